@@ -1,0 +1,31 @@
+# tambo_library(NAME DEPS...): one library per source folder, made of every
+# .cpp in the folder. A folder with no sources yet is an interface library so
+# that the layers above it can already name it.
+function(tambo_library name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(srcs)
+    add_library(tambo_${name} STATIC ${srcs})
+    target_include_directories(tambo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tambo_${name} PUBLIC ${ARGN})
+  else()
+    add_library(tambo_${name} INTERFACE)
+    target_include_directories(tambo_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tambo_${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
+
+# tambo_tests(NAME LIBS...): one GoogleTest program per test folder, made of
+# every .cpp in it; the folder's fixtures are found through TAMBO_FIXTURES.
+function(tambo_tests name)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name}_tests ${srcs})
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name}_tests PRIVATE
+    TAMBO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+    TAMBO_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TAMBO_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

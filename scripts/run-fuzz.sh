@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Runs each fuzz target found in the fuzz build for a bounded time, seeded
+# with its corpus under tests/fuzz/corpus/<target>; exits non-zero on a finding.
+set -euo pipefail
+build=$1; seconds=$2
+top=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+shopt -s nullglob
+for target in "$build"/tests/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  work=$(mktemp -d)
+  seeds=()
+  [ -d "$top/tests/fuzz/corpus/$name" ] && seeds+=("$top/tests/fuzz/corpus/$name")
+  echo "== $name for ${seconds}s"
+  if ! (cd "$work" && "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "$work" "${seeds[@]}"); then
+    echo "$name: finding kept in $work"; status=1
+  fi
+done
+exit $status
