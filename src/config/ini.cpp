@@ -1,0 +1,176 @@
+// The configuration file engine: loading, reading, changing and writing
+// back. The text operations live in initext.cpp.
+#include "config/ini.h"
+
+#include <cstring>
+#include <string>
+
+#include "config/fsaux.h"
+#include "config/initext.h"
+#include "dos/dos.h"
+#include "dos/heap.h"
+#include "text/str.h"
+
+namespace {
+
+constexpr std::uint8_t kCtrlZ = 26;
+
+// The one instance. Invariant: handle is -1 exactly when no file is open,
+// and then text.data is null.
+struct IniState {
+  int handle = -1;
+  IniText text;
+  std::string path;
+};
+
+IniState g;
+
+void forget() {
+  heapFree(g.text.data);
+  g.text = IniText{};
+  g.handle = -1;
+  g.path.clear();
+}
+
+// Reads size bytes into the buffer; the file may turn out shorter. 0 or -1.
+int readAll(int handle, std::uint8_t* buffer, std::size_t size, std::size_t* total) {
+  *total = 0;
+  while (*total < size) {
+    std::size_t got = 0;
+    int r = dosRead(handle, buffer + *total, size - *total, &got);
+    if (r == -2) break;
+    if (r != 0) return -1;
+    *total += got;
+  }
+  return 0;
+}
+
+// The new text replaces the file: written to a temporary file beside it,
+// forced to the disk, given the old file's permissions and renamed over it.
+// Until the rename the old file is untouched; after any failure the
+// temporary file is removed. 0 or 5.
+int writeBack() {
+  std::string temp = g.path + ".new";
+  // A stale temporary file, or a link planted under its name, goes first so
+  // that the create below makes a fresh file of our own.
+  dosDelete(temp.c_str());
+
+  int h = dosCreate(temp.c_str());
+  if (h < 0) return 5;
+  bool ok = g.text.len == 0 || dosWrite(h, g.text.data, g.text.len) == 0;
+  ok = ok && dosCommit(h) == 0;
+  if (dosClose(h) != 0) ok = false;
+  unsigned mode = 0;
+  ok = ok && cfgFileMode(g.path.c_str(), &mode) == 0 &&
+       cfgSetFileMode(temp.c_str(), mode) == 0;
+  ok = ok && dosRename(temp.c_str(), g.path.c_str()) == 0;
+  if (!ok) {
+    dosDelete(temp.c_str());
+    return 5;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int iniOpen(const char* path) {
+  if (g.handle >= 0) return 5;  // one file at a time
+  int h = dosOpen(path, 2);
+  if (h < 0) return 5;
+  std::uint32_t size = dosFileSize(h);
+  if (size >= kIniMaxFileSize) {
+    dosClose(h);
+    return 5;
+  }
+  auto* buffer = static_cast<std::uint8_t*>(heapAlloc(size + kIniRoom));
+  if (buffer == nullptr) {
+    dosClose(h);
+    return 5;
+  }
+  std::size_t len = 0;
+  if (size > 0 && readAll(h, buffer, size, &len) != 0) {
+    heapFree(buffer);
+    dosClose(h);
+    return 5;
+  }
+  if (len > 0 && buffer[len - 1] == kCtrlZ) --len;
+  g.handle = h;
+  g.path = path;
+  g.text.data = buffer;
+  g.text.len = len;
+  g.text.cap = size + kIniRoom;
+  g.text.modified = false;
+  iniDetectLineEnds(g.text);
+  return 0;
+}
+
+int iniClose() {
+  if (g.handle < 0) return 5;
+  int result = 0;
+  // The handle was only read through; closing it first leaves nothing open
+  // on the file that the rename replaces.
+  if (dosClose(g.handle) != 0) result = 5;
+  if (result == 0 && g.text.modified) result = writeBack();
+  forget();
+  return result;
+}
+
+bool iniIsOpen() { return g.handle >= 0; }
+
+int iniGetString(const char* section, const char* key, const char* def, char* out,
+                 int maxChars) {
+  if (maxChars < 0) maxChars = 0;
+  std::size_t line = kIniMissing;
+  if (g.handle >= 0) {
+    std::size_t first = iniFindSection(g.text, section);
+    if (first != kIniMissing) line = iniFindKey(g.text, first, key);
+  }
+  if (line == kIniMissing) {
+    if (def == nullptr) return 0;
+    strCopyMax(out, def, static_cast<std::size_t>(maxChars));
+    return static_cast<int>(strLength(out));
+  }
+  std::size_t n = 0;
+  std::size_t at = iniValueAt(g.text, line, &n);
+  if (n > static_cast<std::size_t>(maxChars)) n = static_cast<std::size_t>(maxChars);
+  std::memcpy(out, g.text.data + at, n);
+  out[n] = '\0';
+  return static_cast<int>(n);
+}
+
+std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t def) {
+  char defText[8];
+  numToDec(defText, def);
+  char value[8];
+  if (iniGetString(section, key, defText, value, 7) == 0) return def;
+  std::uint16_t v = 0;
+  numParse(value, &v);
+  return v;
+}
+
+int iniPutString(const char* section, const char* key, const char* value) {
+  if (g.handle < 0) return 5;
+  std::size_t first = iniFindSection(g.text, section);
+  if (first == kIniMissing) {
+    if (int r = iniAddSection(g.text, section); r != 0) return r;
+    first = iniFindSection(g.text, section);
+    if (first == kIniMissing) return 5;  // a name the header cannot hold
+  }
+  std::size_t old = iniFindKey(g.text, first, key);
+  if (old != kIniMissing) iniDeleteLine(g.text, old);
+  return iniInsertLine(g.text, first, key, value);
+}
+
+int iniPutInt(const char* section, const char* key, std::uint16_t value) {
+  char text[8];
+  numToDec(text, value);
+  return iniPutString(section, key, text);
+}
+
+void iniDeleteKey(const char* section, const char* key) {
+  if (g.handle < 0) return;
+  std::size_t first = iniFindSection(g.text, section);
+  if (first == kIniMissing) return;
+  std::size_t line = iniFindKey(g.text, first, key);
+  if (line != kIniMissing) iniDeleteLine(g.text, line);
+}

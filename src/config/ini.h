@@ -1,0 +1,61 @@
+// The configuration file engine: TAMBO.INI held whole in one buffer.
+//
+// One file is open at a time. Open it, make any number of reads and
+// writes, close it; closing writes the file back only when something was
+// changed. Between a close and the next open nothing of the file is held.
+//
+// Syntax: lines of "[section]" headers and "key=value" lines. Lines that
+// begin with ';' or with the letters "rem" (any case) are comments. Names
+// compare without regard to ASCII case and must match whole; when a section
+// or key occurs more than once, the first occurrence is the one used. A
+// value runs from behind the '=' (leading spaces skipped) to the next
+// carriage return or line feed. Lines the engine writes end the way the
+// file's own lines end (LF when they end in LF alone, CR LF otherwise).
+//
+// Result codes: 0 success, 4 no room in the buffer, 5 file error (cannot
+// open, read or write, no memory for the buffer, file too large, or no file
+// open).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Growth room added to the file's size at every open, shared by all changes
+// made until the matching close.
+inline constexpr std::size_t kIniRoom = 1000;
+// Files of this size or more are refused by iniOpen (5).
+inline constexpr std::size_t kIniMaxFileSize = 65536;
+
+// Opens and loads the file; 0, or 5 (missing, read-only, too large, no
+// memory, read error). A trailing Ctrl-Z is dropped.
+int iniOpen(const char* path);
+
+// Closes the file. When the text was changed, the new text replaces the file
+// atomically (written to a temporary file in the same directory, flushed,
+// given the old file's permissions and renamed over it); on any failure the
+// old file stays whole and the result is 5. Unchanged files are never
+// rewritten. With no file open: 5.
+int iniClose();
+
+// True while a file is open.
+bool iniIsOpen();
+
+// Copies the key's value (at most maxChars characters plus a terminator) to
+// out. When the section or key is missing, copies def the same way, or with
+// a null def leaves out alone and returns 0. Returns the length placed.
+int iniGetString(const char* section, const char* key, const char* def,
+                 char* out, int maxChars);
+
+// Reads the value as a number (decimal, or hex after 0x; 0 when it does not
+// begin with a digit). An empty value, or a missing key, gives def.
+std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t def);
+
+// Sets the key: its old line (if any) is removed and "key=value" is inserted
+// as the first key line of the section (behind the header and any comments
+// directly below it). A missing section is appended at the end. 0, or 4 when
+// the buffer has no room.
+int iniPutString(const char* section, const char* key, const char* value);
+int iniPutInt(const char* section, const char* key, std::uint16_t value);
+
+// Removes the first line of the section whose key matches, if there is one.
+void iniDeleteKey(const char* section, const char* key);

@@ -1,0 +1,207 @@
+// The viewer's settings: one record with the colour table, the page window,
+// the option flag word and the printer and start-up strings; its defaults;
+// its load from the layers (built-in defaults, "Viewer Global" of TAMBO.INI,
+// the open database's own values, the database's section of TAMBO.INI) and
+// its save.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- colour table ---------------------------------------------------------
+
+inline constexpr int kColorCount = 25;
+
+// Roles of the colour table's entries (each a PC text attribute).
+enum CfgColorRole : std::uint8_t {
+  clrText = 0,           // page text and the page window's fill
+  clrLink = 1,           // hyperlinks
+  clrCursor = 2,         // link cursor; also message boxes and dialogs
+  clrHigh1 = 3,          // highlights 1 to 6
+  clrHigh2 = 4,
+  clrHigh3 = 5,
+  clrHigh4 = 6,
+  clrHigh5 = 7,
+  clrHigh6 = 8,
+  clrTitle = 9,          // page title in the window frame
+  clrFrame = 10,         // window frame, including the scroll bar's corners
+  clrScrollBar = 11,     // scroll bar arrows and track
+  clrThumb = 12,         // scroll-bar thumb
+  clrBtnText = 13,       // button bar text
+  clrBtnHot = 14,        // button bar hot keys; prompt line on the button bar
+  clrBtnSep = 15,        // button bar separators
+  clrMenuText = 16,      // menu bar and pull-down menu text
+  clrMenuHot = 17,       // menu hot letters; database name on the menu bar
+  clrMenuSep = 18,       // separator before the database name on the menu bar
+  clrMenuDisabled = 19,  // disabled menu items
+  clrSelect = 20,        // chosen menu item, marked lines, found text
+  clrShadow = 21,        // shadows of windows, menus and boxes
+  // 22 to 24 are not used; stored and read like the others.
+};
+
+// The two built-in tables.
+extern const std::uint8_t cfgColorDefaults[kColorCount];
+extern const std::uint8_t cfgMonoDefaults[kColorCount];
+
+// The no-blink conversion, in place: every non-zero entry loses bit 7; an
+// entry whose background then equals its foreground gets foreground 15 minus
+// the background; finally, when the cursor entry has the text entry's high
+// nibble, it becomes the text entry reversed.
+void colorsNoBlink(std::uint8_t* colors);
+
+// ---- option flag word -----------------------------------------------------
+
+inline constexpr std::uint16_t cfgFlagCgaSnow = 0x0001;       // bit 0
+inline constexpr std::uint16_t cfgFlagBlackWhite = 0x0002;    // bit 1
+inline constexpr std::uint16_t cfgFlagZoomOff = 0x0004;       // bit 2
+inline constexpr std::uint16_t cfgFlagPrintOff = 0x0008;      // bit 3
+inline constexpr std::uint16_t cfgFlagPrnFilter = 0x0010;     // bit 4
+inline constexpr std::uint16_t cfgFlagBeepOff = 0x0020;       // bit 5
+inline constexpr std::uint16_t cfgFlagMouseIgnore = 0x0040;   // bit 6
+inline constexpr std::uint16_t cfgFlagTrackOff = 0x0080;      // bit 7
+inline constexpr std::uint16_t cfgFlagPtrCharsOff = 0x0100;   // bit 8
+inline constexpr std::uint16_t cfgFlagNoShadow = 0x0200;      // bit 9
+inline constexpr std::uint16_t cfgFlagThinScroll = 0x0400;    // bit 10
+inline constexpr std::uint16_t cfgFlagThinCursor = 0x0800;    // bit 11
+inline constexpr std::uint16_t cfgFlagCopyOff = 0x1000;       // bit 12
+inline constexpr std::uint16_t cfgFlagBtnBarHidden = 0x2000;  // bit 13
+inline constexpr std::uint16_t cfgFlagMenuBarHidden = 0x4000; // bit 14
+inline constexpr std::uint16_t cfgFlagNoBlink = 0x8000;       // bit 15
+
+// ---- the settings record --------------------------------------------------
+
+struct CfgWindow {
+  std::uint8_t top = 0;
+  std::uint8_t left = 0;
+  std::uint8_t height = 25;
+  std::uint8_t width = 80;
+};
+
+inline constexpr int kPrnNameRoom = 13;
+inline constexpr int kPrnSetupRoom = 63;
+inline constexpr int kStartupFileRoom = 63;
+
+// Fields in the record's order. Defaults are those of the start-up record.
+struct Settings {
+  std::uint8_t* kernelMem = nullptr;  // working memory for the database
+  std::uint16_t kernelMemSize = 0;    // kernel (not a setting)
+  std::uint8_t colors[kColorCount] = {};
+  CfgWindow window;
+  std::uint16_t flags = cfgFlagNoShadow;
+  std::uint8_t prnLines = 59;  // 0: no page breaks
+  char prnName[kPrnNameRoom + 1] = "PRN";
+  char prnSetup[kPrnSetupRoom + 1] = "";
+  char manStartupFile[kStartupFileRoom + 1] = "";
+};
+
+// Puts a record back to the start-up record's initial values.
+void cfgInitRecord(Settings& s);
+
+// ---- settings held outside the record ------------------------------------
+
+inline constexpr int kPasteFileRoom = 63;
+inline constexpr int kExtensionsRoom = 31;
+inline constexpr int kIniPathRoom = 1023;  // a Linux path needs more than 63
+
+struct CfgStrings {
+  char manPasteFile[kPasteFileRoom + 1] = "PASTE.TXT";
+  char manExtensions[kExtensionsRoom + 1] = "Tmb K! Hlp TXT";
+  char iniPath[kIniPathRoom + 1] = "";  // full path of TAMBO.INI
+};
+
+// The one instance.
+extern CfgStrings cfgStrings;
+
+// Puts manPasteFile and manExtensions back to their initial values and
+// empties the path.
+void cfgInitStrings();
+
+// Sets cfgStrings.iniPath: TAMBOINIT's value directly followed by
+// "TAMBO.INI" when that variable is set; otherwise "TAMBO.INI" in the
+// program's own directory when a file of that name is there; otherwise
+// $XDG_CONFIG_HOME/tambo/TAMBO.INI (~/.config/tambo/TAMBO.INI when
+// XDG_CONFIG_HOME is unset or empty). The directory is not created here.
+void cfgFindIniPath();
+
+// ---- text forms -----------------------------------------------------------
+
+// 25 comma-separated fields: two lower-case hex digits per non-zero entry,
+// an empty field for 0. out needs kColorTextRoom + 1 bytes. Returns length.
+inline constexpr int kColorTextRoom = 3 * kColorCount - 1;
+int cfgColorsToText(char* out, const std::uint8_t* colors);
+// Reads 25 hex fields; empty, non-hex and missing fields give 0.
+void cfgColorsFromText(const char* text, std::uint8_t* colors);
+
+// "top,left,height,width" in decimal. out needs kWindowTextRoom + 1 bytes.
+inline constexpr int kWindowTextRoom = 15;
+int cfgWindowToText(char* out, const CfgWindow& w);
+// Missing or non-numeric fields give 0.
+void cfgWindowFromText(const char* text, CfgWindow& w);
+
+// ---- the layers -----------------------------------------------------------
+
+// Looks a named value of the open database up: 0 and the value (at most
+// room - 1 characters) when present, non-zero when absent or too long.
+using CfgValueLookup = int (*)(void* ctx, const char* name, char* out, int room);
+
+// The kernel's lookup (dbGetFileValue of the open database).
+int cfgKernelLookup(void* ctx, const char* name, char* out, int room);
+
+// What the settings need to know about the open database or text file.
+struct CfgDatabase {
+  const char* name = "";  // section name: the database's name, or the
+                          // file-list title of a text file
+  const char* path = "";  // full path (what manStartupFile records)
+  std::uint8_t screenRows = 25;
+  std::uint8_t screenCols = 80;
+  CfgValueLookup lookup = cfgKernelLookup;  // null: no database values
+  void* lookupCtx = nullptr;
+};
+
+// Fills name and path from the open database (dbGetInfo); the strings stay
+// valid while it is open. The kernel's result code.
+int cfgDatabaseFromKernel(CfgDatabase& db, std::uint8_t screenRows, std::uint8_t screenCols);
+
+// Menu states that the global save consults.
+struct CfgMenuState {
+  bool startupWithThisFile = false;  // Options, Startup with this file
+  bool forceBlackAndWhite = false;   // Colors, force Black and white
+};
+
+// Reads section "Viewer Global" into s (nothing when the file is missing or
+// cannot be opened).
+void cfgLoadGlobal(Settings& s);
+
+// Database values (Colors, Window, the on/off values), then the database's
+// own section of TAMBO.INI, then the monochrome table when bit 1 is set.
+void cfgApplyDatabase(Settings& s, const CfgDatabase& db);
+
+// Reads the section named after the database (vidNoWinShadow,
+// vidThinScrollbar, vidBlackAndWhite, colors, window).
+void cfgApplyDatabaseSection(Settings& s, const CfgDatabase& db);
+
+// Write the keys into the open configuration file.
+void cfgPutGlobal(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu);
+void cfgPutDatabase(const Settings& s, const CfgDatabase& db);
+
+// ---- saving ---------------------------------------------------------------
+
+enum class CfgSaveMsg {
+  cannotOpen,  // "Unable to open configuration file."
+  cannotSave,  // "Unable to save configuration."
+  saved,       // "Configuration saved."
+};
+
+// Shows a save result: the message box has an empty title, 4 rows, the
+// given width and an [OK] button, the text centred on its line 1; it waits
+// for a key. The dialogs code installs the real one; until then the default
+// shows nothing.
+using CfgSaveReporter = void (*)(CfgSaveMsg msg, const char* text, int boxWidth);
+// Installs a reporter (null puts the silent default back); returns the old.
+CfgSaveReporter cfgSetSaveReporter(CfgSaveReporter reporter);
+
+// Writes TAMBO.INI (creating it, and its directory, when missing) and
+// reports the result through the reporter. Returns 0 when saved; 5 when the
+// file could not be created or opened or the write-back failed.
+int cfgSave(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
+            bool databasePart, bool globalPart);

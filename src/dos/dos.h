@@ -1,0 +1,179 @@
+// DOS file, directory, environment, program and memory-block services.
+//
+// One set of operations with one error convention for every other module:
+// 0 (or a handle) for success, -1 for failure unless noted; dosRead gives -2
+// at end of file; dosFree gives -3 for a pointer it did not hand out. None of
+// them shows a message.
+//
+// The operations marked (crit) cooperate with the critical-error handler
+// (dos/crit.h): they clear the critical-error code before their system call,
+// ask the handler on a device error, and fail when the code is set after.
+//
+// Paths are POSIX paths. A directory is written absolute with one final '/'
+// ("/home/docs/"); a drive letter has no meaning and stands for the current
+// directory's file system. The path helpers split at '/' and also at '\', so
+// names written on DOS split the same way.
+//
+// Device names (letter case ignored, an optional final ':'): "PRN" and
+// "LPT1".."LPT3" write into a pipe to the system's print command ("lp", else
+// "lpr", found on PATH); when neither exists the device opens but is not
+// ready (dosOutputReady 0, writes fail as a device error). "NUL" discards,
+// "CON" is the controlling terminal. Any other name is a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Room for any path these services produce (terminator included).
+inline constexpr std::size_t kDosPathMax = 4096;
+
+// ---- files (handles are small non-negative integers; -1 is failure) ----
+
+// Access mode: low 3 bits 0 read, 1 write, 2 read and write; sharing bits
+// are ignored. (crit)
+int dosOpen(const char* name, int accessMode);
+// Creates or truncates; the handle is open for reading and writing. (crit)
+int dosCreate(const char* name);
+// 0 when at least one byte was read, -2 when none (end of file), -1 on error.
+// The count read is given through `got` when the caller asks for it. (crit)
+int dosRead(int handle, void* buffer, std::size_t count, std::size_t* got = nullptr);
+// 0 or -1; writes all bytes (a short write is not reported). (crit)
+int dosWrite(int handle, const void* buffer, std::size_t count);
+// 0 or -1. For the printer, waits until the print command has taken the
+// text. (crit)
+int dosClose(int handle);
+// Origin 0 start, 1 current, 2 end; the offset is the signed 32-bit value
+// high:low. 0 or -1. (crit)
+int dosSeek(int handle, std::uint16_t low, std::uint16_t high, int origin);
+int dosSeekStart(int handle, std::uint16_t low, std::uint16_t high);
+int dosSeekEnd(int handle, std::uint16_t low, std::uint16_t high);
+// Convenience: the same with the offset as one number.
+int dosSeek32(int handle, std::int32_t offset, int origin);
+// Current position, 0 on error.
+std::uint32_t dosTell(int handle);
+// Size in bytes; the position is left unchanged.
+std::uint32_t dosFileSize(int handle);
+// 1 when the position equals the size, else 0.
+int dosAtEnd(int handle);
+// 1 for a character device (terminal, NUL, CON, the printer), 0 for a file
+// or on error. (crit)
+int dosIsDevice(int handle);
+// 1 when output can go to the handle now (files always), else 0. (crit)
+int dosOutputReady(int handle);
+// Forces the file's data to the disk (fsync). 0 or -1. (crit)
+int dosCommit(int handle);
+// Renames (an existing target is replaced). 0 or -1. (crit)
+int dosRename(const char* from, const char* to);
+// Deletes a file. 0 or -1. (crit)
+int dosDelete(const char* name);
+
+// ---- find first / next ----
+
+// The disk transfer area of a search: the entry found and the search state.
+// The name of a found file may be longer than a DOS name (up to 255 bytes).
+struct DosDta {
+  std::uint8_t attr = 0;    // 20h (archive) for every file found
+  std::uint16_t time = 0;   // DOS packed time of last change
+  std::uint16_t date = 0;   // DOS packed date of last change
+  std::uint32_t size = 0;   // 32-bit size (cut at 4 GiB - 1)
+  char name[256] = {};      // file name without its directory
+  // Search state, private to the find operations.
+  std::vector<std::string> pending;
+  std::size_t next = 0;
+  std::string directory;
+};
+
+DosDta* dosGetDta();
+// Null puts the program's own DTA back.
+void dosSetDta(DosDta* dta);
+// Case-insensitive DOS wildcard match of a file name: '*' matches the rest of
+// the name part (or extension part), '?' one character or none at the part's
+// end; the pattern's last '.' separates name and extension ("*.*" any name;
+// "*" only names without an extension). Returns 1 on a match, else 0.
+int dosWildMatch(const char* pattern, const char* name);
+// Pattern: optional directory (ending in '/') and a wildcard file name.
+// Finds normal files only (regular files; no directories, no names that start
+// with '.'), in name order. 0 found (entry in the current DTA), -1 none or
+// error. (crit)
+int dosFindFirst(const char* pattern);
+int dosFindNext();  // (crit)
+// 1 when a find-first for name succeeds; the current DTA is left alone.
+int dosFileExists(const char* name);
+
+// ---- drives and directories ----
+
+// Always 'C': there are no drive letters; the current directory's file
+// system stands for every drive.
+char dosCurDrive();
+// The current directory, absolute with one final '/' ("/" for the root).
+// drive is ignored (0 or any letter). 0 or -1 (does not fit in room).
+int dosCurDir(char* buffer, char drive = 0, std::size_t room = kDosPathMax);
+// Free space of the current directory's file system in kilobytes, at most
+// FF00h; -1 on error.
+long dosFreeSpace(char drive = 0);
+// Reported DOS version, major * 256 + minor (5.0).
+std::uint16_t dosVersion();
+
+// ---- memory blocks ----
+
+// A block of at least size bytes ((size + 15) / 16 paragraphs), or null.
+void* dosAlloc(std::uint32_t size);
+// 0, or -3 when block is not a pointer dosAlloc handed out (nothing is
+// released then).
+int dosFree(void* block);
+
+// ---- console, environment, programs ----
+
+// Writes text to the standard error handle.
+void conWriteErr(const char* text);
+// Runs program (a path; no search along PATH) with the command text split
+// into arguments at spaces ("..." groups words into one argument; no shell
+// is involved) and waits for it to end. 0 when it ran (its exit code is not
+// looked at), else a DOS error code: 2 not found, 5 access denied, 8 not
+// enough memory, 11 bad format.
+int dosExec(const char* program, const char* commandText);
+// The same with the arguments given one by one (argv[0] included).
+int dosExecArgs(const char* program, std::span<const std::string> args);
+// Looks the variable up with letters compared without regard to case; 1 and
+// the value (at most room - 1 characters) when found, else 0.
+int envGet(const char* name, char* buffer, std::size_t room);
+// 1 and the program file's full path (from /proc/self/exe), or 0 when it is
+// unknown or does not fit in room - 1 characters.
+int progPath(char* buffer, std::size_t room);
+// 1 and the program's base name (file name up to its first '.', at most 8
+// characters; buffer needs 9 bytes), or 0.
+int progBaseName(char* buffer);
+
+// ---- paths and path lists ----
+
+// The directory part including its final separator, or empty.
+void pathDir(char* dest, const char* path);
+// The part after the last separator, at most maxChars characters.
+void pathFileName(char* dest, const char* path, std::size_t maxChars = 13);
+// The file name up to its first '.', at most maxChars characters.
+void pathBaseName(char* dest, const char* path, std::size_t maxChars = 8);
+// Copies one entry of a directory list up to ';' (or ':', the separator of
+// POSIX lists such as PATH) or the end, at most maxChars characters. Returns
+// the number of characters consumed, counting one separator.
+int pathListNext(char* dest, const char* list, std::size_t maxChars = kDosPathMax - 1);
+// 1 when an entry of list equals dir exactly (file names on this system are
+// case-sensitive), else 0.
+int pathListHas(const char* list, const char* dir);
+// Appends dir (empty or a bare "X:" means the current directory) behind a
+// ';' unless the list has it already or list length + dir length reaches
+// room. The list buffer holds room bytes.
+void pathListAdd(char* list, const char* dir, std::size_t room);
+
+// ---- print command ----
+
+// Chooses the program that PRN and LPTn write into (argv[0] is the program's
+// path). An empty list restores the default search for "lp", then "lpr".
+// A program that does not exist makes the printer "not ready".
+void dosSetPrintCommand(std::vector<std::string> argv);
+
+// The errno of the last failed service call (0 when it succeeded).
+int dosLastErrno();

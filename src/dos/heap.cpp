@@ -1,0 +1,214 @@
+#include "dos/heap.h"
+
+#include <cstring>
+
+#include "dos/report.h"
+
+namespace {
+
+// Block header: word 0 = size in words | in-use bit, word 1 = check mark.
+constexpr std::uint16_t kInUse = 0x8000;
+constexpr std::uint16_t kSizeMask = 0x7FFF;
+constexpr std::size_t kHeader = 4;
+
+struct Heap {
+  std::byte* start = nullptr;  // first header (even)
+  std::byte* limit = nullptr;  // the walk stops at this address
+};
+
+Heap g_heap;
+alignas(16) std::byte g_region[kHeapSize];
+
+std::uint16_t readWord(const std::byte* p) {
+  std::uint16_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+void writeWord(std::byte* p, std::uint16_t w) { std::memcpy(p, &w, sizeof w); }
+
+std::uint16_t sizeWords(const std::byte* h) { return readWord(h) & kSizeMask; }
+bool inUse(const std::byte* h) { return (readWord(h) & kInUse) != 0; }
+bool markOk(const std::byte* h) { return readWord(h + 2) == kHeapMark; }
+std::byte* nextHeader(std::byte* h) { return h + kHeader + 2 * std::size_t{sizeWords(h)}; }
+
+void setHeader(std::byte* h, std::uint16_t words, bool used) {
+  writeWord(h, static_cast<std::uint16_t>((words & kSizeMask) | (used ? kInUse : 0)));
+  writeWord(h + 2, kHeapMark);
+}
+
+void report() { reportInternalError(kHeapErrorText); }
+
+bool ready() { return g_heap.start != nullptr && g_heap.start < g_heap.limit; }
+
+// Every free block absorbs the free blocks that directly follow it. A broken
+// block (bad mark, or a size that runs past the limit) ends the walk.
+void merge() {
+  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
+    if (!markOk(h) || nextHeader(h) > g_heap.limit) return;
+    if (inUse(h)) continue;
+    for (;;) {
+      std::byte* n = nextHeader(h);
+      if (n >= g_heap.limit || !markOk(n) || inUse(n)) break;
+      const std::size_t grown = std::size_t{sizeWords(h)} + sizeWords(n) + 2;
+      if (grown > kSizeMask || nextHeader(n) > g_heap.limit) break;
+      setHeader(h, static_cast<std::uint16_t>(grown), false);
+    }
+  }
+}
+
+// Mark block h in use for size bytes, splitting off the rest when more than
+// 2 words would be left over.
+void split(std::byte* h, std::size_t size) {
+  const std::size_t w = (size + 1) / 2;
+  const std::size_t have = sizeWords(h);
+  if (have - w <= 2) {
+    setHeader(h, static_cast<std::uint16_t>(have), true);
+    return;
+  }
+  setHeader(h, static_cast<std::uint16_t>(w), true);
+  setHeader(nextHeader(h), static_cast<std::uint16_t>(have - w - 2), false);
+}
+
+// First free block in address order with at least the words for size.
+std::byte* firstFit(std::size_t size) {
+  const std::size_t w = (size + 1) / 2;
+  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
+    if (!markOk(h) || nextHeader(h) > g_heap.limit) return nullptr;
+    if (!inUse(h) && sizeWords(h) >= w) return h;
+  }
+  return nullptr;
+}
+
+std::byte* headerOf(void* payload) { return static_cast<std::byte*>(payload) - kHeader; }
+
+// A payload pointer is usable when it lies inside the heap and its header
+// carries the mark. (Pointers from outside the heap are never touched.)
+bool validPayload(void* payload) {
+  auto* p = static_cast<std::byte*>(payload);
+  if (!ready() || p < g_heap.start + kHeader || p > g_heap.limit) return false;
+  if (((p - g_heap.start) & 1) != 0) return false;
+  return markOk(headerOf(payload));
+}
+
+}  // namespace
+
+void heapInit(void* start, void* end) {
+  auto s = reinterpret_cast<std::uintptr_t>(start);
+  auto e = reinterpret_cast<std::uintptr_t>(end);
+  s = (s + 1) & ~std::uintptr_t{1};
+  e &= ~std::uintptr_t{1};
+  g_heap = {};
+  if (e < s + 2 * kHeader) return;  // no room for one header and a limit
+  auto* first = static_cast<std::byte*>(start) + (s - reinterpret_cast<std::uintptr_t>(start));
+  std::byte* limit = first + (e - s) - kHeader;
+  // One free block from the first header up to the limit; large regions are
+  // laid out as a chain of maximal blocks, since a size has only 15 bits.
+  std::byte* h = first;
+  while (limit - h >= static_cast<std::ptrdiff_t>(kHeader)) {
+    std::size_t words = static_cast<std::size_t>(limit - h - kHeader) / 2;
+    if (words > kSizeMask) words = kSizeMask;
+    setHeader(h, static_cast<std::uint16_t>(words), false);
+    h = nextHeader(h);
+  }
+  g_heap.start = first;
+  g_heap.limit = h;
+}
+
+void heapInitDefault() { heapInit(g_region, g_region + kHeapSize); }
+
+void heapReset() { g_heap = {}; }
+
+void* heapAlloc(std::size_t size) {
+  if (!ready()) return nullptr;
+  if (size == 0) heapCheck();
+  if (size > 2 * std::size_t{kSizeMask}) {
+    report();
+    return nullptr;
+  }
+  merge();
+  std::byte* h = firstFit(size);
+  if (h == nullptr) {
+    report();
+    return nullptr;
+  }
+  split(h, size);
+  heapCheck();
+  return h + kHeader;
+}
+
+void heapFree(void* payload) {
+  if (payload == nullptr) return;
+  if (!validPayload(payload)) {
+    report();
+    return;
+  }
+  std::byte* h = headerOf(payload);
+  setHeader(h, sizeWords(h), false);
+}
+
+void* heapRealloc(void* payload, std::size_t size) {
+  if (payload == nullptr) return heapAlloc(size);
+  if (!validPayload(payload) || size > 2 * std::size_t{kSizeMask}) {
+    report();
+    return nullptr;
+  }
+  merge();
+  std::byte* h = headerOf(payload);
+  const std::size_t oldWords = sizeWords(h);
+  const std::size_t w = (size + 1) / 2;
+  if (w <= oldWords) {
+    setHeader(h, static_cast<std::uint16_t>(oldWords), false);
+    split(h, size);
+    return payload;
+  }
+  std::byte* n = nextHeader(h);
+  if (n < g_heap.limit && markOk(n) && !inUse(n) &&
+      2 * std::size_t{sizeWords(n)} >= 2 * (w - oldWords)) {
+    // The free neighbour is large enough: grow in place.
+    setHeader(h, static_cast<std::uint16_t>(oldWords), false);
+    merge();
+    split(h, size);
+    return payload;
+  }
+  std::byte* fresh = firstFit(size);
+  if (fresh == nullptr) {
+    report();
+    return nullptr;
+  }
+  split(fresh, size);
+  // Copy what the old payload holds; bytes behind it belong to other blocks.
+  std::memmove(fresh + kHeader, payload, 2 * oldWords);
+  setHeader(h, static_cast<std::uint16_t>(oldWords), false);
+  return fresh + kHeader;
+}
+
+std::size_t heapLargest() {
+  if (!ready()) return 0;
+  merge();
+  std::size_t best = 0;
+  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
+    if (!markOk(h) || nextHeader(h) > g_heap.limit) break;
+    if (!inUse(h) && 2 * std::size_t{sizeWords(h)} > best) best = 2 * std::size_t{sizeWords(h)};
+  }
+  return best;
+}
+
+void heapCheck() {
+  if (!ready()) return;
+  // Every block is reported once; after a broken mark the size word cannot
+  // be trusted, but the walk still goes on while it stays inside the heap.
+  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
+    if (!markOk(h)) {
+      report();
+    } else if (nextHeader(h) > g_heap.limit) {
+      report();  // a size that runs past the end of the heap
+    }
+    if (nextHeader(h) > g_heap.limit) break;
+  }
+}
+
+std::size_t heapBlockSize(const void* payload) {
+  if (payload == nullptr || !validPayload(const_cast<void*>(payload))) return 0;
+  return 2 * std::size_t{sizeWords(static_cast<const std::byte*>(payload) - kHeader)};
+}

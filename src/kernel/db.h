@@ -1,0 +1,198 @@
+// Database kernel: one open hypertext database, one current page, and the
+// queries the viewer asks about them. Every operation returns a result code
+// (below) and writes its results through out-parameters.
+//
+// Kernel heap use (what a writer must cover with size A and size B). The
+// region handed to dbOpen starts at heap offset 1 (kheap.h): avail starts at
+// size - 1 and every allocation of n bytes costs n, plus one alignment byte
+// when the top is odd. In this order:
+//   dbOpen:  the database header record (dbHeaderRecordBytes); each header
+//            chunk in file order: FC L-2, FD L+2, FN L+1, FR L-2, FS L-2,
+//            FW L-2 and then 2*(N+1); the path copy (length + 1); the page
+//            descriptor (dbPageDescBytes), which is the page mark.
+//   dbLoadPage(n): released back to the mark, a new descriptor
+//            (dbPageDescBytes); the record buffer (uncompressed: the
+//            difference of the page-table entries, low 16 bits; compressed:
+//            the decoded length D); compressed only: a work buffer of S + 32
+//            bytes (S = stored length, the D word included) when it fits,
+//            else all free heap but 32 bytes (at least 128 free needed),
+//            released once the record is decoded; the expanded title
+//            (length + 1, at most 133) when the record has a PN chunk.
+//   first line access: a line index of 2 * lineCount bytes when it fits
+//            (otherwise lines are found by walking; nothing fails).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// Result codes shared by all kernel operations.
+enum : int {
+  dbOk = 0,
+  dbBadHeader = 3,   // malformed file header
+  dbNoMemory = 4,    // not enough kernel heap
+  dbFileError = 5,   // cannot open/seek/read, bad magic, refused, bad page record
+  dbNotOpen = 6,     // no database open, or no page loaded
+  dbNotFound = 7,    // out of range or not found
+  dbNoRoom = 8,      // value does not fit the caller's buffer
+  dbBadVersion = 9,  // FV is not "00"
+};
+
+// Page flags (low byte of the PI flags).
+enum : std::uint32_t {
+  dbPageColumns = 0x01,     // links stand in columns
+  dbPageScrollable = 0x02,  // set by the viewer: needs a scroll bar
+  dbPageAnnounce = 0x04,    // announcement page
+  dbPagePicture = 0x08,     // picture page
+  dbPageCommand = 0x10,     // command page
+  dbPageNoPrompt = 0x20,    // picture page without the continue line
+  dbPageNoTitle = 0x40,     // no title
+  dbPagePopup = 0x80,       // pop-up page
+};
+
+// dbMoveLink movement rules.
+enum : int {
+  dbMoveNext = 0,
+  dbMovePrev = 1,
+  dbMoveNextLetter = 2,
+  dbMovePrevLetter = 3,
+  dbMoveColumnUp = 4,
+  dbMoveColumnDown = 5,
+  dbMoveNearestDown = 6,
+  dbMoveNearestUp = 7,
+  dbMoveLeft = 8,
+  dbMoveRight = 9,
+};
+
+// Topic codes the system gives meaning to.
+enum : int {
+  dbTopicIndex = -7,
+  dbTopicHome = -8,
+  dbTopicTitle1 = -9,
+  dbTopicTitle2 = -10,
+  dbTopicHelp = -11,
+  dbTopicNotFound = -13,
+};
+
+inline constexpr std::uint16_t dbHeaderRecordBytes = 30;  // 15 words
+inline constexpr std::uint16_t dbPageDescBytes = 70;
+inline constexpr std::size_t dbNameRoom = 44;   // dbProbe name buffer
+inline constexpr std::size_t dbLineMax = 133;   // expanded line/title buffer (132 chars + NUL)
+inline constexpr std::size_t dbLinkTextRoom = 64;
+
+// A link or highlight. From dbGetLink, style is kind + 1 (1..8), the index
+// into the colour list; handed to dbBuildPage, style is the kind (low 3 bits).
+struct LinkRec {
+  std::int16_t line;
+  std::int16_t column;
+  std::int16_t length;
+  std::int16_t style;
+  std::int16_t target;
+};
+
+struct DbInfo {
+  std::uint16_t version;
+  std::uint16_t pageCount;
+  std::uint16_t heapNeed;
+  std::uint16_t settingsCount;
+  std::uint16_t reserved[2];
+  const char* name;  // in the kernel heap
+  const char* path;  // in the kernel heap
+};
+
+struct PageInfo {
+  std::uint16_t w0;
+  std::uint16_t pageNumber;
+  std::uint16_t lineCount;
+  const char* title;  // expanded title, "" when the page has none
+  std::uint32_t flags;
+  std::uint16_t valueCount;
+  std::uint16_t pictureCount;
+  std::uint16_t linkCount;
+};
+
+struct PictureInfo {
+  std::uint16_t header[8];     // the picture's header words as stored
+  const std::uint8_t* data;    // the bytes after the header
+  std::uint16_t dataSize;      // how many bytes of picture data follow
+};
+
+// ---- Database file and open ----
+
+// Scans the file: heap need (0 when unusable) and, when name is not null, the
+// FN text in a 44-byte buffer (at most 43 characters). 5 when the file cannot
+// be opened or is refused, else 0. The open database is left untouched.
+int dbProbe(const char* path, std::uint16_t* heapNeed, char* name);
+
+// Makes the file the current database, its tables in `heap` (at most 65,535
+// bytes are used). The region must stay valid until the next dbOpen/dbClose.
+int dbOpen(const char* path, std::span<std::uint8_t> heap);
+int dbOpen(const char* path, std::uint8_t* heap, std::size_t heapSize);
+
+// Closes the database and forgets it and its page. Always 0.
+int dbClose();
+
+int dbGetInfo(DbInfo* out);
+
+// Forgets everything the kernel holds (closing an open file): a fresh kernel.
+void dbResetKernel();
+
+// ---- Pages ----
+
+int dbLoadPage(int n);
+int dbGetPageInfo(PageInfo* out);
+int dbGetPicture(int i, PictureInfo* out);
+
+// Makes a page from memory. `text` holds lineCount coded lines, each ending
+// in its NUL; links/highlights are arrays of LinkRec (style = kind).
+int dbBuildPage(std::uint16_t pageNumber, const char* title, int linkCount, const LinkRec* links,
+                int highlightCount, const LinkRec* highlights, int lineCount, const char* text);
+
+// Appends `size` bytes holding lineCount more lines to a built page's text.
+int dbAppendText(int lineCount, const char* text, std::uint16_t size);
+
+// ---- Text ----
+
+// Expands the coded line at `source` into out (NUL-terminated, at most
+// max - 1 characters) with the open database's dictionary; returns the
+// number of source bytes of the line, its NUL included. max = 0 writes
+// nothing and returns 0.
+std::uint16_t expandLine(const char* source, char* out, std::uint16_t max);
+
+// As expandLine, for a source of `size` bytes: the end of the source counts
+// as the end of the line when no NUL comes first.
+std::uint16_t expandLineIn(const std::uint8_t* source, std::size_t size, char* out,
+                           std::uint16_t max);
+
+// Number of source bytes of the coded line at `source` (its NUL included),
+// codes and their operands stepped over whole; at most `size`.
+std::size_t codedLineSize(const std::uint8_t* source, std::size_t size);
+
+// Heap offset of line n's coded text in the current page (see kheapPtr), 0
+// when n is out of range or no page is current.
+std::uint16_t lineOffset(int n);
+
+int dbGetLine(int n, std::uint16_t max, char* out);
+
+// Line n as cells (character low byte, attribute high byte), at most *width
+// (and 133) characters; *width becomes the expanded length. colours[0] is
+// plain text, colours[k + 1] links and highlights of kind k.
+int dbGetLineCells(int n, int* width, std::uint16_t* cells, const std::uint8_t colours[8]);
+
+// ---- Links ----
+
+int dbGetLink(int n, LinkRec* out);
+int dbGetLinkText(int n, char* out, std::size_t room = dbLinkTextRoom);
+int dbMoveLink(int* n, int type, char letter);
+int dbFindLinkByName(const char* name, int* n);
+
+// ---- Topics and values ----
+
+int dbMapTopic(int number, int* page);
+int dbGetFileValue(char* out, const char* key, std::size_t room);
+int dbGetPageValue(char* out, const char* key, std::size_t room);
+
+// Index lookup: loads the page of topic -7 and finds the first link whose
+// text begins with `name`; *target is its target. The index page stays the
+// current page.
+int dbIndexLookup(const char* name, int* target);

@@ -1,0 +1,36 @@
+// Heap need of a database: replays, allocation by allocation, what the
+// kernel takes from its heap when it opens the database and loads a page, and
+// finds the smallest heap size in which that works for every page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// What the kernel keeps for each open database and page, in heap bytes.
+inline constexpr std::uint32_t dbwHeaderRecordBytes = 30;  // DbHeader, 15 words
+inline constexpr std::uint32_t dbwPageDescBytes = 68;      // PageDesc
+inline constexpr std::uint32_t dbwWorkSlack = 32;          // decode buffer margin
+inline constexpr std::uint32_t dbwWorkMin = 128;           // smallest refilled decode buffer
+
+// One page as the kernel's loader sees it.
+struct DbwPageLoad {
+  std::uint32_t recordBytes = 0;  // decoded record (the page buffer)
+  std::uint32_t storedBytes = 0;  // bytes in the file (compressed: with the length word)
+  bool compressed = false;
+  std::uint32_t titleBytes = 0;   // heap copy of the expanded title, 0 without a title
+  std::uint32_t lineCount = 0;    // the line index takes two bytes a line
+};
+
+// `tables`: the sizes that dbOpen allocates for the header's chunks, in file
+// order (after the header record and before the path copy). `pathRoom`: the
+// path copy. Returns the smallest heap size H (at least `floor`, at most
+// 65,535) such that the open and the load of every page succeed in a heap of
+// exactly H bytes; 0 when no size up to 65,535 works.
+std::uint32_t dbwHeapSize(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoom,
+                          const std::vector<DbwPageLoad>& pages, std::uint32_t floor);
+
+// Replays the open and the load of `page` in a heap of `size` bytes; true
+// when every allocation succeeds. The search above relies on it; tests use it
+// to cross-check.
+bool dbwHeapFits(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoom,
+                 const DbwPageLoad& page, std::uint32_t size);

@@ -1,0 +1,44 @@
+// Kernel heap: bump allocator with mark and release over one region.
+#include "kernel/kheap.h"
+
+#include "kernel/kstate.h"
+
+void kheapInit(std::span<std::uint8_t> region, std::uint16_t base) {
+  KHeapState& h = kernel().heap;
+  h = KHeapState{};
+  const std::uint32_t size = region.size();
+  if (base == 0 || size < 1 || size > 65535 || base + size - 1 > 65535) return;
+  h.region = region.data();
+  h.base = base;
+  h.end = static_cast<std::uint16_t>(base + size - 1);
+  h.top = base;
+  h.avail = size - 1;
+}
+
+std::uint16_t kheapAlloc(std::uint32_t n) {
+  KHeapState& h = kernel().heap;
+  if (h.base == 0) return 0;
+  const std::uint32_t align = h.top & 1u;
+  if (n + align > h.avail) return 0;
+  const auto result = static_cast<std::uint16_t>(h.top + align);
+  h.top = static_cast<std::uint16_t>(result + n);
+  h.avail -= n + align;
+  return result;
+}
+
+void kheapRelease(std::uint16_t mark) {
+  KHeapState& h = kernel().heap;
+  if (mark == 0 || h.base == 0 || mark < h.base || mark > h.top) return;
+  h.top = mark;
+  h.avail = static_cast<std::uint32_t>(h.end - mark);
+}
+
+std::uint32_t kheapAvail() { return kernel().heap.avail; }
+
+std::uint16_t kheapTop() { return kernel().heap.top; }
+
+std::uint8_t* kheapPtr(std::uint16_t offset) {
+  const KHeapState& h = kernel().heap;
+  if (offset == 0 || h.base == 0 || offset < h.base || offset > h.end) return nullptr;
+  return h.region + (offset - h.base);
+}

@@ -1,0 +1,83 @@
+// The headless backend of our PC: the machine with no terminal, for tests.
+//
+// Input is a script: keys, mouse events and pauses, queued by the test and
+// delivered in order. Time is virtual: it advances only by pauses in the
+// script, by headlessAdvanceTicks, and by a small fixed cost for every
+// keyboard look (so that calibrated delays end deterministically). The
+// screen is read back as two text grids, one line per row: the characters in
+// UTF-8 (code page 437 shown as Unicode), and the attributes as two hex digits
+// a cell.
+//
+//   headlessStart();                 // 80 x 25 VGA, empty script
+//   headlessPushKey(-59);            // F1, as a key code
+//   headlessPushText("abc\r");
+//   headlessPushClick(10, 3);        // left press and release at col 10 row 3
+//   ... run the code under test ...
+//   EXPECT_EQ(headlessCharsRow(0), "...");
+//
+// Layers above keep state of their own (ui/vidheadless.h has a fixture that
+// resets them too).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Selects the headless backend (stopping the terminal backend if it runs)
+// and resets the whole machine: video memory all spaces in 07h, cursor
+// (0, 0) shape 0607h, blink on, mode 3 (7 for monochrome), empty keyboard
+// buffer and script, mouse driver installed and reset, ticks 0, no bells,
+// empty BIOS log. Monochrome and CGA are always 80 x 25.
+void headlessStart(int rows = 25, int cols = 80, int adapterClass = 5);
+
+// ---- Script ---------------------------------------------------------------
+
+// A BIOS key word (scan << 8 | character), as the keyboard would give it.
+void headlessPushBiosWord(uint16_t word);
+// A key code of the system: 1..255 a character (given its usual scan code),
+// negative the negated scan code of an extended key (character 00h).
+void headlessPushKey(int keyCode);
+// Each byte of text as a character key (code page 437 bytes).
+void headlessPushText(std::string_view text);
+// The mouse moves to (col, row) with these buttons down (bit 0 left, 1 right,
+// 2 middle). Position and buttons change when the event is delivered.
+void headlessPushMouse(int col, int row, int buttons);
+// Left press and release at (col, row).
+void headlessPushClick(int col, int row);
+// Nothing more is delivered until `ticks` ticks have passed (a waiting read
+// passes the time at once).
+void headlessPushPause(uint32_t ticks);
+// Items of the script not yet delivered.
+int headlessPending();
+// Number of waiting reads that found the script empty. Such a read returns
+// Esc (011Bh) so that the code under test can end; a test normally expects 0.
+int headlessExhaustedReads();
+
+// ---- Time -----------------------------------------------------------------
+
+void headlessAdvanceTicks(uint32_t ticks);
+// Virtual nanoseconds that one keyboard look costs (default 1000): with it,
+// one tick (54,925 us) takes 54,925 looks.
+void headlessSetLookCost(uint32_t nanoseconds);
+
+// ---- Devices --------------------------------------------------------------
+
+// Installs (1) or removes (0) the mouse driver; takes effect at once.
+void headlessSetMouse(int installed);
+// Changes the screen size as a terminal resize would (EGA/VGA only).
+void headlessResize(int rows, int cols);
+int headlessBellCount();
+
+// ---- Reading back ---------------------------------------------------------
+
+// The whole screen: one line per row, each ended by '\n'.
+std::string headlessChars();
+std::string headlessAttrs();
+// One row, no line end; cols left..right (right -1: to the end of the row).
+std::string headlessCharsRow(int row, int left = 0, int right = -1);
+std::string headlessAttrsRow(int row, int left = 0, int right = -1);
+// The cell word at (row, col), as video memory holds it.
+uint16_t headlessCell(int row, int col);
+// The calls without effect here (scan lines, font loads, mode sets), one line
+// each ("mode 3", "scanlines 2", "font 14"), in order.
+std::string headlessBiosLog();

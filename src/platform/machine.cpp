@@ -1,0 +1,322 @@
+// The machine state of our PC and the BIOS-like calls on it (platform/pc.h).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/headlessbackend.h"
+#include "platform/machine.h"
+#include "platform/pc.h"
+
+namespace {
+
+PcMachine& machine() {
+  static PcMachine m;
+  return m;
+}
+
+std::unique_ptr<PcBackend>& backendSlot() {
+  static std::unique_ptr<PcBackend> b;
+  return b;
+}
+
+// Moves queued events into the keyboard ring and the mouse driver, in
+// order; stops at a key that finds the ring full.
+void drainInput() {
+  PcMachine& m = machine();
+  while (!m.input.empty()) {
+    const PcInputEvent& e = m.input.front();
+    if (e.kind == PcInputEvent::Key) {
+      int next = (m.tail + 1) % 16;
+      if (next == m.head) return;  // full: the rest waits
+      m.ring[m.tail] = e.word;
+      m.tail = next;
+    } else {
+      int x = std::clamp(e.col * 8, m.mouMinX, m.mouMaxX);
+      int y = std::clamp(e.row * 8, m.mouMinY, m.mouMaxY);
+      m.mouButtons = e.buttons & 7;
+      if (x != m.mouX || y != m.mouY) {
+        pcPointerUndraw();
+        m.mouX = x;
+        m.mouY = y;
+        pcPointerDraw();
+      }
+    }
+    m.input.pop_front();
+  }
+}
+
+void pump(bool wait) {
+  drainInput();
+  pcBackend().pump(wait);
+  drainInput();
+}
+
+int modeDefaultShape(int mode) { return mode == 7 ? 0x0B0C : 0x0607; }
+
+}  // namespace
+
+PcMachine& pcMachine() { return machine(); }
+
+PcBackend& pcBackend() {
+  auto& b = backendSlot();
+  if (!b) b = makeHeadlessBackend();
+  return *b;
+}
+
+void pcSetBackend(std::unique_ptr<PcBackend> backend) { backendSlot() = std::move(backend); }
+
+void pcResetMachine(int rows, int cols, int adapterClass) {
+  PcMachine& m = machine();
+  bool installed = m.mouInstalled;
+  m = PcMachine{};
+  m.mouInstalled = installed;
+  m.adapterClass = adapterClass;
+  if (adapterClass == pcClassMono || adapterClass == pcClassCga) {
+    rows = 25;
+    cols = 80;
+  }
+  m.mode = adapterClass == pcClassMono ? 7 : 3;
+  m.rows = std::max(rows, 1);
+  m.cols = std::max(cols, 1);
+  m.cells.assign(static_cast<size_t>(m.rows) * m.cols, 0x0720);
+  m.cursorShape = static_cast<uint16_t>(modeDefaultShape(m.mode));
+  pcMouReset();
+}
+
+void pcQueueInput(const PcInputEvent& event) { machine().input.push_back(event); }
+
+void pcResizeVideo(int rows, int cols) {
+  PcMachine& m = machine();
+  rows = std::max(rows, 1);
+  cols = std::max(cols, 1);
+  if (m.adapterClass == pcClassMono || m.adapterClass == pcClassCga) return;
+  if (rows == m.rows && cols == m.cols) return;
+  pcPointerUndraw();
+  std::vector<uint16_t> cells(static_cast<size_t>(rows) * cols, 0x0720);
+  for (int r = 0; r < std::min(rows, m.rows); ++r)
+    for (int c = 0; c < std::min(cols, m.cols); ++c) cells[r * cols + c] = m.cells[r * m.cols + c];
+  m.cells = std::move(cells);
+  m.rows = rows;
+  m.cols = cols;
+  int r = std::min(m.cursorPos >> 8, rows - 1), c = std::min(m.cursorPos & 0xFF, cols - 1);
+  m.cursorPos = static_cast<uint16_t>(r << 8 | c);
+  m.mouMaxX = std::min(m.mouMaxX, cols * 8 - 1);
+  m.mouMaxY = std::min(m.mouMaxY, rows * 8 - 1);
+  m.mouMinX = std::min(m.mouMinX, m.mouMaxX);
+  m.mouMinY = std::min(m.mouMinY, m.mouMaxY);
+  m.mouX = std::clamp(m.mouX, m.mouMinX, m.mouMaxX);
+  m.mouY = std::clamp(m.mouY, m.mouMinY, m.mouMaxY);
+  m.resized = true;
+  pcPointerDraw();
+}
+
+void pcPointerUndraw() {
+  PcMachine& m = machine();
+  if (m.ptrIndex < 0) return;
+  if (m.ptrIndex < static_cast<int>(m.cells.size())) m.cells[m.ptrIndex] = m.ptrSaved;
+  m.ptrIndex = -1;
+}
+
+void pcPointerDraw() {
+  PcMachine& m = machine();
+  if (m.ptrIndex >= 0 || m.mouCount < 0 || !m.mouInstalled) return;
+  int col = m.mouX / 8, row = m.mouY / 8;
+  if (row >= m.rows || col >= m.cols) return;
+  m.ptrIndex = row * m.cols + col;
+  m.ptrSaved = m.cells[m.ptrIndex];
+  m.cells[m.ptrIndex] = static_cast<uint16_t>((m.ptrSaved & m.mouScreenMask) ^ m.mouPointerMask);
+}
+
+// ---- pc.h -----------------------------------------------------------------
+
+int pcIsTerminal() { return pcBackend().isTerminal() ? 1 : 0; }
+
+void pcFlush() { pcBackend().flush(); }
+
+int pcTakeResize() {
+  pump(false);
+  PcMachine& m = machine();
+  bool r = m.resized;
+  m.resized = false;
+  return r ? 1 : 0;
+}
+
+PcVideoInfo pcVideoInfo() {
+  const PcMachine& m = machine();
+  PcVideoInfo v;
+  v.adapterClass = m.adapterClass;
+  v.mode = m.mode;
+  v.rows = m.rows;
+  v.cols = m.cols;
+  v.charHeight = m.adapterClass == pcClassVga ? 16 : m.adapterClass == pcClassEga ? (m.rows == 25 ? 14 : 8) : 0;
+  v.cursorPos = m.cursorPos;
+  v.cursorShape = m.cursorShape;
+  v.blinkEnabled = m.blinkEnabled;
+  return v;
+}
+
+std::span<uint16_t> pcVideoMemory() { return machine().cells; }
+int pcVideoRows() { return machine().rows; }
+int pcVideoCols() { return machine().cols; }
+
+void pcScrollUp(int lines, int attr, int top, int left, int bottom, int right) {
+  PcMachine& m = machine();
+  top = std::max(top, 0);
+  left = std::max(left, 0);
+  bottom = std::min(bottom, m.rows - 1);
+  right = std::min(right, m.cols - 1);
+  if (top > bottom || left > right) return;
+  int height = bottom - top + 1;
+  if (lines <= 0 || lines > height) lines = height;
+  uint16_t blank = static_cast<uint16_t>((attr & 0xFF) << 8 | 0x20);
+  for (int r = top; r <= bottom; ++r) {
+    int from = r + lines;
+    for (int c = left; c <= right; ++c)
+      m.cells[r * m.cols + c] = from <= bottom ? m.cells[from * m.cols + c] : blank;
+  }
+}
+
+void pcSetCursorPos(uint16_t pos) { machine().cursorPos = pos; }
+uint16_t pcGetCursorPos() { return machine().cursorPos; }
+void pcSetCursorShape(uint16_t shape) { machine().cursorShape = shape; }
+uint16_t pcGetCursorShape() { return machine().cursorShape; }
+void pcSetBlink(int enabled) { machine().blinkEnabled = enabled ? 1 : 0; }
+
+void pcSetMode(int mode) {
+  PcMachine& m = machine();
+  pcPointerUndraw();
+  m.mode = mode;
+  if (m.adapterClass == pcClassMono || m.adapterClass == pcClassCga) {
+    m.rows = 25;
+    m.cols = 80;
+    m.cells.assign(25 * 80, 0x0720);
+  }
+  std::fill(m.cells.begin(), m.cells.end(), uint16_t{0x0720});
+  m.cursorPos = 0;
+  m.cursorShape = static_cast<uint16_t>(modeDefaultShape(mode));
+  headlessLog("mode " + std::to_string(mode));
+  pcPointerDraw();
+}
+
+void pcSelectScanLines(int code) { headlessLog("scanlines " + std::to_string(code)); }
+
+void pcLoadRomFont(int function) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "font %X", function & 0xFF);
+  headlessLog(buf);
+}
+
+int pcKeyWaiting() {
+  pcBackend().look();
+  pump(false);
+  const PcMachine& m = machine();
+  return m.head != m.tail ? 1 : 0;
+}
+
+uint16_t pcKeyRead() {
+  PcMachine& m = machine();
+  pump(false);
+  while (m.head == m.tail) pump(true);
+  uint16_t w = m.ring[m.head];
+  m.head = (m.head + 1) % 16;
+  drainInput();
+  return w;
+}
+
+int pcKeyPeek(uint16_t* word) {
+  pump(false);
+  const PcMachine& m = machine();
+  if (m.head == m.tail) return 0;
+  if (word) *word = m.ring[m.head];
+  return 1;
+}
+
+int pcMouInstalled() { return machine().mouInstalled ? 1 : 0; }
+
+int pcMouReset() {
+  PcMachine& m = machine();
+  if (!m.mouInstalled) return 0;
+  pcPointerUndraw();
+  m.mouCount = -1;
+  m.mouMinX = 0;
+  m.mouMaxX = m.cols * 8 - 1;
+  m.mouMinY = 0;
+  m.mouMaxY = m.rows * 8 - 1;
+  m.mouX = (m.cols / 2) * 8;
+  m.mouY = (m.rows / 2) * 8;
+  m.mouScreenMask = 0x77FF;
+  m.mouPointerMask = 0x7700;
+  return 0xFFFF;
+}
+
+int pcMouSoftReset() { return pcMouReset(); }
+
+void pcMouShow() {
+  PcMachine& m = machine();
+  if (!m.mouInstalled || m.mouCount >= 0) return;
+  if (++m.mouCount == 0) pcPointerDraw();
+}
+
+void pcMouHide() {
+  PcMachine& m = machine();
+  if (!m.mouInstalled) return;
+  if (m.mouCount-- == 0) pcPointerUndraw();
+}
+
+int pcMouShowCount() { return machine().mouCount; }
+
+PcMouState pcMouGetState() {
+  pcBackend().look();
+  pump(false);
+  const PcMachine& m = machine();
+  PcMouState s;
+  if (!m.mouInstalled) return s;
+  s.buttons = m.mouButtons;
+  s.x = m.mouX;
+  s.y = m.mouY;
+  return s;
+}
+
+void pcMouSetPos(int x, int y) {
+  PcMachine& m = machine();
+  if (!m.mouInstalled) return;
+  pcPointerUndraw();
+  m.mouX = std::clamp(x, m.mouMinX, m.mouMaxX);
+  m.mouY = std::clamp(y, m.mouMinY, m.mouMaxY);
+  pcPointerDraw();
+}
+
+void pcMouSetXLimits(int min, int max) {
+  PcMachine& m = machine();
+  if (!m.mouInstalled) return;
+  if (min > max) std::swap(min, max);
+  m.mouMinX = std::max(min, 0);
+  m.mouMaxX = std::max(std::min(max, m.cols * 8 - 1), m.mouMinX);
+  pcMouSetPos(m.mouX, m.mouY);
+}
+
+void pcMouSetYLimits(int min, int max) {
+  PcMachine& m = machine();
+  if (!m.mouInstalled) return;
+  if (min > max) std::swap(min, max);
+  m.mouMinY = std::max(min, 0);
+  m.mouMaxY = std::max(std::min(max, m.rows * 8 - 1), m.mouMinY);
+  pcMouSetPos(m.mouX, m.mouY);
+}
+
+void pcMouSetTextPointer(uint16_t screenMask, uint16_t pointerMask) {
+  PcMachine& m = machine();
+  if (!m.mouInstalled) return;
+  pcPointerUndraw();
+  m.mouScreenMask = screenMask;
+  m.mouPointerMask = pointerMask;
+  pcPointerDraw();
+}
+
+uint32_t pcTicks() {
+  pcBackend().look();
+  // 1,193,180 Hz / 65,536: one tick is 54,925,439 ns.
+  return static_cast<uint32_t>(pcBackend().nowNs() / 54925439ULL);
+}
+
+void pcBell() { pcBackend().bell(); }

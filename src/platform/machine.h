@@ -1,0 +1,80 @@
+// Inside our PC: the machine state shared by both backends, and the small
+// interface a backend implements. Not for use outside src/platform.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+// One decoded input event, in arrival order.
+struct PcInputEvent {
+  enum Kind : uint8_t { Key, Mouse } kind = Key;
+  uint16_t word = 0;  // Key: BIOS key word
+  int col = 0;        // Mouse: cell position and buttons
+  int row = 0;
+  int buttons = 0;
+};
+
+class PcBackend {
+ public:
+  virtual ~PcBackend() = default;
+  // Moves input that has arrived into the machine with pcQueueInput. With
+  // wait, blocks until at least one event is queued (or a decoder deadline
+  // passes).
+  virtual void pump(bool wait) = 0;
+  // Monotonic time in nanoseconds since the backend started.
+  virtual uint64_t nowNs() = 0;
+  // One look at the machine by the program (ticks, keyboard, mouse).
+  virtual void look() {}
+  virtual void flush() {}
+  virtual void bell() = 0;
+  virtual bool isTerminal() const { return false; }
+};
+
+struct PcMachine {
+  // Video.
+  int adapterClass = 5;
+  int mode = 3;
+  int rows = 25;
+  int cols = 80;
+  std::vector<uint16_t> cells = std::vector<uint16_t>(25 * 80, 0x0720);
+  uint16_t cursorPos = 0;
+  uint16_t cursorShape = 0x0607;
+  int blinkEnabled = 1;
+  bool resized = false;
+
+  // Keyboard: ring of 16 words, 15 usable; head == tail is empty.
+  uint16_t ring[16] = {};
+  int head = 0;
+  int tail = 0;
+  std::deque<PcInputEvent> input;  // decoded, not yet in the ring
+
+  // Mouse driver, in virtual pixels (8 x 8 per cell).
+  bool mouInstalled = true;
+  int mouCount = -1;  // 0 shown
+  int mouX = 0;
+  int mouY = 0;
+  int mouButtons = 0;
+  int mouMinX = 0, mouMaxX = 639, mouMinY = 0, mouMaxY = 199;
+  uint16_t mouScreenMask = 0x77FF;
+  uint16_t mouPointerMask = 0x7700;
+  // The pointer as drawn into video memory: index of the cell and the cell
+  // it covers; -1 when not drawn.
+  int ptrIndex = -1;
+  uint16_t ptrSaved = 0;
+};
+
+PcMachine& pcMachine();
+PcBackend& pcBackend();
+// Replaces the backend; the machine state is kept.
+void pcSetBackend(std::unique_ptr<PcBackend> backend);
+// Resets the machine to its power-on state for the given screen.
+void pcResetMachine(int rows, int cols, int adapterClass);
+// Queues a decoded event; pcMachine moves it into the buffer/driver state.
+void pcQueueInput(const PcInputEvent& event);
+// Changes the size of video memory, keeping what overlaps.
+void pcResizeVideo(int rows, int cols);
+// Takes the pointer out of video memory / draws it again if shown.
+void pcPointerUndraw();
+void pcPointerDraw();

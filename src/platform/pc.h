@@ -1,0 +1,145 @@
+// Our PC: the small machine that the screen, keyboard, mouse and timer layer
+// runs on. It has video memory (rows x columns of 16-bit cells, display page
+// 0), a cursor, the blink/bright-background state, a video mode and an
+// adapter class; a keyboard buffer with head and tail; a mouse driver that
+// counts in pixels of its virtual screen (8 x 8 per text cell) and draws its
+// text pointer into video memory; a timer tick at about 18.2 per second; a
+// bell.
+//
+// Two backends implement the machine:
+// - the headless backend (the default until something else is started): no
+//   terminal; keys and mouse events come from a script, time advances only as
+//   the script or the test says, and the screen is read back as text grids.
+//   See platform/headless.h; `headlessStart` selects and resets it.
+// - the terminal backend: `pcStartTerminal` takes over the controlling
+//   terminal (alternate screen, raw input, mouse reporting). Video memory is
+//   shown by diffing it against what the terminal shows whenever the program
+//   asks for input (every key, mouse or tick look flushes) or calls `pcFlush`.
+//   `pcStop` (also run at exit and on fatal signals) puts the terminal back.
+//
+// The calls are named after what the PC's BIOS and mouse driver do; the layer
+// above (ui/vid.h, ui/kbd.h) keeps the system's own rules on top of them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Adapter classes as the video state reports them.
+inline constexpr int pcClassMono = 1;
+inline constexpr int pcClassCga = 3;
+inline constexpr int pcClassEga = 4;
+inline constexpr int pcClassVga = 5;
+
+// Cursor shape that turns the cursor off (start line with bit 5 set).
+inline constexpr uint16_t pcCursorOff = 0x2000;
+
+// ---- Backends -------------------------------------------------------------
+
+// Takes over the terminal on standard input/output. The adapter class is
+// VGA unless the environment variable TAMBO_ADAPTER says mono, cga, ega or
+// vga. Returns 0, or 1 when standard input/output is not a terminal or the
+// terminal cannot be set up (the headless backend stays in use then).
+int pcStartTerminal();
+// Puts the terminal back exactly as it was (main screen, cursor, modes,
+// mouse reporting off) and falls back to the headless backend. Safe to call
+// more than once.
+void pcStop();
+// 1 while the terminal backend is in use.
+int pcIsTerminal();
+
+// Sends what changed in video memory (and the cursor) to the screen. The
+// input looks below do this on their own; the headless backend has nothing
+// to send.
+void pcFlush();
+
+// 1 once after the screen size changed (terminal resize); the rows and
+// columns of video memory already follow the new size.
+int pcTakeResize();
+
+// ---- Video ----------------------------------------------------------------
+
+// What the video BIOS and the BIOS data area would tell.
+struct PcVideoInfo {
+  int adapterClass = pcClassVga;  // 1, 3, 4 or 5
+  int mode = 3;                   // 3 colour text, 7 monochrome text
+  int rows = 25;
+  int cols = 80;
+  int charHeight = 16;            // scan lines per character (EGA/VGA)
+  uint16_t cursorPos = 0;         // row << 8 | col
+  uint16_t cursorShape = 0x0607;  // start line << 8 | end line
+  int blinkEnabled = 1;           // 1: attribute bit 7 blinks; 0: bright bg
+};
+PcVideoInfo pcVideoInfo();
+
+// Video memory, page 0: rows x cols cells, cell (r, c) at index r*cols + c,
+// low byte the code page 437 character, high byte the attribute.
+std::span<uint16_t> pcVideoMemory();
+int pcVideoRows();
+int pcVideoCols();
+
+// BIOS scroll up (lines 0 clears): the window top..bottom, left..right moves
+// up by `lines`, the freed rows get spaces in `attr`. Coordinates are clamped
+// to the screen.
+void pcScrollUp(int lines, int attr, int top, int left, int bottom, int right);
+void pcSetCursorPos(uint16_t pos);  // row << 8 | col
+uint16_t pcGetCursorPos();
+void pcSetCursorShape(uint16_t shape);  // bit 13 of the start line: hidden
+uint16_t pcGetCursorShape();
+// Attribute bit 7: 1 blink, 0 bright background.
+void pcSetBlink(int enabled);
+// Sets a text mode: clears video memory to spaces in 07h, cursor to (0, 0)
+// with the default shape. Monochrome and CGA modes give 80 x 25; EGA/VGA
+// keep the screen's rows and columns.
+void pcSetMode(int mode);
+// The font and scan-line selection of EGA/VGA have no effect here; the
+// headless backend records them (headlessBiosLog).
+void pcSelectScanLines(int code);  // 0: 200, 1: 350, 2: 400 lines
+void pcLoadRomFont(int function);  // 11h, 12h, 14h
+
+// ---- Keyboard -------------------------------------------------------------
+
+// BIOS key words: scan code in the high byte, character in the low byte.
+// Extended keys have character 00h (or E0h for the grey keys); Ctrl+Break is
+// 0000h.
+
+// The buffer holds 15 words (a ring of 16 with head and tail). The machine
+// moves decoded input into it whenever one of these is called.
+// 1 when head != tail (a key is waiting). Never blocks.
+int pcKeyWaiting();
+// Waits for a key and takes it out of the buffer.
+uint16_t pcKeyRead();
+// 1 and the first word when a key is waiting (it stays), else 0.
+int pcKeyPeek(uint16_t* word);
+
+// ---- Mouse driver ---------------------------------------------------------
+
+// 1 when a driver is installed (the terminal backend always has one; the
+// headless one unless headlessSetMouse(0)).
+int pcMouInstalled();
+// Function 0, hardware reset: pointer hidden (count -1), centred, limits the
+// whole virtual screen, text pointer the default. 0FFFFh when present.
+int pcMouReset();
+// Function 21h, software reset: as reset, 0FFFFh when present.
+int pcMouSoftReset();
+void pcMouShow();  // function 1: count + 1 (at most 0); shown at 0
+void pcMouHide();  // function 2: count - 1
+int pcMouShowCount();  // 0 shown, negative hidden
+struct PcMouState {
+  int buttons = 0;  // bit 0 left, 1 right, 2 middle
+  int x = 0;        // virtual pixels: column * 8
+  int y = 0;        // virtual pixels: row * 8
+};
+PcMouState pcMouGetState();            // function 3
+void pcMouSetPos(int x, int y);        // function 4
+void pcMouSetXLimits(int min, int max);  // function 7
+void pcMouSetYLimits(int min, int max);  // function 8
+// Function 0Ah with BX = 0: the software text pointer. The cell shown under
+// the pointer is (cell AND screenMask) XOR pointerMask.
+void pcMouSetTextPointer(uint16_t screenMask, uint16_t pointerMask);
+
+// ---- Timer and bell -------------------------------------------------------
+
+// The BIOS tick count, about 18.2 ticks a second since the machine started.
+uint32_t pcTicks();
+// The bell (teletype output of 07h).
+void pcBell();

@@ -1,0 +1,77 @@
+// Dialogs and message boxes: a framed, shadowed box over the screen with a
+// title, text lines, a few buttons and at most one input field. The screen
+// under the box is saved on opening and put back on closing. Buttons and the
+// field are zones of the dialog's own zone table, so one wait serves keyboard
+// and mouse and returns a key code. Only one dialog is open at a time.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "ui/vid.h"
+#include "ui/zone.h"
+
+// Button result codes of the standard dialog.
+inline constexpr int dlgCodeOk = 13;
+inline constexpr int dlgCodeCancel = 27;
+// Result code of an input field zone (a click released inside the field).
+inline constexpr int dlgCodeField = -255;
+
+// Standard dialog types for dlgStandard.
+inline constexpr int dlgNoButton = 0;
+inline constexpr int dlgOkButton = 1;       // " [OK] " centred
+inline constexpr int dlgCancelButton = 2;   // " [Cancel] " centred (code 13)
+inline constexpr int dlgOkCancelButtons = 3;  // " [Enter=OK] " and " [Esc=Cancel] "
+
+// Alignments of dlgLine.
+inline constexpr int dlgAlignLeft = 0;
+inline constexpr int dlgAlignCentre = 1;
+inline constexpr int dlgAlignRight = 2;
+
+// Opens a dialog on `table` (header + zones, header code = zone count) with
+// `texts` (text 0 the title, text i the label of button i; may be shorter
+// than the table, missing labels count as empty). When `centre` is non-zero
+// the header's rectangle holds the box's width (left) and height (top) and
+// the box is centred; otherwise the header's rectangle is the box. Button
+// zones are given relative to the box's top-left corner and become absolute.
+// Returns 1, or 0 when there was no memory to save the screen (error beep,
+// nothing drawn; do not wait on it then).
+int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centre);
+
+// Waits for a key or a mouse action in the open dialog: a key as kbdRead
+// gives it; the right button (after its release) 27; a left press released on
+// a zone that zone's code; any other press 0.
+int dlgWait();
+
+// Restores the screen, frees the saved block and turns every zone of the
+// table back into relative form, so the table can be opened again.
+void dlgClose();
+
+// Text at (box top + row, box left + col) in the dialog colour.
+void dlgText(const char* text, int row, int col);
+
+// One full line at column 2 of the box on row `row`, padded to the inner
+// width less one column each side: align 0 left, 1 centred, 2 right; the text
+// "-" gives a horizontal rule of the same width.
+void dlgLine(const char* text, int row, int align);
+
+// The standard message box centred, of `width` x `height`, with `type`
+// (dlgNoButton .. dlgOkCancelButtons). Returns what dlgOpen returns.
+int dlgStandard(const char* title, int height, int width, int type);
+
+// A box without buttons at a fixed place: (left, top, left + width + 2,
+// top + height + 1). Returns what dlgOpen returns.
+int dlgAt(const char* title, int height, int width, int top, int left);
+
+// Prompt at (row, col) of the open dialog, then the input field right of it,
+// maxLen cells wide, edited with editLine. `text` holds the proposed text on
+// entry and the result on return; it must have room for maxLen + 1 bytes.
+// Returns 1 when the result is not empty, else 0.
+int dlgInput(char* text, int maxLen, const char* prompt, int row, int col);
+
+// The open dialog's box rectangle (absolute), and whether a dialog is open.
+VidRect dlgBox();
+int dlgIsOpen();
+
+// The open dialog's zone table (empty when none is open).
+std::span<Zone> dlgTable();

@@ -1,0 +1,15 @@
+// The input line: a fixed-width field edited in overwrite mode. The proposed
+// text stays until the first printable key replaces it; editing keys keep it.
+// The field is a zone of the open dialog (a field zone, code -255), so a
+// click in the field moves the cursor under the pointer.
+#pragma once
+
+#include "ui/zone.h"
+
+// Largest field width in cells (the edit buffer holds width + 1 characters).
+inline constexpr int editMaxWidth = 132;
+
+// Edits `text` in place inside `zone` (one row; width w = right - left,
+// at most editMaxWidth). `text` must have room for w + 1 bytes. Returns 1
+// when the result is not empty, 0 when it is (Esc, or a blank field).
+int editLine(char* text, const Zone& zone);

@@ -1,0 +1,27 @@
+// Error boxes and the disk-error question: the visible half of the
+// critical-error and internal-error reports.
+#pragma once
+
+#include <cstdint>
+
+// The internal-error box: the text centred, a rule, "Press any key...";
+// black on light grey; waits for a key or a click.
+void errorBox(const char* text);
+
+// The box for a command without an implementation; waits for a key or click.
+void unimplementedBox();
+
+// The disk-error question ("Retry or Cancel?  (press R or C)"): asked when a
+// device fails during a file or printer operation. `ax` and `di` are the
+// failing call's error word and code as the critical-error core passes them.
+// Returns 1 for retry, 0 for cancel. Keys other than R and C (either case)
+// beep and are ignored.
+int dlgDiskError(uint16_t ax, uint16_t di);
+
+// Installs the reports of the lower layers into these boxes: the disk-error
+// question as the critical-error callback, the working heap's internal-error
+// report and the configuration's save messages.
+void dlgInstallReports();
+
+// Takes the hooks out again (the critical-error callback back to none).
+void dlgRemoveReports();

@@ -1,0 +1,48 @@
+// Key codes of the keys the toolkit and the menu table use: the character,
+// or the negated PC scan code of an extended key.
+#pragma once
+
+inline constexpr int keyBackspace = 8;
+inline constexpr int keyTab = 9;
+inline constexpr int keyEnter = 13;
+inline constexpr int keyEsc = 27;
+
+inline constexpr int keyF1 = -59;  // F1..F10: -59..-68
+inline constexpr int keyF10 = -68;
+inline constexpr int keyShiftF1 = -84;  // Shift+F1..F10: -84..-93
+inline constexpr int keyCtrlF1 = -94;   // Ctrl+F1..F10: -94..-103
+inline constexpr int keyAltF1 = -104;   // Alt+F1..F10: -104..-113
+inline constexpr int keyF11 = -133;
+inline constexpr int keyF12 = -134;
+
+inline constexpr int keyHome = -71;
+inline constexpr int keyUp = -72;
+inline constexpr int keyPgUp = -73;
+inline constexpr int keyLeft = -75;
+inline constexpr int keyRight = -77;
+inline constexpr int keyEnd = -79;
+inline constexpr int keyDown = -80;
+inline constexpr int keyPgDn = -81;
+inline constexpr int keyIns = -82;
+inline constexpr int keyDel = -83;
+inline constexpr int keyShiftTab = -15;
+inline constexpr int keyCtrlLeft = -115;
+inline constexpr int keyCtrlRight = -116;
+inline constexpr int keyCtrlEnd = -117;
+inline constexpr int keyCtrlPgDn = -118;
+inline constexpr int keyCtrlHome = -119;
+inline constexpr int keyCtrlPgUp = -132;
+
+inline constexpr int keyAlt1 = -120;  // Alt+1..Alt+9: -120..-128
+inline constexpr int keyAlt0 = -129;
+inline constexpr int keyAltMinus = -130;
+inline constexpr int keyAltEquals = -131;
+
+// Alt+letter: the negated scan code of the letter key.
+constexpr int keyAlt(char letter) {
+  constexpr signed char scans[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                     49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'Z') return 0;
+  return -scans[letter - 'A'];
+}

@@ -1,0 +1,103 @@
+// The menu table: one static table of records that describes the menu bar,
+// every pull-down menu and submenu, the shortcut keys and the command code of
+// every item. The table is data with run-time changes of flags, texts and
+// commands (tick marks, disabled items, bookmarks, the database menu).
+//
+// An item id is menu number * 256 + index; index 0 is the menu's own record
+// (its title on the bar, or the header of a submenu). The table ends with a
+// record whose id is 0xFFFF.
+//
+// This header holds the table, its accessors, the key look-ups and the menu
+// bar. The menu loop is built on top of it elsewhere.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// One menu record, fields in table order.
+struct MenuItem {
+  uint8_t index = 0;        // 0 for the menu's own record, 1.. for items
+  uint8_t menu = 0;         // menu number 0..9
+  uint8_t flags = 0;        // menuDisabled, menuMarked, ...
+  uint8_t hot = 0;          // hot letter (upper case or a digit), 0 for none
+  int16_t key = 0;          // shortcut key code, 0 for none
+  int16_t cmd = 0;          // command; submenu id for menuSubmenu items;
+                            // the parent item's id on a submenu's own record
+  const char* text = nullptr;  // "&" marks the hot letter; null when absent
+};
+
+// Flag bits of MenuItem::flags.
+inline constexpr uint8_t menuDisabled = 0x01;
+inline constexpr uint8_t menuMarked = 0x02;     // tick mark shown before the text
+inline constexpr uint8_t menuSeparator = 0x04;  // a separator line
+inline constexpr uint8_t menuHidden = 0x08;     // own record: a submenu without a bar title;
+                                                // item: the item does not exist
+inline constexpr uint8_t menuSubmenu = 0x10;    // opens the submenu whose id is in cmd
+inline constexpr uint8_t menuSetting = 0x20;    // carried out by the settings commands
+
+// Id of the record that ends the table.
+inline constexpr int menuEndId = 0xFFFF;
+
+// Menu numbers and ids that other modules name.
+inline constexpr int menuDbMenu = 8;          // the database's own menu, 0800h..0814h
+inline constexpr int menuDbItems = 20;        // items 0801h..0814h (0814h is never used)
+inline constexpr int menuBookmarkFirst = 0x0603;  // bookmark slots 1..9: 0603h..060Bh
+inline constexpr int menuPlaceFirst = 0x0701;     // place bookmark 1..9: 0701h..0709h
+inline constexpr int menuTextRoom = 32;       // menuSetText cuts texts to this length
+
+inline constexpr int menuIdOf(const MenuItem& item) { return item.menu * 256 + item.index; }
+inline constexpr int menuNumberOf(int id) { return (id >> 8) & 0xFF; }
+
+// The live table, end record included. Changes through the accessors below
+// (or directly, for the database menu's loader) stay until menuTableReset.
+std::span<MenuItem> menuTable();
+
+// Puts every record back to its initial flags, texts and commands.
+void menuTableReset();
+
+// The record of id, or null when the id is not in the table (ids with the
+// end record's value are never found).
+MenuItem* menuFind(int id);
+
+// Item accessors; an id that is not in the table is answered as noted.
+int menuIsDisabled(int id);               // not found: 1
+void menuSetDisabled(int id, int on);
+int menuIsMarked(int id);                 // not found: 1
+void menuSetMarked(int id, int on);
+void menuToggleMarked(int id);
+int menuIsHidden(int id);                 // not found: 1
+int menuHasSubmenu(int id);               // not found: 0
+int menuIsSetting(int id);                // not found: 0
+int menuItemCmd(int id);                  // not found: -1
+void menuSetCmd(int id, int value);
+// Cuts text to menuTextRoom characters with three dots (in place) and points
+// the record at it; the caller keeps the string alive.
+void menuSetText(int id, char* text);
+
+// Key code of Alt plus a hot letter: '+' -131, '-' -130, '0' -129,
+// '1'..'9' -120..-128, a letter of either case the negated scan code of
+// Alt+letter; anything else 0.
+int menuAltCode(int ch);
+
+// The first item in table order that is not disabled and whose shortcut key
+// is key; -1 when there is none.
+int menuFindKey(int key);
+
+// menu = -1: the first menu title (not hidden, not disabled) whose hot
+// letter's Alt code is key. Otherwise the first enabled item of menu's menu
+// whose hot letter equals the low byte of key, or whose lower-case form
+// equals key, or whose Alt code equals key. -1 when nothing matches, and
+// always -1 while the menu bar is hidden.
+int menuFindHot(int menu, int key);
+
+// Renders one item or title into n cells (character low byte, attribute high
+// byte) with the menu colours of the active colour table: separators, the
+// tick mark, the hot letter, disabled items in parentheses on a colour set
+// whose disabled colour equals the menu colour. Writes exactly n cells.
+void menuRenderItem(const MenuItem& item, int n, bool selected, std::span<uint16_t> cells);
+
+// Draws the menu bar on the menu-bar rectangle of the page window layout with
+// the title of sel's menu selected (-1, or an id whose menu has no title:
+// none), then the short name over its right end. Nothing while the menu bar
+// is hidden (option bit 14).
+void menuDrawBar(int sel);

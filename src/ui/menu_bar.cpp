@@ -1,0 +1,70 @@
+// Rendering menu records into cells, and the menu bar.
+#include <algorithm>
+#include <vector>
+
+#include "text/str.h"
+#include "ui/menu.h"
+#include "ui/vid.h"
+#include "ui/win.h"
+
+namespace {
+constexpr uint8_t kTick = 0xFB;
+constexpr uint8_t kLine = 0xC4;
+}  // namespace
+
+void menuRenderItem(const MenuItem& item, int n, bool selected, std::span<uint16_t> cells) {
+  n = std::min<int>(n, static_cast<int>(cells.size()));
+  if (n <= 0) return;
+  const bool disabled = (item.flags & menuDisabled) != 0;
+  const uint8_t menuAttr = winColor(clrMenuText);
+  const uint8_t disabledAttr = winColor(clrMenuDisabled);
+  const uint8_t attr = selected ? winColor(clrSelect) : disabled ? disabledAttr : menuAttr;
+  const uint8_t hotAttr = selected ? attr : disabled ? attr : winColor(clrMenuHot);
+
+  std::fill_n(cells.begin(), n, vidCell(' ', attr));
+  if (item.flags & menuSeparator) {
+    for (int i = 1; i <= n - 2; ++i) cells[i] = vidCell(kLine, attr);
+    return;
+  }
+  if (item.flags & menuMarked) cells[0] = vidCell(kTick, attr);
+
+  // Where grey is not available, a disabled item stands in parentheses.
+  const bool parens = disabled && disabledAttr == menuAttr;
+  int pos = 1;
+  auto put = [&](uint8_t ch, uint8_t a) {
+    if (pos < n) cells[pos] = vidCell(ch, a);
+    ++pos;
+  };
+  if (parens) put('(', attr);
+  const char* text = item.text ? item.text : "";
+  for (const char* p = text; *p; ++p) {
+    if (*p == '&' && p[1]) {
+      ++p;
+      put(static_cast<uint8_t>(*p), hotAttr);
+    } else {
+      put(static_cast<uint8_t>(*p), attr);
+    }
+  }
+  if (parens) put(')', attr);
+}
+
+void menuDrawBar(int sel) {
+  if (winFlags() & cfgFlagMenuBarHidden) return;
+  const VidRect& bar = winLayout().menuBar;
+  const int width = bar.right - bar.left + 1;
+  if (width <= 0) return;
+  std::vector<uint16_t> row(width, vidCell(' ', winColor(clrMenuText)));
+  const int selMenu = sel >= 0 ? menuNumberOf(sel) : -1;
+  int pos = 1;
+  for (const MenuItem& m : menuTable()) {
+    if (menuIdOf(m) == menuEndId) break;
+    if (m.index != 0 || (m.flags & menuHidden)) continue;
+    const int field = static_cast<int>(strLength(m.text ? m.text : "")) + 1;
+    if (pos < width)
+      menuRenderItem(m, std::min(field, width - pos), m.menu == selMenu,
+                     std::span<uint16_t>(row).subspan(pos));
+    pos += field;
+  }
+  vidPutCells(bar.top, bar.left, width, row.data());
+  winDrawShortName();
+}

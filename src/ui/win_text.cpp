@@ -1,0 +1,90 @@
+// The text area of the page window: drawing the page's lines, scrolling and
+// clearing the area, and the transition to a new page.
+#include <algorithm>
+#include <vector>
+
+#include "ui/vid.h"
+#include "ui/win.h"
+#include "ui/winstate.h"
+
+namespace {
+
+// The line renderer writes at most this many characters, whatever the room.
+constexpr int kLineCellsMax = 133;
+
+VidRect textArea() {
+  const WinLayout& lay = winLayout();
+  VidRect r = lay.text;
+  r.left = static_cast<uint8_t>(lay.textLeft);
+  r.top = static_cast<uint8_t>(lay.textTop);
+  return r;
+}
+
+}  // namespace
+
+void winDrawLines() {
+  const WinLayout& lay = winLayout();
+  const int width = lay.textWidth;
+  std::vector<uint16_t> cells(static_cast<size_t>(std::max(width, kLineCellsMax) + 1));
+  for (int i = 0; i < lay.visibleLines; ++i) {
+    int got = width;
+    if (winLineCells(lay.topLine + i, got, cells.data()) != 0) break;
+    vidPutCells(lay.textTop + i, lay.textLeft, std::clamp(got, 0, width), cells.data());
+  }
+}
+
+int winDrawPage() {
+  winRefreshLayout();
+  winDrawTitle();
+  char fill[256];
+  if (winPageValue(fill, "Fill", sizeof fill) == 0 && fill[0] != '\0')
+    vidFillRect(winLayout().text, vidCell(static_cast<uint8_t>(fill[0]), winColor(clrText)));
+  winDrawLines();
+  winDrawScrollBar();
+  return 1;
+}
+
+void winScrollText(int dir) {
+  const VidRect r = textArea();
+  const int width = r.right - r.left + 1;
+  const int height = r.bottom - r.top + 1;
+  if (width <= 0 || height <= 0) return;
+  std::vector<uint16_t> row(static_cast<size_t>(width));
+  const uint16_t blank = vidCell(' ', winColor(clrText));
+  if (dir == 1) {  // the text moves down; the top row comes free
+    for (int y = r.bottom; y > r.top; --y) {
+      vidReadCells(y - 1, r.left, width, row.data());
+      vidPutCells(y, r.left, width, row.data());
+    }
+    vidFillRow(r.top, r.left, r.right, blank);
+  } else {  // the text moves up; the bottom row comes free
+    for (int y = r.top; y < r.bottom; ++y) {
+      vidReadCells(y + 1, r.left, width, row.data());
+      vidPutCells(y, r.left, width, row.data());
+    }
+    vidFillRow(r.bottom, r.left, r.right, blank);
+  }
+}
+
+void winClearText() {
+  const VidRect r = textArea();
+  if (r.right < r.left || r.bottom < r.top) return;
+  vidFillRect(r, vidCell(' ', winColor(clrText)));
+}
+
+void winPageEffect(int kind, VidRect origin, int restore) {
+  if (kind == 4) return;
+  if ((winFlags() & cfgFlagZoomOff) == 0) {
+    const VidRect text = winLayout().text;
+    const uint8_t attr = winColor(clrText);
+    bool ran;
+    if (restore) {
+      ran = winZoom(kind, text, origin, attr);
+    } else {
+      const int k = kind == 1 ? 2 : kind == 2 ? 1 : kind;
+      ran = winZoom(k, origin, text, attr);
+    }
+    if (ran) return;
+  }
+  winClearText();
+}

@@ -1,0 +1,126 @@
+// The generic pointer-zone engine: press tracking, hit look-up, dispatch and
+// the input wait in which a waiting key always wins.
+#include "ui/zone.h"
+
+#include <algorithm>
+
+#include "config/settings.h"
+#include "ui/kbd.h"
+#include "ui/win.h"
+
+namespace {
+
+bool zonePtrCharsAllowed() { return (winFlags() & cfgFlagPtrCharsOff) == 0; }
+
+void zoneSetPtr(int ch) {
+  if (zonePtrCharsAllowed()) mouSetPtrChr(ch);
+}
+
+}  // namespace
+
+int zoneCount(std::span<const Zone> table) {
+  if (table.empty()) return 0;
+  int n = table[0].code;
+  int present = static_cast<int>(table.size()) - 1;
+  return std::clamp(n, 0, present);
+}
+
+Zone zoneWholeScreen(int16_t id, int16_t code) {
+  Zone z;
+  z.id = id;
+  z.rect = VidRect{0, 0, static_cast<uint8_t>(vidCols() - 1), static_cast<uint8_t>(vidRows() - 1)};
+  z.flags = zoneTrackPress;
+  z.code = code;
+  return z;
+}
+
+int zoneTrack(const Zone& zone, int buttons) {
+  if ((zone.flags & zoneTrackPress) == 0) return 1;
+  const int ptr = buttons == 2 ? zonePtrRight : zonePtrLeft;
+  int inside = vidInRect(zone.rect, mouCol(), mouRow());
+  zoneSetPtr(inside ? ptr : 0);
+  for (;;) {
+    mouPoll();
+    inside = vidInRect(zone.rect, mouCol(), mouRow());
+    if (mouButtons() != buttons) break;
+    zoneSetPtr(inside ? ptr : 0);
+  }
+  zoneSetPtr(0);
+  mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1);
+  return inside;
+}
+
+int zoneFindHit(std::span<Zone> table, int buttons, int col, int row) {
+  const int n = zoneCount(table);
+  for (int i = 1; i <= n; ++i) {
+    const Zone& z = table[i];
+    if (z.flags & zoneDisabled) continue;
+    if ((z.flags & zoneRightOnly) && buttons != 2) continue;
+    if (!vidInRect(z.rect, col, row)) continue;
+    if (zoneTrack(z, buttons) == 0) continue;
+    if (buttons == 2) return zoneCodeRight;
+    if (buttons == 1) return i;
+    // Any other combination (both buttons, the middle one) does nothing.
+  }
+  return 0;
+}
+
+int zoneDispatch(std::span<Zone> table, int buttons, int col, int row,
+                 const ZoneActions* actions) {
+  const int hit = zoneFindHit(table, buttons, col, row);
+  if (hit <= 0) return hit;
+  Zone& z = table[hit];
+  auto run = [&](const std::function<void(Zone&, int, int, int)>& action) {
+    if (actions && action) action(z, col, row, buttons);
+    return 0;
+  };
+  if (z.flags & zoneAutoRepeat) return run(actions ? actions->repeat : nullptr);
+  if (z.flags & zoneThumbDrag) return run(actions ? actions->dragThumb : nullptr);
+  if (z.flags & zoneTextDrag) return run(actions ? actions->dragText : nullptr);
+  if (z.flags & zoneMenuBar) return zoneCodeMenuBar;
+  return z.code;
+}
+
+namespace {
+
+// The wait shared by zoneWaitInput (once = false: goes on after a press that
+// yielded nothing) and zoneWaitOnce (returns 0 for such a press, after the
+// buttons are up again, so that one press gives one 0).
+int zoneWait(std::span<Zone> table, const ZoneWaitHooks& hooks, bool once) {
+  if (!mouPresent()) return kbdRead();
+  for (;;) {
+    mouPoll();
+    mouSetPtrChr(0);
+    if (kbdPeek() != 0) return kbdRead();
+    const int buttons = mouButtons();
+    const int col = mouCol();
+    const int row = mouRow();
+    if (buttons == 2) {
+      const Zone whole = hooks.rightZone ? *hooks.rightZone : zoneWholeScreen();
+      zoneTrack(whole, 2);
+      mouWaitRelease();
+      return hooks.rightCode;
+    }
+    if (buttons != 0) {
+      const int r = zoneDispatch(table, buttons, col, row, hooks.actions);
+      if (r != 0) return r;
+      if (once) {
+        mouWaitRelease();
+        return 0;
+      }
+      if (hooks.afterPress) hooks.afterPress();
+      continue;
+    }
+    if (hooks.idle) hooks.idle(col, row);
+  }
+}
+
+}  // namespace
+
+int zoneWaitInput(std::span<Zone> table, const ZoneWaitHooks& hooks) {
+  return zoneWait(table, hooks, false);
+}
+
+int zoneWaitOnce(std::span<Zone> table, const ZoneWaitHooks& hooks) {
+  return zoneWait(table, hooks, true);
+}

@@ -1,0 +1,103 @@
+// Pointer zones: tables of screen rectangles that turn mouse presses into
+// key codes. A table is a header record followed by n zone records; the
+// header's code field holds n. The page window and every dialog keep a table
+// of their own in this one format.
+//
+// This header holds the generic engine: the record, press tracking, the
+// look-up of a press in a table and an input wait on a table in which a
+// waiting key always wins over the pointer. What a zone with the auto-repeat,
+// thumb or text-drag flag does is supplied by the table's owner through
+// ZoneActions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "ui/vid.h"
+
+// One zone record, fields in table order.
+struct Zone {
+  int16_t id = 0;
+  VidRect rect{};
+  uint8_t flags = 0;   // zoneTrackPress, zoneDisabled, ...
+  uint8_t flags2 = 0;  // second flag byte; dialogs use zoneField
+  int16_t code = 0;    // result code of the zone (header: zone count)
+  int16_t code2 = 0;   // second code, carried along, read by nothing here
+};
+
+// Flag bits of Zone::flags.
+inline constexpr uint8_t zoneTrackPress = 0x01;  // acts only when released inside
+inline constexpr uint8_t zoneDisabled = 0x02;
+inline constexpr uint8_t zoneAutoRepeat = 0x04;
+inline constexpr uint8_t zoneThumbDrag = 0x08;
+inline constexpr uint8_t zoneTextDrag = 0x20;
+inline constexpr uint8_t zoneRightOnly = 0x40;
+inline constexpr uint8_t zoneMenuBar = 0x80;
+
+// Bit of Zone::flags2: the zone is an input field, not a button.
+inline constexpr uint8_t zoneField = 0x01;
+
+// Key codes the engine produces.
+inline constexpr int zoneCodeRight = -3;    // right button anywhere (page window)
+inline constexpr int zoneCodeMenuBar = -5;  // press on a menu-bar zone
+
+// Pointer characters shown while a tracked press is over its zone.
+inline constexpr uint8_t zonePtrLeft = 0xFB;   // check mark
+inline constexpr uint8_t zonePtrRight = 0x7F;  // house
+
+// Number of zones in a table (the header's code), never more than the
+// records actually present behind the header.
+int zoneCount(std::span<const Zone> table);
+
+// A zone whose rectangle covers the whole screen (0, 0, columns-1, rows-1).
+Zone zoneWholeScreen(int16_t id = 0, int16_t code = 0);
+
+// Follows a press of `buttons` until they change. A zone without
+// zoneTrackPress answers 1 at once. Otherwise shows the pointer character
+// while the pointer is over the zone and answers 1 when the release happened
+// inside the zone, else 0. Afterwards the pointer is normal and the mouse
+// limits are the whole screen.
+int zoneTrack(const Zone& zone, int buttons);
+
+// The first zone of the table (1..n, in order) hit by a press at (col, row):
+// disabled zones are skipped, right-only zones unless buttons == 2; each zone
+// under the pointer is tracked (zoneTrack) and the first that answers 1 is
+// the hit. Returns the zone's index 1..n, zoneCodeRight (-3) when the press
+// was of the right button alone, or 0 when nothing was hit.
+int zoneFindHit(std::span<Zone> table, int buttons, int col, int row);
+
+// What the owner of a table does for the zones that act directly.
+struct ZoneActions {
+  std::function<void(Zone& zone, int col, int row, int buttons)> repeat;     // zoneAutoRepeat
+  std::function<void(Zone& zone, int col, int row, int buttons)> dragThumb;  // zoneThumbDrag
+  std::function<void(Zone& zone, int col, int row, int buttons)> dragText;   // zoneTextDrag
+};
+
+// Dispatches a press: zoneFindHit, then for the hit zone: auto-repeat, thumb
+// and text zones run their action (when given) and yield 0; a menu-bar zone
+// yields -5; any other zone its code. A right-button hit yields -3; no hit 0.
+int zoneDispatch(std::span<Zone> table, int buttons, int col, int row,
+                 const ZoneActions* actions = nullptr);
+
+// How zoneWaitInput behaves on a given table.
+struct ZoneWaitHooks {
+  int rightCode = zoneCodeRight;        // returned after a right-button press
+  const Zone* rightZone = nullptr;      // tracked for the right button (null: whole screen)
+  const ZoneActions* actions = nullptr; // for zoneDispatch
+  // After a press that yielded 0 (a drag, a scroll or nothing hit).
+  std::function<void()> afterPress;
+  // No button down: the pointer is at (col, row). Polled on every turn.
+  std::function<void(int col, int row)> idle;
+};
+
+// Waits for a key or a mouse action on the table and returns a key code.
+// A waiting key always wins (kbdRead). The right button alone: the press is
+// tracked on the right zone, the release awaited and hooks.rightCode
+// returned. Any other press: zoneDispatch; a non-zero result is returned,
+// otherwise the wait goes on. Without a mouse this is kbdRead.
+int zoneWaitInput(std::span<Zone> table, const ZoneWaitHooks& hooks);
+
+// Like zoneWaitInput but returns 0 after a press that hit nothing instead of
+// waiting on (the dialogs' wait).
+int zoneWaitOnce(std::span<Zone> table, const ZoneWaitHooks& hooks);
