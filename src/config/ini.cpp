@@ -157,8 +157,21 @@ int iniPutString(const char* section, const char* key, const char* value) {
     if (first == kIniMissing) return 5;  // a name the header cannot hold
   }
   std::size_t old = iniFindKey(g.text, first, key);
-  if (old != kIniMissing) iniDeleteLine(g.text, old);
-  return iniInsertLine(g.text, first, key, value);
+  if (old == kIniMissing) return iniInsertLine(g.text, first, key, value);
+
+  // The old line makes room for the new one; when even that is not enough
+  // the old line is put back, so a failed put loses nothing.
+  const std::size_t lenBefore = g.text.len;
+  const bool modifiedBefore = g.text.modified;
+  std::string saved(reinterpret_cast<const char*>(g.text.data), lenBefore);
+  iniDeleteLine(g.text, old);
+  int r = iniInsertLine(g.text, first, key, value);
+  if (r != 0) {
+    std::memcpy(g.text.data, saved.data(), lenBefore);
+    g.text.len = lenBefore;
+    g.text.modified = modifiedBefore;
+  }
+  return r;
 }
 
 int iniPutInt(const char* section, const char* key, std::uint16_t value) {

@@ -85,11 +85,10 @@ std::size_t iniFindSection(const IniText& t, const char* name) {
 }
 
 std::size_t iniFindKey(const IniText& t, std::size_t first, const char* key) {
-  std::size_t pos = first;
-  while (pos < t.len) {
+  // The first line is tested for a header too: an empty section is directly
+  // followed by the next one, whose keys are not this section's.
+  for (std::size_t pos = first; pos < t.len && t.data[pos] != '['; pos = iniNextLine(t, pos)) {
     if (isKeyLineOf(t, pos, key)) return pos;
-    pos = iniNextLine(t, pos);
-    if (pos < t.len && t.data[pos] == '[') break;
   }
   return kIniMissing;
 }

@@ -180,9 +180,10 @@ void cfgApplyDatabase(Settings& s, const CfgDatabase& db);
 // vidThinScrollbar, vidBlackAndWhite, colors, window).
 void cfgApplyDatabaseSection(Settings& s, const CfgDatabase& db);
 
-// Write the keys into the open configuration file.
-void cfgPutGlobal(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu);
-void cfgPutDatabase(const Settings& s, const CfgDatabase& db);
+// Write the keys into the open configuration file. 0, or 4 when a key did
+// not fit in the buffer's room (that key keeps its old line).
+int cfgPutGlobal(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu);
+int cfgPutDatabase(const Settings& s, const CfgDatabase& db);
 
 // ---- saving ---------------------------------------------------------------
 
@@ -202,6 +203,7 @@ CfgSaveReporter cfgSetSaveReporter(CfgSaveReporter reporter);
 
 // Writes TAMBO.INI (creating it, and its directory, when missing) and
 // reports the result through the reporter. Returns 0 when saved; 5 when the
-// file could not be created or opened or the write-back failed.
+// file could not be created or opened, a key did not fit or the write-back
+// failed.
 int cfgSave(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
             bool databasePart, bool globalPart);

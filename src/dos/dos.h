@@ -170,9 +170,10 @@ void pathListAdd(char* list, const char* dir, std::size_t room);
 
 // ---- print command ----
 
-// Chooses the program that PRN and LPTn write into (argv[0] is the program's
-// path). An empty list restores the default search for "lp", then "lpr".
-// A program that does not exist makes the printer "not ready".
+// Chooses the program that PRN and LPTn write into: the program's path, then
+// its argument list starting with its own name ({"/usr/bin/lp", "lp"}). An
+// empty list restores the default search for "lp", then "lpr" on PATH. A
+// program that does not exist makes the printer "not ready".
 void dosSetPrintCommand(std::vector<std::string> argv);
 
 // The errno of the last failed service call (0 when it succeeded).

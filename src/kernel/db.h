@@ -155,8 +155,8 @@ int dbAppendText(int lineCount, const char* text, std::uint16_t size);
 
 // Expands the coded line at `source` into out (NUL-terminated, at most
 // max - 1 characters) with the open database's dictionary; returns the
-// number of source bytes of the line, its NUL included. max = 0 writes
-// nothing and returns 0.
+// number of source bytes of the line, its NUL included. max = 0 makes out
+// the empty string and returns 0.
 std::uint16_t expandLine(const char* source, char* out, std::uint16_t max);
 
 // As expandLine, for a source of `size` bytes: the end of the source counts
@@ -165,7 +165,8 @@ std::uint16_t expandLineIn(const std::uint8_t* source, std::size_t size, char* o
                            std::uint16_t max);
 
 // Number of source bytes of the coded line at `source` (its NUL included),
-// codes and their operands stepped over whole; at most `size`.
+// codes and their operands stepped over whole; 0 when no NUL ends the line
+// inside `size` bytes.
 std::size_t codedLineSize(const std::uint8_t* source, std::size_t size);
 
 // Heap offset of line n's coded text in the current page (see kheapPtr), 0

@@ -38,15 +38,15 @@ bool dbwHeapFits(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoo
                  const DbwPageLoad& page, std::uint32_t size) {
   if (size < 2 || size > maxHeap) return false;
   SimHeap heap(size);
-  if (!heap.alloc(dbwHeaderRecordBytes)) return false;
+  if (!heap.alloc(dbHeaderRecordBytes)) return false;
   for (std::uint32_t n : tables)
     if (!heap.alloc(n)) return false;
   if (!heap.alloc(pathRoom)) return false;
-  std::uint32_t mark = heap.alloc(dbwPageDescBytes);
+  std::uint32_t mark = heap.alloc(dbPageDescBytes);
   if (!mark) return false;
   // Loading: back to the descriptor, a new descriptor, the page buffer.
   heap.top = mark;
-  if (!heap.alloc(dbwPageDescBytes)) return false;
+  if (!heap.alloc(dbPageDescBytes)) return false;
   if (!heap.alloc(page.recordBytes)) return false;
   if (page.compressed) {
     std::uint32_t before = heap.top;
@@ -70,11 +70,11 @@ std::uint32_t dbwHeapSize(const std::vector<std::uint32_t>& tables, std::uint32_
                           const std::vector<DbwPageLoad>& pages, std::uint32_t floor) {
   // A heap of H bytes offers H - 1; every requirement below is "H at least
   // used + 1" at the allocation's peak.
-  std::uint32_t used = take(0, dbwHeaderRecordBytes);
+  std::uint32_t used = take(0, dbHeaderRecordBytes);
   for (std::uint32_t n : tables) used = take(used, n);
   used = take(used, pathRoom);
   std::uint32_t mark = used + ((kheapRegionBase + used) & 1);  // descriptor offset - base
-  used = take(used, dbwPageDescBytes);
+  used = take(used, dbPageDescBytes);
   std::uint64_t low = std::max<std::uint64_t>(floor, used + 1);
 
   // Heap sizes at which a compressed page's free space falls between its
@@ -85,7 +85,7 @@ std::uint32_t dbwHeapSize(const std::vector<std::uint32_t>& tables, std::uint32_
   };
   std::vector<Window> windows;
   for (const DbwPageLoad& p : pages) {
-    std::uint64_t u = take(mark, dbwPageDescBytes);
+    std::uint64_t u = take(mark, dbPageDescBytes);
     u = take(static_cast<std::uint32_t>(u), p.recordBytes);
     if (u > maxHeap) return 0;
     low = std::max<std::uint64_t>(low, u + 1);

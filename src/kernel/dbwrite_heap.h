@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-// What the kernel keeps for each open database and page, in heap bytes.
-inline constexpr std::uint32_t dbwHeaderRecordBytes = 30;  // DbHeader, 15 words
-inline constexpr std::uint32_t dbwPageDescBytes = 68;      // PageDesc
-inline constexpr std::uint32_t dbwWorkSlack = 32;          // decode buffer margin
-inline constexpr std::uint32_t dbwWorkMin = 128;           // smallest refilled decode buffer
+#include "kernel/db.h"
+
+// The kernel's decode work buffer: the stored record plus this margin when
+// it fits, else all free heap but the margin (at least dbwWorkMin free).
+inline constexpr std::uint32_t dbwWorkSlack = 32;
+inline constexpr std::uint32_t dbwWorkMin = 128;
 
 // One page as the kernel's loader sees it.
 struct DbwPageLoad {

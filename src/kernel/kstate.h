@@ -83,6 +83,7 @@ struct KernelState {
   int file = -1;          // the open database file, -1 when closed
   bool open = false;      // a database is current
   bool pageLoaded = false;
+  bool built = false;     // the current page was made by dbBuildPage
   DbHeader header;
   PageDesc page;
 };

@@ -148,7 +148,12 @@ PcVideoInfo pcVideoInfo() {
   v.mode = m.mode;
   v.rows = m.rows;
   v.cols = m.cols;
-  v.charHeight = m.adapterClass == pcClassVga ? 16 : m.adapterClass == pcClassEga ? (m.rows == 25 ? 14 : 8) : 0;
+  if (m.adapterClass == pcClassVga)
+    v.charHeight = m.rows <= 25 ? 16 : m.rows <= 28 ? 14 : 8;
+  else if (m.adapterClass == pcClassEga)
+    v.charHeight = m.rows == 25 ? 14 : 8;
+  else
+    v.charHeight = 0;
   v.cursorPos = m.cursorPos;
   v.cursorShape = m.cursorShape;
   v.blinkEnabled = m.blinkEnabled;

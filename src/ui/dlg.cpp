@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "config/settings.h"
 #include "dos/heap.h"
 #include "text/str.h"
+#include "ui/edit.h"
 #include "ui/kbd.h"
 #include "ui/win.h"
 
@@ -28,6 +30,17 @@ DlgState dlg;
 // The standard dialog's own table and texts, reused by every dlgStandard.
 Zone stdTable[3];
 const char* stdTexts[3] = {"", "", ""};
+
+// A dialog opened while another is open (an error box or the disk-error
+// question over a dialog) stacks on it: closing it puts the screen back and
+// makes the dialog beneath the open one again, with the standard dialog's
+// table and texts as they were.
+struct DlgOuter {
+  DlgState state;
+  Zone stdTable[3];
+  const char* stdTexts[3];
+};
+std::vector<DlgOuter> outer;
 
 constexpr const char kOk[] = " [OK] ";
 constexpr const char kCancel[] = " [Cancel] ";
@@ -50,10 +63,50 @@ const char* dlgTextOf(int i) {
 
 int clampByte(int v) { return std::clamp(v, 0, 255); }
 
+// Puts an open dialog aside before another one is set up over it.
+bool dlgPushOuter() {
+  if (!dlg.open) return false;
+  DlgOuter o;
+  o.state = dlg;
+  std::copy(std::begin(stdTable), std::end(stdTable), o.stdTable);
+  std::copy(std::begin(stdTexts), std::end(stdTexts), o.stdTexts);
+  outer.push_back(o);
+  dlg = DlgState{};
+  return true;
+}
+
+// Makes the dialog beneath the current one (if any) the open one again.
+void dlgPopOuter() {
+  if (outer.empty()) {
+    dlg = DlgState{};
+    return;
+  }
+  const DlgOuter& o = outer.back();
+  dlg = o.state;
+  std::copy(std::begin(o.stdTable), std::end(o.stdTable), stdTable);
+  std::copy(std::begin(o.stdTexts), std::end(o.stdTexts), stdTexts);
+  outer.pop_back();
+}
+
+}  // namespace
+
+namespace {
+int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int centre);
 }  // namespace
 
 int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centre) {
   if (table.empty()) return 0;
+  const bool pushed = dlgPushOuter();
+  const std::size_t depth = outer.size();
+  const int r = dlgOpenOver(table, texts, centre);
+  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
+  return r;
+}
+
+namespace {
+
+// dlgOpen once an open dialog has been put aside.
+int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int centre) {
   const int cols = vidCols();
   const int rows = vidRows();
   const Zone& header = table[0];
@@ -73,6 +126,12 @@ int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centr
     boxWidth = box.right - box.left + 1;
   }
 
+  // A box larger than the screen is cut to it, so nothing is drawn outside.
+  box.right = static_cast<uint8_t>(std::min<int>(box.right, cols - 1));
+  box.bottom = static_cast<uint8_t>(std::min<int>(box.bottom, rows - 1));
+  box.left = std::min(box.left, box.right);
+  box.top = std::min(box.top, box.bottom);
+
   // The area under the box, its frame and its shadow. Kept on the screen so
   // that saving never reads outside video memory.
   VidRect area = box;
@@ -84,9 +143,6 @@ int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centr
     sndErrorBeep();
     return 0;
   }
-  // A dialog opened while another one is open takes its place; the earlier
-  // saved screen is given back rather than lost.
-  if (dlg.open && dlg.save) heapFree(dlg.save);
 
   std::span<uint8_t> save(block, bytes);
   vidSavePutRect(save, area);
@@ -100,7 +156,13 @@ int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centr
   dlg.texts = texts;
 
   const uint8_t attr = winColor(clrCursor);
-  winBoxShadow(box, attr, winColor(clrShadow));
+  // The shadow only where it fits on the screen (2 columns wide below 35
+  // rows, else 1).
+  const int shadowWidth = rows < 35 ? 2 : 1;
+  if (box.right + shadowWidth <= cols - 1 && box.bottom + 1 <= rows - 1)
+    winBoxShadow(box, attr, winColor(clrShadow));
+  else
+    winBox(box, attr);
 
   const char* title = dlgTextOf(0);
   if (title[0] != '\0') {
@@ -135,6 +197,8 @@ int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centr
   return 1;
 }
 
+}  // namespace
+
 int dlgWait() {
   ZoneWaitHooks hooks;
   hooks.rightCode = dlgCodeCancel;
@@ -159,7 +223,7 @@ void dlgClose() {
     z.rect.right = 0;
     z.rect.bottom = 0;
   }
-  dlg = DlgState{};
+  dlgPopOuter();
 }
 
 void dlgText(const char* text, int row, int col) {
@@ -178,7 +242,7 @@ void dlgLine(const char* text, int row, int align) {
     return;
   }
   char line[kLineRoom + 1];
-  strCopyMax(line, text, static_cast<std::size_t>(width));
+  strCopyMax(line, text, kLineRoom);
   switch (align) {
     case dlgAlignCentre: strCenter(line, static_cast<std::size_t>(width)); break;
     case dlgAlignRight: strPadLeft(line, static_cast<std::size_t>(width)); break;
@@ -188,6 +252,8 @@ void dlgLine(const char* text, int row, int align) {
 }
 
 int dlgStandard(const char* title, int height, int width, int type) {
+  const bool pushed = dlgPushOuter();
+  const std::size_t depth = outer.size();
   for (Zone& z : stdTable) z = Zone{};
   stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(width)),
                              static_cast<uint8_t>(clampByte(height)), 0, 0};
@@ -228,10 +294,14 @@ int dlgStandard(const char* title, int height, int width, int type) {
   stdTable[2].flags = zoneTrackPress;
   stdTable[2].code = dlgCodeCancel;
   stdTable[0].code = static_cast<int16_t>(count);
-  return dlgOpen(stdTable, stdTexts, 1);
+  const int r = dlgOpenOver(stdTable, stdTexts, 1);
+  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
+  return r;
 }
 
 int dlgAt(const char* title, int height, int width, int top, int left) {
+  const bool pushed = dlgPushOuter();
+  const std::size_t depth = outer.size();
   for (Zone& z : stdTable) z = Zone{};
   stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(left)), static_cast<uint8_t>(clampByte(top)),
                              static_cast<uint8_t>(clampByte(left + width + 2)),
@@ -240,9 +310,38 @@ int dlgAt(const char* title, int height, int width, int top, int left) {
   stdTexts[0] = title ? title : "";
   stdTexts[1] = "";
   stdTexts[2] = "";
-  return dlgOpen(stdTable, stdTexts, 0);
+  const int r = dlgOpenOver(stdTable, stdTexts, 0);
+  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
+  return r;
 }
 
 VidRect dlgBox() { return dlg.box; }
 int dlgIsOpen() { return dlg.open ? 1 : 0; }
 std::span<Zone> dlgTable() { return dlg.open ? dlg.table : std::span<Zone>{}; }
+
+void dlgResetModule() {
+  dlg = DlgState{};
+  outer.clear();
+  for (Zone& z : stdTable) z = Zone{};
+}
+
+int dlgInput(char* text, int maxLen, const char* prompt, int row, int col) {
+  if (!text) return 0;
+  if (!prompt) prompt = "";
+  dlgText(prompt, row, col);
+  const int w = std::clamp(maxLen, 0, editMaxWidth);
+  // The field is zone 3 of the dialog's table; a table without it gets a
+  // field of its own here, which a click then cannot reach.
+  Zone local;
+  Zone* field = &local;
+  std::span<Zone> table = dlgTable();
+  if (zoneCount(table) >= 3 && (table[3].flags2 & zoneField)) field = &table[3];
+  const int left = dlg.box.left + col + static_cast<int>(strLength(prompt));
+  const int top = dlg.box.top + row;
+  field->rect = VidRect{static_cast<uint8_t>(clampByte(left)), static_cast<uint8_t>(clampByte(top)),
+                        static_cast<uint8_t>(clampByte(left + w)), static_cast<uint8_t>(clampByte(top))};
+  field->flags2 |= zoneField;
+  field->flags |= zoneTrackPress;
+  field->code = dlgCodeField;
+  return editLine(text, *field);
+}

@@ -75,3 +75,7 @@ int dlgIsOpen();
 
 // The open dialog's zone table (empty when none is open).
 std::span<Zone> dlgTable();
+
+// Forgets every open dialog without touching the screen or the heap, as at
+// program start. For tests that start a fresh machine.
+void dlgResetModule();

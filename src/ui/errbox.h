@@ -11,6 +11,13 @@ void errorBox(const char* text);
 // The box for a command without an implementation; waits for a key or click.
 void unimplementedBox();
 
+// The same boxes drawn and left open, without the wait, for callers that wait
+// (and close with dlgClose) themselves. Return what dlgStandard returns; the
+// dialog colour is back to its own value when errorBoxOpen returns.
+int errorBoxOpen(const char* text);
+int unimplementedBoxOpen();
+int dlgDiskErrorOpen();
+
 // The disk-error question ("Retry or Cancel?  (press R or C)"): asked when a
 // device fails during a file or printer operation. `ax` and `di` are the
 // failing call's error word and code as the critical-error core passes them.

@@ -23,17 +23,22 @@ bool thinBar() { return (winFlags() & cfgFlagThinScroll) != 0; }
 int frameTop() { return winLayout().window.top + (menuBarShown() ? 1 : 0); }
 int frameBottom() { return winLayout().window.bottom - (buttonBarShown() ? 1 : 0); }
 
-// The title as the top frame line shows it: the tees stand at p and
-// p + n + 1 of the line's width + 1 cells, and the last of those cells is
-// the corner of the right frame, so a title longer than width - 3
-// characters is cut with three dots to keep both tees in sight.
+// The title as the top frame line shows it. The line has width + 1 cells
+// from the window's left column + 1, the title centred over width with a tee
+// on either side; the right frame's top corner covers the last cell (the
+// last three when the page does not scroll). A title whose closing tee would
+// fall under the corner is cut with three dots until both tees are in sight.
 std::string shownTitle() {
-  const char* title = winPage().title ? winPage().title : "";
-  std::string t(title);
-  const int room = std::max(0, static_cast<int>(winLayout().textWidth) - 3);
-  if (static_cast<int>(t.size()) > room) {
+  const WinLayout& lay = winLayout();
+  const int width = lay.textWidth;
+  const bool scrollable = winPage().totalLines > lay.visibleLines;
+  const int lastVisible = scrollable ? width - 1 : width - 3;
+  std::string t(winPage().title ? winPage().title : "");
+  int n = static_cast<int>(t.size());
+  while (n > 0 && (width - n) / 2 + n + 1 > lastVisible) --n;
+  if (n < static_cast<int>(t.size())) {
     t.push_back('\0');
-    strFitEllipsis(t.data(), static_cast<size_t>(room));
+    strFitEllipsis(t.data(), static_cast<size_t>(n));
     t.resize(strLength(t.c_str()));
   }
   return t;

@@ -54,10 +54,20 @@ struct SrcHighlight {
   SrcLoc at;
 };
 
+// A settings or page value. Values written with a helper directive
+// (@button, @menu, @item, @separator) are kept as their fields and turned
+// into the fixed-column value text once the page names are known.
+enum class SrcHelper { none, button, menuTitle, menuItem, separator };
+
 struct SrcKeyValue {
   std::string key;    // CP437
-  std::string value;  // CP437
+  std::string value;  // CP437; for helpers: the label or item text, '&' already taken out
   SrcLoc at;
+  SrcHelper helper = SrcHelper::none;
+  SrcTarget target;   // helpers: the command
+  int keyCode = 0;   // helpers: the key code
+  int hot = 0;        // helpers: the hot character (0 none)
+  int mark = 0;       // helpers: offset of the hot character in the text
 };
 
 struct SrcPicture {

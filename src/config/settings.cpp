@@ -1,0 +1,314 @@
+// Loading the settings from their layers and saving them to TAMBO.INI.
+#include "config/settings.h"
+
+#include <cstring>
+
+#include "config/fsaux.h"
+#include "config/ini.h"
+#include "dos/dos.h"
+#include "kernel/db.h"
+#include "text/str.h"
+
+namespace {
+
+constexpr const char kGlobal[] = "Viewer Global";
+constexpr const char kIniName[] = "TAMBO.INI";
+// Room of the colour and window texts read from the file or a database.
+constexpr int kValueRoom = 256;
+
+void setFlag(Settings& s, std::uint16_t bit, bool on) {
+  s.flags = on ? static_cast<std::uint16_t>(s.flags | bit)
+               : static_cast<std::uint16_t>(s.flags & ~bit);
+}
+
+bool hasFlag(const Settings& s, std::uint16_t bit) { return (s.flags & bit) != 0; }
+
+// An on/off key of TAMBO.INI: only bit 0 of the number counts.
+bool readOnOff(const char* section, const char* key, bool def) {
+  return (iniGetInt(section, key, def ? 1 : 0) & 1) != 0;
+}
+
+// A string key whose default is the field's current text.
+void readString(const char* section, const char* key, char* field, int room) {
+  char current[kValueRoom];
+  strCopyMax(current, field, sizeof current - 1);
+  iniGetString(section, key, current, field, room);
+}
+
+void readColors(const char* section, Settings& s) {
+  char current[kColorTextRoom + 1];
+  cfgColorsToText(current, s.colors);
+  char text[kValueRoom];
+  iniGetString(section, "colors", current, text, kValueRoom - 1);
+  cfgColorsFromText(text, s.colors);
+}
+
+void readWindow(const char* section, Settings& s) {
+  char current[kWindowTextRoom + 1];
+  cfgWindowToText(current, s.window);
+  char text[kValueRoom];
+  iniGetString(section, "window", current, text, kValueRoom - 1);
+  cfgWindowFromText(text, s.window);
+}
+
+// A database's on/off value: present and beginning with '1'.
+bool databaseOn(const CfgDatabase& db, const char* name) {
+  if (db.lookup == nullptr) return false;
+  char value[kValueRoom];
+  return db.lookup(db.lookupCtx, name, value, kValueRoom) == 0 && value[0] == '1';
+}
+
+int keep(int first, int r) { return first != 0 ? first : r; }
+
+int putOnOff(const char* section, const char* key, bool on) {
+  return iniPutInt(section, key, on ? 1 : 0);
+}
+
+int putWindow(const char* section, const Settings& s, const CfgDatabase& db) {
+  const CfgWindow& w = s.window;
+  if (w.top == 0 && w.left == 0 && w.height == db.screenRows && w.width == db.screenCols) {
+    iniDeleteKey(section, "window");  // full screen is the default
+    return 0;
+  }
+  char text[kWindowTextRoom + 1];
+  cfgWindowToText(text, w);
+  return iniPutString(section, "window", text);
+}
+
+void reportSilently(CfgSaveMsg, const char*, int) {}
+
+CfgSaveReporter g_reporter = reportSilently;
+
+void report(CfgSaveMsg msg) {
+  switch (msg) {
+    case CfgSaveMsg::cannotOpen:
+      g_reporter(msg, "Unable to open configuration file.", 40);
+      break;
+    case CfgSaveMsg::cannotSave:
+      g_reporter(msg, "Unable to save configuration.", 35);
+      break;
+    case CfgSaveMsg::saved:
+      g_reporter(msg, "Configuration saved.", 35);
+      break;
+  }
+}
+
+// dir + name into out when it fits; true on success.
+bool joinPath(char* out, std::size_t room, const char* dir, const char* name) {
+  if (strLength(dir) + strLength(name) + 1 > room) return false;
+  strCopy(out, dir);
+  strAppend(out, name);
+  return true;
+}
+
+}  // namespace
+
+CfgStrings cfgStrings;
+
+void cfgInitRecord(Settings& s) { s = Settings{}; }
+
+void cfgInitStrings() { cfgStrings = CfgStrings{}; }
+
+void cfgFindIniPath() {
+  char* out = cfgStrings.iniPath;
+  const std::size_t room = sizeof cfgStrings.iniPath;
+  char value[kDosPathMax];
+
+  if (envGet("TAMBOINIT", value, sizeof value) && joinPath(out, room, value, kIniName)) return;
+
+  char own[kDosPathMax] = "";
+  char ownDir[kDosPathMax] = "";
+  if (progPath(own, sizeof own)) pathDir(ownDir, own);
+  char portable[kDosPathMax];
+  bool portableFits = joinPath(portable, sizeof portable, ownDir, kIniName);
+  if (portableFits && ownDir[0] != '\0' && dosFileExists(portable)) {
+    strCopyMax(out, portable, room - 1);
+    return;
+  }
+
+  // Per the XDG rules a relative XDG_CONFIG_HOME is ignored.
+  char dir[kDosPathMax];
+  bool haveDir = false;
+  if (envGet("XDG_CONFIG_HOME", value, sizeof value) && value[0] == '/') {
+    haveDir = joinPath(dir, sizeof dir, value, "/tambo/");
+  } else if (envGet("HOME", value, sizeof value) && value[0] != '\0') {
+    haveDir = joinPath(dir, sizeof dir, value, "/.config/tambo/");
+  }
+  if (haveDir && joinPath(out, room, dir, kIniName)) return;
+
+  // No home to speak of: beside the program, as on a portable setup.
+  if (!portableFits || !joinPath(out, room, ownDir, kIniName)) strCopy(out, kIniName);
+}
+
+int cfgKernelLookup(void*, const char* name, char* out, int room) {
+  if (room <= 0) return dbNoRoom;
+  return dbGetFileValue(out, name, static_cast<std::size_t>(room));
+}
+
+int cfgDatabaseFromKernel(CfgDatabase& db, std::uint8_t screenRows, std::uint8_t screenCols) {
+  DbInfo info{};
+  int r = dbGetInfo(&info);
+  if (r != dbOk) return r;
+  db.name = info.name != nullptr ? info.name : "";
+  db.path = info.path != nullptr ? info.path : "";
+  db.screenRows = screenRows;
+  db.screenCols = screenCols;
+  db.lookup = cfgKernelLookup;
+  db.lookupCtx = nullptr;
+  return dbOk;
+}
+
+void cfgLoadGlobal(Settings& s) {
+  const char* path = cfgStrings.iniPath;
+  if (!dosFileExists(path) || iniOpen(path) != 0) return;
+
+  setFlag(s, cfgFlagCgaSnow, readOnOff(kGlobal, "vidCtlCgaSnow", false));
+  setFlag(s, cfgFlagZoomOff, readOnOff(kGlobal, "vidZoomDisable", false));
+  setFlag(s, cfgFlagBlackWhite,
+          readOnOff(kGlobal, "vidBlackAndWhite", hasFlag(s, cfgFlagBlackWhite)));
+  setFlag(s, cfgFlagNoBlink, readOnOff(kGlobal, "vidNoBlinkClrs", false));
+  setFlag(s, cfgFlagBeepOff, readOnOff(kGlobal, "sndBeepDisable", false));
+  setFlag(s, cfgFlagPrnFilter, readOnOff(kGlobal, "prnFilterBoxChars", false));
+  setFlag(s, cfgFlagMouseIgnore, readOnOff(kGlobal, "mouIgnore", false));
+  setFlag(s, cfgFlagTrackOff, !readOnOff(kGlobal, "mouAutoTrackLinks", true));
+  setFlag(s, cfgFlagPtrCharsOff, !readOnOff(kGlobal, "mouUsePtrChrs", true));
+  s.prnLines = static_cast<std::uint8_t>(iniGetInt(kGlobal, "prnLines", 60) & 0xff);
+  readString(kGlobal, "prnName", s.prnName, kPrnNameRoom);
+  readString(kGlobal, "prnSetup", s.prnSetup, kPrnSetupRoom);
+  readString(kGlobal, "manPasteFile", cfgStrings.manPasteFile, kPasteFileRoom);
+  readString(kGlobal, "manStartupFile", s.manStartupFile, kStartupFileRoom);
+  readString(kGlobal, "manExtensions", cfgStrings.manExtensions, kExtensionsRoom);
+  if (hasFlag(s, cfgFlagBlackWhite)) {
+    std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
+  } else {
+    readColors(kGlobal, s);
+  }
+  readWindow(kGlobal, s);
+  iniClose();
+}
+
+void cfgApplyDatabase(Settings& s, const CfgDatabase& db) {
+  char value[kValueRoom];
+  auto lookup = [&](const char* name) {
+    return db.lookup != nullptr && db.lookup(db.lookupCtx, name, value, kValueRoom) == 0;
+  };
+
+  if (lookup("Colors")) {
+    cfgColorsFromText(value, s.colors);
+  } else {
+    std::memcpy(s.colors, cfgColorDefaults, kColorCount);
+  }
+  if (lookup("Window")) {
+    cfgWindowFromText(value, s.window);
+  } else {
+    s.window = CfgWindow{0, 0, db.screenRows, db.screenCols};
+  }
+  const CfgWindow& w = s.window;
+  if (w.left + w.width < db.screenCols - 2 && w.top + w.height < db.screenRows - 1) {
+    setFlag(s, cfgFlagNoShadow, false);  // a shadow fits
+  }
+
+  s.flags &= 0x83C3;
+  static constexpr struct {
+    const char* name;
+    std::uint16_t bit;
+  } kDatabaseFlags[] = {
+      {"DisableBeep", cfgFlagBeepOff},      {"DisableCopy", cfgFlagCopyOff},
+      {"DisablePrint", cfgFlagPrintOff},    {"DisableZoom", cfgFlagZoomOff},
+      {"FilterBoxChars", cfgFlagPrnFilter}, {"HideBtnBar", cfgFlagBtnBarHidden},
+      {"HideMnuBar", cfgFlagMenuBarHidden}, {"ThinCursor", cfgFlagThinCursor},
+      {"ThinScrollbar", cfgFlagThinScroll},
+  };
+  for (const auto& f : kDatabaseFlags) {
+    if (databaseOn(db, f.name)) setFlag(s, f.bit, true);
+  }
+
+  cfgApplyDatabaseSection(s, db);
+  if (hasFlag(s, cfgFlagBlackWhite)) std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
+}
+
+void cfgApplyDatabaseSection(Settings& s, const CfgDatabase& db) {
+  if (iniOpen(cfgStrings.iniPath) != 0) return;
+  const char* section = db.name;
+  setFlag(s, cfgFlagNoShadow, readOnOff(section, "vidNoWinShadow", hasFlag(s, cfgFlagNoShadow)));
+  setFlag(s, cfgFlagThinScroll,
+          readOnOff(section, "vidThinScrollbar", hasFlag(s, cfgFlagThinScroll)));
+  setFlag(s, cfgFlagBlackWhite,
+          readOnOff(section, "vidBlackAndWhite", hasFlag(s, cfgFlagBlackWhite)));
+  if (hasFlag(s, cfgFlagBlackWhite)) {
+    std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
+  } else {
+    readColors(section, s);
+  }
+  readWindow(section, s);
+  iniClose();
+}
+
+int cfgPutGlobal(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu) {
+  int r = 0;
+  r = keep(r, putOnOff(kGlobal, "vidCtlCgaSnow", hasFlag(s, cfgFlagCgaSnow)));
+  r = keep(r, putOnOff(kGlobal, "vidZoomDisable", hasFlag(s, cfgFlagZoomOff)));
+  r = keep(r, putOnOff(kGlobal, "vidNoBlinkClrs", hasFlag(s, cfgFlagNoBlink)));
+  r = keep(r, putOnOff(kGlobal, "sndBeepDisable", hasFlag(s, cfgFlagBeepOff)));
+  r = keep(r, iniPutString(kGlobal, "prnName", s.prnName));
+  r = keep(r, iniPutInt(kGlobal, "prnLines", s.prnLines));
+  r = keep(r, iniPutString(kGlobal, "prnSetup", s.prnSetup));
+  r = keep(r, putOnOff(kGlobal, "prnFilterBoxChars", hasFlag(s, cfgFlagPrnFilter)));
+  r = keep(r, iniPutString(kGlobal, "manExtensions", cfgStrings.manExtensions));
+  if (menu.startupWithThisFile) {
+    r = keep(r, iniPutString(kGlobal, "manStartupFile", db.path));
+    char colors[kColorTextRoom + 1];
+    cfgColorsToText(colors, s.colors);
+    r = keep(r, iniPutString(kGlobal, "colors", colors));
+  }
+  r = keep(r, putOnOff(kGlobal, "vidBlackAndWhite", menu.forceBlackAndWhite));
+  r = keep(r, putWindow(kGlobal, s, db));
+  return r;
+}
+
+int cfgPutDatabase(const Settings& s, const CfgDatabase& db) {
+  char colors[kColorTextRoom + 1];
+  cfgColorsToText(colors, s.colors);
+  int r = iniPutString(db.name, "colors", colors);
+  return keep(r, putWindow(db.name, s, db));
+}
+
+CfgSaveReporter cfgSetSaveReporter(CfgSaveReporter reporter) {
+  CfgSaveReporter old = g_reporter;
+  g_reporter = reporter != nullptr ? reporter : reportSilently;
+  return old;
+}
+
+int cfgSave(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
+            bool databasePart, bool globalPart) {
+  const char* path = cfgStrings.iniPath;
+
+  // A missing file is created, and its global keys written, first. Failures
+  // of this step are not reported.
+  if (!dosFileExists(path)) {
+    char dir[kDosPathMax];
+    pathDir(dir, path);
+    if (dir[0] != '\0' && cfgMakeDirs(dir) != 0) return 5;
+    int h = dosCreate(path);
+    if (h < 0) return 5;
+    if (dosClose(h) != 0) return 5;
+    if (iniOpen(path) != 0) return 5;
+    cfgPutGlobal(s, db, menu);
+    iniClose();
+  }
+
+  if (iniOpen(path) != 0) {
+    report(CfgSaveMsg::cannotOpen);
+    return 5;
+  }
+  int put = 0;
+  if (globalPart) put = keep(put, cfgPutGlobal(s, db, menu));
+  if (databasePart) put = keep(put, cfgPutDatabase(s, db));
+  int closed = iniClose();
+  if (closed != 0 || put != 0) {
+    report(CfgSaveMsg::cannotSave);
+    return 5;
+  }
+  report(CfgSaveMsg::saved);
+  return 0;
+}

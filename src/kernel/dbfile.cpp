@@ -1,0 +1,350 @@
+// Database file: the probe scan, the chunk reading of the header, open and
+// close. Every count and offset from the file is checked against the bytes
+// it describes before the kernel relies on it.
+#include <cstring>
+
+#include "kernel/db.h"
+#include "kernel/dbcheck.h"
+#include "kernel/dbformat.h"
+#include "kernel/kheap.h"
+#include "kernel/kstate.h"
+#include "kernel/reader.h"
+
+namespace {
+
+KernelState state;
+
+bool readWord(int h, std::uint16_t* w) {
+  std::uint8_t b[2];
+  if (rdRead(h, 2, b) != 2) return false;
+  *w = kGet16(b);
+  return true;
+}
+
+bool readMagic(int h) {
+  std::uint8_t m[dbfmt::magicSize];
+  if (rdSeek(h, 0) != 0 || rdRead(h, dbfmt::magicSize, m) != static_cast<int>(dbfmt::magicSize))
+    return false;
+  if (std::memcmp(m, dbfmt::magic, dbfmt::magicSize) != 0) return false;
+  return rdSkip(h, 2) == 2;
+}
+
+// Reads n bytes into heap block `off` (nothing to read for n = 0).
+bool readInto(int h, std::uint16_t off, std::uint32_t n) {
+  if (n == 0) return true;
+  return rdRead(h, static_cast<std::uint16_t>(n), kheapPtr(off)) == static_cast<int>(n);
+}
+
+// Copies the FN text of the probe into the caller's 44-byte buffer.
+bool probeName(int h, std::uint16_t len, char* name) {
+  std::uint16_t used = 0;
+  std::size_t stored = 0;
+  while (used < len) {
+    std::uint8_t c;
+    if (rdRead(h, 1, &c) != 1) return false;
+    ++used;
+    if (c == 0) break;
+    if (stored < dbNameRoom - 1) name[stored++] = static_cast<char>(c);
+    else break;  // the buffer's end
+  }
+  name[stored] = 0;
+  return rdSkip(h, static_cast<std::uint16_t>(len - used)) >= 0;
+}
+
+}  // namespace
+
+KernelState& kernel() { return state; }
+
+void dbResetKernel() {
+  if (state.file >= 0) rdClose(state.file);
+  state = KernelState{};
+}
+
+std::uint16_t dbProbeScan(int h, char* name) {
+  if (name) name[0] = 0;
+  if (!readMagic(h)) return 0;
+  std::uint32_t sum = dbfmt::heapNeedBase;
+  for (;;) {
+    std::uint8_t tag[2];
+    if (rdRead(h, 2, tag) != 2 || tag[0] != dbfmt::headerTag) return 0;
+    std::uint16_t len = 0;
+    switch (tag[1]) {
+      case dbfmt::chunkTree:
+      case dbfmt::chunkPages:
+      case dbfmt::chunkTopics:
+      case dbfmt::chunkSettings:
+        if (!readWord(h, &len) || rdSkip(h, len) < 0) return 0;
+        break;
+      case dbfmt::chunkInfo: {
+        std::uint8_t info[dbfmt::infoSize];
+        if (!readWord(h, &len) || len != dbfmt::infoSize) return 0;
+        if (rdRead(h, dbfmt::infoSize, info) != dbfmt::infoSize) return 0;
+        sum += kGet16(info + 2) + kGet16(info + 4);
+        break;
+      }
+      case dbfmt::chunkName:
+        if (!readWord(h, &len)) return 0;
+        if (name) {
+          if (!probeName(h, len, name)) return 0;
+        } else if (rdSkip(h, len) < 0) {
+          return 0;
+        }
+        break;
+      case dbfmt::chunkVersion: {
+        std::uint16_t v = 0;
+        if (!readWord(h, &len) || !readWord(h, &v) || v != dbfmt::version) return 0;
+        break;
+      }
+      case dbfmt::chunkWords: {
+        std::uint16_t n = 0;
+        if (!readWord(h, &len) || !readWord(h, &n) || len < 2) return 0;
+        sum += (4u * n) & 0xFFFFu;
+        if (rdSkip(h, static_cast<std::uint16_t>(len - 2)) < 0) return 0;
+        break;
+      }
+      case dbfmt::chunkEnd:
+        return sum <= dbfmt::heapNeedMax ? static_cast<std::uint16_t>(sum) : 0;
+      default:
+        return 0;
+    }
+  }
+}
+
+int dbReadChunks(int h, std::uint32_t fileSize) {
+  DbHeader& hd = state.header;
+  if (!readMagic(h)) return dbFileError;
+  for (;;) {
+    std::uint8_t tag[2];
+    if (rdRead(h, 2, tag) != 2) return dbFileError;
+    if (tag[0] != dbfmt::headerTag) return dbBadHeader;
+    std::uint16_t len = 0, word = 0;
+    switch (tag[1]) {
+      case dbfmt::chunkTree:
+      case dbfmt::chunkTopics:
+      case dbfmt::chunkSettings: {
+        if (!readWord(h, &len) || !readWord(h, &word)) return dbFileError;
+        if (len < 2) return dbBadHeader;
+        const std::uint16_t size = static_cast<std::uint16_t>(len - 2);
+        const std::uint16_t off = kheapAlloc(size);
+        if (off == 0) return dbNoMemory;
+        if (!readInto(h, off, size)) return dbFileError;
+        if (tag[1] == dbfmt::chunkTree) {
+          hd.decodeTree = off;
+          hd.decodeTreeSize = size;
+        } else if (tag[1] == dbfmt::chunkTopics) {
+          if (4u * word > size) return dbBadHeader;
+          hd.topicMap = off;
+          hd.topicCount = word;
+        } else {
+          hd.settings = off;
+          hd.settingsSize = size;
+          hd.settingsCount = word;
+        }
+        break;
+      }
+      case dbfmt::chunkPages: {
+        if (!readWord(h, &len) || !readWord(h, &word)) return dbFileError;
+        if (len < 2 || 4u * word > static_cast<std::uint32_t>(len - 2)) return dbBadHeader;
+        const std::uint16_t off = kheapAlloc(static_cast<std::uint32_t>(len) + 2);
+        if (off == 0) return dbNoMemory;
+        if (!readInto(h, off, static_cast<std::uint32_t>(len - 2))) return dbFileError;
+        std::uint8_t* end = kheapPtr(off) + 4u * word;
+        for (int i = 0; i < 4; ++i) end[i] = static_cast<std::uint8_t>(fileSize >> (8 * i));
+        hd.pageTable = off;
+        hd.pageTableCount = word;
+        break;
+      }
+      case dbfmt::chunkInfo: {
+        std::uint8_t info[dbfmt::infoSize];
+        if (!readWord(h, &len)) return dbFileError;
+        if (len != dbfmt::infoSize) return dbBadHeader;
+        if (rdRead(h, dbfmt::infoSize, info) != dbfmt::infoSize) return dbFileError;
+        hd.pageCount = kGet16(info);
+        hd.sizeA = kGet16(info + 2);
+        hd.sizeB = kGet16(info + 4);
+        hd.flags = kGet16(info + 10);
+        break;
+      }
+      case dbfmt::chunkName: {
+        if (!readWord(h, &len)) return dbFileError;
+        const std::uint16_t off = kheapAlloc(static_cast<std::uint32_t>(len) + 1);
+        if (off == 0) return dbNoMemory;
+        if (!readInto(h, off, len)) return dbFileError;
+        kheapPtr(off)[len] = 0;  // the name ends inside its block, whatever the file holds
+        hd.name = off;
+        break;
+      }
+      case dbfmt::chunkVersion:
+        if (!readWord(h, &len) || !readWord(h, &word)) return dbFileError;
+        if (word != dbfmt::version) return dbBadVersion;
+        hd.version = word;
+        break;
+      case dbfmt::chunkWords: {
+        if (!readWord(h, &len) || !readWord(h, &word)) return dbFileError;
+        if (len < 2) return dbBadHeader;
+        const std::uint16_t size = static_cast<std::uint16_t>(len - 2);
+        const std::uint16_t words = kheapAlloc(size);
+        if (words == 0) return dbNoMemory;
+        const std::uint16_t table = kheapAlloc(2u * (static_cast<std::uint32_t>(word) + 1));
+        if (table == 0) return dbNoMemory;
+        if (!readInto(h, words, size)) return dbFileError;
+        if (!dbIndexWords(words, size, word, table)) return dbBadHeader;
+        hd.dictTable = table;
+        hd.dictCount = word;
+        break;
+      }
+      case dbfmt::chunkEnd:
+        return dbCheckHeader() ? dbOk : dbBadHeader;
+      default:
+        return dbBadHeader;
+    }
+  }
+}
+
+bool dbIndexWords(std::uint16_t words, std::uint16_t size, std::uint16_t count,
+                  std::uint16_t table) {
+  const std::uint8_t* base = kheapPtr(words);
+  std::uint8_t* tab = kheapPtr(table);
+  tab[0] = tab[1] = 0;
+  std::uint32_t at = 0;
+  for (std::uint32_t k = 1; k <= count; ++k) {
+    if (at >= size) return false;
+    const void* nul = std::memchr(base + at, 0, size - at);
+    if (!nul) return false;
+    const std::uint32_t off = words + at;
+    tab[2 * k] = static_cast<std::uint8_t>(off);
+    tab[2 * k + 1] = static_cast<std::uint8_t>(off >> 8);
+    at = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - base) + 1;
+  }
+  return true;
+}
+
+bool dbCheckHeader() {
+  const DbHeader& hd = state.header;
+  // The page table: one entry per page of FI, in ascending order, inside the file.
+  if (hd.pageTableCount != hd.pageCount) return false;
+  if (hd.pageTable != 0) {
+    const std::uint8_t* t = kheapPtr(hd.pageTable);
+    const std::uint32_t fileSize = kGet32(t + 4u * hd.pageTableCount);
+    for (std::uint32_t i = 0; i < hd.pageTableCount; ++i) {
+      if (kGet32(t + 4 * i) > kGet32(t + 4 * (i + 1)) || kGet32(t + 4 * i) > fileSize) return false;
+    }
+  }
+  if (hd.decodeTree != 0 && !dbCheckTree(kheapPtr(hd.decodeTree), hd.decodeTreeSize)) return false;
+  if (hd.settingsCount != 0 && !dbCheckValueList(kheapPtr(hd.settings), hd.settingsSize))
+    return false;
+  return true;
+}
+
+bool dbCheckTree(const std::uint8_t* tree, std::uint32_t size) {
+  if (size % 4 != 0) return false;
+  for (std::uint32_t pos = 0; pos < size; pos += 2) {
+    const std::uint16_t w = kGet16(tree + pos);
+    if (w & dbfmt::treeLeaf) continue;
+    // A child is a whole node, strictly behind the node that names it, so
+    // that every walk moves forward and ends inside the tree.
+    const std::uint32_t child = pos + w;
+    const std::uint32_t node = pos & ~3u;
+    if (child % 4 != 0 || child <= node || child + 4 > size) return false;
+  }
+  return true;
+}
+
+bool dbCheckValueList(const std::uint8_t* list, std::uint32_t size) {
+  std::uint32_t at = 0;
+  while (at < size) {
+    if (list[at] == 0) return true;  // the empty string that closes the list
+    const void* nul = std::memchr(list + at, 0, size - at);
+    if (!nul) return false;
+    at = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - list) + 1;
+  }
+  return false;
+}
+
+int dbProbe(const char* path, std::uint16_t* heapNeed, char* name) {
+  if (name) name[0] = 0;
+  // The probe shares the reader with the open database, which only ever
+  // reads after a seek of its own, so the open database is not disturbed.
+  const ReaderState saved = state.reader;
+  const int h = rdOpen(path);
+  if (h < 0) {
+    state.reader = saved;
+    return dbFileError;
+  }
+  const std::uint16_t need = dbProbeScan(h, name);
+  rdClose(h);
+  state.reader = saved;
+  if (heapNeed) *heapNeed = need;
+  return need == 0 ? dbFileError : dbOk;
+}
+
+namespace {
+
+int failOpen(int code) {
+  if (state.file >= 0) rdClose(state.file);
+  state.file = -1;
+  state.open = false;
+  state.pageLoaded = false;
+  return code;
+}
+
+}  // namespace
+
+int dbOpen(const char* path, std::span<std::uint8_t> heap) {
+  if (heap.size() > 65535) heap = heap.first(65535);
+  if (state.file >= 0) rdClose(state.file);
+  state.file = -1;
+  state.open = false;
+  state.pageLoaded = false;
+  state.header = DbHeader{};
+  state.page = PageDesc{};
+  kheapInit(heap);
+  if (kheapAlloc(dbHeaderRecordBytes) == 0) return dbNoMemory;
+
+  const int h = rdOpen(path);
+  if (h < 0) return dbFileError;
+  state.file = h;
+  const std::uint16_t need = dbProbeScan(h, nullptr);
+  if (need == 0) return failOpen(dbNoMemory);
+  const std::uint32_t fileSize = rdFileSize(h);
+  const int rc = dbReadChunks(h, fileSize);
+  if (rc != dbOk) return failOpen(rc);
+
+  state.header.heapNeed = need;
+  const std::size_t pathLen = std::strlen(path);
+  const std::uint16_t pathCopy = kheapAlloc(static_cast<std::uint32_t>(pathLen) + 1);
+  if (pathCopy == 0) return failOpen(dbNoMemory);
+  std::memcpy(kheapPtr(pathCopy), path, pathLen + 1);
+  state.header.path = pathCopy;
+
+  state.page.mark = kheapAlloc(dbPageDescBytes);
+  if (state.page.mark == 0) return failOpen(dbNoMemory);
+  state.open = true;
+  return dbOk;
+}
+
+int dbOpen(const char* path, std::uint8_t* heap, std::size_t heapSize) {
+  return dbOpen(path, std::span<std::uint8_t>(heap, heap ? heapSize : 0));
+}
+
+int dbClose() {
+  if (state.file >= 0) rdClose(state.file);
+  state.file = -1;
+  state.open = false;
+  state.pageLoaded = false;
+  return dbOk;
+}
+
+int dbGetInfo(DbInfo* out) {
+  if (!state.open) return dbNotOpen;
+  *out = DbInfo{};
+  const DbHeader& hd = state.header;
+  out->version = hd.version;
+  out->pageCount = hd.pageCount;
+  out->heapNeed = hd.heapNeed;
+  out->settingsCount = hd.settingsCount;
+  static const char empty[1] = {0};
+  out->name = hd.name ? reinterpret_cast<const char*>(kheapPtr(hd.name)) : empty;
+  out->path = reinterpret_cast<const char*>(kheapPtr(hd.path));
+  return dbOk;
+}

@@ -1,0 +1,234 @@
+// Coded lines: expansion of runs, dictionary words and escapes, and access
+// to the lines of the current page.
+#include "kernel/dbtext.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernel/db.h"
+#include "kernel/dbformat.h"
+#include "kernel/kheap.h"
+#include "kernel/kstate.h"
+
+namespace {
+
+// Bytes a code occupies with its operands (the NUL counts 1).
+inline std::size_t codeSize(std::uint8_t b) {
+  switch (b) {
+    case dbfmt::codeRun:
+      return 3;
+    case dbfmt::codeWord:
+    case dbfmt::codeWordSpace:
+    case dbfmt::codeCap:
+    case dbfmt::codeCapSpace:
+    case dbfmt::codeEscape:
+      return 2;
+    default:
+      return 1;
+  }
+}
+
+// From position i (at a code boundary) to the end of the line: the size
+// with the NUL, or size when none.
+std::size_t skipLine(const std::uint8_t* s, std::size_t size, std::size_t i) {
+  while (i < size) {
+    const std::uint8_t b = s[i];
+    if (b == dbfmt::codeEnd) return i + 1;
+    i += codeSize(b);
+  }
+  return size;
+}
+
+}  // namespace
+
+const char* dictWord(unsigned w) {
+  const KernelState& k = kernel();
+  if (!k.open || w == 0 || w > k.header.dictCount || k.header.dictTable == 0) return nullptr;
+  return reinterpret_cast<const char*>(kheapPtr(kGet16(kheapPtr(k.header.dictTable) + 2 * w)));
+}
+
+std::size_t codedLineSize(const std::uint8_t* s, std::size_t size) {
+  std::size_t i = 0;
+  while (i < size) {
+    const std::uint8_t b = s[i];
+    if (b == dbfmt::codeEnd) return i + 1;
+    i += codeSize(b);
+  }
+  return 0;
+}
+
+std::uint32_t countLines(const std::uint8_t* s, std::size_t size, std::uint32_t want) {
+  std::uint32_t lines = 0;
+  std::size_t at = 0;
+  while (lines < want) {
+    const std::size_t n = codedLineSize(s + at, size - at);
+    if (n == 0) break;
+    at += n;
+    ++lines;
+  }
+  return lines;
+}
+
+std::size_t expandCoded(const std::uint8_t* s, std::size_t size, char* out, std::size_t max,
+                        std::size_t* chars) {
+  if (max == 0) {
+    if (out) out[0] = 0;
+    if (chars) *chars = 0;
+    return 0;
+  }
+  const std::size_t limit = max - 1;
+  std::size_t count = 0;
+  std::size_t i = 0;
+  while (i < size && count < limit) {
+    const std::uint8_t b = s[i];
+    if (b == dbfmt::codeEnd) break;
+    const std::size_t need = codeSize(b);
+    if (i + need > size) {  // an operand cut off by the end of the source
+      i = size;
+      break;
+    }
+    switch (b) {
+      case dbfmt::codeRun: {
+        const std::size_t n = std::min<std::size_t>(s[i + 1], limit - count);
+        std::memset(out + count, s[i + 2], n);
+        count += n;
+        break;
+      }
+      case dbfmt::codeWord:
+      case dbfmt::codeWordSpace:
+      case dbfmt::codeCap:
+      case dbfmt::codeCapSpace: {
+        const char* word = dictWord(s[i + 1]);
+        if (word) {
+          const std::size_t len = std::min(std::strlen(word), limit - count);
+          std::memcpy(out + count, word, len);
+          if (len > 0 && (b == dbfmt::codeCap || b == dbfmt::codeCapSpace))
+            out[count] = static_cast<char>(out[count] - 0x20);
+          count += len;
+        }
+        if ((b == dbfmt::codeWordSpace || b == dbfmt::codeCapSpace) && count < limit)
+          out[count++] = ' ';
+        break;
+      }
+      case dbfmt::codeEscape:
+        out[count++] = static_cast<char>(s[i + 1]);
+        break;
+      default:
+        out[count++] = static_cast<char>(b);
+        break;
+    }
+    i += need;
+  }
+  out[count] = 0;
+  if (chars) *chars = count;
+  return skipLine(s, size, i);
+}
+
+std::uint16_t expandLine(const char* source, char* out, std::uint16_t max) {
+  return static_cast<std::uint16_t>(
+      expandCoded(reinterpret_cast<const std::uint8_t*>(source), SIZE_MAX, out, max, nullptr));
+}
+
+std::uint16_t expandLineIn(const std::uint8_t* source, std::size_t size, char* out,
+                           std::uint16_t max) {
+  return static_cast<std::uint16_t>(expandCoded(source, size, out, max, nullptr));
+}
+
+std::uint16_t lineOffset(int n) {
+  KernelState& k = kernel();
+  if (!kHasPage()) return 0;
+  PageDesc& p = k.page;
+  if (n < 0 || n >= p.lineCount) return 0;
+  if (p.lineIndexBuilt) return kGet16(kheapPtr(p.lineIndex) + 2 * n);
+
+  const std::uint8_t* text = kheapPtr(p.text);
+  const std::uint16_t index = kheapAlloc(2u * p.lineCount);
+  if (index != 0) {
+    std::uint8_t* entries = kheapPtr(index);
+    std::size_t at = 0;
+    for (unsigned i = 0; i < p.lineCount; ++i) {
+      const auto off = static_cast<std::uint16_t>(p.text + at);
+      entries[2 * i] = static_cast<std::uint8_t>(off);
+      entries[2 * i + 1] = static_cast<std::uint8_t>(off >> 8);
+      at += codedLineSize(text + at, p.textSize - at);  // every line is whole: checked at load
+    }
+    p.lineIndex = index;
+    p.lineIndexBuilt = 1;
+    return kGet16(entries + 2 * n);
+  }
+  // No room for the index: walk, from the cached line when it lies before n.
+  int line = 0;
+  std::size_t at = 0;
+  if (p.seqOffset != 0 && p.seqLine >= 0 && n >= p.seqLine) {
+    line = p.seqLine;
+    at = p.seqOffset - p.text;
+  }
+  while (line < n) {
+    at += codedLineSize(text + at, p.textSize - at);
+    ++line;
+  }
+  p.seqLine = static_cast<std::int16_t>(n);
+  p.seqOffset = static_cast<std::uint16_t>(p.text + at);
+  return p.seqOffset;
+}
+
+// Expands line n of the current page; false when it does not exist.
+bool dbExpandPageLine(int n, char* out, std::size_t max, std::size_t* chars) {
+  const PageDesc& p = kernel().page;
+  const std::uint16_t off = lineOffset(n);
+  if (off == 0) {
+    if (max > 0) out[0] = 0;
+    if (chars) *chars = 0;
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(p.text + p.textSize - off);
+  expandCoded(kheapPtr(off), size, out, max, chars);
+  return true;
+}
+
+int dbGetLine(int n, std::uint16_t max, char* out) {
+  if (out && max > 0) out[0] = 0;
+  if (!kHasPage()) return dbNotOpen;
+  if (n < 0 || n >= kernel().page.lineCount) return dbNotFound;
+  dbExpandPageLine(n, out, max, nullptr);
+  return dbOk;
+}
+
+namespace {
+
+void colourEntries(const std::uint8_t* entries, unsigned count, unsigned entrySize, int n,
+                   int width, std::uint16_t* cells, const std::uint8_t colours[8]) {
+  for (unsigned i = 0; i < count; ++i) {
+    const std::uint8_t* e = entries + i * entrySize;
+    const std::uint16_t third = kGet16(e + 2);
+    const int line = third >> 3;
+    if (line < n) continue;
+    if (line > n) break;
+    const unsigned kind = third & 7u;
+    // Kind 7 has no entry in the colour list: it keeps the plain colour.
+    const std::uint8_t attr = kind < 7 ? colours[kind + 1] : colours[0];
+    const int end = std::min(static_cast<int>(e[0]) + e[1], width);
+    for (int c = e[0]; c < end; ++c)
+      cells[c] = static_cast<std::uint16_t>((cells[c] & 0x00FF) | (attr << 8));
+  }
+}
+
+}  // namespace
+
+int dbGetLineCells(int n, int* width, std::uint16_t* cells, const std::uint8_t colours[8]) {
+  if (!kHasPage()) return dbNotOpen;
+  const PageDesc& p = kernel().page;
+  if (n < 0 || n >= p.lineCount) return dbNotFound;
+  const int w = std::max(*width, 0);
+  char text[dbLineMax];
+  std::size_t chars = 0;
+  dbExpandPageLine(n, text, std::min<std::size_t>(static_cast<std::size_t>(w) + 1, dbLineMax),
+                   &chars);
+  for (std::size_t i = 0; i < chars; ++i)
+    cells[i] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[i]) | (colours[0] << 8));
+  colourEntries(kheapPtr(p.links), p.linkCount, dbfmt::linkEntrySize, n, w, cells, colours);
+  colourEntries(kheapPtr(p.highlights), p.highlightCount, dbfmt::highlightEntrySize, n, w, cells,
+                colours);
+  *width = static_cast<int>(chars);
+  return dbOk;
+}

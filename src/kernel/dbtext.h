@@ -1,0 +1,21 @@
+// Private text helpers of the kernel.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Expands the coded line source[0..size) into out (at most max - 1
+// characters, then a NUL); *chars is the number of characters written (a
+// character may itself be a 0 byte, from an escape). Returns the source bytes
+// of the line with its NUL, or size when no NUL ends it. max = 0 leaves out
+// empty and returns 0.
+std::size_t expandCoded(const std::uint8_t* source, std::size_t size, char* out, std::size_t max,
+                        std::size_t* chars);
+
+// How many whole (NUL-terminated) coded lines source[0..size) holds, counting
+// no further than `want`.
+std::uint32_t countLines(const std::uint8_t* source, std::size_t size, std::uint32_t want);
+
+// The dictionary word w of the open database, or nullptr (no database, w = 0
+// or w above the dictionary's count).
+const char* dictWord(unsigned w);

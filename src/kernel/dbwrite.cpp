@@ -1,0 +1,435 @@
+#include "kernel/dbwrite.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "kernel/dbformat.h"
+#include "kernel/dbwrite_heap.h"
+#include "kernel/dbwrite_huff.h"
+#include "kernel/dbwrite_text.h"
+
+namespace {
+
+constexpr std::uint32_t wordMax = 0xFFFF;
+constexpr unsigned titleMax = 132;      // characters the loader keeps of a title
+constexpr unsigned maxPages = (wordMax - 2) / 4;  // page table length fits a word
+constexpr int maxLine = 0x1FFF;         // line * 8 + kind fits a word
+
+void putWord(std::vector<std::uint8_t>& out, std::uint32_t w) {
+  out.push_back(static_cast<std::uint8_t>(w & 0xFF));
+  out.push_back(static_cast<std::uint8_t>((w >> 8) & 0xFF));
+}
+
+void putLong(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  putWord(out, v & 0xFFFF);
+  putWord(out, v >> 16);
+}
+
+int fail(DbwError& err, int code, std::string message) {
+  err.code = code;
+  err.message = std::move(message);
+  return code;
+}
+
+bool hasNul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+std::string pageName(std::size_t i) { return "page " + std::to_string(i); }
+
+// Checks one key=value list entry; empty result when it is sound.
+std::string checkKeyValue(const DbwKeyValue& kv) {
+  if (kv.key.empty()) return "a key is empty";
+  if (kv.key.find('=') != std::string::npos) return "key \"" + kv.key + "\" holds '='";
+  if (hasNul(kv.key) || hasNul(kv.value)) return "key \"" + kv.key + "\" holds a NUL byte";
+  return {};
+}
+
+// The strings of a key=value list, closed by an empty string.
+std::vector<std::uint8_t> keyValueBlock(const std::vector<DbwKeyValue>& list) {
+  std::vector<std::uint8_t> out;
+  for (const DbwKeyValue& kv : list) {
+    out.insert(out.end(), kv.key.begin(), kv.key.end());
+    out.push_back('=');
+    out.insert(out.end(), kv.value.begin(), kv.value.end());
+    out.push_back(0);
+  }
+  out.push_back(0);
+  return out;
+}
+
+template <typename Mark>
+std::string checkMark(const Mark& m, std::size_t lineCount, int kindMin, const char* what,
+                      std::size_t index) {
+  std::string name = std::string(what) + " " + std::to_string(index);
+  if (m.line < 0 || m.line > maxLine) return name + ": line out of range";
+  if (static_cast<std::size_t>(m.line) >= lineCount)
+    return name + " lies on line " + std::to_string(m.line) + ", the page has " +
+           std::to_string(lineCount) + " lines";
+  if (m.column < 0 || m.column > 255) return name + ": column outside 0..255";
+  if (m.length < 0 || m.length > 255) return name + ": length outside 0..255";
+  if (m.kind < kindMin || m.kind > 7) return name + ": kind outside " + std::to_string(kindMin) + "..7";
+  return {};
+}
+
+int checkModel(const DbwDatabase& db, DbwError& err) {
+  if (db.name.size() > dbfmt::nameMax || hasNul(db.name))
+    return fail(err, dbwBadModel, "the name must be at most 40 characters without NUL bytes");
+  if (db.pages.size() > maxPages)
+    return fail(err, dbwTooLarge, "at most " + std::to_string(maxPages) + " pages fit the page table");
+  for (const DbwKeyValue& kv : db.settings)
+    if (std::string why = checkKeyValue(kv); !why.empty())
+      return fail(err, dbwBadModel, "settings: " + why);
+  for (const DbwTopic& t : db.topics) {
+    if (t.topic < -32768 || t.topic > 32767)
+      return fail(err, dbwBadModel, "topic " + std::to_string(t.topic) + " does not fit a word");
+    if (t.page < 0 || static_cast<std::size_t>(t.page) >= db.pages.size())
+      return fail(err, dbwBadModel,
+                  "topic " + std::to_string(t.topic) + " maps to missing page " + std::to_string(t.page));
+  }
+  if (db.options.words.size() > dbfmt::maxDictWords)
+    return fail(err, dbwBadModel, "the dictionary holds at most 255 words");
+  for (const std::string& w : db.options.words)
+    if (w.empty() || hasNul(w))
+      return fail(err, dbwBadModel, "a dictionary word is empty or holds a NUL byte");
+  for (std::size_t i = 0; i < db.pages.size(); ++i) {
+    const DbwPage& p = db.pages[i];
+    std::string at = pageName(i) + ": ";
+    if (p.title.size() > titleMax || hasNul(p.title))
+      return fail(err, dbwBadModel, at + "the title must be at most 132 characters without NUL bytes");
+    if (p.lines.size() > wordMax) return fail(err, dbwTooLarge, at + "more than 65535 lines");
+    for (std::size_t l = 0; l < p.lines.size(); ++l)
+      if (hasNul(p.lines[l]))
+        return fail(err, dbwBadModel, at + "line " + std::to_string(l) + " holds a NUL byte");
+    for (std::size_t k = 0; k < p.links.size(); ++k) {
+      const DbwLink& l = p.links[k];
+      if (std::string why = checkMark(l, p.lines.size(), 0, "link", k); !why.empty())
+        return fail(err, dbwBadModel, at + why);
+      if (l.target < -32768 || l.target > 32767)
+        return fail(err, dbwBadModel, at + "link " + std::to_string(k) + ": target does not fit a word");
+    }
+    for (std::size_t k = 0; k < p.highlights.size(); ++k)
+      if (std::string why = checkMark(p.highlights[k], p.lines.size(), 0, "highlight", k); !why.empty())
+        return fail(err, dbwBadModel, at + why);
+    for (const DbwKeyValue& kv : p.values)
+      if (std::string why = checkKeyValue(kv); !why.empty()) return fail(err, dbwBadModel, at + why);
+    if (p.pictures.size() > dbfmt::maxPictures)
+      return fail(err, dbwBadModel, at + "at most 9 pictures a page");
+    for (const auto& pic : p.pictures)
+      if (pic.size() < dbfmt::pictureHeaderWords * 2)
+        return fail(err, dbwBadModel, at + "a picture record is shorter than its 16-byte header");
+    for (const DbwRawChunk& c : p.extraChunks)
+      if (c.letter < 'A' || c.letter > 'Z')
+        return fail(err, dbwBadModel, at + "a raw chunk's letter is not A..Z");
+  }
+  return dbwOk;
+}
+
+// Appends a page chunk; false when its data does not fit a word length.
+bool putChunk(std::vector<std::uint8_t>& out, std::uint8_t letter, std::span<const std::uint8_t> data) {
+  if (data.size() > wordMax) return false;
+  out.push_back(dbfmt::pageTag);
+  out.push_back(letter);
+  putWord(out, static_cast<std::uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return true;
+}
+
+template <typename Mark>
+std::vector<const Mark*> sortedMarks(const std::vector<Mark>& marks) {
+  std::vector<const Mark*> sorted;
+  for (const Mark& m : marks) sorted.push_back(&m);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Mark* a, const Mark* b) {
+    return a->line != b->line ? a->line < b->line : a->column < b->column;
+  });
+  return sorted;
+}
+
+// The decoded page record of page `index`.
+int encodePage(const DbwPage& p, std::size_t index, const DbwDictionary& dict,
+               std::vector<std::uint8_t>& rec, DbwError& err) {
+  std::string at = pageName(index) + ": ";
+  rec = {dbfmt::pageTag, dbfmt::pageStart};
+  std::vector<std::uint8_t> data;
+  putWord(data, p.w0);
+  putWord(data, static_cast<std::uint32_t>(index));
+  putWord(data, static_cast<std::uint32_t>(p.lines.size()));
+  putLong(data, p.flags);
+  putChunk(rec, dbfmt::pageInfo, data);
+
+  if (!p.title.empty()) {
+    data.clear();
+    dbwEncodeLine(p.title, dict, data);
+    putChunk(rec, dbfmt::pageTitle, data);
+  }
+  if (!p.lines.empty()) {
+    data.clear();
+    for (const std::string& line : p.lines) dbwEncodeLine(line, dict, data);
+    if (!putChunk(rec, dbfmt::pageText, data))
+      return fail(err, dbwTooLarge, at + "the coded text passes 65535 bytes");
+  }
+  if (!p.links.empty()) {
+    data.clear();
+    putWord(data, static_cast<std::uint32_t>(p.links.size()));
+    for (const DbwLink* l : sortedMarks(p.links)) {
+      data.push_back(static_cast<std::uint8_t>(l->column));
+      data.push_back(static_cast<std::uint8_t>(l->length));
+      putWord(data, static_cast<std::uint32_t>(l->line * 8 + l->kind));
+      putWord(data, static_cast<std::uint16_t>(l->target));
+    }
+    if (!putChunk(rec, dbfmt::pageLinks, data)) return fail(err, dbwTooLarge, at + "too many links");
+  }
+  if (!p.highlights.empty()) {
+    data.clear();
+    putWord(data, static_cast<std::uint32_t>(p.highlights.size()));
+    for (const DbwHighlight* h : sortedMarks(p.highlights)) {
+      data.push_back(static_cast<std::uint8_t>(h->column));
+      data.push_back(static_cast<std::uint8_t>(h->length));
+      putWord(data, static_cast<std::uint32_t>(h->line * 8 + h->kind));
+    }
+    if (!putChunk(rec, dbfmt::pageHighlights, data))
+      return fail(err, dbwTooLarge, at + "too many highlights");
+  }
+  if (!p.values.empty()) {
+    data.clear();
+    putWord(data, static_cast<std::uint32_t>(p.values.size()));
+    std::vector<std::uint8_t> block = keyValueBlock(p.values);
+    data.insert(data.end(), block.begin(), block.end());
+    if (!putChunk(rec, dbfmt::pageValues, data))
+      return fail(err, dbwTooLarge, at + "the value list passes 65535 bytes");
+  }
+  for (const auto& pic : p.pictures)
+    if (!putChunk(rec, dbfmt::pagePicture, pic))
+      return fail(err, dbwTooLarge, at + "a picture record passes 65535 bytes");
+  for (const DbwRawChunk& c : p.extraChunks)
+    if (!putChunk(rec, static_cast<std::uint8_t>(c.letter), c.data))
+      return fail(err, dbwTooLarge, at + "a raw chunk passes 65535 bytes");
+  rec.push_back(dbfmt::pageTag);
+  rec.push_back(dbfmt::pageEnd);
+  if (rec.size() > wordMax)
+    return fail(err, dbwTooLarge, at + "the page record passes 65535 bytes (" +
+                                      std::to_string(rec.size()) + ")");
+  return dbwOk;
+}
+
+// A header chunk with a word length: tag, L, data.
+std::vector<std::uint8_t> headerChunk(std::uint8_t letter, const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> out{dbfmt::headerTag, letter};
+  putWord(out, static_cast<std::uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+// Expanded length of a title: the plain text is what the coding expands to.
+std::uint32_t titleHeapBytes(const DbwPage& p) {
+  return p.title.empty() ? 0 : static_cast<std::uint32_t>(p.title.size()) + 1;
+}
+
+std::string effectiveOrder(const std::string& order) {
+  const std::string all = "VIDRSWCN";
+  std::string result;
+  for (char c : order)
+    if (all.find(c) != std::string::npos && result.find(c) == std::string::npos) result += c;
+  for (char c : all)
+    if (result.find(c) == std::string::npos) result += c;
+  return result;
+}
+
+}  // namespace
+
+int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& err, DbwStats* stats) {
+  out.clear();
+  err = {};
+  if (int rc = checkModel(db, err)) return rc;
+  const DbwOptions& opt = db.options;
+
+  // Dictionary.
+  std::vector<std::string> words = opt.words;
+  if (words.empty() && opt.dictionary) {
+    std::vector<std::string_view> texts;
+    for (const DbwPage& p : db.pages) {
+      texts.push_back(p.title);
+      for (const std::string& l : p.lines) texts.push_back(l);
+    }
+    words = dbwChooseWords(texts);
+  }
+  DbwDictionary dict = dbwMakeDictionary(words);
+
+  // Page records, decoded, then as stored.
+  std::vector<std::vector<std::uint8_t>> records(db.pages.size());
+  for (std::size_t i = 0; i < db.pages.size(); ++i)
+    if (int rc = encodePage(db.pages[i], i, dict, records[i], err)) return rc;
+  DbwHuffman huff;
+  std::vector<std::vector<std::uint8_t>> stored;
+  if (opt.compress) {
+    std::array<std::uint64_t, 256> freq{};
+    for (const auto& r : records)
+      for (std::uint8_t b : r) ++freq[b];
+    huff = dbwHuffBuild(freq);
+    stored.resize(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) dbwHuffEncode(huff, records[i], stored[i]);
+  }
+  const auto& body = opt.compress ? stored : records;
+
+  // Header chunks other than FI and FD, whose contents come last.
+  std::vector<std::uint8_t> data;
+  std::vector<std::uint8_t> chunkC, chunkN, chunkR, chunkS, chunkW;
+  if (opt.compress) {
+    data.clear();
+    putWord(data, huff.nodeCount);
+    data.insert(data.end(), huff.tree.begin(), huff.tree.end());
+    chunkC = headerChunk(dbfmt::chunkTree, data);
+  }
+  data.assign(db.name.begin(), db.name.end());
+  data.push_back(0);
+  chunkN = headerChunk(dbfmt::chunkName, data);
+  if (!db.topics.empty()) {
+    if (db.topics.size() > (wordMax - 2) / 4)
+      return fail(err, dbwTooLarge, "the topic map passes 65535 bytes");
+    data.clear();
+    putWord(data, static_cast<std::uint32_t>(db.topics.size()));
+    for (const DbwTopic& t : db.topics) {
+      putWord(data, static_cast<std::uint16_t>(t.topic));
+      putWord(data, static_cast<std::uint32_t>(t.page));
+    }
+    chunkR = headerChunk(dbfmt::chunkTopics, data);
+  }
+  if (!db.settings.empty()) {
+    data.clear();
+    putWord(data, static_cast<std::uint32_t>(db.settings.size()));
+    std::vector<std::uint8_t> block = keyValueBlock(db.settings);
+    data.insert(data.end(), block.begin(), block.end());
+    if (data.size() > wordMax) return fail(err, dbwTooLarge, "the settings block passes 65535 bytes");
+    chunkS = headerChunk(dbfmt::chunkSettings, data);
+  }
+  data.clear();
+  putWord(data, static_cast<std::uint32_t>(dict.words.size()));
+  for (const std::string& w : dict.words) {
+    data.insert(data.end(), w.begin(), w.end());
+    data.push_back(0);
+  }
+  if (data.size() > wordMax) return fail(err, dbwTooLarge, "the dictionary passes 65535 bytes");
+  chunkW = headerChunk(dbfmt::chunkWords, data);
+  if (chunkC.size() > wordMax + 4) return fail(err, dbwTooLarge, "the decode tree passes 65535 bytes");
+
+  const std::uint32_t pageCount = static_cast<std::uint32_t>(db.pages.size());
+  const std::uint32_t sizeV = 6, sizeI = 4 + dbfmt::infoSize, sizeD = 6 + 4 * pageCount;
+  const std::string order = effectiveOrder(opt.headerOrder);
+  std::uint64_t headerSize = dbfmt::headerStart + 2;  // magic, reserved bytes, FZ
+  std::vector<std::uint32_t> tables;  // heap taken by dbOpen, in file order
+  for (char c : order) {
+    switch (c) {
+      case 'V': headerSize += sizeV; break;
+      case 'I': headerSize += sizeI; break;
+      case 'D': headerSize += sizeD; tables.push_back(4 * pageCount + 4); break;
+      case 'N': headerSize += chunkN.size(); tables.push_back(static_cast<std::uint32_t>(chunkN.size()) - 4 + 1); break;
+      case 'R':
+        if (!chunkR.empty()) { headerSize += chunkR.size(); tables.push_back(static_cast<std::uint32_t>(chunkR.size()) - 6); }
+        break;
+      case 'S':
+        if (!chunkS.empty()) { headerSize += chunkS.size(); tables.push_back(static_cast<std::uint32_t>(chunkS.size()) - 6); }
+        break;
+      case 'C':
+        if (!chunkC.empty()) { headerSize += chunkC.size(); tables.push_back(static_cast<std::uint32_t>(chunkC.size()) - 6); }
+        break;
+      case 'W':
+        headerSize += chunkW.size();
+        tables.push_back(static_cast<std::uint32_t>(chunkW.size()) - 6);
+        tables.push_back(2 * (static_cast<std::uint32_t>(dict.words.size()) + 1));
+        break;
+    }
+  }
+
+  // Page offsets.
+  std::vector<std::uint32_t> offsets;
+  std::uint64_t pos = headerSize;
+  std::uint64_t recordBytes = 0, storedBytes = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    offsets.push_back(static_cast<std::uint32_t>(pos));
+    pos += body[i].size();
+    recordBytes += records[i].size();
+    storedBytes += body[i].size();
+  }
+  if (pos > 0xFFFFFFFFull) return fail(err, dbwTooLarge, "the file passes 4 GiB");
+
+  // Heap need and the two sizes of FI that make it.
+  std::vector<DbwPageLoad> loads;
+  std::size_t largest = 0;
+  for (std::size_t i = 0; i < db.pages.size(); ++i) {
+    DbwPageLoad l;
+    l.recordBytes = static_cast<std::uint32_t>(records[i].size());
+    l.storedBytes = static_cast<std::uint32_t>(body[i].size());
+    l.compressed = opt.compress;
+    l.titleBytes = titleHeapBytes(db.pages[i]);
+    l.lineCount = static_cast<std::uint32_t>(db.pages[i].lines.size());
+    loads.push_back(l);
+    if (records[i].size() > records[largest].size()) largest = i;
+  }
+  const std::uint32_t floorNeed = dbfmt::heapNeedBase + 4 * static_cast<std::uint32_t>(dict.words.size());
+  std::uint32_t need = dbwHeapSize(tables, opt.pathRoom, loads, floorNeed);
+  if (need == 0 || need > dbfmt::heapNeedMax) {
+    std::string what = need ? std::to_string(need) + " bytes" : "more than 65535 bytes";
+    std::string page = db.pages.empty() ? std::string()
+                                        : " (largest page: " + std::to_string(largest) + ", " +
+                                              std::to_string(records[largest].size()) + " bytes)";
+    return fail(err, dbwHeapTooLarge,
+                "the heap need of " + what + " passes 65,500 bytes" + page);
+  }
+  std::uint32_t tableBytes = 0;
+  for (std::uint32_t n : tables) tableBytes += n;
+  const std::uint32_t extra = need - floorNeed;
+  const std::uint32_t sizeA = std::min(extra, tableBytes);
+  const std::uint32_t sizeB = extra - sizeA;
+
+  // The file.
+  out.reserve(static_cast<std::size_t>(pos));
+  out.insert(out.end(), dbfmt::magic, dbfmt::magic + dbfmt::magicSize);
+  out.push_back(opt.reserved[0]);
+  out.push_back(opt.reserved[1]);
+  for (char c : order) {
+    switch (c) {
+      case 'V':
+        out.push_back(dbfmt::headerTag);
+        out.push_back(dbfmt::chunkVersion);
+        putWord(out, 2);
+        putWord(out, dbfmt::version);
+        break;
+      case 'I':
+        out.push_back(dbfmt::headerTag);
+        out.push_back(dbfmt::chunkInfo);
+        putWord(out, dbfmt::infoSize);
+        putWord(out, pageCount);
+        putWord(out, sizeA);
+        putWord(out, sizeB);
+        putWord(out, 0);
+        putWord(out, 0);
+        putWord(out, opt.compress ? dbfmt::infoCompressed : 0);
+        break;
+      case 'D':
+        out.push_back(dbfmt::headerTag);
+        out.push_back(dbfmt::chunkPages);
+        putWord(out, 2 + 4 * pageCount);
+        putWord(out, pageCount);
+        for (std::uint32_t o : offsets) putLong(out, o);
+        break;
+      case 'N': out.insert(out.end(), chunkN.begin(), chunkN.end()); break;
+      case 'R': out.insert(out.end(), chunkR.begin(), chunkR.end()); break;
+      case 'S': out.insert(out.end(), chunkS.begin(), chunkS.end()); break;
+      case 'C': out.insert(out.end(), chunkC.begin(), chunkC.end()); break;
+      case 'W': out.insert(out.end(), chunkW.begin(), chunkW.end()); break;
+    }
+  }
+  out.push_back(dbfmt::headerTag);
+  out.push_back(dbfmt::chunkEnd);
+  for (const auto& b : body) out.insert(out.end(), b.begin(), b.end());
+
+  if (stats) {
+    stats->heapNeed = need;
+    stats->sizeA = static_cast<std::uint16_t>(sizeA);
+    stats->sizeB = static_cast<std::uint16_t>(sizeB);
+    stats->words = dict.words;
+    stats->recordBytes = static_cast<std::uint32_t>(recordBytes);
+    stats->storedBytes = static_cast<std::uint32_t>(storedBytes);
+    stats->pageOffsets = offsets;
+  }
+  return dbwOk;
+}

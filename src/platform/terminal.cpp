@@ -1,0 +1,3 @@
+#include "platform/pc.h"
+int pcStartTerminal() { return 1; }
+void pcStop() {}

@@ -1,0 +1,234 @@
+#include "platform/termout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+// What one attribute looks like on the terminal.
+struct Look {
+  int fg = 7;  // PC colour 0..15
+  int bg = 0;  // PC colour 0..15
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+};
+
+Look lookOf(uint32_t pen, TermColor color) {
+  int attr = pen >> 8 & 0xFF;
+  bool blinkState = pen >> 16 & 1;
+  Look l;
+  l.fg = attr & 0x0F;
+  l.bg = attr >> 4 & 0x07;
+  if (attr & 0x80) {
+    if (blinkState)
+      l.blink = true;
+    else
+      l.bg |= 8;
+  }
+  switch (color) {
+    case TermColor::Ansi8:
+      l.bold = l.fg & 8;
+      l.fg &= 7;
+      l.bg &= 7;
+      break;
+    case TermColor::None:
+      l.bold = l.fg & 8;
+      l.reverse = (l.bg & 7) != 0 && (l.bg & 7) >= (l.fg & 7);
+      l.fg = l.bg = 0;
+      break;
+    default:
+      break;
+  }
+  return l;
+}
+
+void appendNum(std::string& out, int n) {
+  char buf[12];
+  int len = std::snprintf(buf, sizeof buf, "%d", n);
+  out.append(buf, static_cast<size_t>(len));
+}
+
+void appendColor(std::string& out, int pc, bool background, TermColor color) {
+  if (color == TermColor::Direct) {
+    uint32_t rgb = kVga[pc & 15];
+    out += background ? "48;2;" : "38;2;";
+    appendNum(out, rgb >> 16);
+    out += ';';
+    appendNum(out, rgb >> 8 & 0xFF);
+    out += ';';
+    appendNum(out, rgb & 0xFF);
+    return;
+  }
+  int ansi = termAnsiColor(pc);
+  int base = background ? (ansi & 8 ? 100 : 40) : (ansi & 8 ? 90 : 30);
+  appendNum(out, base + (ansi & 7));
+}
+
+}  // namespace
+
+TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors) {
+  if (noColor || term == "dumb") return TermColor::None;
+  if (colorterm == "truecolor" || colorterm == "24bit") return TermColor::Direct;
+  if (colors >= 16) return TermColor::Ansi16;
+  if (colors >= 8) return TermColor::Ansi8;
+  if (colors < 0 && (contains(term, "xterm") || contains(term, "screen") || contains(term, "tmux") ||
+                     contains(term, "rxvt") || term == "linux"))
+    return term == "linux" ? TermColor::Ansi8 : TermColor::Ansi16;
+  return TermColor::None;
+}
+
+bool termUtf8For(std::string_view lcAll, std::string_view lcCtype, std::string_view lang) {
+  std::string_view v = !lcAll.empty() ? lcAll : !lcCtype.empty() ? lcCtype : lang;
+  std::string lower(v);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return contains(lower, "utf-8") || contains(lower, "utf8");
+}
+
+int termAnsiColor(int pc) { return (pc & 8) | (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; }
+
+uint32_t termVgaRgb(int pc) { return kVga[pc & 15]; }
+
+TermWriter::TermWriter(TermOutConfig config) : config_(config) {}
+
+void TermWriter::resize(int rows, int cols) {
+  rows_ = std::max(rows, 0);
+  cols_ = std::max(cols, 0);
+  shown_.assign(static_cast<size_t>(rows_) * cols_, kUnknown);
+  invalidate();
+}
+
+void TermWriter::invalidate() {
+  std::fill(shown_.begin(), shown_.end(), kUnknown);
+  pen_ = kUnknown;
+  curRow_ = curCol_ = -1;
+  cursorShown_ = -1;
+}
+
+uint32_t TermWriter::keyOf(uint16_t cell, bool blinkEnabled) const {
+  uint32_t key = cell;
+  if ((cell & 0x8000) && blinkEnabled) key |= 1u << 16;
+  return key;
+}
+
+void TermWriter::moveTo(int row, int col, std::string& out) {
+  if (row == curRow_ && col == curCol_) return;
+  if (row == curRow_ && curCol_ >= 0 && col > curCol_) {
+    int n = col - curCol_;
+    out += "\x1b[";
+    if (n > 1) appendNum(out, n);
+    out += 'C';
+  } else if (row == curRow_ && col == 0) {
+    out += '\r';
+  } else if (row == curRow_ + 1 && curRow_ >= 0 && col == 0) {
+    out += "\r\n";
+  } else if (row == curRow_) {
+    out += "\x1b[";
+    appendNum(out, col + 1);
+    out += 'G';
+  } else {
+    out += "\x1b[";
+    appendNum(out, row + 1);
+    if (col > 0) {
+      out += ';';
+      appendNum(out, col + 1);
+    }
+    out += 'H';
+  }
+  curRow_ = row;
+  curCol_ = col;
+}
+
+void TermWriter::setPen(uint32_t key, std::string& out) {
+  uint32_t pen = key & 0x1FF00;
+  if (pen == pen_) return;
+  Look want = lookOf(pen, config_.color);
+  out += "\x1b[";
+  size_t start = out.size();
+  auto sep = [&] {
+    if (out.size() > start) out += ';';
+  };
+  if (pen_ == kUnknown) {
+    out += '0';
+    if (want.bold) sep(), out += '1';
+    if (want.blink) sep(), out += '5';
+    if (want.reverse) sep(), out += '7';
+    if (config_.color != TermColor::None) {
+      sep();
+      appendColor(out, want.fg, false, config_.color);
+      sep();
+      appendColor(out, want.bg, true, config_.color);
+    }
+  } else {
+    Look had = lookOf(pen_, config_.color);
+    if (want.bold != had.bold) sep(), out += want.bold ? "1" : "22";
+    if (want.blink != had.blink) sep(), out += want.blink ? "5" : "25";
+    if (want.reverse != had.reverse) sep(), out += want.reverse ? "7" : "27";
+    if (config_.color != TermColor::None) {
+      if (want.fg != had.fg) sep(), appendColor(out, want.fg, false, config_.color);
+      if (want.bg != had.bg) sep(), appendColor(out, want.bg, true, config_.color);
+    }
+    if (out.size() == start) {  // looks the same: nothing to send
+      out.resize(start - 2);
+      pen_ = pen;
+      return;
+    }
+  }
+  out += 'm';
+  pen_ = pen;
+}
+
+void TermWriter::putGlyph(uint8_t ch, std::string& out) const {
+  if (config_.utf8)
+    utf8Append(out, cp437Unicode[ch]);
+  else
+    out += cp437Ascii(ch);
+}
+
+void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, bool cursorVisible,
+                        bool blinkEnabled, std::string& out) {
+  size_t n = std::min(cells.size(), shown_.size());
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t key = keyOf(cells[i], blinkEnabled);
+    if (key == shown_[i]) continue;
+    int row = static_cast<int>(i / cols_), col = static_cast<int>(i % cols_);
+    // A short gap of unchanged cells in the current pen is cheaper to write
+    // again than to jump over.
+    if (row == curRow_ && curCol_ >= 0 && col > curCol_ && col - curCol_ <= 3) {
+      size_t from = i - static_cast<size_t>(col - curCol_);
+      bool same = true;
+      for (size_t k = from; k < i && same; ++k)
+        same = shown_[k] != kUnknown && (shown_[k] & 0x1FF00) == pen_ &&
+               (config_.utf8 ? cp437Unicode[shown_[k] & 0xFF] < 0x80 : true);
+      if (same) {
+        for (size_t k = from; k < i; ++k) putGlyph(static_cast<uint8_t>(shown_[k] & 0xFF), out);
+        curCol_ = col;
+      }
+    }
+    moveTo(row, col, out);
+    setPen(key, out);
+    putGlyph(static_cast<uint8_t>(key & 0xFF), out);
+    shown_[i] = key;
+    // After the last column the cursor waits to wrap: its column is unknown.
+    curCol_ = col + 1 < cols_ ? col + 1 : -1;
+  }
+  if (cursorVisible && rows_ > 0 && cols_ > 0) {
+    int row = std::min(cursorPos >> 8, rows_ - 1), col = std::min(cursorPos & 0xFF, cols_ - 1);
+    moveTo(row, col, out);
+    if (cursorShown_ != 1) {
+      out += "\x1b[?25h";
+      cursorShown_ = 1;
+    }
+  } else if (cursorShown_ != 0) {
+    out += "\x1b[?25l";
+    cursorShown_ = 0;
+  }
+}

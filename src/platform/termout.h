@@ -1,0 +1,67 @@
+// The terminal output writer: brings a terminal from what it shows to what
+// video memory holds, sending only the cells that changed, the cursor moves
+// between them and the attribute changes, as ANSI/ECMA-48 sequences.
+//
+// Invariant: `shown_` holds, for every cell, the key (character, attribute
+// and the blink state where it matters) that the terminal shows, or kUnknown
+// when the terminal's content there is not known (start, resize).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TermColor : uint8_t {
+  None,    // no colours: bold, reverse and blink only
+  Ansi8,   // 8 colours: bright foregrounds as bold, bright backgrounds dark
+  Ansi16,  // 16 colours (SGR 30-37, 90-97, 40-47, 100-107)
+  Direct,  // 24-bit colour: the VGA palette
+};
+
+struct TermOutConfig {
+  bool utf8 = true;
+  TermColor color = TermColor::Ansi16;
+};
+
+// The colour support a terminal has, from its environment and the colour
+// count of its terminal description (-1 unknown).
+TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors);
+// 1 when the locale variables (the first set of LC_ALL, LC_CTYPE, LANG) name
+// UTF-8.
+bool termUtf8For(std::string_view lcAll, std::string_view lcCtype, std::string_view lang);
+// The ANSI colour index of a PC colour (red and blue swapped; bit 3 kept).
+int termAnsiColor(int pcColor);
+// The VGA palette as 0xRRGGBB.
+uint32_t termVgaRgb(int pcColor);
+
+class TermWriter {
+ public:
+  explicit TermWriter(TermOutConfig config = {});
+  // New screen size; everything is unknown afterwards.
+  void resize(int rows, int cols);
+  // Forgets what the terminal shows (after it may have been disturbed).
+  void invalidate();
+  // Appends to out what brings the terminal to the given screen. cells has
+  // rows * cols entries (the size last given to resize).
+  void update(std::span<const uint16_t> cells, uint16_t cursorPos, bool cursorVisible,
+              bool blinkEnabled, std::string& out);
+  const TermOutConfig& config() const { return config_; }
+
+ private:
+  static constexpr uint32_t kUnknown = 0xFFFFFFFF;
+  uint32_t keyOf(uint16_t cell, bool blinkEnabled) const;
+  void moveTo(int row, int col, std::string& out);
+  void setPen(uint32_t key, std::string& out);
+  void putGlyph(uint8_t ch, std::string& out) const;
+
+  TermOutConfig config_;
+  int rows_ = 0;
+  int cols_ = 0;
+  std::vector<uint32_t> shown_;
+  uint32_t pen_ = kUnknown;  // attribute part of the key last sent
+  int curRow_ = -1;          // terminal cursor; -1 unknown
+  int curCol_ = -1;          // -1 unknown (also after the last column)
+  int cursorShown_ = -1;     // -1 unknown, 0 hidden, 1 shown
+};

@@ -1,0 +1,387 @@
+// The configuration file engine: syntax, reads, changes and write-back.
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <string>
+
+#include "cfgtest.h"
+#include "config/ini.h"
+#include "dos/fault.h"
+
+using cfgtest::readFile;
+using cfgtest::writeFile;
+
+namespace {
+
+class IniTest : public cfgtest::ScratchTest {
+ protected:
+  void TearDown() override {
+    if (iniIsOpen()) iniClose();
+    ScratchTest::TearDown();
+  }
+
+  // Opens a file holding text.
+  void open(const std::string& text) {
+    writeFile(path(), text);
+    ASSERT_EQ(iniOpen(path().c_str()), 0);
+  }
+
+  // The value read, or "<none>" when the section or key is missing.
+  static std::string get(const char* section, const char* key, int maxChars = 255) {
+    char out[300] = "<none>";
+    iniGetString(section, key, nullptr, out, maxChars);
+    return out;
+  }
+
+  // Applies changes and returns the file's bytes after the close.
+  template <typename F>
+  std::string afterClose(F changes) {
+    changes();
+    EXPECT_EQ(iniClose(), 0);
+    return readFile(path());
+  }
+};
+
+// ---- reading ----------------------------------------------------------------
+
+struct ReadCase {
+  const char* name;
+  const char* text;
+  const char* section;
+  const char* key;
+  const char* expected;  // "<none>" when not found
+};
+
+const ReadCase kReads[] = {
+    {"section name folds case", "[Viewer Global]\r\nk=1\r\n", "viewer global", "K", "1"},
+    {"blank after bracket", "[ Viewer Global]\r\nk=1\r\n", "Viewer Global", "k", "<none>"},
+    {"blank before bracket", " [Viewer Global]\r\nk=1\r\n", "Viewer Global", "k", "<none>"},
+    {"text after header ignored", "[S] any text\r\nk=1\r\n", "S", "k", "1"},
+    {"section must match whole", "[colorsX]\r\nk=1\r\n", "colors", "k", "<none>"},
+    {"key must match whole", "[S]\r\nprnNameX=1\r\n", "S", "prnName", "<none>"},
+    {"spaces around =", "[S]\r\nprnLines = 66\r\n", "S", "prnLines", "66"},
+    {"trailing spaces kept", "[S]\r\nk=ab  \r\n", "S", "k", "ab  "},
+    {"empty value", "[S]\r\nk=\r\n", "S", "k", ""},
+    {"last line without end", "[S]\r\nk=last", "S", "k", "last"},
+    {"key before first header", "k=0\r\n[S]\r\nj=1\r\n", "S", "k", "<none>"},
+    {"first key wins", "[S]\r\nk=1\r\nk=2\r\n", "S", "k", "1"},
+    {"first section wins", "[S]\r\na=1\r\n[S]\r\nk=2\r\n", "S", "k", "<none>"},
+    {"section ends at next header", "[S]\r\n[T]\r\nk=1\r\n", "S", "k", "<none>"},
+    {"semicolon comment", "[S]\r\n;k=1\r\nk=2\r\n", "S", "k", "2"},
+    {"rem is a comment", "[S]\r\nremark=1\r\n", "S", "remark", "<none>"},
+    {"REM any case", "[S]\r\nReMote=1\r\n", "S", "ReMote", "<none>"},
+    {"commented header is no header", ";[S]\r\nk=1\r\n", "S", "k", "<none>"},
+    {"LF line ends", "[S]\na=1\nk=two\nz=3\n", "S", "k", "two"},
+    {"LF file, first key", "[S]\nk=one\n", "S", "k", "one"},
+    {"CR alone ends a value", "[S]\r\nk=v\rw\r\n", "S", "k", "v"},
+    {"high bytes kept", "[S]\r\nk=\xb3\xc4\r\n", "S", "k", "\xb3\xc4"},
+};
+
+class IniReadTest : public IniTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IniReadTest, FindsWhatTheSyntaxSays) {
+  const ReadCase& c = GetParam();
+  open(c.text);
+  EXPECT_EQ(get(c.section, c.key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Syntax, IniReadTest, ::testing::ValuesIn(kReads),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+TEST_F(IniTest, GetStringDefaultsAndCuts) {
+  open("[S]\r\nlong=abcdefgh\r\n");
+  char out[16] = "kept";
+  EXPECT_EQ(iniGetString("S", "missing", nullptr, out, 10), 0);
+  EXPECT_STREQ(out, "kept");  // null default leaves the output alone
+  EXPECT_EQ(iniGetString("Nope", "long", "default text", out, 7), 7);
+  EXPECT_STREQ(out, "default");
+  EXPECT_EQ(iniGetString("S", "long", "x", out, 3), 3);
+  EXPECT_STREQ(out, "abc");
+}
+
+TEST_F(IniTest, GetIntReadsNumbers) {
+  open("[S]\r\na = 66\r\nb=\r\nc=abc\r\nd=0x1F\r\ne=12345678\r\n");
+  EXPECT_EQ(iniGetInt("S", "a", 9), 66);
+  EXPECT_EQ(iniGetInt("S", "b", 60), 60);  // empty: the default
+  EXPECT_EQ(iniGetInt("S", "c", 60), 0);   // not a number
+  EXPECT_EQ(iniGetInt("S", "d", 0), 31);
+  EXPECT_EQ(iniGetInt("S", "e", 0), 1234567 % 65536);  // 7 characters read
+  EXPECT_EQ(iniGetInt("S", "missing", 60), 60);
+  EXPECT_EQ(iniGetInt("Missing", "a", 65535), 65535);
+}
+
+// ---- changing ---------------------------------------------------------------
+
+struct PutCase {
+  const char* name;
+  const char* before;
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+const PutCase kPuts[] = {
+    {"new key on top of section", "[S]\r\na=1\r\n", "S", "k", "v", "[S]\r\nk=v\r\na=1\r\n"},
+    {"replaced key moves to top", "[S]\r\na=1\r\nk = old\r\nb=2\r\n", "S", "K", "new",
+     "[S]\r\nK=new\r\na=1\r\nb=2\r\n"},
+    {"below comments under header", "[S]\r\n; note\r\nrem too\r\na=1\r\n", "S", "k", "v",
+     "[S]\r\n; note\r\nrem too\r\nk=v\r\na=1\r\n"},
+    {"new section after complete line", "[A]\r\na=1\r\n", "S", "k", "v",
+     "[A]\r\na=1\r\n\r\n[S]\r\nk=v\r\n"},
+    {"new section after open last line", "[A]\r\na=1", "S", "k", "v",
+     "[A]\r\na=1\r\n[S]\r\nk=v\r\n"},
+    {"empty file", "", "S", "k", "v", "\r\n[S]\r\nk=v\r\n"},
+    {"header as open last line", "[S]", "S", "k", "v", "[S]\r\nk=v\r\n"},
+    {"LF file keeps LF", "[S]\na=1\n", "S", "k", "v", "[S]\nk=v\na=1\n"},
+    {"LF file new section", "[A]\na=1\n", "S", "k", "v", "[A]\na=1\n\n[S]\nk=v\n"},
+    {"later duplicate untouched", "[S]\r\nk=1\r\n[S]\r\nk=2\r\n", "S", "k", "3",
+     "[S]\r\nk=3\r\n[S]\r\nk=2\r\n"},
+    {"empty section before another", "[S]\r\n[T]\r\nk=1\r\n", "S", "k", "v",
+     "[S]\r\nk=v\r\n[T]\r\nk=1\r\n"},
+    {"dropped Ctrl-Z", "[S]\r\na=1\r\n\x1a", "S", "k", "v", "[S]\r\nk=v\r\na=1\r\n"},
+};
+
+class IniPutTest : public IniTest, public ::testing::WithParamInterface<PutCase> {};
+
+TEST_P(IniPutTest, WritesTheExpectedText) {
+  const PutCase& c = GetParam();
+  open(c.before);
+  EXPECT_EQ(afterClose([&] { EXPECT_EQ(iniPutString(c.section, c.key, c.value), 0); }),
+            c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, IniPutTest, ::testing::ValuesIn(kPuts),
+                         [](const auto& info) {
+                           std::string n = info.param.name;
+                           for (char& ch : n)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
+
+TEST_F(IniTest, WritingTwiceLeavesOneLine) {
+  open("[Viewer Global]\r\nprnLines=66\r\nprnName=PRN\r\n");
+  EXPECT_EQ(afterClose([] {
+              EXPECT_EQ(iniPutInt("Viewer Global", "prnLines", 50), 0);
+              EXPECT_EQ(iniPutInt("Viewer Global", "prnLines", 40), 0);
+            }),
+            "[Viewer Global]\r\nprnLines=40\r\nprnName=PRN\r\n");
+}
+
+TEST_F(IniTest, KeysStandInReverseOrderOfWriting) {
+  open("");
+  EXPECT_EQ(afterClose([] {
+              iniPutString("S", "a", "1");
+              iniPutString("S", "b", "2");
+              iniPutString("S", "c", "3");
+            }),
+            "\r\n[S]\r\nc=3\r\nb=2\r\na=1\r\n");
+}
+
+TEST_F(IniTest, DeleteKeyRemovesFirstMatchOnly) {
+  open("[S]\r\na=1\r\nk=1\r\nk=2\r\n[T]\r\nk=3");
+  EXPECT_EQ(afterClose([] {
+              iniDeleteKey("S", "k");
+              iniDeleteKey("T", "k");       // last line without its end
+              iniDeleteKey("S", "absent");  // nothing to do
+              iniDeleteKey("Absent", "a");
+            }),
+            "[S]\r\na=1\r\nk=2\r\n[T]\r\n");
+}
+
+TEST_F(IniTest, RoomIsSharedByAllChangesOfOneOpening) {
+  open("[S]\r\n");
+  std::string v(491, 'x');  // each line takes 1 + 1 + 491 + 2 = 495 bytes
+  EXPECT_EQ(iniPutString("S", "a", v.c_str()), 0);
+  EXPECT_EQ(iniPutString("S", "b", v.c_str()), 0);
+  EXPECT_EQ(iniPutString("S", "c", "1234567890"), 4);  // 14 needed, 10 left
+  EXPECT_EQ(iniPutString("S", "c", "123456"), 0);      // exactly 10
+  EXPECT_EQ(iniPutString("New", "k", "v"), 4);         // section does not fit
+  EXPECT_EQ(iniClose(), 0);
+  std::string text = readFile(path());
+  EXPECT_EQ(text.size(), 5u + 1000u);
+  EXPECT_EQ(text.find("[New]"), std::string::npos);
+}
+
+TEST_F(IniTest, FailedReplaceKeepsTheOldLine) {
+  open("[S]\r\nk=old\r\na=1\r\n");
+  std::string big(1010, 'y');  // the old 7 bytes plus 1000 are not enough
+  EXPECT_EQ(iniPutString("S", "k", big.c_str()), 4);
+  EXPECT_EQ(get("S", "k"), "old");
+  EXPECT_EQ(iniClose(), 0);
+  EXPECT_EQ(readFile(path()), "[S]\r\nk=old\r\na=1\r\n");
+}
+
+// ---- opening and closing ------------------------------------------------------
+
+TEST_F(IniTest, OpenFailuresGive5) {
+  EXPECT_EQ(iniOpen(path("missing.ini").c_str()), 5);
+  EXPECT_FALSE(iniIsOpen());
+
+  writeFile(path("ro.ini"), "[S]\r\n");
+  chmod(path("ro.ini").c_str(), 0444);
+  if (geteuid() != 0) {
+    EXPECT_EQ(iniOpen(path("ro.ini").c_str()), 5);
+  }
+  EXPECT_FALSE(iniIsOpen());
+
+  writeFile(path(), "[S]\r\nk=1\r\n");
+  {
+    DosFaultScope faults;
+    dosFaultInject(DosOp::Read, EBADF);
+    EXPECT_EQ(iniOpen(path().c_str()), 5);
+    EXPECT_FALSE(iniIsOpen());
+  }
+  EXPECT_EQ(iniClose(), 5);  // nothing open
+  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  EXPECT_EQ(iniOpen(path().c_str()), 5);  // one file at a time
+  EXPECT_EQ(get("S", "k"), "1");
+}
+
+TEST_F(IniTest, BufferComesFromTheWorkingHeap) {
+  std::string text = "[S]\r\n" + std::string(kHeapSize, ';') + "\r\n";
+  writeFile(path(), text);
+  EXPECT_EQ(iniOpen(path().c_str()), 5);
+  EXPECT_FALSE(iniIsOpen());
+  EXPECT_EQ(reports_, 1);  // the heap reported its exhaustion
+}
+
+class IniLargeTest : public cfgtest::ScratchTest {
+ protected:
+  IniLargeTest() : ScratchTest(200000) {}
+};
+
+TEST_F(IniLargeTest, FilesOf64KiBAreRefused) {
+  // The largest buffer a heap block holds is 65,534 bytes, room included.
+  std::string text = "[S]\r\nk=1\r\n";
+  text.resize(65534 - kIniRoom, ';');
+  writeFile(path(), text);
+  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  char out[8];
+  EXPECT_EQ(iniGetString("S", "k", nullptr, out, 7), 1);
+  EXPECT_EQ(iniClose(), 0);
+
+  text.resize(65536, ';');
+  writeFile(path(), text);
+  EXPECT_EQ(iniOpen(path().c_str()), 5);  // refused before any allocation
+  EXPECT_FALSE(iniIsOpen());
+  EXPECT_EQ(reports_, 0);
+}
+
+TEST_F(IniTest, UnchangedFileIsNeverRewritten) {
+  const std::string text = "[S]\r\nk=1\r\n\x1a";
+  writeFile(path(), text);
+  struct stat before {};
+  stat(path().c_str(), &before);
+  DosFaultScope faults;
+  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  iniDeleteKey("S", "absent");
+  EXPECT_EQ(get("S", "k"), "1");
+  EXPECT_EQ(iniClose(), 0);
+  struct stat after {};
+  stat(path().c_str(), &after);
+  EXPECT_EQ(readFile(path()), text);  // the Ctrl-Z stays
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(dosFaultCalls(DosOp::Create), 0);
+  EXPECT_EQ(dosFaultCalls(DosOp::Write), 0);
+}
+
+// A hand-written file: odd spacing, comments, blank lines, tabs, a line before
+// the first header, duplicates, high bytes and a last line without its end.
+// Changing one key must leave every other byte as it was.
+TEST_F(IniTest, RoundTripKeepsEveryUntouchedByte) {
+  const std::string head =
+      "; TAMBO settings, edited by hand\r\n"
+      "stray=before any section\r\n"
+      "\r\n"
+      "[Viewer Global] main section\r\n"
+      "REM the printer\r\n";
+  const std::string oldLine = "prnName   =  LPT1  \r\n";
+  const std::string rest =
+      "\tindented=1\r\n"
+      "prnLines=66\r\n"
+      "prnLines=99\r\n"
+      "colors=1f,1e,,\r\n"
+      "\r\n"
+      "[Manual \xb0\xb1]\r\n"
+      "window=0,0,12,80\r\n"
+      "[Viewer Global]\r\n"
+      "prnLines=1\r\n"
+      "bkmk1=12,3";
+  writeFile(path(), head + oldLine + rest);
+  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  EXPECT_EQ(get("Viewer Global", "prnName"), "LPT1  ");
+  EXPECT_EQ(get("viewer global", "prnLines"), "66");
+  EXPECT_EQ(get("Manual \xb0\xb1", "window"), "0,0,12,80");
+  ASSERT_EQ(iniPutInt("Viewer Global", "prnName", 7), 0);
+  ASSERT_EQ(iniClose(), 0);
+  EXPECT_EQ(readFile(path()), head + "prnName=7\r\n" + rest);
+}
+
+TEST_F(IniTest, WriteBackKeepsPermissions) {
+  writeFile(path(), "[S]\r\n");
+  chmod(path().c_str(), 0640);
+  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  iniPutString("S", "k", "v");
+  ASSERT_EQ(iniClose(), 0);
+  EXPECT_EQ(cfgtest::modeOf(path()), 0640u);
+  EXPECT_EQ(readFile(path()), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+}
+
+// Every step of the write-back fails once in turn; each time the old file
+// must be whole, no temporary file may be left and the result must be 5.
+struct WriteStep {
+  const char* name;
+  DosOp op;
+  int skip;  // successful calls of op before the one that fails
+};
+
+const WriteStep kSteps[] = {
+    {"close of the loaded file", DosOp::Close, 0},
+    {"create of the temporary file", DosOp::Create, 0},
+    {"write", DosOp::Write, 0},
+    {"flush to disk", DosOp::Commit, 0},
+    {"close of the temporary file", DosOp::Close, 1},
+    {"rename over the file", DosOp::Rename, 0},
+};
+
+TEST_F(IniTest, FailureAtEachWriteBackStepKeepsTheOldFile) {
+  const std::string original = "[S]\r\nk=1\r\n; keep me\r\n";
+  for (const WriteStep& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    writeFile(path(), original);
+    ASSERT_EQ(iniOpen(path().c_str()), 0);
+    ASSERT_EQ(iniPutString("S", "k", "changed"), 0);
+    DosFaultScope faults;
+    dosFaultInject(step.op, EIO, 1, step.skip);
+    EXPECT_EQ(iniClose(), 5);
+    EXPECT_EQ(dosFaultCalls(step.op), step.skip + 1);  // the fault was reached
+    EXPECT_FALSE(iniIsOpen());
+    EXPECT_EQ(readFile(path()), original);
+    EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+  }
+  // With no fault the same change goes through.
+  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  ASSERT_EQ(iniPutString("S", "k", "changed"), 0);
+  EXPECT_EQ(iniClose(), 0);
+  EXPECT_EQ(readFile(path()), "[S]\r\nk=changed\r\n; keep me\r\n");
+}
+
+TEST_F(IniTest, StaleTemporaryFileIsReplaced) {
+  writeFile(path(), "[S]\r\n");
+  writeFile(path("TAMBO.INI.new"), "stale");
+  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  iniPutString("S", "k", "v");
+  ASSERT_EQ(iniClose(), 0);
+  EXPECT_EQ(readFile(path()), "[S]\r\nk=v\r\n");
+  EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+}
+
+}  // namespace

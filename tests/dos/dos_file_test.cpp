@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "dos/crit.h"
+#include "dos/dos.h"
+#include "temp_dir.h"
+
+namespace {
+
+TEST(DosFile, ReadReportsEndOfFileAsMinusTwo) {
+  TempDir tmp;
+  tmp.write("data.bin", "0123456789ABCDEF");  // 16 bytes
+  const int h = dosOpen(tmp.file("data.bin").c_str(), 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dosFileSize(h), 16u);
+  ASSERT_EQ(dosSeekStart(h, 12, 0), 0);
+  char buf[10];
+  std::size_t got = 99;
+  EXPECT_EQ(dosRead(h, buf, 10, &got), 0);  // 4 bytes before the end
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(std::memcmp(buf, "CDEF", 4), 0);
+  EXPECT_EQ(dosAtEnd(h), 1);
+  EXPECT_EQ(dosRead(h, buf, 10), -2);
+  EXPECT_EQ(dosClose(h), 0);
+  EXPECT_EQ(dosRead(h, buf, 10), -1);  // closed handle
+}
+
+TEST(DosFile, CreateWriteSeekTellAndTruncatingWrite) {
+  TempDir tmp;
+  const std::string name = tmp.file("out.txt");
+  int h = dosCreate(name.c_str());
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dosIsDevice(h), 0);
+  EXPECT_EQ(dosOutputReady(h), 1);
+  ASSERT_EQ(dosWrite(h, "hello world", 11), 0);
+  EXPECT_EQ(dosTell(h), 11u);
+  ASSERT_EQ(dosSeek32(h, -6, 1), 0);
+  EXPECT_EQ(dosTell(h), 5u);
+  EXPECT_EQ(dosAtEnd(h), 0);
+  EXPECT_EQ(dosFileSize(h), 11u);
+  EXPECT_EQ(dosTell(h), 5u);  // size leaves the position alone
+  // Writing no bytes cuts the file at the position.
+  ASSERT_EQ(dosWrite(h, "", 0), 0);
+  EXPECT_EQ(dosCommit(h), 0);
+  EXPECT_EQ(dosClose(h), 0);
+  EXPECT_EQ(tmp.read("out.txt"), "hello");
+  // Create truncates an existing file; open for append at the end.
+  h = dosOpen(name.c_str(), 1);
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(dosSeekEnd(h, 0, 0), 0);
+  ASSERT_EQ(dosWrite(h, "!", 1), 0);
+  dosClose(h);
+  EXPECT_EQ(tmp.read("out.txt"), "hello!");
+  h = dosCreate(name.c_str());
+  dosClose(h);
+  EXPECT_EQ(tmp.read("out.txt"), "");
+}
+
+TEST(DosFile, OpenFailures) {
+  TempDir tmp;
+  struct {
+    std::string name;
+    int mode;
+  } cases[] = {
+      {tmp.file("missing.txt"), 0},
+      {tmp.dir(), 0},  // a directory is not a file
+      {tmp.file("x"), 5},  // invalid access mode
+  };
+  tmp.write("x", "1");
+  for (const auto& c : cases) EXPECT_EQ(dosOpen(c.name.c_str(), c.mode), -1) << c.name;
+  EXPECT_EQ(dosCreate((tmp.dir() + "no/such/dir").c_str()), -1);
+}
+
+TEST(DosFile, RenameAndDelete) {
+  TempDir tmp;
+  tmp.write("a", "A");
+  tmp.write("b", "B");
+  EXPECT_EQ(dosRename(tmp.file("a").c_str(), tmp.file("b").c_str()), 0);  // replaces b
+  EXPECT_EQ(tmp.read("b"), "A");
+  EXPECT_EQ(dosFileExists(tmp.file("a").c_str()), 0);
+  EXPECT_EQ(dosDelete(tmp.file("b").c_str()), 0);
+  EXPECT_EQ(dosDelete(tmp.file("b").c_str()), -1);
+  EXPECT_EQ(dosLastErrno(), ENOENT);
+}
+
+TEST(DosDevice, NamesOpenAsDevices) {
+  TempDir tmp;
+  dosSetPrintCommand({"/nonexistent/print-command"});
+  struct {
+    const char* name;
+    int device;
+    int ready;
+  } cases[] = {
+      {"NUL", 1, 1}, {"nul:", 1, 1}, {"Prn", 1, 0}, {"LPT1", 1, 0}, {"lpt3:", 1, 0},
+  };
+  for (const auto& c : cases) {
+    const int h = dosOpen(c.name, 1);
+    ASSERT_GE(h, 0) << c.name;
+    EXPECT_EQ(dosIsDevice(h), c.device) << c.name;
+    EXPECT_EQ(dosOutputReady(h), c.ready) << c.name;
+    EXPECT_EQ(dosWrite(h, "x", 1), c.ready ? 0 : -1) << c.name;
+    EXPECT_EQ(dosClose(h), 0) << c.name;
+  }
+  // Names that only look like devices are files.
+  for (const char* name : {"LPT4", "PRNX", "NULL", "CON.TXT"}) {
+    const std::string path = tmp.file(name);
+    const int h = dosCreate(path.c_str());
+    ASSERT_GE(h, 0) << name;
+    EXPECT_EQ(dosIsDevice(h), 0) << name;
+    dosClose(h);
+  }
+  dosSetPrintCommand({});
+}
+
+TEST(DosDevice, PrinterWritesIntoThePrintCommand) {
+  TempDir tmp;
+  const std::string out = tmp.file("printed.txt");
+  dosSetPrintCommand({"/bin/sh", "sh", "-c", "cat > \"$0\"", out});
+  const int h = dosCreate("PRN");
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dosIsDevice(h), 1);
+  EXPECT_EQ(dosOutputReady(h), 1);
+  EXPECT_EQ(dosWrite(h, "line 1\r\n\f", 9), 0);
+  EXPECT_EQ(dosClose(h), 0);  // waits for the command
+  EXPECT_EQ(tmp.read("printed.txt"), "line 1\r\n\f");
+  dosSetPrintCommand({});
+}
+
+TEST(DosMemory, OnlyOwnBlocksCanBeFreed) {
+  void* a = dosAlloc(65280);
+  ASSERT_NE(a, nullptr);
+  std::memset(a, 0xAA, 65280);
+  int local = 0;
+  EXPECT_EQ(dosFree(&local), -3);
+  EXPECT_EQ(dosFree(static_cast<char*>(a) + 12), -3);
+  EXPECT_EQ(dosFree(nullptr), -3);
+  EXPECT_EQ(dosFree(a), 0);
+  EXPECT_EQ(dosFree(a), -3);  // already released
+  DosFaultScope faults;
+  dosFaultInject(DosOp::Alloc, ENOMEM);
+  EXPECT_EQ(dosAlloc(16), nullptr);
+  void* b = dosAlloc(0);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(dosFree(b), 0);
+}
+
+}  // namespace

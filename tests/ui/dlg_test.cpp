@@ -1,0 +1,286 @@
+// Dialogs on the headless screen: placement, drawing, the four standard
+// types with keys and mouse, closing and nesting.
+#include "ui/dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dos/heap.h"
+#include "platform/headless.h"
+#include "ui/kbdkeys.h"
+#include "ui/vidheadless.h"
+#include "ui/win.h"
+
+namespace {
+
+struct DlgTest : ::testing::Test {
+  HeadlessScreen screen;
+  DlgTest() {
+    heapInitDefault();
+    dlgResetModule();
+    winSetSettings(nullptr);
+    winSettings().colors[clrCursor] = 0x7F;
+    winSettings().colors[clrBtnText] = 0x70;
+    winSettings().colors[clrShadow] = 0x08;
+    // A recognisable background, so that saving and restoring shows.
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) vidPutChar('a' + (r + c) % 26, r, c, 0x1E);
+  }
+  ~DlgTest() override { heapReset(); }
+};
+
+std::string repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST_F(DlgTest, StandardBoxIsCentredWithFrameTitleButtonsAndShadow) {
+  const std::string before = screen.chars();
+  const std::string beforeAttrs = screen.attrs();
+  ASSERT_EQ(dlgStandard("Find", 7, 38, dlgOkCancelButtons), 1);
+
+  const VidRect box = dlgBox();
+  EXPECT_EQ(box.left, 20);
+  EXPECT_EQ(box.top, 8);
+  EXPECT_EQ(box.right, 58);
+  EXPECT_EQ(box.bottom, 15);
+
+  // Top line: corner, rule, the title between tees at 20 + (38 - 6) / 2.
+  EXPECT_EQ(screen.row(8, 20, 58),
+            "┌" + repeat("─", 15) + "┤Find├" + repeat("─", 16) + "┐");
+  EXPECT_EQ(screen.row(15, 20, 58), "└" + repeat("─", 37) + "┘");
+  EXPECT_EQ(screen.row(10, 20, 58), "│" + std::string(37, ' ') + "│");
+  EXPECT_EQ(screen.attrRow(10, 20, 58), repeat("7F", 39));
+
+  // Buttons on row 14: " [Enter=OK] " from 22, " [Esc=Cancel] " from 42.
+  EXPECT_EQ(screen.row(14, 22, 33), " [Enter=OK] ");
+  EXPECT_EQ(screen.row(14, 42, 55), " [Esc=Cancel] ");
+  EXPECT_EQ(screen.attrRow(14, 22, 33), repeat("70", 12));
+  EXPECT_EQ(screen.attrRow(14, 21, 21), "7F");
+
+  // The zones are absolute now, one cell wider than the label.
+  std::span<Zone> table = dlgTable();
+  ASSERT_EQ(zoneCount(table), 2);
+  EXPECT_EQ(table[1].rect.left, 22);
+  EXPECT_EQ(table[1].rect.right, 34);
+  EXPECT_EQ(table[1].rect.top, 14);
+  EXPECT_EQ(table[1].rect.bottom, 14);
+  EXPECT_EQ(table[2].rect.left, 42);
+  EXPECT_EQ(table[2].rect.right, 56);
+
+  // Shadow: two columns right of the box (rows 9..16), the bottom strip on
+  // row 16; the characters under it stay.
+  EXPECT_EQ(screen.attrRow(9, 59, 60), "0808");
+  EXPECT_EQ(screen.attrRow(16, 22, 60), repeat("08", 39));
+  EXPECT_EQ(screen.attrRow(8, 59, 60), "1E1E");
+  EXPECT_EQ(screen.row(12, 59, 59), std::string(1, 'a' + (12 + 59) % 26));
+
+  dlgClose();
+  EXPECT_EQ(screen.chars(), before);
+  EXPECT_EQ(screen.attrs(), beforeAttrs);
+  EXPECT_EQ(dlgIsOpen(), 0);
+}
+
+TEST_F(DlgTest, ButtonLayoutOfEachStandardType) {
+  struct Case {
+    int type;
+    int zones;
+    int left1;  // relative to the box
+    const char* label1;
+    int left2;
+    const char* label2;
+  };
+  const Case cases[] = {
+      {dlgNoButton, 0, 0, "", 0, ""},
+      {dlgOkButton, 1, (30 - 6) / 2, " [OK] ", 0, ""},
+      {dlgCancelButton, 1, (30 - 10) / 2, " [Cancel] ", 0, ""},
+      {dlgOkCancelButtons, 2, 2, " [Enter=OK] ", 30 - 14 - 2, " [Esc=Cancel] "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(dlgStandard("T", 5, 30, c.type), 1);
+    const VidRect box = dlgBox();
+    const int row = box.top + 4;
+    std::span<Zone> table = dlgTable();
+    ASSERT_EQ(zoneCount(table), c.zones);
+    if (c.zones >= 1) {
+      EXPECT_EQ(table[1].code, 13);
+      EXPECT_EQ(table[1].rect.left, box.left + c.left1);
+      EXPECT_EQ(screen.row(row, box.left + c.left1, box.left + c.left1 + int(std::string(c.label1).size()) - 1),
+                c.label1);
+    } else {
+      EXPECT_EQ(screen.row(row, box.left + 1, box.right - 1), std::string(29, ' '));
+    }
+    if (c.zones == 2) {
+      EXPECT_EQ(table[2].code, 27);
+      EXPECT_EQ(table[2].rect.left, box.left + c.left2);
+      EXPECT_EQ(screen.row(row, box.left + c.left2, box.left + c.left2 + 13), c.label2);
+    }
+    dlgClose();
+  }
+}
+
+TEST_F(DlgTest, WaitAnswersKeysAndMouseActions) {
+  mouSetPresent(1);
+  ASSERT_EQ(dlgStandard("Q", 7, 38, dlgOkCancelButtons), 1);
+  // Enter=OK spans 22..34, Esc=Cancel 42..56, both on row 14.
+  screen.key('x');
+  EXPECT_EQ(dlgWait(), 'x');
+  screen.key(keyF1);
+  EXPECT_EQ(dlgWait(), keyF1);
+
+  screen.click(25, 14);
+  EXPECT_EQ(dlgWait(), 13);
+  screen.click(56, 14);  // the extra cell right of the label counts
+  EXPECT_EQ(dlgWait(), 27);
+
+  // Right button anywhere, even on a button: 27 after the release.
+  screen.mouse(25, 14, 2);
+  screen.mouse(3, 3, 2);
+  screen.mouse(3, 3, 0);
+  EXPECT_EQ(dlgWait(), 27);
+  EXPECT_EQ(headlessPending(), 0);
+
+  // A press on a button released outside it: 0, and the dialog goes on.
+  screen.mouse(25, 14, 1);
+  screen.mouse(25, 12, 1);
+  screen.mouse(25, 12, 0);
+  EXPECT_EQ(dlgWait(), 0);
+  // A press on no button: 0.
+  screen.click(5, 5);
+  EXPECT_EQ(dlgWait(), 0);
+  screen.key(keyEsc);
+  EXPECT_EQ(dlgWait(), 27);
+
+  // A key that arrives while the pointer moves wins.
+  screen.mouse(30, 3, 0);
+  screen.key('k');
+  EXPECT_EQ(dlgWait(), 'k');
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  dlgClose();
+}
+
+TEST_F(DlgTest, WaitWithoutMouseIsTheKeyboard) {
+  mouSetPresent(0);
+  ASSERT_EQ(dlgStandard("", 4, 30, dlgOkButton), 1);
+  screen.click(40, 11);  // delivered, but nobody looks at the mouse
+  screen.key('y');
+  EXPECT_EQ(dlgWait(), 'y');
+  dlgClose();
+}
+
+TEST_F(DlgTest, LinesAndTextInTheBox) {
+  ASSERT_EQ(dlgStandard("", 6, 20, dlgNoButton), 1);
+  const VidRect box = dlgBox();  // 30..50, rows 9..15
+  ASSERT_EQ(box.left, 30);
+  ASSERT_EQ(box.top, 9);
+  // Width 50 - 30 - 3 = 17 from column 32.
+  dlgLine("-", 1, dlgAlignLeft);
+  EXPECT_EQ(screen.row(10, 31, 49), " " + repeat("─", 17) + " ");
+  EXPECT_EQ(screen.attrRow(10, 32, 48), repeat("7F", 17));
+  dlgLine("abc", 2, dlgAlignLeft);
+  EXPECT_EQ(screen.row(11, 32, 48), "abc" + std::string(14, ' '));
+  dlgLine("abc", 3, dlgAlignCentre);
+  EXPECT_EQ(screen.row(12, 32, 48), std::string(7, ' ') + "abc" + std::string(7, ' '));
+  dlgLine("abc", 4, dlgAlignRight);
+  EXPECT_EQ(screen.row(13, 32, 48), std::string(14, ' ') + "abc");
+  // A text longer than the line is cut with dots, inside the frame.
+  dlgLine("abcdefghijklmnopqrstuvwxyz", 5, dlgAlignLeft);
+  EXPECT_EQ(screen.row(14, 32, 50), "abcdefghijklmn... │");
+  dlgText("hi", 2, 5);
+  EXPECT_EQ(screen.row(11, 35, 36), "hi");
+  dlgClose();
+  // Nothing is drawn without an open dialog.
+  const std::string before = screen.chars();
+  dlgLine("zzz", 1, dlgAlignLeft);
+  dlgText("zzz", 1, 1);
+  EXPECT_EQ(screen.chars(), before);
+}
+
+TEST_F(DlgTest, BoxAtAFixedPlace) {
+  ASSERT_EQ(dlgAt("Pop", 3, 10, 2, 5), 1);
+  const VidRect box = dlgBox();
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.top, 2);
+  EXPECT_EQ(box.right, 17);
+  EXPECT_EQ(box.bottom, 6);
+  // The title is centred in the box's width 13: column 5 + (13 - 5) / 2.
+  EXPECT_EQ(screen.row(2, 5, 17), "┌───┤Pop├───┐");
+  EXPECT_EQ(zoneCount(dlgTable()), 0);
+  dlgClose();
+}
+
+TEST_F(DlgTest, CloseMakesZonesRelativeSoTheTableOpensAgain) {
+  Zone table[3];
+  table[0].rect = VidRect{30, 6, 0, 0};
+  table[0].code = 2;
+  table[1] = Zone{1, VidRect{3, 5, 0, 0}, zoneTrackPress, 0, 'y', 0};
+  table[2] = Zone{2, VidRect{0, 0, 0, 0}, zoneTrackPress, zoneField, dlgCodeField, 0};
+  const char* texts[] = {"Ask", " Yes "};
+  ASSERT_EQ(dlgOpen(table, texts, 1), 1);  // box 24..54, rows 9..15
+  EXPECT_EQ(table[1].rect.left, 27);
+  EXPECT_EQ(table[1].rect.top, 14);
+  EXPECT_EQ(table[1].rect.right, 32);
+  // The field is neither moved nor drawn by the dialog.
+  EXPECT_EQ(table[2].rect.left, 0);
+  mouSetPresent(1);
+  screen.click(30, 14);
+  EXPECT_EQ(dlgWait(), 'y');
+  dlgClose();
+  EXPECT_EQ(table[1].rect.left, 3);
+  EXPECT_EQ(table[1].rect.top, 5);
+  EXPECT_EQ(table[1].rect.right, 0);
+  EXPECT_EQ(table[1].rect.bottom, 0);
+  EXPECT_EQ(table[2].rect.left, 0);
+  ASSERT_EQ(dlgOpen(table, texts, 1), 1);
+  EXPECT_EQ(table[1].rect.left, 27);
+  dlgClose();
+}
+
+TEST_F(DlgTest, NoMemoryForTheSaveBeepsAndDrawsNothing) {
+  alignas(4) static unsigned char tiny[64];
+  heapInit(tiny, tiny + sizeof tiny);
+  const std::string before = screen.chars();
+  const int bells = screen.bells();
+  EXPECT_EQ(dlgStandard("X", 7, 38, dlgOkButton), 0);
+  EXPECT_EQ(dlgIsOpen(), 0);
+  EXPECT_EQ(screen.bells(), bells + 1);
+  EXPECT_EQ(screen.chars(), before);
+  dlgLine("nothing", 1, dlgAlignLeft);
+  EXPECT_EQ(screen.chars(), before);
+}
+
+TEST_F(DlgTest, BoxLargerThanTheScreenStaysOnIt) {
+  ASSERT_EQ(dlgStandard("Wide", 30, 90, dlgNoButton), 1);
+  const VidRect box = dlgBox();
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.top, 0);
+  EXPECT_EQ(box.right, 79);
+  EXPECT_EQ(box.bottom, 24);
+  dlgClose();
+}
+
+TEST_F(DlgTest, ADialogOverAnotherGivesTheFirstOneBack) {
+  const std::string before = screen.chars();
+  ASSERT_EQ(dlgStandard("First", 7, 38, dlgOkCancelButtons), 1);
+  const std::string first = screen.chars();
+  ASSERT_EQ(dlgStandard("Second", 4, 20, dlgOkButton), 1);
+  EXPECT_NE(screen.chars(), first);
+  dlgClose();
+  EXPECT_EQ(screen.chars(), first);
+  // The first dialog is open again with its own buttons.
+  ASSERT_EQ(dlgIsOpen(), 1);
+  EXPECT_EQ(dlgBox().left, 20);
+  ASSERT_EQ(zoneCount(dlgTable()), 2);
+  EXPECT_EQ(dlgTable()[2].rect.left, 42);
+  mouSetPresent(1);
+  screen.click(45, 14);
+  EXPECT_EQ(dlgWait(), 27);
+  dlgClose();
+  EXPECT_EQ(screen.chars(), before);
+  EXPECT_EQ(dlgIsOpen(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The input line inside a dialog on the headless screen: overwrite editing,
+// the first-key rule, the mouse in the field and the room limits.
+#include "ui/edit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/heap.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "ui/dlg.h"
+#include "ui/kbdkeys.h"
+#include "ui/vidheadless.h"
+#include "ui/win.h"
+
+namespace {
+
+// A find-style dialog: two buttons and the field as zone 3.
+struct EditTest : ::testing::Test {
+  HeadlessScreen screen;
+  Zone table[4];
+  const char* texts[3] = {"Find", " [OK] ", " [Cancel] "};
+
+  EditTest() {
+    heapInitDefault();
+    dlgResetModule();
+    winSetSettings(nullptr);
+    table[0].rect = VidRect{40, 6, 0, 0};  // box 19..59, rows 9..15
+    table[0].code = 3;
+    table[1] = Zone{1, VidRect{4, 5, 0, 0}, zoneTrackPress, 0, 13, 0};
+    table[2] = Zone{2, VidRect{24, 5, 0, 0}, zoneTrackPress, 0, 27, 0};
+    table[3] = Zone{3, VidRect{}, zoneTrackPress, zoneField, dlgCodeField, 0};
+  }
+  ~EditTest() override { heapReset(); }
+
+  // Opens the dialog, runs dlgInput with the prompt "Text: " at (2, 2) and a
+  // field of maxLen, and closes it. The field then starts at column
+  // 19 + 2 + 6 = 27 on row 11.
+  int run(char* text, int maxLen) {
+    EXPECT_EQ(dlgOpen(table, texts, 1), 1);
+    const int r = dlgInput(text, maxLen, "Text: ", 2, 2);
+    dlgClose();
+    return r;
+  }
+  static constexpr int kFieldLeft = 27;
+  static constexpr int kFieldRow = 11;
+};
+
+struct EditCase {
+  const char* name;
+  const char* proposed;
+  std::vector<int> keys;  // ending with Enter or Esc
+  const char* result;
+};
+
+TEST_F(EditTest, KeysOnAFieldOfTen) {
+  const EditCase cases[] = {
+      {"first printable key replaces the text", "index", {'x', 13}, "x"},
+      {"an editing key first keeps the text", "index", {keyRight, 'x', 13}, "ixdex"},
+      {"Enter keeps the proposed text", "index", {13}, "index"},
+      {"typing stops after the tenth character", "", {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 13},
+       "abcdefghij"},
+      {"Backspace at position 0 removes the first character", "abc", {keyBackspace, 13}, "bc"},
+      {"Backspace removes the character before the cursor", "abc", {keyRight, keyRight, keyBackspace, 13}, "ac"},
+      {"Del removes under the cursor", "abc", {keyRight, keyDel, 13}, "ac"},
+      {"End lands on the last letter", "abc", {keyEnd, 'X', 13}, "abX"},
+      {"End on a blank field stays at 0", "", {keyEnd, 'Q', 13}, "Q"},
+      {"Home goes back to the start", "abc", {keyRight, keyRight, keyHome, 'Z', 13}, "Zbc"},
+      {"Left stops at 0", "abc", {keyLeft, keyLeft, 'Z', 13}, "Zbc"},
+      {"Right stops at the width", "abc", {keyRight, keyRight, keyRight, keyRight, keyRight, keyRight, keyRight,
+                                           keyRight, keyRight, keyRight, keyRight, 'Z', keyBackspace, 13}, "abc      "},
+      {"function keys and Up/Down are ignored but end the first key", "abc", {keyF1, keyUp, keyDown, 'x', 13}, "xbc"},
+      {"control characters are ignored", "abc", {1, 9, 'x', 13}, "xbc"},
+      {"Esc empties the field", "abc", {'q', keyEsc}, ""},
+      {"a proposed text longer than the field is cut", "0123456789ABC", {13}, "0123456789"},
+      {"characters above 127 are stored", "", {0xE9, 0x81, 13}, "\xE9\x81"},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    char text[64];
+    std::strcpy(text, c.proposed);
+    for (int k : c.keys) screen.key(k);
+    const int r = run(text, 10);
+    // Trailing blanks never survive; the expectation is compared trimmed.
+    std::string want = c.result;
+    while (!want.empty() && want.back() == ' ') want.pop_back();
+    EXPECT_EQ(std::string(text), want);
+    EXPECT_EQ(r, want.empty() ? 0 : 1);
+    EXPECT_EQ(headlessPending(), 0);
+  }
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST_F(EditTest, BlankAndEscapedFieldsGiveZeroAndAnEmptyText) {
+  char text[16] = "";
+  screen.key(13);
+  EXPECT_EQ(run(text, 10), 0);
+  EXPECT_STREQ(text, "");
+  std::strcpy(text, "   ");
+  screen.key(13);
+  EXPECT_EQ(run(text, 10), 0);
+  EXPECT_STREQ(text, "");
+  std::strcpy(text, "find me");
+  screen.key(keyEsc);
+  EXPECT_EQ(run(text, 10), 0);
+  EXPECT_STREQ(text, "");
+}
+
+TEST_F(EditTest, FieldIsDrawnGreyOnBlackWithTheCursorAtTheTypingPlace) {
+  char text[16] = "ab";
+  ASSERT_EQ(dlgOpen(table, texts, 1), 1);
+  // Ten characters fill the field; the cursor then stays on the eleventh cell.
+  screen.keys("0123456789xyz");
+  screen.key(13);
+  EXPECT_EQ(dlgInput(text, 10, "Text: ", 2, 2), 1);
+  EXPECT_STREQ(text, "0123456789");
+  EXPECT_EQ(screen.row(kFieldRow, 21, 26), "Text: ");
+  EXPECT_EQ(screen.row(kFieldRow, kFieldLeft, kFieldLeft + 10), "0123456789 ");
+  EXPECT_EQ(screen.attrRow(kFieldRow, kFieldLeft, kFieldLeft + 10), "0707070707070707070707");
+  EXPECT_EQ(pcGetCursorPos(), (kFieldRow << 8) | (kFieldLeft + 10));
+  // The typing cursor is hidden again afterwards.
+  EXPECT_NE(pcGetCursorShape() & pcCursorOff, 0);
+  // The field zone got its absolute rectangle: width = maxLen.
+  EXPECT_EQ(table[3].rect.left, kFieldLeft);
+  EXPECT_EQ(table[3].rect.right, kFieldLeft + 10);
+  EXPECT_EQ(table[3].rect.top, kFieldRow);
+  dlgClose();
+  // And is relative again after the close.
+  EXPECT_EQ(table[3].rect.left, kFieldLeft - 19);
+  EXPECT_EQ(table[3].rect.right, 0);
+}
+
+TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
+  mouSetPresent(1);
+  char text[16] = "index";
+  screen.click(kFieldLeft + 3, kFieldRow);
+  screen.key('X');
+  screen.key(13);
+  EXPECT_EQ(run(text, 10), 1);
+  EXPECT_STREQ(text, "indXx");
+
+  // A click past the text puts the cursor there; the gap stays blank.
+  std::strcpy(text, "ab");
+  screen.click(kFieldLeft + 6, kFieldRow);
+  screen.key('Z');
+  screen.key(13);
+  EXPECT_EQ(run(text, 10), 1);
+  EXPECT_STREQ(text, "ab    Z");
+
+  // A click on nothing counts as a key: the proposed text is kept.
+  std::strcpy(text, "index");
+  screen.click(2, 2);
+  screen.key('Q');
+  screen.key(13);
+  EXPECT_EQ(run(text, 10), 1);
+  EXPECT_STREQ(text, "Qndex");
+
+  // Clicking [OK] finishes like Enter (13); [Cancel] and the right button
+  // like Esc (27).
+  std::strcpy(text, "abc");
+  screen.click(19 + 4 + 1, 14);
+  EXPECT_EQ(run(text, 10), 1);
+  EXPECT_STREQ(text, "abc");
+  screen.click(19 + 24 + 1, 14);
+  EXPECT_EQ(run(text, 10), 0);
+  EXPECT_STREQ(text, "");
+  std::strcpy(text, "abc");
+  screen.mouse(kFieldLeft, kFieldRow, 2);
+  screen.mouse(kFieldLeft, kFieldRow, 0);
+  EXPECT_EQ(run(text, 10), 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST_F(EditTest, WidthIsLimitedTo132) {
+  HeadlessScreen wide(25, 200);
+  heapInitDefault();
+  dlgResetModule();
+  table[0].rect = VidRect{160, 6, 0, 0};
+  char text[200] = "";
+  std::string typed(140, 'w');
+  screen.keys(typed);
+  screen.key(13);
+  ASSERT_EQ(dlgOpen(table, texts, 1), 1);
+  EXPECT_EQ(dlgInput(text, 150, "", 2, 2), 1);
+  dlgClose();
+  EXPECT_EQ(std::string(text), std::string(editMaxWidth, 'w'));
+}
+
+}  // namespace

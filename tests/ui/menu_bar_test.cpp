@@ -1,0 +1,127 @@
+// The menu bar and the rendering of menu records, on the headless screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/settings.h"
+#include "ui/menu.h"
+#include "ui/vidheadless.h"
+#include "ui/win.h"
+
+namespace {
+
+std::string runs(std::initializer_list<std::pair<int, int>> list) {
+  std::string s;
+  char hex[3];
+  for (auto [n, a] : list)
+    for (int i = 0; i < n; ++i) {
+      std::snprintf(hex, sizeof hex, "%02X", a);
+      s += hex;
+    }
+  return s;
+}
+
+class MenuBar : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    menuTableReset();
+    std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
+    live_.flags = 0;
+    winSetSettings(&live_);
+    WinLayout lay;
+    lay.window = VidRect{0, 0, 79, 24};
+    lay.menuBar = VidRect{0, 0, 79, 0};
+    winLayout() = lay;
+    winSetShortName("GUIDE", 0);
+    winPlaceShortName(winLayout().shortName);
+  }
+  void TearDown() override {
+    menuTableReset();
+    winSetSettings(nullptr);
+    winSetShortName("", 0);
+  }
+  // The cells of one record rendered into n cells.
+  std::string render(int id, int n, bool selected, std::string* attrs = nullptr) {
+    std::vector<uint16_t> cells(n);
+    menuRenderItem(*menuFind(id), n, selected, cells);
+    for (int i = 0; i < n; ++i) vidPutCell(cells[i], 10, i);
+    if (attrs) *attrs = screen_.attrRow(10, 0, n - 1);
+    return screen_.row(10, 0, n - 1);
+  }
+
+  HeadlessScreen screen_;
+  Settings live_;
+};
+
+TEST_F(MenuBar, TitlesFromCellOneThenTheShortName) {
+  menuDrawBar(-1);
+  EXPECT_EQ(screen_.row(0), "  File  Configure  Goto  Help" + std::string(43, ' ') +
+                                "│ GUIDE ");
+  EXPECT_EQ(screen_.attrRow(0), runs({{2, 0x70}, {1, 0x71}, {5, 0x70}, {1, 0x71}, {10, 0x70},
+                                      {1, 0x71}, {5, 0x70}, {1, 0x71}, {46, 0x70}, {1, 0x71},
+                                      {7, 0x71}}));
+}
+
+TEST_F(MenuBar, SelectedTitleInTheSelectionColour) {
+  menuDrawBar(0x0502);  // an item of Goto selects Goto's title
+  // Goto's field is cells 18..23.
+  EXPECT_EQ(screen_.attrRow(0, 16, 25), runs({{2, 0x70}, {6, 0x0F}, {1, 0x70}, {1, 0x71}}));
+  menuDrawBar(0x0600);  // a submenu has no title: nothing selected
+  EXPECT_EQ(screen_.attrRow(0, 18, 23), runs({{1, 0x70}, {1, 0x71}, {4, 0x70}}));
+}
+
+TEST_F(MenuBar, DatabaseMenuTitleComesBeforeHelp) {
+  MenuItem* title = menuFind(0x0800);
+  title->flags = 0;
+  title->text = "&Tools";
+  title->hot = 'T';
+  menuDrawBar(-1);
+  EXPECT_EQ(screen_.row(0, 0, 35), "  File  Configure  Goto  Tools  Help");
+}
+
+TEST_F(MenuBar, NothingWhileTheMenuBarIsHidden) {
+  live_.flags = cfgFlagMenuBarHidden;
+  menuDrawBar(-1);
+  EXPECT_EQ(screen_.row(0), std::string(80, ' '));
+}
+
+TEST_F(MenuBar, RenderingItems) {
+  std::string attrs;
+  // Plain item: the hot letter in the hot-key colour, from cell 1.
+  EXPECT_EQ(render(0x0001, 21, false, &attrs), " Open...         F9  ");
+  EXPECT_EQ(attrs, runs({{1, 0x70}, {1, 0x71}, {19, 0x70}}));
+  // Selected: all in the selection colour, hot letter too.
+  render(0x0001, 21, true, &attrs);
+  EXPECT_EQ(attrs, runs({{21, 0x0F}}));
+  // Separator.
+  EXPECT_EQ(render(0x0002, 21, false, &attrs), " " + [] {
+    std::string s;
+    for (int i = 0; i < 19; ++i) s += "─";
+    return s;
+  }() + " ");
+  // Marked tick-mark item: the tick in cell 0, the text (with its leading space) from cell 1.
+  EXPECT_EQ(render(0x0402, 15, false, &attrs), "√ Zoom Effect  ");
+  EXPECT_EQ(attrs, runs({{2, 0x70}, {1, 0x71}, {12, 0x70}}));
+  // Disabled item in grey; its hot letter keeps the disabled colour.
+  EXPECT_EQ(render(0x050B, 21, false, &attrs), " Find Again  Shft-F4 ");
+  EXPECT_EQ(attrs, runs({{21, 0x78}}));
+  // A submenu item shows its arrow.
+  EXPECT_EQ(render(0x0504, 21, false), " Bookmarks         ► ");
+  // Cut to the cells given.
+  EXPECT_EQ(render(0x0001, 6, false), " Open.");
+}
+
+TEST_F(MenuBar, DisabledItemInParenthesesOnTheMonochromeSet) {
+  std::memcpy(live_.colors, cfgMonoDefaults, kColorCount);
+  std::string attrs;
+  EXPECT_EQ(render(0x050B, 23, false, &attrs), " (Find Again  Shft-F4) ");
+  EXPECT_EQ(attrs, runs({{23, 0x70}}));
+  // An enabled item on the same set has no parentheses.
+  EXPECT_EQ(render(0x050A, 23, false), " Find Text        F4   ");
+}
+
+}  // namespace

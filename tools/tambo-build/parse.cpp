@@ -1,0 +1,645 @@
+// Database source format
+// ======================
+//
+// A source is plain UTF-8 text; one database may be written as several
+// files, read in the order given. Every character of the text must have a
+// form in code page 437 (box drawing, blocks, arrows, accented letters...).
+// A tab character is an error (the viewer has no tab stops). Line ends may
+// be LF or CR LF.
+//
+// A line that begins with '@' is a directive; every other line inside a
+// page is a text line of that page. "@@" at the start of a text line stands
+// for one '@'. A line that begins with "@#" is a comment.
+//
+// Database directives (anywhere):
+//   @name TEXT               the database's name (at most 40 characters)
+//   @set KEY=VALUE           one string of the settings block, exactly as
+//                            written: ShortName, Colors, Window, the on/off
+//                            values (DisableBeep=1 ...), (c), _bA, _mA, _cA...
+//   @button CMD KEY LABEL    the next database button (_bA, _bB ... _bT):
+//                            CMD a page name or a command code, KEY a key
+//                            (F1..F10, Esc, Enter, Tab, Backspace, 'c', a
+//                            number or none), LABEL the rest of the line
+//                            after one space, with '&' before the hot
+//                            character ("&&" for an '&' itself)
+//   @menu TITLE              the database menu's title (_mA), '&' as above
+//   @item CMD KEY TEXT       the menu's next item (_mB ... _mT)
+//   @separator               a separator line in the menu
+//   @about TEXT              the next line of the About page (_cA ... _cI)
+//   @topic CODE PAGE         a topic map entry: topic number CODE (-8 home,
+//                            -7 index, -11 help, -9 and -10 title pages, -13
+//                            not found, -14 graphics needed, or any other)
+//                            opens PAGE (a page name or a number); inside a
+//                            page "@topic CODE" maps CODE to that page
+//
+// Pages, numbered in the order they are written:
+//   @page NAME               starts a page; NAME is a letter or '_' followed
+//                            by letters, digits, '_', '-' or '.'
+//   @title TEXT              the page's title
+//   @flags FLAG...           columns, scrollable, announcement, picture,
+//                            command, noprompt, notitle, popup, or 0x... for
+//                            raw bits of the 32-bit flags
+//   @tag N                   the page's info word (kept, not acted on)
+//   @value KEY=VALUE         one value of the page's value list (Fill, _rA...)
+//   @run RECORD              the page's next command record (_rA, _rB ...)
+//   @picture FILE PLACE [ROW COLUMN]
+//                            a picture from a PNG file (relative to the
+//                            source file's folder); PLACE is two letters,
+//                            vertical then horizontal: T, C, B and L, C, R
+//                            ("TT" for top right), or NN with ROW and COLUMN
+//   @link LINE COLUMN LENGTH TARGET [KIND]
+//   @highlight LINE COLUMN LENGTH KIND
+//                            an entry given by position (line and column
+//                            counted from 0), for entries that the markup
+//                            below cannot show (overlapping ones, ones that
+//                            run past the end of their line)
+//   @end                     ends the page's text here; without it the
+//                            page's trailing blank lines are dropped
+//
+// Markup in text lines:
+//   {text|TARGET}            a link; TARGET is a page name or a number
+//                            (a page number, a topic code, a command code
+//                            such as -4 for back); the last '|' separates
+//   {K:text|TARGET}          a link of colour kind K (0..7)
+//   {K:text}                 a highlight of kind K (1..6 are the colours)
+//   {{  }}                   a brace itself
+// Markup ends at the first '}' and cannot span lines.
+
+#include "parse.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cp437.h"
+
+namespace tb {
+
+const FlagName kFlagNames[8] = {
+    {"columns", 0x01}, {"scrollable", 0x02}, {"announcement", 0x04}, {"picture", 0x08},
+    {"command", 0x10}, {"noprompt", 0x20},   {"notitle", 0x40},      {"popup", 0x80}};
+
+std::string Diag::text() const {
+  if (at.line == 0) return at.file + ": " + message;
+  return at.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + message;
+}
+
+bool isPageName(std::string_view s) {
+  if (s.empty()) return false;
+  auto alpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!alpha(s[0])) return false;
+  for (char c : s)
+    if (!alpha(c) && !(c >= '0' && c <= '9') && c != '-' && c != '.') return false;
+  return true;
+}
+
+namespace {
+
+struct KeyEntry {
+  const char* name;
+  int code;
+};
+constexpr KeyEntry kKeys[] = {{"F1", -59},  {"F2", -60},  {"F3", -61},    {"F4", -62},
+                              {"F5", -63},  {"F6", -64},  {"F7", -65},    {"F8", -66},
+                              {"F9", -67},  {"F10", -68}, {"Esc", 27},    {"Enter", 13},
+                              {"Tab", 9},   {"Backspace", 8}, {"none", 0}};
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool keyByName(std::string_view s, int& code) {
+  for (const auto& k : kKeys)
+    if (equalNoCase(s, k.name)) { code = k.code; return true; }
+  return false;
+}
+
+std::string keyName(int code) {
+  for (const auto& k : kKeys)
+    if (k.code == code) return k.name;
+  if (code > 32 && code < 127 && code != '\'') return std::string("'") + static_cast<char>(code) + "'";
+  return std::to_string(code);
+}
+
+namespace {
+
+// One line being read, with helpers that turn byte offsets into columns.
+struct Line {
+  std::string_view text;
+  SrcLoc at;  // column 1
+  SrcLoc loc(std::size_t byte) const {
+    SrcLoc l = at;
+    int col = 1;
+    for (std::size_t i = 0; i < byte && i < text.size();) {
+      i += utf8Decode(text, i).size;
+      ++col;
+    }
+    l.column = col;
+    return l;
+  }
+};
+
+class LineParser {
+ public:
+  LineParser(const Line& line, Diag& err) : line_(line), err_(err) {}
+
+  bool fail(std::size_t byte, std::string message) {
+    err_.at = line_.loc(byte);
+    err_.message = std::move(message);
+    return false;
+  }
+
+  // Converts UTF-8 bytes [from, to) of the line to CP437.
+  bool toCp437(std::size_t from, std::size_t to, std::string& out) {
+    std::string_view t = line_.text;
+    for (std::size_t i = from; i < to;) {
+      Utf8Char u = utf8Decode(t, i);
+      if (u.value == 0xFFFFFFFF) return fail(i, "invalid UTF-8");
+      if (u.value == '\t') return fail(i, "tab character (use spaces)");
+      int b = unicodeToCp437(u.value);
+      if (b <= 0) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(u.value));
+        return fail(i, std::string("character ") + hex + " has no code page 437 form");
+      }
+      out += static_cast<char>(b);
+      i += u.size;
+    }
+    return true;
+  }
+
+  // Splits off the next word starting at pos (spaces skipped); pos moves past it.
+  std::string_view word(std::size_t& pos, std::size_t& start) {
+    std::string_view t = line_.text;
+    while (pos < t.size() && t[pos] == ' ') ++pos;
+    start = pos;
+    while (pos < t.size() && t[pos] != ' ') ++pos;
+    return t.substr(start, pos - start);
+  }
+
+  // The rest of the line after exactly one space following pos.
+  std::size_t restStart(std::size_t pos) const {
+    if (pos < line_.text.size() && line_.text[pos] == ' ') ++pos;
+    return pos;
+  }
+
+  bool integer(std::string_view w, std::size_t at, long lo, long hi, long& v, const char* what) {
+    if (w.empty()) return fail(at, std::string("missing ") + what);
+    std::size_t i = 0;
+    bool neg = false;
+    long value = 0;
+    if (w[0] == '-') { neg = true; i = 1; }
+    bool hex = w.size() > i + 2 && w[i] == '0' && (w[i + 1] == 'x' || w[i + 1] == 'X');
+    if (hex) i += 2;
+    if (i >= w.size()) return fail(at, std::string("bad ") + what + " '" + std::string(w) + "'");
+    for (; i < w.size(); ++i) {
+      char c = w[i];
+      int d;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      else return fail(at, std::string("bad ") + what + " '" + std::string(w) + "'");
+      value = value * (hex ? 16 : 10) + d;
+      if (value > 0xFFFFFFFFL) return fail(at, std::string(what) + " out of range");
+    }
+    if (neg) value = -value;
+    if (value < lo || value > hi)
+      return fail(at, std::string(what) + " " + std::to_string(value) + " out of range " +
+                          std::to_string(lo) + ".." + std::to_string(hi));
+    v = value;
+    return true;
+  }
+
+  bool target(std::string_view w, std::size_t at, SrcTarget& t) {
+    t.at = line_.loc(at);
+    if (w.empty()) return fail(at, "missing target");
+    if (isPageName(w)) {
+      t.isName = true;
+      t.name = std::string(w);
+      return true;
+    }
+    long v;
+    if ((w[0] == '-' || (w[0] >= '0' && w[0] <= '9'))) {
+      if (!integer(w, at, -32768, 32767, v, "target")) return false;
+      t.isName = false;
+      t.number = static_cast<int>(v);
+      return true;
+    }
+    return fail(at, "bad target '" + std::string(w) + "': a page name or a number");
+  }
+
+  bool keyCode(std::string_view w, std::size_t at, int& code) {
+    if (w.empty()) return fail(at, "missing key");
+    if (keyByName(w, code)) return true;
+    if (w.size() >= 3 && w.front() == '\'' && w.back() == '\'') {
+      std::string c;
+      if (!toCp437(at + 1, at + w.size() - 1, c)) return false;
+      if (c.size() != 1) return fail(at, "a quoted key is one character");
+      code = static_cast<unsigned char>(c[0]);
+      return true;
+    }
+    long v;
+    if (!integer(w, at, -32768, 65535, v, "key")) return false;
+    code = static_cast<int>(v);
+    return true;
+  }
+
+  // Text with '&' before the hot character: CP437 text without the '&',
+  // the hot character (upper case, 0 for none) and its offset.
+  bool hotText(std::size_t from, std::string& out, int& hot, int& mark) {
+    std::string raw;
+    if (!toCp437(from, line_.text.size(), raw)) return false;
+    hot = 0;
+    mark = 0;
+    out.clear();
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '&' && i + 1 < raw.size() && raw[i + 1] == '&') {
+        out += '&';
+        ++i;
+      } else if (raw[i] == '&') {
+        if (hot) return fail(from, "more than one '&' hot character");
+        if (i + 1 >= raw.size()) return fail(from, "'&' at the end of the text");
+        unsigned char c = static_cast<unsigned char>(raw[i + 1]);
+        hot = (c >= 'a' && c <= 'z') ? c - 32 : c;
+        mark = static_cast<int>(out.size());
+      } else {
+        out += raw[i];
+      }
+    }
+    return true;
+  }
+
+  bool keyValue(std::size_t from, SrcKeyValue& kv) {
+    std::string raw;
+    if (!toCp437(from, line_.text.size(), raw)) return false;
+    std::size_t eq = raw.find('=');
+    if (eq == std::string::npos) return fail(from, "expected KEY=VALUE");
+    if (eq == 0) return fail(from, "empty key");
+    kv.key = raw.substr(0, eq);
+    kv.value = raw.substr(eq + 1);
+    kv.at = line_.loc(from);
+    return true;
+  }
+
+  // A text line with markup: fills the CP437 text and the page's entries.
+  bool textLine(std::size_t from, SrcPage& page, int lineNo, std::string& out) {
+    std::string_view t = line_.text;
+    std::size_t i = from;
+    while (i < t.size()) {
+      char c = t[i];
+      if (c == '{' && i + 1 < t.size() && t[i + 1] == '{') {
+        out += '{';
+        i += 2;
+      } else if (c == '}' && i + 1 < t.size() && t[i + 1] == '}') {
+        out += '}';
+        i += 2;
+      } else if (c == '}') {
+        return fail(i, "'}' without '{' (write '}}' for a brace)");
+      } else if (c == '{') {
+        std::size_t close = t.find('}', i + 1);
+        if (close == std::string_view::npos) return fail(i, "'{' not closed on this line");
+        std::size_t body = i + 1;
+        int kind = -1;
+        if (close - body >= 2 && t[body] >= '0' && t[body] <= '7' && t[body + 1] == ':') {
+          kind = t[body] - '0';
+          body += 2;
+        }
+        std::string_view content = t.substr(body, close - body);
+        std::size_t bar = content.rfind('|');
+        std::size_t textEnd = bar == std::string_view::npos ? close : body + bar;
+        int column = static_cast<int>(out.size());
+        if (!toCp437(body, textEnd, out)) return false;
+        int length = static_cast<int>(out.size()) - column;
+        if (column > 255) return fail(i, "markup starts beyond column 255");
+        if (length > 255) return fail(i, "markup longer than 255 characters");
+        if (bar != std::string_view::npos) {
+          if (length == 0) return fail(i, "empty link text");
+          SrcLink link;
+          link.line = lineNo;
+          link.column = column;
+          link.length = length;
+          link.kind = kind < 0 ? 0 : kind;
+          link.at = line_.loc(i);
+          std::size_t ts = body + bar + 1, te = close;
+          while (ts < te && t[ts] == ' ') ++ts;
+          while (te > ts && t[te - 1] == ' ') --te;
+          if (!target(t.substr(ts, te - ts), ts, link.target)) return false;
+          page.links.push_back(std::move(link));
+        } else if (kind >= 0) {
+          if (length == 0) return fail(i, "empty highlight");
+          SrcHighlight h;
+          h.line = lineNo;
+          h.column = column;
+          h.length = length;
+          h.kind = kind;
+          h.at = line_.loc(i);
+          page.highlights.push_back(h);
+        } else {
+          return fail(i, "markup needs '|TARGET' for a link or 'K:' for a highlight");
+        }
+        i = close + 1;
+      } else {
+        Utf8Char u = utf8Decode(t, i);
+        if (!toCp437(i, i + u.size, out)) return false;
+        i += u.size;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const Line& line_;
+  Diag& err_;
+};
+
+bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err) {
+  SrcPage* page = nullptr;
+  bool ended = false;   // @end seen for the current page
+  int runRecords = 0;   // @run records of the current page
+  auto closePage = [&]() {
+    if (page && !ended)
+      while (!page->lines.empty() && isBlank(page->lines.back())) {
+        page->lines.pop_back();
+        page->lineAt.pop_back();
+      }
+    page = nullptr;
+    ended = false;
+  };
+
+  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    std::string_view raw = text.substr(pos, (nl == std::string_view::npos ? text.size() : nl) - pos);
+    pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+    Line line{raw, SrcLoc{fileName, lineNo, 1}};
+    LineParser lp(line, err);
+
+    bool directive = !raw.empty() && raw[0] == '@' && !(raw.size() > 1 && raw[1] == '@');
+    if (!directive) {
+      if (!page) {
+        if (isBlank(raw)) continue;
+        return lp.fail(0, "text outside a page (start one with @page NAME)");
+      }
+      if (ended) {
+        if (isBlank(raw)) continue;
+        return lp.fail(0, "text after @end");
+      }
+      std::string out;
+      int n = static_cast<int>(page->lines.size());
+      if (!lp.textLine(raw.size() > 1 && raw[0] == '@' ? 1 : 0, *page, n, out)) return false;
+      page->lines.push_back(std::move(out));
+      page->lineAt.push_back(line.at);
+      continue;
+    }
+    if (raw.size() > 1 && raw[1] == '#') continue;
+
+    std::size_t p = 1, ws;
+    std::string_view name = lp.word(p, ws);
+    std::string_view d = name;
+    auto needPage = [&]() {
+      if (page && !ended) return true;
+      lp.fail(0, "@" + std::string(d) + " belongs inside a page");
+      return false;
+    };
+    auto noMore = [&]() {
+      std::size_t s;
+      std::string_view extra = lp.word(p, s);
+      if (extra.empty()) return true;
+      lp.fail(s, "unexpected '" + std::string(extra) + "'");
+      return false;
+    };
+
+    if (d == "page") {
+      closePage();
+      std::size_t s;
+      std::string_view pn = lp.word(p, s);
+      if (!isPageName(pn)) return lp.fail(s, pn.empty() ? "missing page name" : "bad page name '" + std::string(pn) + "'");
+      if (src_.pageIndex.count(std::string(pn))) return lp.fail(s, "page '" + std::string(pn) + "' already defined");
+      if (!noMore()) return false;
+      src_.pageIndex[std::string(pn)] = static_cast<int>(src_.pages.size());
+      src_.pages.emplace_back();
+      page = &src_.pages.back();
+      page->name = std::string(pn);
+      page->at = line.loc(s);
+      runRecords = 0;
+    } else if (d == "end") {
+      if (!needPage() || !noMore()) return false;
+      ended = true;
+    } else if (d == "title") {
+      if (!needPage()) return false;
+      page->title.clear();
+      if (!lp.toCp437(lp.restStart(p), raw.size(), page->title)) return false;
+      if (page->title.size() > 132) return lp.fail(lp.restStart(p), "title longer than 132 characters");
+    } else if (d == "flags") {
+      if (!needPage()) return false;
+      for (;;) {
+        std::size_t s;
+        std::string_view f = lp.word(p, s);
+        if (f.empty()) break;
+        bool known = false;
+        for (const auto& fn : kFlagNames)
+          if (f == fn.name) { page->flags |= fn.bit; known = true; }
+        if (!known) {
+          if (f.size() > 2 && f[0] == '0' && (f[1] == 'x' || f[1] == 'X')) {
+            long v;
+            if (!lp.integer(f, s, 0, 0xFFFFFFFFL, v, "flags")) return false;
+            page->flags |= static_cast<std::uint32_t>(v);
+          } else {
+            return lp.fail(s, "unknown flag '" + std::string(f) + "'");
+          }
+        }
+      }
+    } else if (d == "tag") {
+      if (!needPage()) return false;
+      std::size_t s;
+      long v;
+      if (!lp.integer(lp.word(p, s), s, 0, 65535, v, "tag") || !noMore()) return false;
+      page->tag = static_cast<std::uint16_t>(v);
+    } else if (d == "value" || d == "run") {
+      if (!needPage()) return false;
+      SrcKeyValue kv;
+      std::size_t from = lp.restStart(p);
+      if (d == "value") {
+        if (!lp.keyValue(from, kv)) return false;
+      } else {
+        if (runRecords >= 26) return lp.fail(0, "more than 26 command records");
+        kv.key = std::string("_r") + static_cast<char>('A' + runRecords++);
+        if (!lp.toCp437(from, raw.size(), kv.value)) return false;
+        kv.at = line.loc(from);
+      }
+      page->values.push_back(std::move(kv));
+    } else if (d == "picture") {
+      if (!needPage()) return false;
+      SrcPicture pic;
+      std::size_t s;
+      std::string_view file = lp.word(p, s);
+      if (file.empty()) return lp.fail(s, "missing picture file");
+      pic.path = std::string(file);
+      pic.at = line.loc(s);
+      std::string_view place = lp.word(p, s);
+      if (place.size() != 2 || static_cast<unsigned char>(place[0]) < 33 ||
+          static_cast<unsigned char>(place[0]) > 126 || static_cast<unsigned char>(place[1]) < 33 ||
+          static_cast<unsigned char>(place[1]) > 126)
+        return lp.fail(s, place.empty() ? "missing placement (TL, CC, BR, NN ...)"
+                                        : "bad placement '" + std::string(place) + "': two letters");
+      pic.where.code[0] = place[0];
+      pic.where.code[1] = place[1];
+      std::string_view r = lp.word(p, s);
+      if (!r.empty()) {
+        long v;
+        if (!lp.integer(r, s, 0, 65535, v, "row")) return false;
+        pic.where.row = static_cast<int>(v);
+        std::string_view c = lp.word(p, s);
+        if (!lp.integer(c, s, 0, 65535, v, "column")) return false;
+        pic.where.column = static_cast<int>(v);
+      } else if (place == "NN") {
+        return lp.fail(s, "placement NN needs a row and a column");
+      }
+      if (!noMore()) return false;
+      std::string dir;
+      std::size_t slash = fileName.rfind('/');
+      if (slash != std::string::npos && pic.path[0] != '/') dir = fileName.substr(0, slash + 1);
+      pic.resolved = dir + pic.path;
+      page->pictures.push_back(std::move(pic));
+    } else if (d == "link" || d == "highlight") {
+      if (!needPage()) return false;
+      std::size_t s;
+      long ln, col, len, kind = d == "link" ? 0 : 1;
+      if (!lp.integer(lp.word(p, s), s, 0, 8191, ln, "line")) return false;
+      if (!lp.integer(lp.word(p, s), s, 0, 255, col, "column")) return false;
+      if (!lp.integer(lp.word(p, s), s, 0, 255, len, "length")) return false;
+      if (d == "link") {
+        SrcLink link;
+        link.at = line.loc(0);
+        if (!lp.target(lp.word(p, s), s, link.target)) return false;
+        std::string_view k = lp.word(p, s);
+        if (!k.empty() && !lp.integer(k, s, 0, 7, kind, "kind")) return false;
+        if (!noMore()) return false;
+        link.line = static_cast<int>(ln);
+        link.column = static_cast<int>(col);
+        link.length = static_cast<int>(len);
+        link.kind = static_cast<int>(kind);
+        link.isExplicit = true;
+        page->links.push_back(std::move(link));
+      } else {
+        if (!lp.integer(lp.word(p, s), s, 0, 7, kind, "kind") || !noMore()) return false;
+        SrcHighlight h;
+        h.at = line.loc(0);
+        h.line = static_cast<int>(ln);
+        h.column = static_cast<int>(col);
+        h.length = static_cast<int>(len);
+        h.kind = static_cast<int>(kind);
+        h.isExplicit = true;
+        page->highlights.push_back(h);
+      }
+    } else if (d == "name") {
+      src_.name.clear();
+      std::size_t from = lp.restStart(p);
+      if (!lp.toCp437(from, raw.size(), src_.name)) return false;
+      if (src_.name.size() > 40) return lp.fail(from, "name longer than 40 characters");
+      src_.nameAt = line.loc(from);
+    } else if (d == "set") {
+      SrcKeyValue kv;
+      if (!lp.keyValue(lp.restStart(p), kv)) return false;
+      src_.settings.push_back(std::move(kv));
+    } else if (d == "button" || d == "item") {
+      bool button = d == "button";
+      if (button && buttons_ >= 20) return lp.fail(0, "more than 20 buttons");
+      if (!button && menuItems_ == 0) return lp.fail(0, "@item before @menu");
+      if (!button && menuItems_ >= 20) return lp.fail(0, "more than 19 menu items");
+      SrcKeyValue kv;
+      kv.at = line.loc(0);
+      kv.helper = button ? SrcHelper::button : SrcHelper::menuItem;
+      std::size_t s;
+      if (!lp.target(lp.word(p, s), s, kv.target)) return false;
+      if (!lp.keyCode(lp.word(p, s), s, kv.keyCode)) return false;
+      std::size_t from = lp.restStart(p);
+      if (!lp.hotText(from, kv.value, kv.hot, kv.mark)) return false;
+      if (kv.value.empty()) return lp.fail(from, button ? "missing button label" : "missing item text");
+      kv.key = button ? std::string("_b") + static_cast<char>('A' + buttons_++)
+                      : std::string("_m") + static_cast<char>('A' + menuItems_++);
+      src_.settings.push_back(std::move(kv));
+    } else if (d == "menu") {
+      if (menuItems_ > 0) return lp.fail(0, "a second @menu");
+      SrcKeyValue kv;
+      kv.at = line.loc(0);
+      kv.helper = SrcHelper::menuTitle;
+      std::size_t from = lp.restStart(p);
+      if (!lp.hotText(from, kv.value, kv.hot, kv.mark)) return false;
+      if (kv.value.empty()) return lp.fail(from, "missing menu title");
+      kv.key = "_mA";
+      menuItems_ = 1;
+      src_.settings.push_back(std::move(kv));
+    } else if (d == "separator") {
+      if (menuItems_ == 0) return lp.fail(0, "@separator before @menu");
+      if (menuItems_ >= 20) return lp.fail(0, "more than 19 menu items");
+      if (!noMore()) return false;
+      SrcKeyValue kv;
+      kv.at = line.loc(0);
+      kv.helper = SrcHelper::separator;
+      kv.key = std::string("_m") + static_cast<char>('A' + menuItems_++);
+      src_.settings.push_back(std::move(kv));
+    } else if (d == "about") {
+      if (aboutLines_ >= 9) return lp.fail(0, "more than 9 About lines");
+      SrcKeyValue kv;
+      kv.key = std::string("_c") + static_cast<char>('A' + aboutLines_++);
+      std::size_t from = lp.restStart(p);
+      if (!lp.toCp437(from, raw.size(), kv.value)) return false;
+      kv.at = line.loc(from);
+      src_.settings.push_back(std::move(kv));
+    } else if (d == "topic") {
+      SrcTopic t;
+      t.at = line.loc(0);
+      std::size_t s;
+      long code;
+      if (!lp.integer(lp.word(p, s), s, -32768, 32767, code, "topic code")) return false;
+      t.code = static_cast<int>(code);
+      std::string_view w = lp.word(p, s);
+      if (w.empty()) {
+        if (!page || ended) return lp.fail(s, "missing page (outside a page write @topic CODE PAGE)");
+        t.target.isName = true;
+        t.target.name = page->name;
+        t.target.at = t.at;
+      } else if (!lp.target(w, s, t.target)) {
+        return false;
+      }
+      if (!noMore()) return false;
+      src_.topics.push_back(std::move(t));
+    } else {
+      return lp.fail(0, "unknown directive '@" + std::string(d) + "'");
+    }
+  }
+  closePage();
+  return true;
+}
+
+bool Parser::parseFile(const std::string& path, Diag& err) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    err.at = SrcLoc{path, 0, 0};
+    err.message = "cannot read the file";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return parse(path, ss.str(), err);
+}
+
+}  // namespace tb
