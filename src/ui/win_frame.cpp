@@ -4,6 +4,7 @@
 #include <string>
 
 #include "text/str.h"
+#include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
 #include "ui/win.h"
@@ -188,6 +189,7 @@ void winDrawScrollBar() {
 }
 
 void winDrawFrame() {
+  mouHide();  // the pointer stays hidden for the whole frame
   winRefreshLayout();
   const WinLayout& lay = winLayout();
   const VidRect& w = lay.window;
@@ -209,4 +211,5 @@ void winDrawFrame() {
   if (!(winFlags() & cfgFlagNoShadow) && w.right < vidCols() - 2 && w.bottom < vidRows() - 1)
     vidShadow(w, winColor(clrShadow));
   vidSetClip(lay.text);
+  mouShow();
 }

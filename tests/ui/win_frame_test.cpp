@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "platform/pc.h"
+#include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
@@ -411,6 +413,21 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(screen_.row(24, 0, 8), " F1:Help ");
   EXPECT_EQ(screen_.row(23, 0, 1), "└─");
+}
+
+TEST_F(WinFrame, PointerStaysHiddenWhileTheFrameIsDrawn) {
+  mouInit();
+  mouShow();
+  ASSERT_EQ(pcMouShowCount(), 0);
+  int countDuringFrame = 1;
+  WinHooks hooks;
+  hooks.drawButtons = [&] { countDuringFrame = pcMouShowCount(); };
+  winSetHooks(std::move(hooks));
+  winLayout() = layoutFor(0, 0, 80, 25, 30, 0);
+  winPage().totalLines = 30;
+  winDrawFrame();
+  EXPECT_LT(countDuringFrame, 0);
+  EXPECT_EQ(pcMouShowCount(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+// tambo-build: compiles database sources into a hypertext database file,
+// checks sources, and writes the source or a report of any database file.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "compile.h"
+#include "decompile.h"
+#include "kernel/dbwrite.h"
+#include "parse.h"
+
+#ifndef TAMBO_VERSION
+#define TAMBO_VERSION "0.0"
+#endif
+
+namespace {
+
+const char kUsage[] =
+    "Usage: tambo-build [OPTION]... SOURCE... -o FILE\n"
+    "       tambo-build --check SOURCE...\n"
+    "       tambo-build --decompile FILE [-o SOURCE]\n"
+    "       tambo-build --info FILE\n"
+    "Compile hypertext database sources (UTF-8 text) into a database file.\n"
+    "\n"
+    "  -o, --output=FILE   the file to write\n"
+    "      --no-compress   store the pages without compression\n"
+    "      --no-dictionary do not code words through the word dictionary\n"
+    "      --check         report problems of the sources without writing\n"
+    "      --decompile     write the source of a database file (to standard\n"
+    "                      output, or to -o SOURCE); pictures become PNG files\n"
+    "                      beside it\n"
+    "      --info          report what a database file holds\n"
+    "  -v, --verbose       report the size of what was written\n"
+    "  -h, --help          show this help and exit\n"
+    "  -V, --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 success, 1 errors or (with --check) findings, 2 usage.\n";
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "tambo-build: %s\nTry 'tambo-build --help' for more information.\n",
+               message.c_str());
+  return 2;
+}
+
+void report(const std::vector<tb::Finding>& findings) {
+  for (const tb::Finding& f : findings)
+    std::fprintf(stderr, "%s%s\n", f.error ? "" : "warning: ", f.diag.text().c_str());
+}
+
+// Writes the bytes to a temporary file beside `path` and renames it over
+// `path`, so that a failure never leaves a partial file.
+bool writeWhole(const std::string& path, const void* data, std::size_t size, std::string& error) {
+  std::string tmp = path + ".XXXXXX";
+  std::vector<char> name(tmp.begin(), tmp.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    error = "cannot create '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  const char* p = static_cast<const char*>(data);
+  std::size_t left = size;
+  bool ok = true;
+  while (left > 0 && ok) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else { p += n; left -= static_cast<std::size_t>(n); }
+  }
+  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    std::remove(name.data());
+    return false;
+  }
+  return true;
+}
+
+std::string baseStem(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
+  return base.empty() ? "picture" : base;
+}
+
+std::string dirOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  enum class Mode { compile, check, decompile, info } mode = Mode::compile;
+  std::vector<std::string> inputs;
+  std::string output;
+  bool compress = true, dictionary = true, verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "-h" || a == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "-V" || a == "--version") {
+      std::printf("tambo-build %s\n", TAMBO_VERSION);
+      return 0;
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 >= argc) return usageError("option '" + a + "' needs a file name");
+      output = argv[++i];
+    } else if (a.rfind("--output=", 0) == 0) {
+      output = a.substr(9);
+    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
+      output = a.substr(2);
+    } else if (a == "--no-compress") {
+      compress = false;
+    } else if (a == "--no-dictionary") {
+      dictionary = false;
+    } else if (a == "--check") {
+      mode = Mode::check;
+    } else if (a == "--decompile") {
+      mode = Mode::decompile;
+    } else if (a == "--info") {
+      mode = Mode::info;
+    } else if (a == "-v" || a == "--verbose") {
+      verbose = true;
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) inputs.push_back(argv[i]);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usageError("unknown option '" + a + "'");
+    } else {
+      inputs.push_back(a);
+    }
+  }
+
+  if (mode == Mode::decompile || mode == Mode::info) {
+    if (inputs.size() != 1) return usageError("name one database file");
+    std::string out, error, warnings;
+    bool ok;
+    if (mode == Mode::info) {
+      ok = tb::infoDatabase(inputs[0], out, error);
+    } else {
+      tb::DecompileOptions opt;
+      opt.pictureDir = output.empty() ? "." : dirOf(output);
+      opt.pictureStem = baseStem(output.empty() ? inputs[0] : output);
+      ok = tb::decompileDatabase(inputs[0], opt, out, warnings, error);
+    }
+    if (!ok) {
+      std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+      return 1;
+    }
+    if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
+    if (mode == Mode::decompile && !output.empty()) {
+      if (!writeWhole(output, out.data(), out.size(), error)) {
+        std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+        return 1;
+      }
+    } else {
+      std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    return 0;
+  }
+
+  if (inputs.empty()) return usageError("no source file");
+  if (mode == Mode::compile && output.empty()) return usageError("no output file (-o FILE)");
+
+  // From here on a failed compile leaves no output file behind.
+  auto failed = [&]() {
+    if (mode == Mode::compile) std::remove(output.c_str());
+    return 1;
+  };
+
+  tb::Source src;
+  tb::Parser parser(src);
+  for (const std::string& in : inputs) {
+    tb::Diag err;
+    if (!parser.parseFile(in, err)) {
+      std::fprintf(stderr, "%s\n", err.text().c_str());
+      return failed();
+    }
+  }
+  std::vector<tb::Finding> findings;
+  DbwDatabase db;
+  bool resolved = tb::resolveSource(src, db, findings);
+  tb::checkSource(src, db, findings);
+  db.options.compress = compress;
+  db.options.dictionary = dictionary;
+
+  std::vector<std::uint8_t> bytes;
+  DbwError werr;
+  DbwStats stats;
+  bool built = false;
+  if (resolved) {
+    built = dbwBuild(db, bytes, werr, &stats) == dbwOk;
+    if (!built)
+      findings.push_back(tb::Finding{tb::Diag{tb::SrcLoc{inputs[0], 0, 0}, werr.message}, true});
+  }
+  report(findings);
+
+  if (mode == Mode::check) {
+    if (findings.empty()) {
+      std::printf("%s: %zu pages, heap need %u bytes: no problems found\n", inputs[0].c_str(),
+                  db.pages.size(), static_cast<unsigned>(stats.heapNeed));
+      return 0;
+    }
+    return 1;
+  }
+  if (!built) return failed();
+  std::string error;
+  if (!writeWhole(output, bytes.data(), bytes.size(), error)) {
+    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    return failed();
+  }
+  if (verbose)
+    std::printf("%s: %zu pages, %zu bytes, heap need %u, records %u bytes stored as %u\n",
+                output.c_str(), db.pages.size(), bytes.size(), static_cast<unsigned>(stats.heapNeed),
+                static_cast<unsigned>(stats.recordBytes), static_cast<unsigned>(stats.storedBytes));
+  return 0;
+}
