@@ -1,6 +1,6 @@
-// File-system calls that the configuration code needs and the DOS services
-// do not offer yet: permission bits and directory creation. Kept here, in
-// one small module, until they move into the DOS services.
+// File-system calls of the configuration code under the names its users
+// know: permission bits and directory creation, carried out by the DOS
+// services.
 #pragma once
 
 // 0 and the permission bits of the file, or -1.

@@ -45,11 +45,13 @@ int readAll(int handle, std::uint8_t* buffer, std::size_t size, std::size_t* tot
   return 0;
 }
 
-// The new text replaces the file: written to a temporary file beside it,
-// forced to the disk, given the old file's permissions and renamed over it.
-// Until the rename the old file is untouched; after any failure the
-// temporary file is removed. 0 or 5.
+// The new text replaces the file: written to a temporary file beside it
+// that has the old file's permissions from the start, forced to the disk
+// and renamed over the file. Until the rename the old file is untouched;
+// after any failure the temporary file is removed. 0 or 5.
 int writeBack() {
+  unsigned mode = 0;
+  if (cfgFileMode(g.path.c_str(), &mode) != 0) return 5;
   std::string temp = g.path + ".new";
   // A stale temporary file, or a link planted under its name, goes first so
   // that the create below makes a fresh file of our own.
@@ -57,12 +59,13 @@ int writeBack() {
 
   int h = dosCreate(temp.c_str());
   if (h < 0) return 5;
-  bool ok = g.text.len == 0 || dosWrite(h, g.text.data, g.text.len) == 0;
+  // The permissions are set before any text is written, so that a file
+  // readable only by its owner is never readable by others, not even
+  // briefly.
+  bool ok = cfgSetFileMode(temp.c_str(), mode) == 0;
+  ok = ok && (g.text.len == 0 || dosWrite(h, g.text.data, g.text.len) == 0);
   ok = ok && dosCommit(h) == 0;
   if (dosClose(h) != 0) ok = false;
-  unsigned mode = 0;
-  ok = ok && cfgFileMode(g.path.c_str(), &mode) == 0 &&
-       cfgSetFileMode(temp.c_str(), mode) == 0;
   ok = ok && dosRename(temp.c_str(), g.path.c_str()) == 0;
   if (!ok) {
     dosDelete(temp.c_str());
@@ -150,6 +153,11 @@ std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t def)
 
 int iniPutString(const char* section, const char* key, const char* value) {
   if (g.handle < 0) return 5;
+  // Names that no line of the file could hold are refused before anything
+  // changes: a key with '=' or a line end, a section with ']' or a line end.
+  if (key[0] == '\0' || key[std::strcspn(key, "=\r\n")] != '\0' ||
+      section[std::strcspn(section, "]\r\n")] != '\0')
+    return 5;
   std::size_t first = iniFindSection(g.text, section);
   if (first == kIniMissing) {
     if (int r = iniAddSection(g.text, section); r != 0) return r;

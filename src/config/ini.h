@@ -53,7 +53,9 @@ std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t def)
 // Sets the key: its old line (if any) is removed and "key=value" is inserted
 // as the first key line of the section (behind the header and any comments
 // directly below it). A missing section is appended at the end. 0, or 4 when
-// the buffer has no room.
+// the buffer has no room. The value is cut at its first CR or LF; a key that
+// is empty or holds '=', CR or LF, and a section name that holds ']', CR or
+// LF, are refused with 5 and nothing changes.
 int iniPutString(const char* section, const char* key, const char* value);
 int iniPutInt(const char* section, const char* key, std::uint16_t value);
 

@@ -121,7 +121,9 @@ int iniAddSection(IniText& t, const char* name) {
 
 int iniInsertLine(IniText& t, std::size_t pos, const char* key, const char* value) {
   std::size_t k = std::strlen(key);
-  std::size_t v = std::strlen(value);
+  // A value ends at a line end: the rest would stand on lines of its own
+  // (a file path, for one, may hold a line feed).
+  std::size_t v = std::strcspn(value, "\r\n");
   // A last line without a line end (a header typed without one) must not
   // run on into the new line.
   bool needLead = pos == t.len && t.len > 0 && t.data[t.len - 1] != kLF;

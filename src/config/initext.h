@@ -36,7 +36,8 @@ std::size_t iniValueAt(const IniText& t, std::size_t line, std::size_t* valueLen
 
 // Appends a section header; 4 when there is no room (nothing changed).
 int iniAddSection(IniText& t, const char* name);
-// Inserts the line "key=value" at pos; 4 when there is no room.
+// Inserts the line "key=value" at pos; 4 when there is no room. The value
+// is taken up to its first CR or LF.
 int iniInsertLine(IniText& t, std::size_t pos, const char* key, const char* value);
 // Removes the line at pos through its line feed.
 void iniDeleteLine(IniText& t, std::size_t pos);

@@ -71,6 +71,16 @@ int dosRename(const char* from, const char* to);
 // Deletes a file. 0 or -1. (crit)
 int dosDelete(const char* name);
 
+// ---- permissions and directories ----
+
+// 0 and the file's permission bits (the low 12 bits of its mode), or -1.
+int dosGetFileMode(const char* name, unsigned* mode);
+// Sets the file's permission bits. 0 or -1. (crit)
+int dosSetFileMode(const char* name, unsigned mode);
+// Creates the directory and any missing parents (new ones readable only by
+// their owner). 0 when the directory exists afterwards, else -1. (crit)
+int dosMakeDirs(const char* dir);
+
 // ---- find first / next ----
 
 // The disk transfer area of a search: the entry found and the search state.

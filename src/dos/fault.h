@@ -21,6 +21,8 @@ enum class DosOp : int {
   FindNext,
   Alloc,
   Exec,
+  SetMode,  // change a file's permission bits (dosSetFileMode)
+  MakeDir,  // create a directory (dosMakeDirs)
   Count_
 };
 

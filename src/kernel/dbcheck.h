@@ -27,6 +27,10 @@ bool dbCheckTree(const std::uint8_t* tree, std::uint32_t size);
 // inside size bytes.
 bool dbCheckValueList(const std::uint8_t* list, std::uint32_t size);
 
+// The number of strings before the closing empty string of a key=value list,
+// or -1 when the list is not closed inside size bytes.
+long dbCountValues(const std::uint8_t* list, std::uint32_t size);
+
 // Walks the decode tree for a bit stream handed in piece by piece, most
 // significant bit first; the tree must have passed dbCheckTree.
 struct TreeDecoder {

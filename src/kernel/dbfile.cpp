@@ -231,7 +231,8 @@ bool dbCheckHeader() {
     }
   }
   if (hd.decodeTree != 0 && !dbCheckTree(kheapPtr(hd.decodeTree), hd.decodeTreeSize)) return false;
-  if (hd.settingsCount != 0 && !dbCheckValueList(kheapPtr(hd.settings), hd.settingsSize))
+  // A settings block holds at least as many strings as its count, and ends.
+  if (hd.settingsCount != 0 && dbCountValues(kheapPtr(hd.settings), hd.settingsSize) < hd.settingsCount)
     return false;
   return true;
 }
@@ -250,15 +251,21 @@ bool dbCheckTree(const std::uint8_t* tree, std::uint32_t size) {
   return true;
 }
 
-bool dbCheckValueList(const std::uint8_t* list, std::uint32_t size) {
+long dbCountValues(const std::uint8_t* list, std::uint32_t size) {
   std::uint32_t at = 0;
+  long count = 0;
   while (at < size) {
-    if (list[at] == 0) return true;  // the empty string that closes the list
+    if (list[at] == 0) return count;  // the empty string that closes the list
     const void* nul = std::memchr(list + at, 0, size - at);
-    if (!nul) return false;
+    if (!nul) return -1;
     at = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(nul) - list) + 1;
+    ++count;
   }
-  return false;
+  return -1;
+}
+
+bool dbCheckValueList(const std::uint8_t* list, std::uint32_t size) {
+  return dbCountValues(list, size) >= 0;
 }
 
 int dbProbe(const char* path, std::uint16_t* heapNeed, char* name) {

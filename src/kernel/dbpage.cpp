@@ -178,7 +178,7 @@ int parseRecord(std::uint16_t bufOff, std::uint32_t size) {
       case dbfmt::pageValues: {
         if (len < 2) return dbFileError;
         const std::uint16_t n = kGet16(d);
-        if (n != 0 && !dbCheckValueList(d + 2, len - 2)) return dbFileError;
+        if (n != 0 && dbCountValues(d + 2, len - 2) < n) return dbFileError;
         p.valueCount = n;
         p.values = static_cast<std::uint16_t>(loc + 2);
         p.valuesSize = static_cast<std::uint16_t>(len - 2);

@@ -23,15 +23,26 @@ struct ScriptItem {
 };
 
 constexpr uint64_t kTickNs = 54925439;
-// After this many reads of an empty script the code under test is taken to
-// loop for ever; the test program stops with a message instead of hanging.
-constexpr int kExhaustedLimit = 100000;
+// A program that looks at the keyboard or the mouse this many times in a row
+// without anything new while the script is used up is waiting for input that
+// will never come: the wait is ended (see headless.h).
+constexpr int kIdleLimit = 1000;
+// Looks of any kind (also the timer's keyboard checks) in a row with the
+// script used up and no key waiting, after which the wait is ended too: a
+// loop that polls only the keyboard buffer. Far above what any timed wait
+// of a few seconds takes.
+constexpr uint64_t kLookLimit = 20000000;
+// After this many ended waits the code under test is taken to loop for
+// ever; the test program stops with a message instead of hanging.
+constexpr int kExhaustedLimit = 1000;
 
 struct HeadlessState {
   std::deque<ScriptItem> script;
   uint64_t now = 0;
   uint64_t lookCost = 1000;
   int exhausted = 0;
+  int idleLooks = 0;
+  uint64_t emptyLooks = 0;
   int bells = 0;
   std::string biosLog;
 };
@@ -39,6 +50,26 @@ struct HeadlessState {
 HeadlessState& hs() {
   static HeadlessState s;
   return s;
+}
+
+bool nothingLeft() {
+  const PcMachine& m = pcMachine();
+  return hs().script.empty() && m.input.empty();
+}
+
+// Ends a wait that the script cannot end: all buttons go up and Esc is
+// pressed, so that well-behaved wait loops return.
+void exhaust() {
+  HeadlessState& s = hs();
+  s.idleLooks = 0;
+  s.emptyLooks = 0;
+  if (++s.exhausted >= kExhaustedLimit) {
+    std::fprintf(stderr, "headless: the script ran out and the program keeps waiting\n");
+    std::abort();
+  }
+  const PcMachine& m = pcMachine();
+  if (m.mouButtons != 0) pcQueueInput(PcInputEvent{PcInputEvent::Mouse, 0, m.mouX / 8, m.mouY / 8, 0});
+  pcQueueInput(PcInputEvent{PcInputEvent::Key, 0x011B, 0, 0, 0});
 }
 
 class HeadlessBackend : public PcBackend {
@@ -68,16 +99,31 @@ class HeadlessBackend : public PcBackend {
       }
       break;
     }
-    if (wait && !delivered && s.script.empty()) {
-      if (++s.exhausted >= kExhaustedLimit) {
-        std::fprintf(stderr, "headless: the script ran out and the program keeps waiting\n");
-        std::abort();
-      }
-      pcQueueInput(PcInputEvent{PcInputEvent::Key, 0x011B, 0, 0, 0});
-    }
+    if (delivered) s.idleLooks = 0, s.emptyLooks = 0;
+    if (wait && !delivered && s.script.empty() && pcMachine().input.empty()) exhaust();
   }
   uint64_t nowNs() override { return hs().now; }
-  void look() override { hs().now += hs().lookCost; }
+  void look() override {
+    HeadlessState& s = hs();
+    s.now += s.lookCost;
+    const PcMachine& m = pcMachine();
+    if (!nothingLeft() || m.head != m.tail) {
+      s.emptyLooks = 0;
+    } else if (++s.emptyLooks >= kLookLimit) {
+      exhaust();
+    }
+  }
+  void idle() override {
+    HeadlessState& s = hs();
+    if (!s.script.empty()) {
+      // A polling program passes a pause of the script at once.
+      ScriptItem& it = s.script.front();
+      if (it.kind == ScriptItem::Pause && it.started && s.now < it.until) s.now = it.until;
+      return;
+    }
+    if (!pcMachine().input.empty()) return;
+    if (++s.idleLooks >= kIdleLimit) exhaust();
+  }
   void bell() override { ++hs().bells; }
 };
 

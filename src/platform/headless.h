@@ -45,12 +45,24 @@ void headlessPushMouse(int col, int row, int buttons);
 // Left press and release at (col, row).
 void headlessPushClick(int col, int row);
 // Nothing more is delivered until `ticks` ticks have passed (a waiting read
-// passes the time at once).
+// or a polling look passes the time at once; timer looks pass it gradually).
 void headlessPushPause(uint32_t ticks);
 // Items of the script not yet delivered.
 int headlessPending();
-// Number of waiting reads that found the script empty. Such a read returns
-// Esc (011Bh) so that the code under test can end; a test normally expects 0.
+// When the program waits for input that the script no longer has, the wait
+// is ended instead of hanging: all mouse buttons go up and the Esc key
+// (011Bh) is pressed. A wait is taken to be such when
+// - a blocking key read (kbdRead, pcKeyRead, pcWaitInput) finds the script
+//   used up;
+// - 1000 looks in a row at the keyboard (kbdPeek) or the mouse (mouPoll)
+//   find nothing new with the script used up (a polling wait loop);
+// - 20,000,000 looks of any kind in a row (kbdWaiting too) find the script
+//   used up and no key waiting.
+// This counts every such ending; a test whose script covers the whole run
+// expects 0. After 1000 endings the test program stops with a message on
+// stderr (the code under test ignores Esc and would loop for ever).
+// A polling look (kbdPeek, mouPoll) that finds a pause at the front of the
+// script passes the pause at once.
 int headlessExhaustedReads();
 
 // ---- Time -----------------------------------------------------------------

@@ -19,36 +19,79 @@ std::unique_ptr<PcBackend>& backendSlot() {
   return b;
 }
 
-// Moves queued events into the keyboard ring and the mouse driver, in
-// order; stops at a key that finds the ring full.
-void drainInput() {
+// Moves queued events into the keyboard ring and the mouse driver. Keys go
+// in order until the ring is full. Mouse events that keep the buttons as
+// they are move the pointer at once; one that changes the buttons is taken
+// only by a look at the mouse state (mouseLook), and it ends that look's
+// mouse events, so that every press and every release is seen by one look,
+// at its own position. Keys pass mouse events that are held back. Returns
+// true when anything was taken; mouseLook is cleared once a change is taken.
+bool drainInput(bool& mouseLook) {
   PcMachine& m = machine();
-  while (!m.input.empty()) {
-    const PcInputEvent& e = m.input.front();
+  bool took = false;
+  bool mouseHeld = false;  // a mouse event waits: later ones wait behind it
+  size_t heldCount = 0;
+  for (auto it = m.input.begin(); it != m.input.end();) {
+    const PcInputEvent& e = *it;
     if (e.kind == PcInputEvent::Key) {
       int next = (m.tail + 1) % 16;
-      if (next == m.head) return;  // full: the rest waits
+      if (next == m.head) break;  // full: the rest waits
       m.ring[m.tail] = e.word;
       m.tail = next;
-    } else {
-      int x = std::clamp(e.col * 8, m.mouMinX, m.mouMaxX);
-      int y = std::clamp(e.row * 8, m.mouMinY, m.mouMaxY);
-      m.mouButtons = e.buttons & 7;
-      if (x != m.mouX || y != m.mouY) {
-        pcPointerUndraw();
-        m.mouX = x;
-        m.mouY = y;
-        pcPointerDraw();
-      }
+      it = m.input.erase(it);
+      took = true;
+      continue;
     }
-    m.input.pop_front();
+    if (mouseHeld) {
+      ++heldCount;
+      ++it;
+      continue;
+    }
+    bool change = (e.buttons & 7) != m.mouButtons;
+    if (change && !mouseLook) {
+      mouseHeld = true;
+      ++heldCount;
+      ++it;
+      continue;
+    }
+    int x = std::clamp(e.col * 8, m.mouMinX, m.mouMaxX);
+    int y = std::clamp(e.row * 8, m.mouMinY, m.mouMaxY);
+    m.mouButtons = e.buttons & 7;
+    if (x != m.mouX || y != m.mouY) {
+      pcPointerUndraw();
+      m.mouX = x;
+      m.mouY = y;
+      pcPointerDraw();
+    }
+    it = m.input.erase(it);
+    took = true;
+    if (change) {
+      mouseHeld = true;  // one change per look
+      mouseLook = false;
+    }
   }
+  // A program that never looks at the mouse must not make it pile up: the
+  // oldest held-back events give way.
+  while (heldCount > kPcInputLimit / 2) {
+    auto it = std::find_if(m.input.begin(), m.input.end(),
+                           [](const PcInputEvent& e) { return e.kind == PcInputEvent::Mouse; });
+    if (it == m.input.end()) break;
+    m.input.erase(it);
+    --heldCount;
+  }
+  return took;
 }
 
-void pump(bool wait) {
-  drainInput();
+bool pump(bool wait, bool mouseLook = false) {
+  bool took = drainInput(mouseLook);
   pcBackend().pump(wait);
-  drainInput();
+  took = drainInput(mouseLook) || took;
+  return took;
+}
+
+void drainKeys() {
+  bool noMouse = false;
+  drainInput(noMouse);
 }
 
 int modeDefaultShape(int mode) { return mode == 7 ? 0x0B0C : 0x0607; }
@@ -83,7 +126,14 @@ void pcResetMachine(int rows, int cols, int adapterClass) {
   pcMouReset();
 }
 
-void pcQueueInput(const PcInputEvent& event) { machine().input.push_back(event); }
+void pcQueueInput(const PcInputEvent& event) {
+  PcMachine& m = machine();
+  if (m.input.size() >= kPcInputLimit) {
+    if (event.kind == PcInputEvent::Key) pcBackend().bell();
+    return;
+  }
+  m.input.push_back(event);
+}
 
 void pcResizeVideo(int rows, int cols) {
   PcMachine& m = machine();
@@ -108,6 +158,7 @@ void pcResizeVideo(int rows, int cols) {
   m.mouY = std::clamp(m.mouY, m.mouMinY, m.mouMaxY);
   m.resized = true;
   pcPointerDraw();
+  if (m.resizeKey) pcQueueInput(PcInputEvent{PcInputEvent::Key, pcResizeKeyWord, 0, 0, 0});
 }
 
 void pcPointerUndraw() {
@@ -132,6 +183,8 @@ void pcPointerDraw() {
 int pcIsTerminal() { return pcBackend().isTerminal() ? 1 : 0; }
 
 void pcFlush() { pcBackend().flush(); }
+
+void pcSetResizeKey(int on) { machine().resizeKey = on != 0; }
 
 int pcTakeResize() {
   pump(false);
@@ -220,20 +273,32 @@ int pcKeyWaiting() {
 
 uint16_t pcKeyRead() {
   PcMachine& m = machine();
+  pcBackend().look();
   pump(false);
   while (m.head == m.tail) pump(true);
   uint16_t w = m.ring[m.head];
   m.head = (m.head + 1) % 16;
-  drainInput();
+  drainKeys();
   return w;
 }
 
 int pcKeyPeek(uint16_t* word) {
+  pcBackend().look();
   pump(false);
   const PcMachine& m = machine();
-  if (m.head == m.tail) return 0;
+  if (m.head == m.tail) {
+    pcBackend().idle();
+    return 0;
+  }
   if (word) *word = m.ring[m.head];
   return 1;
+}
+
+void pcWaitInput() {
+  PcMachine& m = machine();
+  pcBackend().look();
+  if (m.head != m.tail || !m.input.empty()) return;
+  pump(true);
 }
 
 int pcMouInstalled() { return machine().mouInstalled ? 1 : 0; }
@@ -272,7 +337,7 @@ int pcMouShowCount() { return machine().mouCount; }
 
 PcMouState pcMouGetState() {
   pcBackend().look();
-  pump(false);
+  if (!pump(false, true)) pcBackend().idle();
   const PcMachine& m = machine();
   PcMouState s;
   if (!m.mouInstalled) return s;

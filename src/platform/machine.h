@@ -27,6 +27,10 @@ class PcBackend {
   virtual uint64_t nowNs() = 0;
   // One look at the machine by the program (ticks, keyboard, mouse).
   virtual void look() {}
+  // A look at the keyboard (peek) or the mouse that found nothing new: the
+  // program is polling for input. The terminal backend naps after a run of
+  // them; the headless one ends the wait when its script is used up.
+  virtual void idle() {}
   virtual void flush() {}
   virtual void bell() = 0;
   virtual bool isTerminal() const { return false; }
@@ -43,12 +47,17 @@ struct PcMachine {
   uint16_t cursorShape = 0x0607;
   int blinkEnabled = 1;
   bool resized = false;
+  bool resizeKey = false;  // queue pcResizeKeyWord on a resize
 
   // Keyboard: ring of 16 words, 15 usable; head == tail is empty.
   uint16_t ring[16] = {};
   int head = 0;
   int tail = 0;
-  std::deque<PcInputEvent> input;  // decoded, not yet in the ring
+  // Decoded, not yet in the ring or the driver. Keys move into the ring at
+  // every look; a mouse event that changes the buttons is held back until a
+  // look at the mouse state, one change per look, so that a press and its
+  // release that arrive together are both seen, each at its position.
+  std::deque<PcInputEvent> input;
 
   // Mouse driver, in virtual pixels (8 x 8 per cell).
   bool mouInstalled = true;
@@ -72,6 +81,9 @@ void pcSetBackend(std::unique_ptr<PcBackend> backend);
 // Resets the machine to its power-on state for the given screen.
 void pcResetMachine(int rows, int cols, int adapterClass);
 // Queues a decoded event; pcMachine moves it into the buffer/driver state.
+// Keys beyond kPcInputLimit waiting events are dropped (with a bell), as a
+// full keyboard buffer drops them.
+inline constexpr size_t kPcInputLimit = 256;
 void pcQueueInput(const PcInputEvent& event);
 // Changes the size of video memory, keeping what overlaps.
 void pcResizeVideo(int rows, int cols);

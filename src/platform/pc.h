@@ -53,8 +53,15 @@ int pcIsTerminal();
 void pcFlush();
 
 // 1 once after the screen size changed (terminal resize); the rows and
-// columns of video memory already follow the new size.
+// columns of video memory already follow the new size (what overlaps is
+// kept, new cells are spaces in 07h). The program redraws on it.
 int pcTakeResize();
+// With on = 1, every resize also puts the pseudo key word pcResizeKeyWord
+// (FF00h: scan code FFh, which no PC key has; kbdRead gives -255) into the
+// keyboard buffer, so that a program waiting in a key read learns of it at
+// once. Off at start.
+inline constexpr uint16_t pcResizeKeyWord = 0xFF00;
+void pcSetResizeKey(int on);
 
 // ---- Video ----------------------------------------------------------------
 
@@ -110,6 +117,12 @@ int pcKeyWaiting();
 uint16_t pcKeyRead();
 // 1 and the first word when a key is waiting (it stays), else 0.
 int pcKeyPeek(uint16_t* word);
+// Waits until there is input that a look has not seen yet (a key, a mouse
+// move or button change); returns at once when some is already there. For
+// wait loops that poll the keyboard and the mouse, between two polls, so
+// that they sleep instead of spinning. Headless: with the script used up it
+// ends the wait as a read does (see platform/headless.h).
+void pcWaitInput();
 
 // ---- Mouse driver ---------------------------------------------------------
 

@@ -6,7 +6,8 @@
 int kbdRead() {
   uint16_t w = pcKeyRead();
   uint8_t ch = w & 0xFF, scan = w >> 8;
-  if (ch == 0 || ch == 0xE0) return -scan;
+  // E0h with scan code 0 is the typed character 224, not a grey key.
+  if (ch == 0 || (ch == 0xE0 && scan != 0)) return -scan;
   return ch;
 }
 
@@ -15,12 +16,13 @@ int kbdPeek() {
   if (!pcKeyPeek(&w)) return 0;
   if (w == 0) return 3;  // Ctrl+Break: never 0 while a key waits
   if ((w & 0xFF) == 0) return -(w >> 8);
-  return static_cast<int16_t>(w);
+  return w;
 }
 
 int kbdWaiting() { return pcKeyWaiting(); }
 
 int kbdWaitKeyOrClick() {
+  if (!mouPresent()) return kbdRead();
   for (;;) {
     if (kbdWaiting()) return kbdRead();
     mouPoll();
@@ -28,5 +30,8 @@ int kbdWaitKeyOrClick() {
       mouWaitRelease();
       return 0;
     }
+    pcWaitInput();  // sleeps until the next key or mouse event
   }
 }
+
+void kbdSetResizeKey(int on) { pcSetResizeKey(on); }

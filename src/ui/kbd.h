@@ -22,6 +22,12 @@ int kbdWaiting();
 // Waits for a key (returns kbdRead) or a mouse press (waits until all
 // buttons are up and returns 0).
 int kbdWaitKeyOrClick();
+// Screen resize (a terminal window changed size): vidTakeResize (ui/vid.h)
+// says so once; the rows and columns that vidQueryState reports follow at
+// once, the module's own state after vidInit. With kbdSetResizeKey (1) a
+// resize also arrives as the key code keyResize (-255, ui/kbdkeys.h), so
+// that a loop waiting in kbdRead can redraw at once. Off at start.
+void kbdSetResizeKey(int on);
 
 // ---- Mouse ----------------------------------------------------------------
 // Every call except mouDetect and mouInit does nothing while the present

@@ -33,6 +33,17 @@ inline constexpr int keyCtrlPgDn = -118;
 inline constexpr int keyCtrlHome = -119;
 inline constexpr int keyCtrlPgUp = -132;
 
+inline constexpr int keyCtrlUp = -141;
+inline constexpr int keyCtrlDown = -145;
+inline constexpr int keyCtrlIns = -146;
+inline constexpr int keyCtrlDel = -147;
+inline constexpr int keyAltUp = -152;
+inline constexpr int keyAltDown = -160;
+inline constexpr int keyAltLeft = -155;
+inline constexpr int keyAltRight = -157;
+// Not a key: the screen changed size (only with kbdSetResizeKey (1)).
+inline constexpr int keyResize = -255;
+
 inline constexpr int keyAlt1 = -120;  // Alt+1..Alt+9: -120..-128
 inline constexpr int keyAlt0 = -129;
 inline constexpr int keyAltMinus = -130;

@@ -88,7 +88,9 @@ void mouSetPos(int col, int row) {
 
 void mouWaitRelease() {
   if (!g.present) return;
-  do {
+  for (;;) {
     mouPoll();
-  } while (g.buttons != 0);
+    if (g.buttons == 0) return;
+    pcWaitInput();  // sleeps until the mouse reports again
+  }
 }

@@ -165,6 +165,19 @@ INSTANTIATE_TEST_SUITE_P(Changes, IniPutTest, ::testing::ValuesIn(kPuts),
                            return n;
                          });
 
+TEST_F(IniTest, LineEndsInNamesAndValuesCannotMakeLinesOfTheirOwn) {
+  open("[S]\r\na=1\r\n");
+  EXPECT_EQ(afterClose([] {
+              EXPECT_EQ(iniPutString("S", "path", "/docs/x\n[S]\r\na=evil"), 0);
+              EXPECT_EQ(iniPutString("S", "k=v", "1"), 5);
+              EXPECT_EQ(iniPutString("S", "k\n", "1"), 5);
+              EXPECT_EQ(iniPutString("S", "", "1"), 5);
+              EXPECT_EQ(iniPutString("S]x", "k", "1"), 5);
+              EXPECT_EQ(iniPutString("S\r\n[T", "k", "1"), 5);
+            }),
+            "[S]\r\npath=/docs/x\r\na=1\r\n");
+}
+
 TEST_F(IniTest, WritingTwiceLeavesOneLine) {
   open("[Viewer Global]\r\nprnLines=66\r\nprnName=PRN\r\n");
   EXPECT_EQ(afterClose([] {
@@ -346,6 +359,7 @@ struct WriteStep {
 const WriteStep kSteps[] = {
     {"close of the loaded file", DosOp::Close, 0},
     {"create of the temporary file", DosOp::Create, 0},
+    {"permissions of the temporary file", DosOp::SetMode, 0},
     {"write", DosOp::Write, 0},
     {"flush to disk", DosOp::Commit, 0},
     {"close of the temporary file", DosOp::Close, 1},

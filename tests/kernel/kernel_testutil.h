@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/db.h"
+#include "kernel/dbwrite.h"
 
 namespace ktest {
 
@@ -183,6 +184,20 @@ class KernelTest : public ::testing::Test {
     path_ = tmp_.write("db" + std::to_string(++files_) + ".tmb", bytes);
     heap_.assign(heapSize, 0xEE);
     return dbOpen(path_.c_str(), heap_);
+  }
+  // Builds the database with the writer and opens it (heap 0: the heap need).
+  int openDb(const DbwDatabase& db, std::size_t heapSize = 65535, DbwStats* stats = nullptr) {
+    DbwStats local;
+    DbwStats& st = stats ? *stats : local;
+    const Bytes bytes = build(db, &st);
+    if (bytes.empty()) return -1;
+    return openBytes(bytes, heapSize ? heapSize : st.heapNeed);
+  }
+  static Bytes build(const DbwDatabase& db, DbwStats* stats = nullptr) {
+    Bytes out;
+    DbwError err;
+    EXPECT_EQ(dbwBuild(db, out, err, stats), dbwOk) << err.message;
+    return out;
   }
   TempDir tmp_;
   std::string path_;

@@ -173,24 +173,24 @@ TEST_F(DlgTest, WaitWithoutMouseIsTheKeyboard) {
 
 TEST_F(DlgTest, LinesAndTextInTheBox) {
   ASSERT_EQ(dlgStandard("", 6, 20, dlgNoButton), 1);
-  const VidRect box = dlgBox();  // 30..50, rows 9..15
-  ASSERT_EQ(box.left, 30);
+  const VidRect box = dlgBox();  // (80 - 20 - 2) / 2 = 29: columns 29..49, rows 9..15
+  ASSERT_EQ(box.left, 29);
   ASSERT_EQ(box.top, 9);
-  // Width 50 - 30 - 3 = 17 from column 32.
+  // Width 49 - 29 - 3 = 17 from column 31.
   dlgLine("-", 1, dlgAlignLeft);
-  EXPECT_EQ(screen.row(10, 31, 49), " " + repeat("─", 17) + " ");
-  EXPECT_EQ(screen.attrRow(10, 32, 48), repeat("7F", 17));
+  EXPECT_EQ(screen.row(10, 30, 48), " " + repeat("─", 17) + " ");
+  EXPECT_EQ(screen.attrRow(10, 31, 47), repeat("7F", 17));
   dlgLine("abc", 2, dlgAlignLeft);
-  EXPECT_EQ(screen.row(11, 32, 48), "abc" + std::string(14, ' '));
+  EXPECT_EQ(screen.row(11, 31, 47), "abc" + std::string(14, ' '));
   dlgLine("abc", 3, dlgAlignCentre);
-  EXPECT_EQ(screen.row(12, 32, 48), std::string(7, ' ') + "abc" + std::string(7, ' '));
+  EXPECT_EQ(screen.row(12, 31, 47), std::string(7, ' ') + "abc" + std::string(7, ' '));
   dlgLine("abc", 4, dlgAlignRight);
-  EXPECT_EQ(screen.row(13, 32, 48), std::string(14, ' ') + "abc");
+  EXPECT_EQ(screen.row(13, 31, 47), std::string(14, ' ') + "abc");
   // A text longer than the line is cut with dots, inside the frame.
   dlgLine("abcdefghijklmnopqrstuvwxyz", 5, dlgAlignLeft);
-  EXPECT_EQ(screen.row(14, 32, 50), "abcdefghijklmn... │");
+  EXPECT_EQ(screen.row(14, 31, 49), "abcdefghijklmn... │");
   dlgText("hi", 2, 5);
-  EXPECT_EQ(screen.row(11, 35, 36), "hi");
+  EXPECT_EQ(screen.row(11, 34, 35), "hi");
   dlgClose();
   // Nothing is drawn without an open dialog.
   const std::string before = screen.chars();

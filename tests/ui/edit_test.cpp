@@ -137,6 +137,7 @@ TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
   mouSetPresent(1);
   char text[16] = "index";
   screen.click(kFieldLeft + 3, kFieldRow);
+  screen.pause(1);  // the keys come after the click
   screen.key('X');
   screen.key(13);
   EXPECT_EQ(run(text, 10), 1);
@@ -145,6 +146,7 @@ TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
   // A click past the text puts the cursor there; the gap stays blank.
   std::strcpy(text, "ab");
   screen.click(kFieldLeft + 6, kFieldRow);
+  screen.pause(1);  // the keys come after the click
   screen.key('Z');
   screen.key(13);
   EXPECT_EQ(run(text, 10), 1);
@@ -153,6 +155,7 @@ TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
   // A click on nothing counts as a key: the proposed text is kept.
   std::strcpy(text, "index");
   screen.click(2, 2);
+  screen.pause(1);  // the keys come after the click
   screen.key('Q');
   screen.key(13);
   EXPECT_EQ(run(text, 10), 1);

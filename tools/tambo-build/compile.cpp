@@ -179,7 +179,7 @@ void checkSource(const Source& src, const DbwDatabase& db, std::vector<Finding>&
       if (line >= static_cast<int>(p.lines.size())) {
         add(findings, at, std::string(what) + " on line " + std::to_string(line) + " of page '" + p.name +
                               "', which has " + std::to_string(p.lines.size()) + " lines",
-            false);
+            true);
       } else if (column + length > static_cast<int>(p.lines[line].size())) {
         add(findings, at, std::string(what) + " crosses the end of its line (column " +
                               std::to_string(column) + ", length " + std::to_string(length) +
@@ -192,10 +192,36 @@ void checkSource(const Source& src, const DbwDatabase& db, std::vector<Finding>&
       checkTarget(l.target, l.target.at);
     }
     for (const SrcHighlight& h : p.highlights) within(h.line, h.column, h.length, h.at, "highlight");
+    if (!p.pictures.empty() && !(p.flags & 0x08))
+      add(findings, p.pictures[0].at,
+          "page '" + p.name + "' has pictures but not the flag 'picture' (browsing in graphics mode "
+          "and the text search need it)",
+          false);
     if ((p.flags & 0x10) && std::none_of(p.values.begin(), p.values.end(),
                                          [](const SrcKeyValue& v) { return v.key == "_rA"; }))
       add(findings, p.at, "command page '" + p.name + "' has no command record _rA", false);
   }
+}
+
+Finding writerFinding(const Source& src, const DbwError& err, const std::string& firstFile) {
+  SrcLoc at{firstFile, 0, 0};
+  auto pageAt = [&](std::size_t pos) {
+    int n = 0;
+    bool digits = false;
+    while (pos < err.message.size() && err.message[pos] >= '0' && err.message[pos] <= '9') {
+      n = n * 10 + (err.message[pos++] - '0');
+      digits = true;
+      if (n > 1000000) return;
+    }
+    if (digits && n < static_cast<int>(src.pages.size())) at = src.pages[n].at;
+  };
+  if (err.message.rfind("page ", 0) == 0) pageAt(5);
+  else if (std::size_t p = err.message.find("largest page: "); p != std::string::npos) pageAt(p + 14);
+  return Finding{Diag{at, err.message}, true};
+}
+
+bool hasError(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.error; });
 }
 
 }  // namespace tb

@@ -28,4 +28,10 @@ bool resolveSource(const Source& src, DbwDatabase& out, std::vector<Finding>& fi
 // duplicate setting keys.
 void checkSource(const Source& src, const DbwDatabase& db, std::vector<Finding>& findings);
 
+// The writer's refusal as a finding: placed at the page it names ("page N:"
+// or "largest page: N"), else at the first source file.
+Finding writerFinding(const Source& src, const DbwError& err, const std::string& firstFile);
+
+bool hasError(const std::vector<Finding>& findings);
+
 }  // namespace tb

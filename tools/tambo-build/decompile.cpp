@@ -368,8 +368,9 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
   }
   out += "Topic map:   " + std::to_string(t.topics.size()) + " entries\n";
   for (const auto& [topic, page] : t.topics) {
-    std::snprintf(buf, sizeof buf, "  %6d -> page %u%s%s\n", topic, page, page < titles.size() ? "  " : "",
-                  page < titles.size() ? titles[page].c_str() : "  (no such page)");
+    bool known = page >= 0 && page < static_cast<int>(titles.size());
+    std::snprintf(buf, sizeof buf, "  %6d -> page %d  %s\n", topic, page,
+                  known ? titles[page].c_str() : "(no such page)");
     out += buf;
   }
   out += pages;

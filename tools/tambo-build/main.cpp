@@ -1,6 +1,7 @@
 // tambo-build: compiles database sources into a hypertext database file,
 // checks sources, and writes the source or a report of any database file.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -198,10 +199,9 @@ int main(int argc, char** argv) {
   DbwError werr;
   DbwStats stats;
   bool built = false;
-  if (resolved) {
+  if (resolved && !tb::hasError(findings)) {
     built = dbwBuild(db, bytes, werr, &stats) == dbwOk;
-    if (!built)
-      findings.push_back(tb::Finding{tb::Diag{tb::SrcLoc{inputs[0], 0, 0}, werr.message}, true});
+    if (!built) findings.push_back(tb::writerFinding(src, werr, inputs[0]));
   }
   report(findings);
 

@@ -186,6 +186,24 @@ class LineParser {
     return t.substr(start, pos - start);
   }
 
+  // The next word read as a number, a target or a key; pos moves past it.
+  // (The word's start is taken before it is parsed, so errors point at it.)
+  bool integerNext(std::size_t& pos, long lo, long hi, long& v, const char* what) {
+    std::size_t start;
+    std::string_view w = word(pos, start);
+    return integer(w, start, lo, hi, v, what);
+  }
+  bool targetNext(std::size_t& pos, SrcTarget& t) {
+    std::size_t start;
+    std::string_view w = word(pos, start);
+    return target(w, start, t);
+  }
+  bool keyCodeNext(std::size_t& pos, int& code) {
+    std::size_t start;
+    std::string_view w = word(pos, start);
+    return keyCode(w, start, code);
+  }
+
   // The rest of the line after exactly one space following pos.
   std::size_t restStart(std::size_t pos) const {
     if (pos < line_.text.size() && line_.text[pos] == ' ') ++pos;
@@ -468,9 +486,8 @@ bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err
       }
     } else if (d == "tag") {
       if (!needPage()) return false;
-      std::size_t s;
       long v;
-      if (!lp.integer(lp.word(p, s), s, 0, 65535, v, "tag") || !noMore()) return false;
+      if (!lp.integerNext(p, 0, 65535, v, "tag") || !noMore()) return false;
       page->tag = static_cast<std::uint16_t>(v);
     } else if (d == "value" || d == "run") {
       if (!needPage()) return false;
@@ -522,13 +539,13 @@ bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err
       if (!needPage()) return false;
       std::size_t s;
       long ln, col, len, kind = d == "link" ? 0 : 1;
-      if (!lp.integer(lp.word(p, s), s, 0, 8191, ln, "line")) return false;
-      if (!lp.integer(lp.word(p, s), s, 0, 255, col, "column")) return false;
-      if (!lp.integer(lp.word(p, s), s, 0, 255, len, "length")) return false;
+      if (!lp.integerNext(p, 0, 8191, ln, "line")) return false;
+      if (!lp.integerNext(p, 0, 255, col, "column")) return false;
+      if (!lp.integerNext(p, 0, 255, len, "length")) return false;
       if (d == "link") {
         SrcLink link;
         link.at = line.loc(0);
-        if (!lp.target(lp.word(p, s), s, link.target)) return false;
+        if (!lp.targetNext(p, link.target)) return false;
         std::string_view k = lp.word(p, s);
         if (!k.empty() && !lp.integer(k, s, 0, 7, kind, "kind")) return false;
         if (!noMore()) return false;
@@ -539,7 +556,7 @@ bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err
         link.isExplicit = true;
         page->links.push_back(std::move(link));
       } else {
-        if (!lp.integer(lp.word(p, s), s, 0, 7, kind, "kind") || !noMore()) return false;
+        if (!lp.integerNext(p, 0, 7, kind, "kind") || !noMore()) return false;
         SrcHighlight h;
         h.at = line.loc(0);
         h.line = static_cast<int>(ln);
@@ -567,9 +584,8 @@ bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err
       SrcKeyValue kv;
       kv.at = line.loc(0);
       kv.helper = button ? SrcHelper::button : SrcHelper::menuItem;
-      std::size_t s;
-      if (!lp.target(lp.word(p, s), s, kv.target)) return false;
-      if (!lp.keyCode(lp.word(p, s), s, kv.keyCode)) return false;
+      if (!lp.targetNext(p, kv.target)) return false;
+      if (!lp.keyCodeNext(p, kv.keyCode)) return false;
       std::size_t from = lp.restStart(p);
       if (!lp.hotText(from, kv.value, kv.hot, kv.mark)) return false;
       if (kv.value.empty()) return lp.fail(from, button ? "missing button label" : "missing item text");
@@ -609,7 +625,7 @@ bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err
       t.at = line.loc(0);
       std::size_t s;
       long code;
-      if (!lp.integer(lp.word(p, s), s, -32768, 32767, code, "topic code")) return false;
+      if (!lp.integerNext(p, -32768, 32767, code, "topic code")) return false;
       t.code = static_cast<int>(code);
       std::string_view w = lp.word(p, s);
       if (w.empty()) {

@@ -1,0 +1,204 @@
+// Bookmark slots, their menu items and their lines in TAMBO.INI.
+#include "features/bookmark.h"
+
+#include <cstring>
+
+#include "config/fsaux.h"
+#include "config/ini.h"
+#include "config/settings.h"
+#include "dos/dos.h"
+#include "dos/heap.h"
+#include "features/fileopen.h"
+#include "kernel/db.h"
+#include "text/str.h"
+#include "ui/menu.h"
+
+namespace {
+
+struct Slot {
+  bool set = false;
+  int code = 0;
+  int line = 0;
+  char* label = nullptr;  // working-heap copy; the menu item points at it
+};
+
+Slot g_slots[kBookmarkSlots + 1];  // 1..9 used
+// The "unused" texts handed to the menu items (menuSetText may cut in place).
+char g_unused[kBookmarkSlots + 1][sizeof kBookmarkUnused];
+
+bool validSlot(int n) { return n >= 1 && n <= kBookmarkSlots; }
+
+int itemOf(int n) { return menuBookmarkFirst + n - 1; }
+
+void showUnused(int n) {
+  std::memcpy(g_unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
+  menuSetText(itemOf(n), g_unused[n]);
+  menuSetDisabled(itemOf(n), 1);
+  menuSetCmd(itemOf(n), 0);
+}
+
+void showLabel(int n) {
+  menuSetText(itemOf(n), g_slots[n].label);
+  menuSetDisabled(itemOf(n), 0);
+  menuSetCmd(itemOf(n), g_slots[n].code);
+}
+
+const char* skipSpaces(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+// A signed decimal number of the 16-bit command-code range; null when there
+// is none.
+const char* parseNumber(const char* p, int* out) {
+  bool negative = false;
+  if (*p == '-') {
+    negative = true;
+    ++p;
+  }
+  if (*p < '0' || *p > '9') return nullptr;
+  long v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > 32768) return nullptr;
+  }
+  if (negative) v = -v;
+  if (v > 32767) return nullptr;
+  *out = static_cast<int>(v);
+  return p;
+}
+
+// The configuration file for writing: created (with its directory) when it
+// does not exist yet, so that a bookmark survives even before the first
+// Save Setup.
+bool openIniForWriting() {
+  const char* path = cfgStrings.iniPath;
+  if (path[0] == '\0') return false;
+  if (!dosFileExists(path)) {
+    char dir[kDosPathMax];
+    pathDir(dir, path);
+    if (dir[0] != '\0' && cfgMakeDirs(dir) != 0) return false;
+    const int h = dosCreate(path);
+    if (h < 0) return false;
+    if (dosClose(h) != 0) return false;
+  }
+  return iniOpen(path) == 0;
+}
+
+}  // namespace
+
+void bookmarkKey(int n, char* key) {
+  std::memcpy(key, "bkmk0", 6);
+  key[4] = static_cast<char>('0' + (validSlot(n) ? n : 0));
+}
+
+void bookmarkFormat(char* value, std::size_t room, int code, int line, const char* title) {
+  char numbers[16];
+  char* p = numbers;
+  for (int v : {code, line}) {
+    if (v < 0) {
+      *p++ = '-';
+      v = -v;
+    }
+    p += numToDec(p, static_cast<std::uint16_t>(v));
+    *p++ = ',';
+  }
+  *p = '\0';
+  strFormat(value, "%1%2", numbers, title, nullptr, room);
+}
+
+bool bookmarkParse(const char* value, int* code, int* line, const char** title) {
+  const char* p = parseNumber(skipSpaces(value), code);
+  if (p == nullptr) return false;
+  p = skipSpaces(p);
+  if (*p++ != ',') return false;
+  p = parseNumber(skipSpaces(p), line);
+  if (p == nullptr) return false;
+  p = skipSpaces(p);
+  if (*p++ != ',') return false;
+  *title = skipSpaces(p);
+  return true;
+}
+
+void bookmarkMakeLabel(char* label, int n, const char* title) {
+  char full[4 + dbLineMax] = {' ', '&', static_cast<char>('0' + (validSlot(n) ? n : 0)), ' '};
+  strCopyMax(full + 4, title != nullptr ? title : "", dbLineMax - 1);
+  strFitEllipsis(full, kBookmarkLabelMax);
+  strCopy(label, full);
+}
+
+int bookmarkSet(int n, int code, int line, const char* label) {
+  if (!validSlot(n)) return bookmarkBadSlot;
+  const std::size_t len = std::strlen(label);
+  auto* copy = static_cast<char*>(heapAlloc(len + 1));
+  if (copy == nullptr) return bookmarkNoMemory;
+  std::memcpy(copy, label, len + 1);
+  Slot& s = g_slots[n];
+  if (s.label != nullptr) {
+    // The menu item must not point at the freed label.
+    showUnused(n);
+    heapFree(s.label);
+  }
+  s.set = true;
+  s.code = code;
+  s.line = line;
+  s.label = copy;
+  return 0;
+}
+
+int bookmarkPlace(int n, int code, int line, const char* title) {
+  char label[kBookmarkLabelMax + 1];
+  bookmarkMakeLabel(label, n, title);
+  const int r = bookmarkSet(n, code, line, label);
+  if (r != 0) return r;
+  const CurrentFile& file = fileCurrent();
+  if (file.open && file.name[0] != '\0' && openIniForWriting()) {
+    char key[6];
+    bookmarkKey(n, key);
+    char value[kBookmarkValueRoom + 1];
+    bookmarkFormat(value, kBookmarkValueRoom, code, line, label + 4);
+    iniPutString(file.name, key, value);
+    iniClose();
+  }
+  showLabel(n);
+  return 0;
+}
+
+void bookmarksClear() {
+  for (int n = 1; n <= kBookmarkSlots; ++n) {
+    showUnused(n);
+    Slot& s = g_slots[n];
+    heapFree(s.label);
+    s = Slot{};
+  }
+}
+
+void bookmarksLoad() {
+  const CurrentFile& file = fileCurrent();
+  if (!file.open || file.name[0] == '\0') return;
+  if (iniOpen(cfgStrings.iniPath) != 0) return;
+  for (int n = 1; n <= kBookmarkSlots; ++n) {
+    char key[6];
+    bookmarkKey(n, key);
+    char value[kBookmarkValueRoom + 1] = "";
+    iniGetString(file.name, key, "", value, kBookmarkValueRoom);
+    int code = 0;
+    int line = 0;
+    const char* title = nullptr;
+    if (!bookmarkParse(value, &code, &line, &title)) continue;
+    char label[kBookmarkLabelMax + 1];
+    bookmarkMakeLabel(label, n, title);
+    if (bookmarkSet(n, code, line, label) == 0) showLabel(n);
+  }
+  iniClose();
+}
+
+int bookmarkOfItem(int menuItem) {
+  const int n = menuItem - menuBookmarkFirst + 1;
+  return validSlot(n) ? n : 0;
+}
+
+bool bookmarkIsSet(int n) { return validSlot(n) && g_slots[n].set; }
+int bookmarkCode(int n) { return bookmarkIsSet(n) ? g_slots[n].code : 0; }
+int bookmarkLine(int n) { return bookmarkIsSet(n) ? g_slots[n].line : 0; }
+const char* bookmarkLabel(int n) { return bookmarkIsSet(n) ? g_slots[n].label : ""; }

@@ -1,0 +1,163 @@
+// Building the file list: the extensions of manExtensions in order, each
+// searched for along the search list and, while the list is still empty,
+// along PATH; the kernel's database test and the text test on every file.
+#include <cstring>
+
+#include "config/settings.h"
+#include "dos/dos.h"
+#include "features/filelist.h"
+#include "kernel/db.h"
+#include "platform/pc.h"
+#include "text/str.h"
+#include "ui/dlg.h"
+
+void fileListMarkSearched();  // filelist.cpp
+
+namespace {
+
+constexpr std::size_t kExtensionMax = 4;
+constexpr std::uint32_t kTextFileMax = 40000;
+constexpr std::size_t kTextProbeBytes = 255;
+// Room for PATH's value; a POSIX PATH is often longer than a DOS one.
+constexpr std::size_t kEnvPathRoom = 4096;
+
+bool isExtensionEnd(char c) { return c == ' ' || c == ',' || c == '\0'; }
+
+// Copies the next extension of text into ext (at most four characters; a
+// longer one is cut and its remainder is the next extension), then skips one
+// comma and any spaces. Returns the characters consumed.
+std::size_t nextExtension(const char* text, char* ext) {
+  std::size_t i = 0;
+  while (i < kExtensionMax && !isExtensionEnd(text[i])) {
+    ext[i] = text[i];
+    ++i;
+  }
+  ext[i] = '\0';
+  if (text[i] == ',') ++i;
+  while (text[i] == ' ') ++i;
+  return i;
+}
+
+bool readProbe(int handle, std::uint8_t* buffer, std::size_t want) {
+  std::size_t have = 0;
+  while (have < want) {
+    std::size_t got = 0;
+    if (dosRead(handle, buffer + have, want - have, &got) != 0 || got == 0) break;
+    have += got;
+  }
+  return have == want;
+}
+
+// Tests one found file and adds it when it is a database or a text file.
+void considerFile(const char* path) {
+  std::uint16_t need = 0;
+  char name[dbNameRoom] = "";
+  if (dbProbe(path, &need, name) == dbOk) {
+    fileListAdd(name, path, need, fileKindDatabase);
+    return;
+  }
+  char title[kTextTitleRoom + 1];
+  if (isTextFile(path, &need, title) == 0) fileListAdd(title, path, need, fileKindText);
+}
+
+}  // namespace
+
+int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
+  const int h = dosOpen(path, 0);
+  if (h < 0) return 5;
+  const std::uint32_t size = dosFileSize(h);
+  if (size < 1 || size > kTextFileMax) {
+    dosClose(h);
+    return 5;
+  }
+  std::uint8_t head[kTextProbeBytes];
+  const std::size_t want = size < kTextProbeBytes ? size : kTextProbeBytes;
+  const bool read = readProbe(h, head, want);
+  dosClose(h);
+  if (!read) return 5;
+  bool crlf = false;
+  for (std::size_t i = 0; i + 1 < want && !crlf; ++i) crlf = head[i] == '\r' && head[i + 1] == '\n';
+  if (!crlf) return 5;
+  if (memoryNeed != nullptr) *memoryNeed = static_cast<std::uint16_t>(size + size / 16);
+  if (title != nullptr) {
+    // The name is cut so that " (text)" always fits the title's room.
+    constexpr std::size_t kNameMax = kTextTitleRoom - (sizeof " (text)" - 1);
+    char name[kNameMax + 1];
+    pathFileName(name, path, kNameMax);
+    strFormat(title, "%1 (text)", name, nullptr, nullptr, kTextTitleRoom);
+  }
+  return 0;
+}
+
+void fileSearchDir(const char* directory, const char* extension) {
+  if (fileListCount() >= kFileListMax) return;
+  while (*directory != '\0' && static_cast<unsigned char>(*directory) <= ' ') ++directory;
+  if (*directory == '\0' || *extension == '\0') return;
+  const std::size_t dirLen = std::strlen(directory);
+  const std::size_t extLen = std::strlen(extension);
+  if (dirLen + 2 + extLen + 1 > kDosPathMax) return;
+
+  char pattern[kDosPathMax];
+  std::memcpy(pattern, directory, dirLen);
+  std::memcpy(pattern + dirLen, "*.", 2);
+  std::memcpy(pattern + dirLen + 2, extension, extLen + 1);
+
+  DosDta* const previous = dosGetDta();
+  DosDta dta;
+  dosSetDta(&dta);
+  char path[kDosPathMax];
+  for (int r = dosFindFirst(pattern); r == 0 && fileListCount() < kFileListMax;
+       r = dosFindNext()) {
+    const std::size_t nameLen = std::strlen(dta.name);
+    if (dirLen + nameLen + 1 > sizeof path) continue;
+    std::memcpy(path, directory, dirLen);
+    std::memcpy(path + dirLen, dta.name, nameLen + 1);
+    considerFile(path);
+  }
+  dosSetDta(previous);
+}
+
+void fileSearchDirs(const char* list, const char* extension) {
+  char dir[kDosPathMax];
+  for (const char* p = list; *p != '\0';) {
+    p += pathListNext(dir, p, sizeof dir - 2);
+    std::size_t n = std::strlen(dir);
+    // An empty entry would otherwise become the root directory.
+    if (n == 0) continue;
+    if (dir[n - 1] != '/') {
+      dir[n++] = '/';
+      dir[n] = '\0';
+    }
+    fileSearchDir(dir, extension);
+  }
+}
+
+void fileListBuild(bool showMessage) {
+  if (fileListSearched()) return;
+  fileListMarkSearched();
+
+  bool boxOpen = false;
+  if (showMessage) {
+    const int width = static_cast<int>(sizeof kSearchingText - 1) + 4;
+    boxOpen = dlgStandard("", 4, width, dlgNoButton) == 1;
+    if (boxOpen) {
+      dlgLine(kSearchingText, 2, dlgAlignCentre);
+      pcFlush();
+    }
+  }
+
+  const char* extensions = cfgStrings.manExtensions;
+  char ext[kExtensionMax + 1];
+  for (const char* p = extensions; *p != '\0';) {
+    const std::size_t used = nextExtension(p, ext);
+    p += used > 0 ? used : 1;
+    if (ext[0] == '\0') continue;
+    fileSearchDirs(fileSearchList(), ext);
+    if (fileListCount() == 0) {
+      char pathVar[kEnvPathRoom];
+      if (envGet("PATH", pathVar, sizeof pathVar)) fileSearchDirs(pathVar, ext);
+    }
+  }
+
+  if (boxOpen) dlgClose();
+}

@@ -1,0 +1,92 @@
+// The search list: the directories the file list is built from, in the
+// order TAMBOPATH, the initial database's directory, the current directory,
+// the program's own data directory.
+#include <cstring>
+
+#include "dos/dos.h"
+#include "features/filelist.h"
+#include "text/str.h"
+
+#ifndef TAMBO_DATA_DIR
+#define TAMBO_DATA_DIR "/usr/local/share/tambo/"
+#endif
+
+namespace {
+
+char g_searchList[kSearchListRoom] = "";
+
+constexpr const char kBundledManual[] = "tambo.tmb";
+
+// dir as an absolute directory with one final '/': an empty dir is the
+// current directory, a relative one is taken from the current directory.
+// False when it does not fit.
+bool absoluteDir(const char* dir, char* out, std::size_t room) {
+  std::size_t n = 0;
+  if (dir[0] != '/') {
+    if (dosCurDir(out, 0, room) != 0) return false;
+    n = std::strlen(out);
+  }
+  const std::size_t len = std::strlen(dir);
+  if (n + len + 2 > room) return false;
+  std::memcpy(out + n, dir, len + 1);
+  n += len;
+  if (n == 0 || out[n - 1] != '/') {
+    out[n++] = '/';
+    out[n] = '\0';
+  }
+  return true;
+}
+
+void addDir(const char* dir) {
+  char abs[kDosPathMax];
+  if (absoluteDir(dir, abs, sizeof abs)) pathListAdd(g_searchList, abs, sizeof g_searchList);
+}
+
+// The directory of the program file when the bundled manual lies beside it
+// (a build or unpacked tree), else the installed data directory.
+void programDataDir(char* out, std::size_t room) {
+  char prog[kDosPathMax];
+  if (progPath(prog, sizeof prog)) {
+    char dir[kDosPathMax];
+    pathDir(dir, prog);
+    const std::size_t n = std::strlen(dir);
+    if (n > 0 && n + sizeof kBundledManual <= sizeof prog) {
+      std::memcpy(prog, dir, n);
+      std::memcpy(prog + n, kBundledManual, sizeof kBundledManual);
+      if (dosFileExists(prog) && n < room) {
+        strCopy(out, dir);
+        return;
+      }
+    }
+  }
+  strCopyMax(out, fileDataDir(), room - 1);
+}
+
+}  // namespace
+
+const char* fileDataDir() { return TAMBO_DATA_DIR; }
+
+void fileSearchListSet(const char* list) { strCopyMax(g_searchList, list, sizeof g_searchList - 1); }
+
+const char* fileSearchList() { return g_searchList; }
+
+void fileSearchListBuild(const char* initialDatabase) {
+  g_searchList[0] = '\0';
+
+  char env[kDosPathMax];
+  if (envGet("TAMBOPATH", env, sizeof env)) {
+    char dir[kDosPathMax];
+    for (const char* p = env; *p != '\0';) {
+      p += pathListNext(dir, p, sizeof dir - 1);
+      if (dir[0] != '\0') addDir(dir);
+    }
+  }
+
+  char dir[kDosPathMax] = "";
+  if (initialDatabase != nullptr) pathDir(dir, initialDatabase);
+  addDir(dir);  // empty: the current directory
+  addDir("");
+  char data[kDosPathMax];
+  programDataDir(data, sizeof data);
+  addDir(data);
+}

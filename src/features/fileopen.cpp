@@ -1,0 +1,130 @@
+// Opening file-list entries: databases through the kernel, text files as the
+// current file; their settings, their bookmarks and the screen after the
+// change.
+#include "features/fileopen.h"
+
+#include <cstring>
+#include <utility>
+
+#include "features/bookmark.h"
+#include "kernel/db.h"
+#include "text/str.h"
+#include "ui/vid.h"
+#include "ui/win.h"
+#include "ui/winlayout.h"
+
+namespace {
+
+CurrentFile g_current;
+FileOpenHooks g_hooks;
+
+std::uint8_t screenRows() { return static_cast<std::uint8_t>(vidRows()); }
+std::uint8_t screenCols() { return static_cast<std::uint8_t>(vidCols()); }
+
+// What every change of the current file resets: the bookmarks of the old
+// file go, those of the new one come, then the viewer's own state.
+void resetPerFileState() {
+  bookmarksClear();
+  bookmarksLoad();
+  if (g_hooks.fileChanged) g_hooks.fileChanged();
+}
+
+// Steps after a file became current: the layout for its settings, the
+// foreground screen behind a window that leaves part of the screen free,
+// and its colours.
+void showNewFile() {
+  if (g_hooks.layout) g_hooks.layout();
+  const VidRect w = winLayout().window;
+  const bool fullScreen = w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() &&
+                          w.bottom + 1 >= vidRows();
+  if (!fullScreen) vidRestoreScreen(0);
+  Settings& live = *g_hooks.live;
+  if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
+  winApplyColors(live.colors, 1);
+}
+
+}  // namespace
+
+const CurrentFile& fileCurrent() { return g_current; }
+
+void fileSetHooks(FileOpenHooks hooks) { g_hooks = std::move(hooks); }
+
+void fileOpenReset() {
+  g_current = CurrentFile{};
+  g_hooks = FileOpenHooks{};
+}
+
+CfgDatabase fileCurrentCfg() {
+  CfgDatabase db;
+  db.name = g_current.name;
+  db.path = g_current.path;
+  db.screenRows = screenRows();
+  db.screenCols = screenCols();
+  if (g_current.kind != fileKindDatabase) db.lookup = nullptr;
+  return db;
+}
+
+int fileCurrentIndex() {
+  if (!g_current.open || g_current.name[0] == '\0') return -1;
+  return fileListAdd(g_current.name, g_current.path, g_current.need, g_current.kind);
+}
+
+int databaseOpen(const char* path) {
+  if (g_hooks.live == nullptr) return dbNoMemory;
+  Settings& live = *g_hooks.live;
+  int r = dbOpen(path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
+  if (r == dbOk) {
+    DbInfo info{};
+    r = dbGetInfo(&info);
+    if (r == dbOk) {
+      g_current.open = true;
+      strCopyMax(g_current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
+      strCopyMax(g_current.path, info.path != nullptr ? info.path : path, kDosPathMax - 1);
+      g_current.kind = fileKindDatabase;
+      g_current.need = info.heapNeed;
+      g_current.pageCount = info.pageCount;
+    }
+  }
+  if (r != dbOk) {
+    // Nothing is open now; the record must not name the old file.
+    g_current = CurrentFile{};
+    return r;
+  }
+  cfgApplyDatabase(live, fileCurrentCfg());
+  if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
+  resetPerFileState();
+  return dbOk;
+}
+
+int textFileOpen(int index) {
+  const char* title = fileListTitle(index);
+  if (title == nullptr) return dbNotFound;
+  g_current.open = true;
+  strCopyMax(g_current.name, title, kFileTitleRoom);
+  strCopyMax(g_current.path, fileListPath(index), kDosPathMax - 1);
+  g_current.need = fileListNeed(index);
+  g_current.kind = fileKindText;
+  g_current.pageCount = 1;
+  if (g_hooks.live != nullptr) cfgApplyDatabaseSection(*g_hooks.live, fileCurrentCfg());
+  resetPerFileState();
+  if (g_hooks.live != nullptr) showNewFile();
+  return 0;
+}
+
+int fileOpenEntry(int index) {
+  const char* path = fileListPath(index);
+  if (path == nullptr) return dbNotFound;
+  if (fileListKind(index) == fileKindText) return textFileOpen(index);
+  if (g_hooks.live == nullptr) return dbNoMemory;
+  const Settings& live = *g_hooks.live;
+  const std::uint32_t block = live.kernelMem != nullptr ? live.kernelMemSize : 0;
+  if (fileListNeed(index) > block) return fileTooLarge;
+  // The kernel keeps its own copy of the path; ours must outlive dbClose.
+  char copy[kDosPathMax];
+  strCopyMax(copy, path, sizeof copy - 1);
+  dbClose();
+  const int r = databaseOpen(copy);
+  if (r != dbOk) return r;
+  showNewFile();
+  return 0;
+}

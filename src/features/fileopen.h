@@ -1,0 +1,80 @@
+// Opening an entry of the file list as the current file: a hypertext
+// database through the kernel, or a plain text file; applying its settings
+// and resetting what belongs to the previous file (bookmarks, and through a
+// hook the viewer's own per-file state).
+//
+// The current file is the open database's (or text file's) name and path,
+// its kind, memory need and page count. Its name is the section of
+// TAMBO.INI that holds the file's settings and bookmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "config/settings.h"
+#include "dos/dos.h"
+#include "features/filelist.h"
+
+// Result of fileOpenEntry for an entry whose memory need is larger than the
+// kernel memory block.
+inline constexpr int fileTooLarge = -4;
+
+struct CurrentFile {
+  bool open = false;                  // a database or text file is current
+  char name[kFileTitleRoom + 1] = "";  // database FN name, or text entry title
+  char path[kDosPathMax] = "";
+  std::uint16_t kind = 0;             // fileKindDatabase or fileKindText
+  std::uint16_t need = 0;             // memory need
+  std::uint16_t pageCount = 0;        // 1 for a text file
+};
+
+const CurrentFile& fileCurrent();
+
+// What opening a file needs from the layers above.
+struct FileOpenHooks {
+  // The live settings record: its kernel memory block is where databases
+  // are opened, its colours and flags receive the file's settings. Null:
+  // nothing can be opened (fileOpenEntry and databaseOpen give 4).
+  Settings* live = nullptr;
+  // Resets the viewer's per-file state after the bookmarks were reloaded:
+  // the current page title emptied, the button bar and the database menu
+  // built for the new file. Unset: nothing.
+  std::function<void()> fileChanged;
+  // Recomputes the page window layout (winLayout()) for the new settings.
+  // Unset: the layout stands as it is.
+  std::function<void()> layout;
+};
+
+// Installs the hooks (replacing all of them).
+void fileSetHooks(FileOpenHooks hooks);
+
+// Opens entry index: a text file becomes current (0); a database is opened
+// after closing the open one. 0; fileTooLarge (nothing closed) when its
+// memory need exceeds the kernel block; the error of dbOpen; 7 for an index
+// outside the list. After a successful open the layout is recomputed, the
+// saved foreground screen repainted when the page window does not cover the
+// whole screen, and the colour table put into use with a redraw.
+int fileOpenEntry(int index);
+
+// Opens the database at path in the kernel memory block and makes it the
+// current file; applies its settings, reloads its bookmarks and runs the
+// fileChanged hook. 0, or the error of dbOpen (the current file is then
+// none).
+int databaseOpen(const char* path);
+
+// Makes entry index the current file as a text file (page count 1) and
+// applies the settings of its section. 0, or 7 for an index outside the list.
+int textFileOpen(int index);
+
+// The current file's settings view for the configuration code (section
+// name, path, screen size, the kernel's value lookup for a database).
+CfgDatabase fileCurrentCfg();
+
+// File-list index of the current file, adding it (by name, with its path,
+// memory need and kind) when it is not listed yet; -1 when no file is
+// current or it cannot be listed.
+int fileCurrentIndex();
+
+// Forgets the current file and the hooks (tests; a fresh start).
+void fileOpenReset();

@@ -1,0 +1,29 @@
+// The texts of start-up: the logo, the usage text and the start-up failure
+// messages. Every text uses the host's line end ("\n").
+#pragma once
+
+#include <string>
+
+inline constexpr const char startLogo[] = "\nHypertext Viewer Version 2.01\n";
+inline constexpr const char startMsgInvalidOption[] = "Unknown or invalid command option.\n";
+inline constexpr const char startMsgNoSwap[] = "Unable to go RAM-resident using requested option.\n";
+inline constexpr const char startMsgNoMemory[] = "Not enough memory.\n";
+inline constexpr const char startMsgNotResident[] =
+    "Can't uninstall: Currently not resident in memory.\n";
+inline constexpr const char startMsgCannotInstall[] =
+    "Unable to install.  Hypertext viewer not active.\n";
+inline constexpr const char startMsgNotTerminal[] = "%1: standard input and output must be a terminal.";
+
+// The whole output of the usage exit after its optional message: the logo,
+// an empty line, the program name and the usage lines.
+std::string startUsageText(const std::string& progName);
+
+// The message of a start-up failure by viewer result code: 1 names the
+// initial database (or, when the name is empty, is the text of code 2), 2 no
+// databases at all, 3 and 5 a file error, 4 not enough memory, any other n
+// "Viewer internal error #n". Without the final line end of the fatal exit.
+std::string startFailureText(int code, const std::string& name);
+
+// The program name: the base name of the program file (up to its first '.',
+// at most 8 characters), or "TAMBO" when it is not known.
+std::string startProgramName(const char* programPath);

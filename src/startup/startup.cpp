@@ -1,0 +1,286 @@
+// The main routine, step by step: working heap, kernel block, configuration,
+// options, screen, file list, initial database, viewer.
+#include "startup/startup.h"
+
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "dos/dos.h"
+#include "dos/heap.h"
+#include "features/filelist.h"
+#include "features/history.h"
+#include "kernel/db.h"
+#include "platform/pc.h"
+#include "startup/cmdline.h"
+#include "startup/messages.h"
+#include "text/str.h"
+#include "ui/kbd.h"
+#include "ui/vid.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// The kernel heap block: the largest a database may need.
+constexpr std::uint32_t kKernelBlockSize = 65280;
+
+std::string g_progName = "TAMBO";
+
+void writeErr(const std::string& text) { conWriteErr(text.c_str()); }
+
+// Everything start-up acquired, released in the opposite order on every way
+// out.
+class StartSession {
+ public:
+  StartSession() = default;
+  StartSession(const StartSession&) = delete;
+  StartSession& operator=(const StartSession&) = delete;
+  ~StartSession() {
+    leaveScreen();
+    if (viewerStarted_) viewerDone();
+    if (kernelBlock_) dosFree(kernelBlock_);
+    histFree();
+    fileListClear();
+    heapReset();
+  }
+
+  void setKernelBlock(void* block) { kernelBlock_ = block; }
+  void setViewerStarted() { viewerStarted_ = true; }
+
+  // The terminal is ours from here until leaveScreen.
+  void setScreenTaken() { screenTaken_ = true; }
+
+  // Hides the pointer, resets the mouse driver, puts back the saved screen,
+  // cursor and blink state, and gives the terminal back as it was found.
+  void leaveScreen() {
+    if (!screenTaken_) return;
+    screenTaken_ = false;
+    mouHide();
+    mouReset();
+    vidRestoreScreen(1);
+    pcStop();
+  }
+
+ private:
+  void* kernelBlock_ = nullptr;
+  bool viewerStarted_ = false;
+  bool screenTaken_ = false;
+};
+
+// The usage exit: an optional message, then the logo, the program name and
+// the usage text. Exit code 1.
+int usageExit(const char* message) {
+  if (message) writeErr(message);
+  writeErr(startUsageText(g_progName));
+  return startExitFail;
+}
+
+// The start-up failure exit of a viewer result code (after the screen was
+// given back).
+int failureExit(StartSession& session, int code, const std::string& name) {
+  session.leaveScreen();
+  writeErr(startFailureText(code, name) + "\n");
+  return startExitFail;
+}
+
+// Whether the database kernel takes the file as a hypertext database.
+bool probeDatabase(const std::string& name) {
+  std::uint16_t need = 0;
+  return dbProbe(name.c_str(), &need, nullptr) == 0 && need != 0;
+}
+
+bool sameNoCase(const char* a, const std::string& b) {
+  return a && strCompareNoCase(a, b.c_str()) == 0;
+}
+
+// The file-list entry that /M names: by its path, its file name with
+// extension, or its base name.
+const char* findListed(const std::string& name) {
+  for (int i = 0; i < fileListCount(); ++i) {
+    const char* path = fileListPath(i);
+    if (!path) continue;
+    char file[kDosPathMax];
+    char base[kDosPathMax];
+    pathFileName(file, path, sizeof file - 1);
+    pathBaseName(base, path, sizeof base - 1);
+    if (sameNoCase(path, name) || sameNoCase(file, name) || sameNoCase(base, name)) return path;
+  }
+  return nullptr;
+}
+
+// The initial database of step 14: the /M name (as given, with ".Tmb", or
+// found in the file list), else the configured start-up file, else the first
+// database of the file list. False when /M names nothing usable.
+bool chooseInitial(const StartOptions& opts, const std::string& configured, std::string* chosen) {
+  chosen->clear();
+  if (opts.haveManName) {
+    if (!opts.manName.empty()) {
+      if (probeDatabase(opts.manName)) {
+        *chosen = opts.manName;
+        return true;
+      }
+      const std::string withExt = opts.manName + ".Tmb";
+      if (probeDatabase(withExt)) {
+        *chosen = withExt;
+        return true;
+      }
+      if (const char* path = findListed(opts.manName)) {
+        *chosen = path;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (!configured.empty()) {
+    *chosen = configured;
+    return true;
+  }
+  for (int i = 0; i < fileListCount(); ++i) {
+    if (fileListKind(i) == fileKindDatabase) {
+      *chosen = fileListPath(i);
+      return true;
+    }
+  }
+  return true;
+}
+
+// The start topic code of step 17.
+int startTopicCode(const StartOptions& opts) {
+  if (!opts.topicText.empty()) return viewCmdLookupTopic;
+  if (opts.quiet) return dbTopicHome;
+  return viewerTitlePage();
+}
+
+}  // namespace
+
+const std::string& startProgName() { return g_progName; }
+
+int startMain(const StartEnv& env) {
+  StartSession session;
+  char prog[kDosPathMax];
+  g_progName = startProgramName(progPath(prog, sizeof prog) ? prog : nullptr);
+
+  // 1, 2: the working heap and the kernel's block.
+  heapInitDefault();
+  void* block = dosAlloc(kKernelBlockSize);
+  if (!block) return failureExit(session, 4, "");
+  session.setKernelBlock(block);
+  Settings start;
+  cfgInitRecord(start);
+  start.kernelMem = static_cast<std::uint8_t*>(block);
+  start.kernelMemSize = static_cast<std::uint16_t>(kKernelBlockSize);
+
+  // 4: the screen's size as known before the terminal is taken over; the
+  // viewer fits the window to the real screen when it starts.
+  start.window.height = static_cast<std::uint8_t>(vidRows());
+  start.window.width = static_cast<std::uint8_t>(vidCols());
+
+  // 5, 6: the configuration and its start-up file.
+  cfgFindIniPath();
+  cfgLoadGlobal(start);
+  std::string initialName;
+  if (start.manStartupFile[0] != '\0') {
+    if (dosFileExists(start.manStartupFile))
+      initialName = start.manStartupFile;
+    else
+      start.manStartupFile[0] = '\0';
+  }
+
+  // 7: the options, in order; an invalid one ends the program at once.
+  bool version = false;
+  const std::vector<StartArg> args = startSplitWords(
+      env.words, [](const std::string& w) { return dosFileExists(w.c_str()) != 0; }, &version);
+  StartOptions opts;
+  switch (startReadOptions(args, opts, [](char drive) { return dosFreeSpace(drive); })) {
+    case startOptUsage:
+      return usageExit(nullptr);
+    case startOptInvalid:
+      return usageExit(startMsgInvalidOption);
+    case startOptNoSwap:
+      return usageExit(startMsgNoSwap);
+    default:
+      break;
+  }
+  if (version) {
+    writeErr(std::string(startLogo + 1));
+    return startExitOk;
+  }
+  if (opts.blackWhite) start.flags |= cfgFlagBlackWhite;
+  if (opts.haveManName) initialName = opts.manName;
+
+  // 8: no resident copy can exist, so there is nothing to remove.
+  if (opts.uninstall) {
+    writeErr(startMsgNotResident);
+    return startExitFail;
+  }
+
+  // 10, 11: the screen. The terminal is taken over here, so that every
+  // message before this point reaches the user's own screen.
+  if (pcStartTerminal() != 0 && env.requireTerminal) {
+    char text[200];
+    strFormat(text, startMsgNotTerminal, g_progName.c_str(), nullptr, nullptr, sizeof text - 1);
+    writeErr(std::string(text) + "\n");
+    return startExitFail;
+  }
+  session.setScreenTaken();
+  vidInit();
+  // 9: the mouse, once the terminal (and its mouse reporting) is there.
+  if (mouDetect()) {
+    mouSetPresent(1);
+  } else {
+    start.flags |= cfgFlagMouseIgnore;
+    mouSetPresent(0);
+  }
+  if (vidAdapter() == pcClassMono || (start.flags & cfgFlagBlackWhite)) {
+    start.flags |= cfgFlagBlackWhite;
+    std::memcpy(start.colors, cfgMonoDefaults, kColorCount);
+  } else {
+    std::memcpy(start.colors, cfgColorDefaults, kColorCount);
+  }
+  mouHide();
+  vidSaveScreen();
+  vidSetBlink(1);
+  vidHideCursor();
+
+  // 12, 13: the search list and the file list, built silently.
+  fileSearchListBuild(initialName.c_str());
+  fileListBuild(false);
+
+  // 14: the initial database.
+  std::string chosen;
+  if (!chooseInitial(opts, initialName, &chosen)) return failureExit(session, 1, opts.manName);
+  if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
+    return failureExit(session, 1, chosen);  // the record cannot hold the name
+  strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
+
+  // 15: the largest need is what a resident copy would keep; the list is
+  // built again when a command needs it.
+  (void)fileListMaxNeed();
+  fileListClear();
+
+  // 16: the viewer.
+  if (const int rc = viewerInit(start); rc != 0) return failureExit(session, rc, chosen);
+  session.setViewerStarted();
+  viewerSetTopicText(opts.topicText.c_str());
+
+  // 17, 18: the start code, and a history in which going back from the
+  // first page leads home and from there out of the viewer.
+  const int code = startTopicCode(opts);
+  histPush(viewCmdLeave, 0, -1, 0, nullptr);
+  histPush(dbTopicHome, 0, -1, 0, nullptr);
+
+  // 19: a resident copy cannot be made here.
+  if (opts.install) {
+    session.leaveScreen();
+    writeErr(std::string(startMsgCannotInstall) + "\n");
+    return startExitFail;
+  }
+
+  // 20: one run of the viewer.
+  mouInit();
+  mouShow();
+  const int rc = viewerRun(code);
+  session.leaveScreen();
+  if (rc != 0) return failureExit(session, rc, chosen);
+  return startExitOk;
+}

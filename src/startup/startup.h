@@ -1,0 +1,26 @@
+// The main routine of an ordinary start: reads the configuration and the
+// options, finds the first hypertext database, runs the viewer once in the
+// terminal and ends with the program's exit code.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What the program was started with.
+struct StartEnv {
+  std::vector<std::string> words;  // the arguments after the program name
+  // The terminal must be taken over; when it cannot be (no terminal), the
+  // program ends with a message. Tests clear it to run on the headless
+  // machine with a scripted keyboard.
+  bool requireTerminal = true;
+};
+
+// Exit codes.
+inline constexpr int startExitOk = 0;
+inline constexpr int startExitFail = 1;
+
+// Runs the program; returns its exit code. Messages go to standard error.
+int startMain(const StartEnv& env);
+
+// The program name used in messages ("tambo" for the installed program).
+const std::string& startProgName();

@@ -1,0 +1,4 @@
+// The mouse calls (mou*): declared with the keyboard in ui/kbd.h.
+#pragma once
+
+#include "ui/kbd.h"

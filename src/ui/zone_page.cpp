@@ -1,0 +1,388 @@
+// The page window's zone table and what its zones do: building it from the
+// layout, the viewer's input wait, auto-repeat on the scroll bar, dragging
+// the thumb and the text, and the link under the pointer.
+#include "ui/zone_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "config/settings.h"
+#include "ui/kbd.h"
+#include "ui/win.h"
+#include "ui/winlayout.h"
+
+namespace {
+
+struct ZonePageModule {
+  std::array<Zone, zonePageCount + 1> table{};
+  ZonePageHooks hooks;
+  std::vector<ZoneButton> buttons;
+  bool built = false;
+  // The top line at which zone 1 got its rectangle: once the page has
+  // scrolled, that rectangle no longer shows the link.
+  uint16_t linkTopLine = 0;
+};
+
+ZonePageModule& zp() {
+  static ZonePageModule m;
+  return m;
+}
+
+constexpr uint8_t kPtrTextDrag = 0x12;  // up-and-down arrow
+
+bool ptrCharsAllowed() { return (winFlags() & cfgFlagPtrCharsOff) == 0; }
+void setPtr(int ch) {
+  if (ptrCharsAllowed()) mouSetPtrChr(ch);
+}
+
+void limitsWholeScreen() { mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1); }
+
+uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+bool pageScrollable() { return winPage().totalLines > winLayout().visibleLines; }
+
+// ---- the viewer's link operations, or what a page without links does ----
+
+int linkVisible(int n) {
+  const auto& h = zp().hooks;
+  return n >= 0 && h.linkVisible ? h.linkVisible(n) : 0;
+}
+int linkFirstVisible() {
+  const auto& h = zp().hooks;
+  return h.linkFirstVisible ? h.linkFirstVisible() : -1;
+}
+int linkLastVisible() {
+  const auto& h = zp().hooks;
+  return h.linkLastVisible ? h.linkLastVisible() : -1;
+}
+VidRect linkRect(int n) {
+  const auto& h = zp().hooks;
+  return h.linkRect ? h.linkRect(n) : VidRect{};
+}
+void drawLinkCursor(int n, int on) {
+  const auto& h = zp().hooks;
+  if (h.drawLinkCursor && n >= 0) h.drawLinkCursor(n, on);
+}
+
+// The plain one-line scroll: the top line moves by dir, the text area
+// scrolls and the one line that comes free is drawn by the window's line
+// renderer (all lines are redrawn, which gives the same cells).
+void plainScrollOneLine(int dir) {
+  WinLayout& lay = winLayout();
+  if (!pageScrollable()) return;
+  if (dir == 1 && lay.topLine == 0) return;
+  if (dir == -1 && lay.topLine >= lay.lastTopLine) return;
+  lay.topLine = static_cast<uint16_t>(lay.topLine - dir);
+  winScrollText(dir);
+  winDrawLines();
+}
+
+void scrollOneLine(int dir) {
+  const auto& h = zp().hooks;
+  if (h.scrollOneLine)
+    h.scrollOneLine(dir);
+  else
+    plainScrollOneLine(dir);
+}
+
+// The text area and the scroll bar after the top line was set directly.
+void redrawText() {
+  winClearText();
+  winDrawLines();
+}
+
+int thumbRow() {
+  VidRect t;
+  winThumbRect(t);
+  return t.top;
+}
+
+// The track of the scroll bar, rows top + 2 .. bottom - 2.
+int trackTop() { return winLayout().scrollBar.top + 2; }
+int trackBottom() { return winLayout().scrollBar.bottom - 2; }
+
+void setTopLine(int top) {
+  WinLayout& lay = winLayout();
+  lay.topLine = static_cast<uint16_t>(std::clamp(top, 0, static_cast<int>(lay.lastTopLine)));
+}
+
+// After the page moved: the zones follow the new thumb, the bar shows it.
+void afterScroll() {
+  zoneBuild();
+  winDrawScrollBar();
+}
+
+}  // namespace
+
+void zonePageSetHooks(ZonePageHooks hooks) { zp().hooks = std::move(hooks); }
+
+void zonePageSetButtons(std::span<const ZoneButton> buttons) {
+  zp().buttons.assign(buttons.begin(), buttons.end());
+}
+
+void zoneBuild() {
+  ZonePageModule& m = zp();
+  auto& t = m.table;
+  const WinLayout& lay = winLayout();
+  const uint16_t flags = winFlags();
+
+  t[0] = Zone{};
+  t[0].rect = lay.window;
+  t[0].code = zonePageCount;
+
+  // Zone 1 keeps what zoneTrackLink gave it, unless the page moved under it.
+  if (!m.built) {
+    t[1] = Zone{1, VidRect{}, zoneTrackPress | zoneDisabled, 0, 13, 0};
+  } else if (lay.topLine != m.linkTopLine) {
+    t[1].flags |= zoneDisabled;
+  }
+  m.built = true;
+
+  t[2] = Zone{2, lay.shortName, zoneTrackPress, 0, zoneCodeShortName, 0};
+
+  const uint8_t barOff = (flags & cfgFlagBtnBarHidden) ? zoneDisabled : 0;
+  const int nButtons = std::min<int>(static_cast<int>(m.buttons.size()), zonePageMaxButtons);
+  for (int i = 0; i < zonePageMaxButtons; ++i) {
+    Zone& z = t[zonePageFirstButton + i];
+    // Ids 3 .. 11, then 3, 13, 14: the twelfth zone's id is 3.
+    const int index = zonePageFirstButton + i;
+    z = Zone{};
+    z.id = static_cast<int16_t>(index == 12 ? 3 : index);
+    if (i < nButtons) {
+      z.rect = m.buttons[static_cast<std::size_t>(i)].rect;
+      z.flags = zoneTrackPress | barOff;
+      z.code = m.buttons[static_cast<std::size_t>(i)].key;
+    } else {
+      z.flags = zoneTrackPress | zoneDisabled;
+    }
+  }
+
+  t[15] = Zone{15, lay.menuBar,
+               static_cast<uint8_t>(zoneMenuBar | ((flags & cfgFlagMenuBarHidden) ? zoneDisabled : 0)), 0,
+               zoneCodeMenuBar, 0};
+
+  const VidRect s = lay.scrollBar;
+  VidRect thumb;
+  winThumbRect(thumb);
+  const bool scrollable = pageScrollable();
+  const bool atTop = lay.topLine == 0;
+  const bool atEnd = lay.topLine >= lay.lastTopLine;
+  auto off = [&](bool disabled) { return static_cast<uint8_t>(disabled ? zoneDisabled : 0); };
+  auto rows = [&](int top, int bottom) {
+    return VidRect{s.left, byteOf(top), s.right, byteOf(bottom)};
+  };
+  t[16] = Zone{16, rows(s.top, s.top + 1), static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)),
+               0, -72, 0};
+  t[17] = Zone{17, rows(s.bottom - 1, s.bottom),
+               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -80, 0};
+  t[18] = Zone{18, thumb, static_cast<uint8_t>(zoneThumbDrag | off(!scrollable)), 0, -1, 0};
+  t[19] = Zone{19, rows(s.top + 2, thumb.top - 1),
+               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)), 0, -73, 0};
+  t[20] = Zone{20, rows(thumb.top + 1, s.bottom - 2),
+               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -81, 0};
+  t[21] = Zone{21, lay.text, zoneTextDrag, 0, -1, 0};
+  t[22] = zoneWholeScreen(22, zoneCodeNothing);
+}
+
+std::span<Zone> zonePageTable() {
+  if (!zp().built) zoneBuild();
+  return zp().table;
+}
+
+int zonePageDispatch(int buttons, int col, int row) {
+  std::span<Zone> table = zonePageTable();
+  const int hit = zoneFindHit(table, buttons, col, row);
+  if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
+  const Zone& z = table[static_cast<std::size_t>(hit)];
+  if (z.flags & zoneAutoRepeat) {
+    zoneRepeat(col, row, buttons, hit);
+    return 0;
+  }
+  if (z.flags & zoneThumbDrag) {
+    zoneDragThumb(col, row, buttons);
+    return 0;
+  }
+  if (z.flags & zoneTextDrag) {
+    zoneDragText(col, row, buttons);
+    return 0;
+  }
+  if (z.flags & zoneMenuBar) return zoneCodeMenuBar;
+  return z.code;
+}
+
+void zoneRepeat(int /*col*/, int /*row*/, int buttons, int zone) {
+  if (zone != zonePageUp && zone != zonePageDown && zone != zonePageTrackUp && zone != zonePageTrackDown)
+    return;
+  const int dir = (zone == zonePageDown || zone == zonePageTrackDown) ? -1 : 1;
+  const bool arrow = zone == zonePageUp || zone == zonePageDown;
+  const uint32_t repeatAt = tmrTicks() + zoneRepeatDelay;
+  WinLayout& lay = winLayout();
+  std::span<Zone> table = zonePageTable();
+  while (mouButtons() == buttons) {
+    // The repeat time is not moved on: after the first wait the steps follow
+    // one another.
+    while (tmrTicks() < repeatAt) {
+    }
+    const Zone& z = table[static_cast<std::size_t>(zone)];
+    const bool inside = vidInRect(z.rect, mouCol(), mouRow()) != 0;
+    if (arrow) {
+      if (inside) {
+        const uint16_t before = lay.topLine;
+        scrollOneLine(dir);
+        afterScroll();
+        if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine || lay.topLine == before) break;
+      }
+    } else if (inside) {
+      setTopLine(lay.topLine + (1 - static_cast<int>(lay.visibleLines)) * dir);
+      if (lay.topLine != 0 && lay.topLine < lay.lastTopLine) {
+        // Back toward the pointer until the thumb no longer passes it.
+        const int pointer = mouRow();
+        if (zone == zonePageTrackUp) {
+          while (thumbRow() < pointer && lay.topLine < lay.lastTopLine) setTopLine(lay.topLine + 1);
+        } else {
+          while (thumbRow() > pointer && lay.topLine > 0) setTopLine(lay.topLine - 1);
+        }
+      }
+      redrawText();
+      afterScroll();
+      if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine) break;
+    }
+    mouPoll();
+  }
+  mouWaitRelease();
+  limitsWholeScreen();
+}
+
+void zoneDragThumb(int /*col*/, int /*row*/, int buttons) {
+  WinLayout& lay = winLayout();
+  const VidRect s = lay.scrollBar;
+  VidRect clip;
+  vidGetClip(&clip);
+  vidSetClip(s);
+  mouSetLimits(s.left, s.right, trackTop(), trackBottom());
+
+  const int R = static_cast<int>(winPage().totalLines) - static_cast<int>(lay.visibleLines);
+  const int T = std::max(s.bottom - s.top - 4, 1);
+  int shown = thumbRow();  // where the thumb is drawn now
+  for (;;) {
+    mouPoll();
+    if (mouButtons() != buttons) break;
+    const int pointer = std::clamp(mouRow(), trackTop(), trackBottom());
+    if (pointer == shown) continue;
+    winEraseThumb(s.left, shown);
+    // Unsigned 16-bit arithmetic, the product taken modulo 65536.
+    const uint16_t product = static_cast<uint16_t>((pointer - s.top - 2) * R + T / 2);
+    const int target = std::clamp(product / T, 0, static_cast<int>(lay.lastTopLine));
+    if (std::abs(target - static_cast<int>(lay.topLine)) > 5) {
+      lay.topLine = static_cast<uint16_t>(target);
+      redrawText();
+    } else {
+      const int dir = pointer > shown ? -1 : 1;
+      while (lay.topLine != target) {
+        const uint16_t before = lay.topLine;
+        scrollOneLine(dir);
+        winDrawThumb(s.left, pointer);
+        if (lay.topLine == before) break;
+        mouPoll();
+        if (mouButtons() != buttons) break;
+      }
+    }
+    winDrawThumb(s.left, pointer);
+    shown = pointer;
+  }
+  limitsWholeScreen();
+  vidSetClip(clip);
+  winDrawPage();
+  zoneBuild();
+}
+
+void zoneDragText(int /*col*/, int row, int buttons) {
+  WinLayout& lay = winLayout();
+  const VidRect text = lay.text;
+  mouSetLimits(text.left, text.right, text.top, text.bottom);
+  setPtr(kPtrTextDrag);
+  const uint32_t startAt = tmrTicks() + zoneRepeatDelay;
+  for (;;) {
+    mouPoll();
+    if (mouButtons() != buttons) break;
+    if (tmrTicks() < startAt) continue;
+    const int pointer = mouRow();
+    if (pointer > row && lay.topLine > 0) {
+      scrollOneLine(1);
+      afterScroll();
+    } else if (pointer < row && lay.topLine < lay.lastTopLine) {
+      scrollOneLine(-1);
+      afterScroll();
+    }
+  }
+  setPtr(0);
+  limitsWholeScreen();
+}
+
+void zoneTrackLink(int col, int row, int& current) {
+  ZonePageModule& m = zp();
+  Zone& z1 = m.table[zonePageLink];
+  const int first = linkFirstVisible();
+  if (first < 0) {
+    z1.flags |= zoneDisabled;
+    return;
+  }
+  const int last = linkLastVisible();
+  for (int i = first; i <= last; ++i) {
+    if (!linkVisible(i)) continue;
+    const VidRect r = linkRect(i);
+    if (!vidInRect(r, col, row)) continue;
+    if (i != current) {
+      drawLinkCursor(current, 0);
+      drawLinkCursor(i, 1);
+    }
+    current = i;
+    if (m.hooks.linkTaken) m.hooks.linkTaken(i);
+    z1.rect = r;
+    z1.flags = static_cast<uint8_t>(z1.flags & ~zoneDisabled);
+    m.linkTopLine = winLayout().topLine;
+    return;
+  }
+  if (!linkVisible(current)) {
+    current = first;
+    drawLinkCursor(current, 1);
+  }
+}
+
+int zoneWaitInput(int& current) {
+  if (!mouPresent()) return kbdRead();
+  std::span<Zone> table = zonePageTable();
+  // Where the pointer was last seen; no poll here, so that no press is lost.
+  int lastCol = mouCol();
+  int lastRow = mouRow();
+  for (;;) {
+    mouPoll();
+    mouSetPtrChr(0);
+    if (kbdPeek() != 0) return kbdRead();
+    const int buttons = mouButtons();
+    const int col = mouCol();
+    const int row = mouRow();
+    if (buttons == 2) {
+      zoneTrack(table[zonePageScreen], 2);
+      mouWaitRelease();
+      return zoneCodeRight;
+    }
+    if (buttons != 0) {
+      const int r = zonePageDispatch(buttons, col, row);
+      if (r != 0) return r;
+      if (!linkVisible(current)) current = linkFirstVisible();
+      drawLinkCursor(current, 1);
+      continue;
+    }
+    if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
+        (col != lastCol || row != lastRow)) {
+      zoneTrackLink(col, row, current);
+      lastCol = col;
+      lastRow = row;
+    }
+  }
+}
+
+void zonePageResetModule() { zp() = ZonePageModule{}; }

@@ -1,0 +1,121 @@
+// The page window's pointer zones: one table of 22 zones, fixed in number and
+// order, built from the page window layout (ui/winlayout.h) and the button
+// rectangles the viewer hands in. It turns presses into the key codes the
+// in-page loop receives and runs the scroll-bar, thumb and text drags itself.
+//
+// Codes the page window's input wait yields: 13 a click on the link under the
+// pointer, -3 the right button anywhere, -4 a click on the database's short
+// name, -5 a press on the menu bar, the key code of a clicked button of the
+// button bar, and any key typed. The scroll-bar parts, the thumb and the text
+// area act directly and yield nothing; a left click elsewhere yields -1 from
+// zonePageDispatch, which the wait passes on (the in-page loop ignores it).
+//
+// Use:
+//   zonePageSetHooks(hooks);            // the viewer's link operations
+//   zonePageSetButtons(buttons);        // after every button-table build
+//   zoneBuild();                        // after every layout change or scroll
+//   int key = zoneWaitInput(current);   // the in-page loop's input wait
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "ui/vid.h"
+#include "ui/zone.h"
+
+// Zone indexes (1-based, as in the table) of the page window's table.
+inline constexpr int zonePageLink = 1;        // the link under the pointer, code 13
+inline constexpr int zonePageShortName = 2;   // the database's short name, code -4
+inline constexpr int zonePageFirstButton = 3; // buttons of the button bar: 3 .. 14
+inline constexpr int zonePageMaxButtons = 12;
+inline constexpr int zonePageMenuBar = 15;    // -5
+inline constexpr int zonePageUp = 16;         // up arrow, auto-repeat
+inline constexpr int zonePageDown = 17;       // down arrow, auto-repeat
+inline constexpr int zonePageThumb = 18;      // the thumb, dragged
+inline constexpr int zonePageTrackUp = 19;    // track above the thumb, page up
+inline constexpr int zonePageTrackDown = 20;  // track below the thumb, page down
+inline constexpr int zonePageText = 21;       // the text area, dragged
+inline constexpr int zonePageScreen = 22;     // the whole screen, -1
+inline constexpr int zonePageCount = 22;
+
+// Codes of the page window's zones.
+inline constexpr int zoneCodeShortName = -4;
+inline constexpr int zoneCodeNothing = -1;  // a left click that hit nothing useful
+
+// Auto-repeat starts this many timer ticks after the press.
+inline constexpr uint32_t zoneRepeatDelay = 6;
+
+// One button of the button bar as the pointer zones see it: its rectangle on
+// the screen (btnRect) and the key code a click stands for (btnKey).
+struct ZoneButton {
+  VidRect rect{};
+  int16_t key = 0;
+};
+
+// What the pointer zones ask of the page viewer. Unset members fall back to
+// the plain behaviour noted with each (what a page without links needs).
+struct ZonePageHooks {
+  // 1 when link n is visible in the window. Unset: no link is visible.
+  std::function<int(int n)> linkVisible;
+  // The lowest and highest numbered visible links, -1 for none. Unset: -1.
+  std::function<int()> linkFirstVisible;
+  std::function<int()> linkLastVisible;
+  // Link n's screen rectangle (all zero when it cannot be read).
+  std::function<VidRect(int n)> linkRect;
+  // Draws the link cursor on link n (on 1) or takes it off (on 0).
+  std::function<void(int n, int on)> drawLinkCursor;
+  // Called when the pointer has put the cursor on link n (the viewer keeps
+  // its link state in step).
+  std::function<void(int n)> linkTaken;
+  // Scrolls the page by one line: dir 1 shows one line earlier, -1 one line
+  // later; does nothing at either end or when the page is not scrollable.
+  // Unset: the top line moves, the text area scrolls and the lines are
+  // redrawn through the window's line renderer.
+  std::function<void(int dir)> scrollOneLine;
+};
+
+// Installs the hooks (replacing all of them).
+void zonePageSetHooks(ZonePageHooks hooks);
+
+// The buttons of the button bar, at most zonePageMaxButtons are used. Kept
+// until the next call; zoneBuild reads them.
+void zonePageSetButtons(std::span<const ZoneButton> buttons);
+
+// Fills the page window's zone table from the layout, the current page's
+// facts (winPage) and the buttons. Keeps zone 1 (the link under the pointer)
+// as zoneTrackLink left it.
+void zoneBuild();
+
+// The page window's table: the header (window rectangle, code 22) and the 22
+// zones.
+std::span<Zone> zonePageTable();
+
+// The page viewer's input wait: a waiting key always wins; the right button
+// alone gives -3 after its release; a left press goes to zonePageDispatch and
+// a non-zero result is returned; drags and scrolls are done here and the wait
+// goes on. With no button down the pointer tracks the link under it (unless
+// link tracking is off). current is the link that has the cursor, updated.
+// Without a mouse this is kbdRead.
+int zoneWaitInput(int& current);
+
+// A press of `buttons` at (col, row) on the page window's table: returns the
+// hit zone's code (-3 for a right-button hit, -5 for the menu bar), or 0 when
+// the press was a drag or scroll (done here) or hit nothing.
+int zonePageDispatch(int buttons, int col, int row);
+
+// The steps of the page window's zones, exposed for the viewer and tests.
+// Auto-repeat on zone (zonePageUp, zonePageDown, zonePageTrackUp or
+// zonePageTrackDown): one step after zoneRepeatDelay ticks, then one step a
+// turn while the same buttons stay down.
+void zoneRepeat(int col, int row, int buttons, int zone);
+// Drags the thumb until the buttons change.
+void zoneDragThumb(int col, int row, int buttons);
+// Drags the text until the buttons change.
+void zoneDragText(int col, int row, int buttons);
+// Moves the link cursor to the link under the pointer at (col, row) and
+// gives zone 1 its rectangle.
+void zoneTrackLink(int col, int row, int& current);
+
+// Forgets the hooks, the buttons and the table, as at program start.
+void zonePageResetModule();

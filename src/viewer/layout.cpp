@@ -1,0 +1,95 @@
+// Computing the page window layout from the settings and the current page.
+#include "viewer/layout.h"
+
+#include <algorithm>
+
+#include "kernel/db.h"
+#include "ui/kbd.h"
+#include "ui/vid.h"
+#include "viewer/buttons.h"
+#include "viewer/viewstate.h"
+#include "viewer/zoom.h"
+
+namespace {
+
+uint8_t cell(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+
+VidRect rect(int left, int top, int right, int bottom) {
+  return VidRect{cell(left), cell(top), cell(right), cell(bottom)};
+}
+
+}  // namespace
+
+void pageLayout() {
+  ViewState& vs = viewState();
+  PageInfo info{};
+  if (dbGetPageInfo(&info) != dbOk) {
+    info = PageInfo{};
+    info.title = "";
+  }
+  if (!info.title) info.title = "";
+
+  const Settings& s = winSettings();
+  const uint16_t flags = s.flags;
+  const bool menuHidden = flags & cfgFlagMenuBarHidden;
+  const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
+  const bool thin = flags & cfgFlagThinScroll;
+
+  // The window of the settings, kept on the screen.
+  const int cols = vidCols(), rows = vidRows();
+  const int left = std::clamp<int>(s.window.left, 0, std::max(cols - 1, 0));
+  const int top = std::clamp<int>(s.window.top, 0, std::max(rows - 1, 0));
+  const int right = std::min(left + std::max<int>(s.window.width, 1) - 1, cols - 1);
+  const int bottom = std::min(top + std::max<int>(s.window.height, 1) - 1, rows - 1);
+
+  const int textTop = top + (menuHidden ? 1 : 2);
+  const int textBottom = bottom - (buttonsHidden ? 1 : 2);
+  const int visible = std::max(textBottom - textTop + 1, 0);
+  const int lines = info.lineCount;
+  const bool scrollable = lines > visible;
+  const int textLeft = left + 1;
+  const int textRight = scrollable && !thin ? right - 3 : right - 1;
+  const int width = std::max(textRight - textLeft + 1, 0);
+
+  WinLayout& lay = winLayout();
+  lay.window = rect(left, top, right, bottom);
+  lay.text = rect(textLeft, textTop, textRight, textBottom);
+  lay.visibleLines = static_cast<uint16_t>(visible);
+  lay.textWidth = static_cast<uint16_t>(width);
+  lay.textTop = static_cast<uint16_t>(textTop);
+  lay.textLeft = static_cast<uint16_t>(textLeft);
+  lay.lastTopLine = static_cast<uint16_t>(std::max(lines - visible, 0));
+  lay.topLine = std::min(lay.topLine, lay.lastTopLine);
+  lay.scrollBar = rect(scrollable && !thin ? right - 2 : right, menuHidden ? top : top + 1, right,
+                       buttonsHidden ? bottom : bottom - 1);
+  lay.menuBar = rect(left, top, right, top);
+  lay.buttonBar = rect(left, bottom, right, bottom);
+
+  if (scrollable)
+    info.flags |= dbPageScrollable;
+  else
+    info.flags &= ~static_cast<uint32_t>(dbPageScrollable);
+  vs.page = info;
+
+  WinPage& wp = winPage();
+  wp.totalLines = info.lineCount;
+  wp.title = (info.flags & dbPageNoTitle) ? "" : info.title;
+  wp.scrollable = scrollable;
+
+  winPlaceShortName(lay.shortName);
+  vidSetClip(lay.text);
+  mouSetLimits(0, cols - 1, 0, rows - 1);
+  if (vs.rebuildZones) vs.rebuildZones();
+}
+
+int pageScrollable() {
+  return winPage().totalLines > winLayout().visibleLines ? 1 : 0;
+}
+
+WinHooks viewWinHooks() {
+  WinHooks h;
+  h.layout = [] { pageLayout(); };
+  h.drawButtons = [] { btnDraw(); };
+  h.zoom = [](int kind, VidRect from, VidRect to, uint8_t attr) { zoomEffect(kind, from, to, attr); };
+  return h;
+}

@@ -1,0 +1,62 @@
+// The page viewer's entry operations: start it on a start-up record, run it
+// from a command code until the user leaves, and close it.
+//
+// The viewer is driven by one command code. Zero and positive values are
+// page or topic numbers; the negative values below are commands, the others
+// topic codes that reach the page loader through the database's topic map.
+#pragma once
+
+#include "config/settings.h"
+
+// Command codes.
+enum : int {
+  viewCmdLeave = -2,          // leave the viewer
+  viewCmdUnimplemented = -3,  // report "Unimplemented Feature"
+  viewCmdBack = -4,           // pop the history
+  viewCmdBrowsePrev = -5,
+  viewCmdBrowseNext = -6,
+  viewCmdLinkTopic = -16,     // look the cursor link's text up in the other databases
+  viewCmdFileList = -17,
+  viewCmdHistoryList = -18,
+  viewCmdPrint = -19,
+  viewCmdFind = -20,
+  viewCmdLookupTopic = -21,   // look the topic text up
+  viewCmdFindAgain = -22,
+  viewCmdAbout = -23,
+  viewCmdTextFile = -24,
+  viewCmdTextAgain = -26,
+  viewCmdColors = -27,
+  viewCmdPasteView = -28,
+  viewCmdPasteCopy = -29,
+};
+
+// Result codes of viewerInit and viewerRun besides the kernel's own.
+enum : int {
+  viewOk = 0,
+  viewNoDatabase = 1,    // no start database named
+  viewNoMemory = 4,      // the kernel heap is smaller than the database needs
+  viewNotStarted = 6,    // the viewer was not initialised
+  viewNoHome = 7,        // the database has no page for the home code -8
+  viewStartedTwice = 8,  // viewerInit called twice
+  viewSmallWindow = 10,  // the window has fewer than 8 rows
+};
+
+// Copies the start-up record into the live record, sets up the screen and
+// opens the start database (manStartupFile) with its home page loaded.
+int viewerInit(const Settings& start);
+
+// Runs the viewer from code until the user leaves (0) or an error ends the
+// run. Code 0 resumes at the start page of the last run.
+int viewerRun(int code);
+
+// Closes the database; 6 when the viewer was not initialised.
+int viewerDone();
+
+// The title page to start with: the database's page for -10, or for -9 when
+// -10 is not mapped or this screen cannot show it; -9 itself when neither
+// is mapped.
+int viewerTitlePage();
+
+// The topic text that the look-up command -21 looks up (at most 63
+// characters kept).
+void viewerSetTopicText(const char* text);

@@ -1,0 +1,53 @@
+// Browsing: the next or previous page of the database in page order,
+// stepping over pages that are not shown in the window.
+#include <cstdint>
+
+#include "kernel/db.h"
+#include "ui/vid.h"
+#include "viewer/cmd.h"
+
+namespace {
+
+// Announcement, command and pop-up pages are not browsed to.
+constexpr std::uint32_t kNotBrowsed = dbPageAnnounce | dbPageCommand | dbPagePopup;
+
+int currentPage() {
+  PageInfo info{};
+  if (dbGetPageInfo(&info) != dbOk) return -1;
+  return static_cast<std::int16_t>(info.pageNumber);
+}
+
+// The first page from p + step on (in steps of step) that is browsed to;
+// p again, with a beep, when the end of the database comes first.
+int browse(int p, int step) {
+  for (int q = p + step; q >= 0 && q <= 0x7FFF; q += step) {
+    if (dbLoadPage(q) != dbOk) break;
+    PageInfo info{};
+    if (dbGetPageInfo(&info) == dbOk && (info.flags & kNotBrowsed) == 0) return q;
+  }
+  sndErrorBeep();
+  dbLoadPage(p);
+  return p;
+}
+
+bool generated(int p) { return p >= -29 && p <= -1; }
+
+}  // namespace
+
+int browseNext() {
+  const int p = currentPage();
+  if (generated(p)) {
+    sndErrorBeep();
+    return p;
+  }
+  return browse(p, 1);
+}
+
+int browsePrev() {
+  const int p = currentPage();
+  if (generated(p) || p < 1) {
+    sndErrorBeep();
+    return p;
+  }
+  return browse(p, -1);
+}

@@ -1,0 +1,40 @@
+// The history as the viewer uses it: every push and pop also updates the
+// viewer's copy of the newest entry, which the page transition, the pop-up
+// placement and the restore of link and top line read.
+#include <algorithm>
+
+#include "features/history.h"
+#include "ui/winlayout.h"
+#include "viewer/cmd.h"
+#include "viewer/viewstate.h"
+
+namespace {
+
+void syncNewest() {
+  const HistRec& h = histNewest();
+  HistEntry& e = viewState().newest;
+  e.database = h.database;
+  e.code = h.code;
+  e.link = h.link;
+  e.topLine = h.topLine;
+  e.kind = h.kind;
+  e.rect = h.rect;
+}
+
+}  // namespace
+
+void viewPush(int code, int link, int topLine, int kind, const VidRect* rect) {
+  histPush(code, link, topLine, kind, rect);
+  syncNewest();
+}
+
+int viewPop() {
+  histPop();
+  syncNewest();
+  return viewState().newest.code;
+}
+
+int viewRestoredTopLine() {
+  const int last = winLayout().lastTopLine;
+  return std::max(0, std::min<int>(viewState().newest.topLine, last));
+}

@@ -1,0 +1,161 @@
+// Starting and closing the viewer: the live settings, the hooks that tie the
+// toolkit, the file opening and the pointer zones to the page viewer, and
+// the start database with its home page.
+#include <cstring>
+#include <vector>
+
+#include "dos/dos.h"
+#include "features/fileopen.h"
+#include "kernel/db.h"
+#include "text/str.h"
+#include "ui/kbd.h"
+#include "ui/menu.h"
+#include "ui/vid.h"
+#include "ui/win.h"
+#include "ui/zone_page.h"
+#include "viewer/buttons.h"
+#include "viewer/cmd.h"
+#include "viewer/layout.h"
+#include "viewer/linkcursor.h"
+#include "viewer/scroll.h"
+#include "viewer/viewer.h"
+#include "viewer/viewstate.h"
+
+namespace {
+
+// The window must show at least this many rows.
+constexpr int kMinWindowRows = 8;
+
+// The short name on the menu bar: the database's ShortName value, else its
+// file name.
+void setShortName() {
+  char name[winShortNameRoom + 1] = "";
+  if (dbGetFileValue(name, "ShortName", sizeof name) == dbOk) {
+    winSetShortName(name, 0);
+    return;
+  }
+  char file[kDosPathMax] = "";
+  pathFileName(file, fileCurrent().path, sizeof file - 1);
+  winSetShortName(file, 1);
+}
+
+// What a change of the current file resets in the viewer.
+void fileChanged() {
+  ViewState& vs = viewState();
+  vs.page = PageInfo{};
+  vs.page.title = "";
+  vs.cursor = -1;
+  pageLayout();
+  btnBuild();
+  viewSetZoneButtons();
+  setShortName();
+}
+
+void installHooks() {
+  ViewState& vs = viewState();
+  winSetSettings(&vs.live);
+  winSetHooks(viewWinHooks());
+  vs.rebuildZones = [] { zoneBuild(); };
+  vs.historyDrop = [] { viewPop(); };
+
+  ZonePageHooks z;
+  z.linkVisible = [](int n) { return linkVisible(n); };
+  z.linkFirstVisible = [] {
+    LinkRec r{};
+    return linkFirstVisible(&r);
+  };
+  z.linkLastVisible = [] {
+    LinkRec r{};
+    return linkLastVisible(&r);
+  };
+  z.linkRect = [](int n) {
+    VidRect r{};
+    linkRect(n, &r);
+    return r;
+  };
+  z.drawLinkCursor = [](int n, int on) { drawLinkCursor(n, on); };
+  z.linkTaken = [](int n) { viewState().cursor = n; };
+  z.scrollOneLine = [](int dir) { scrollOneLine(dir); };
+  zonePageSetHooks(std::move(z));
+
+  FileOpenHooks f;
+  f.live = &vs.live;
+  f.fileChanged = fileChanged;
+  f.layout = [] { pageLayout(); };
+  fileSetHooks(std::move(f));
+}
+
+// Opens the start database named in the live record and loads its home page.
+int openStartDatabase() {
+  ViewState& vs = viewState();
+  winApplyColors(vs.live.colors, 0);
+  if (vs.live.manStartupFile[0] == '\0') return viewNoDatabase;
+  std::uint16_t need = 0;
+  if (const int rc = dbProbe(vs.live.manStartupFile, &need, nullptr); rc != dbOk) return rc;
+  if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
+  char path[kStartupFileRoom + 1];
+  strCopy(path, vs.live.manStartupFile);
+  if (const int rc = databaseOpen(path); rc != dbOk) return rc;
+  pageLayout();
+  const VidRect& w = winLayout().window;
+  if (w.bottom - w.top + 1 < kMinWindowRows) return viewSmallWindow;
+  int home = 0;
+  if (dbMapTopic(dbTopicHome, &home) != dbOk) return viewNoHome;
+  if (const int rc = dbLoadPage(home); rc != dbOk) return rc;
+  return viewOk;
+}
+
+}  // namespace
+
+void viewSetZoneButtons() {
+  std::vector<ZoneButton> buttons;
+  for (int i = 0; i < btnCount(); ++i) {
+    ZoneButton b;
+    b.rect = btnRect(i);
+    b.key = static_cast<int16_t>(btnKey(i));
+    buttons.push_back(b);
+  }
+  zonePageSetButtons(buttons);
+}
+
+int viewerInit(const Settings& start) {
+  ViewState& vs = viewState();
+  if (vs.initialised) return viewStartedTwice;
+  vs.live = start;
+  mouSetPresent((vs.live.flags & cfgFlagMouseIgnore) ? 0 : (mouDetect() ? 1 : 0));
+  vidSetSnow(vs.live.flags & cfgFlagCgaSnow ? 1 : 0);
+  vidInit();
+  sndSetBeepDisable(vs.live.flags & cfgFlagBeepOff ? 1 : 0);
+  installHooks();
+  const int rc = openStartDatabase();
+  if (rc != viewOk) {
+    dbClose();
+    return rc;
+  }
+  vs.initialised = true;
+  return viewOk;
+}
+
+int viewerDone() {
+  ViewState& vs = viewState();
+  if (!vs.initialised) return viewNotStarted;
+  dbClose();
+  vs.initialised = false;
+  return viewOk;
+}
+
+int viewerTitlePage() {
+  // Picture pages need graphics, which a terminal does not have: the text
+  // title page (-9) is the one to show.
+  const bool graphics = false;
+  int page = 0;
+  const int adapter = vidAdapter();
+  if (graphics && adapter != 1 && adapter != 3 && dbMapTopic(dbTopicTitle2, &page) == dbOk)
+    return page;
+  if (dbMapTopic(dbTopicTitle1, &page) == dbOk) return page;
+  return dbTopicTitle1;
+}
+
+void viewerSetTopicText(const char* text) {
+  strCopyMax(viewState().topicText, text ? text : "", viewTopicRoom);
+}

@@ -1,0 +1,213 @@
+// Showing a page and the in-page loop: keys, mouse actions, buttons and menu
+// shortcuts become the next command code.
+#include <algorithm>
+
+#include "features/bookmark.h"
+#include "features/visited.h"
+#include "kernel/db.h"
+#include "ui/errbox.h"
+#include "ui/kbdkeys.h"
+#include "ui/menu.h"
+#include "ui/vid.h"
+#include "ui/win.h"
+#include "ui/zone_page.h"
+#include "viewer/buttons.h"
+#include "viewer/cmd.h"
+#include "viewer/layout.h"
+#include "viewer/linkcursor.h"
+#include "viewer/popup.h"
+#include "viewer/viewer.h"
+#include "viewer/viewstate.h"
+
+namespace {
+
+// An input that leaves the in-page loop where it is.
+constexpr int kGoOn = 0x10000;
+
+// Commands of the Place bookmark items (Ctrl+F1 .. Ctrl+F9): 80 .. 88.
+constexpr int kPlaceBookmarkFirst = 80;
+constexpr int kPlaceBookmarkLast = 88;
+
+// The in-page loop's state for one page.
+struct PageLoop {
+  int code;    // the code the page is shown under
+  int cursor;  // the link with the cursor, -1 none
+
+  // A history entry for the place shown now.
+  void push(int kind, const VidRect* rect = nullptr) const {
+    viewPush(code, cursor, winLayout().topLine, kind, rect);
+  }
+
+  // A command from a button or a menu item.
+  int command(int cmd) const {
+    if (cmd == viewCmdBrowseNext) {
+      push(viewKindWipeRight);
+      return viewCmdBrowseNext;
+    }
+    if (cmd == viewCmdBrowsePrev) {
+      push(viewKindWipeLeft);
+      return viewCmdBrowsePrev;
+    }
+    if (cmd == viewCmdBack) return viewCmdBack;
+    push(viewKindPlain);
+    return cmd;
+  }
+
+  int followLink() const {
+    if (cursor < 0) return kGoOn;
+    LinkRec link{};
+    if (dbGetLink(cursor, &link) != dbOk) return kGoOn;
+    const int target = link.target;
+    if (target == code) return kGoOn;
+    // On the history list page a link's target is a list position.
+    if (code == viewCmdHistoryList) return target;
+    if (target == viewCmdBrowsePrev || target == viewCmdBrowseNext) return command(target);
+    if (target == viewCmdBack) return viewCmdBack;
+    VidRect r{};
+    linkRect(cursor, &r);
+    const VidRect grown = viewGrowRect(r);
+    push(viewKindZoom, &grown);
+    return target;
+  }
+
+  // A settings item: placing a bookmark is carried out here; the other
+  // settings commands are not available.
+  int settingItem(int id) const {
+    const int cmd = menuItemCmd(id);
+    if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
+      PageInfo info{};
+      dbGetPageInfo(&info);
+      bookmarkPlace(cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
+                    info.title ? info.title : "");
+      return kGoOn;
+    }
+    unimplementedBox();
+    return kGoOn;
+  }
+
+  int menuItem(int id) const {
+    if (menuIsSetting(id)) return settingItem(id);
+    if (const int slot = bookmarkOfItem(id); slot > 0) {
+      // Into the bookmark by going back, so that going back from there
+      // returns here.
+      push(viewKindPlain);
+      viewPush(bookmarkCode(slot), -1, bookmarkLine(slot), viewKindPlain);
+      return viewCmdBack;
+    }
+    return command(menuItemCmd(id));
+  }
+
+  int act(int key) {
+    switch (key) {
+      case zoneCodeMenuBar:
+        // The pull-down menus are not available.
+        unimplementedBox();
+        return kGoOn;
+      case zoneCodeShortName:
+        push(viewKindPlain);
+        return viewCmdFileList;
+      case zoneCodeRight:
+      case keyBackspace:
+      case keyEsc:
+        return viewCmdBack;
+      case viewCmdLeave:
+        return viewCmdLeave;
+      case keyEnter:
+        return followLink();
+      case '+':
+      case '=':
+        return command(viewCmdBrowseNext);
+      case '-':
+      case '_':
+        return command(viewCmdBrowsePrev);
+      default:
+        break;
+    }
+    if (const int cmd = btnLookup(key); cmd != btnNone) return command(cmd);
+    if (const int id = menuFindKey(key); id >= 0) return menuItem(id);
+    if (menuFindHot(-1, key) >= 0) {
+      // Alt plus a menu's letter would open that menu.
+      unimplementedBox();
+      return kGoOn;
+    }
+    cursor = moveCursor(key, cursor);
+    return kGoOn;
+  }
+};
+
+}  // namespace
+
+VidRect viewGrowRect(const VidRect& r) {
+  VidRect g = r;
+  if (g.left > 0) --g.left;
+  if (g.top > 0) --g.top;
+  if (g.right < vidCols() - 1) ++g.right;
+  if (g.bottom < vidRows() - 1) ++g.bottom;
+  return g;
+}
+
+int showPage(int code) {
+  ViewState& vs = viewState();
+  vs.code = code;
+  PageInfo info{};
+  dbGetPageInfo(&info);
+  pageLayout();
+
+  if (info.flags & dbPageCommand) {
+    // Running a command page's commands is not available.
+    unimplementedBox();
+    return viewCmdBack;
+  }
+  if (info.flags & dbPagePopup) {
+    popupPage();
+    const int back = viewPop();
+    vs.restore = true;
+    vs.newest.kind = viewKindNone;
+    return back;
+  }
+  if (code != viewCmdHistoryList) visitedAdd(code, info.title ? info.title : "");
+  if ((info.flags & dbPagePicture) || info.pictureCount > 0) {
+    // Pictures cannot be shown on this screen.
+    unimplementedBox();
+    return viewCmdBack;
+  }
+
+  WinLayout& lay = winLayout();
+  lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine() : 0);
+  winPageEffect(vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
+  winDrawPage();
+  return pageKeyLoop(code);
+}
+
+int pageKeyLoop(int code) {
+  ViewState& vs = viewState();
+  LinkRec rec{};
+  PageLoop loop{code, -1};
+  if (vs.restore) {
+    vs.restore = false;
+    winLayout().topLine = static_cast<uint16_t>(viewRestoredTopLine());
+    loop.cursor = linkVisible(vs.newest.link) ? vs.newest.link : linkFirstVisible(&rec);
+  } else {
+    loop.cursor = linkFirstVisible(&rec);
+  }
+
+  for (;;) {
+    vs.cursor = loop.cursor;
+    if (viewCheckResize()) loop.cursor = vs.cursor;
+    zoneBuild();
+    if (loop.cursor < 0) loop.cursor = linkFirstVisible(&rec);
+    winDrawScrollBar();
+    drawLinkCursor(loop.cursor, 1);
+    vs.cursor = loop.cursor;
+    const int was = loop.cursor;
+    const int key = zoneWaitInput(loop.cursor);
+    drawLinkCursor(was, 0);
+    if (loop.cursor != was) drawLinkCursor(loop.cursor, 0);
+    vs.cursor = loop.cursor;
+    if (viewCheckResize()) loop.cursor = vs.cursor;
+    if (key == keyResize) continue;  // the window was drawn at the new size
+    const int next = loop.act(key);
+    vs.cursor = loop.cursor;
+    if (next != kGoOn) return next;
+  }
+}

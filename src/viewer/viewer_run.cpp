@@ -1,0 +1,101 @@
+// One run of the viewer: from the first code to the leave command.
+#include "dos/dos.h"
+#include "features/fileopen.h"
+#include "kernel/db.h"
+#include "text/str.h"
+#include "ui/errbox.h"
+#include "ui/kbd.h"
+#include "ui/vid.h"
+#include "ui/win.h"
+#include "viewer/announce.h"
+#include "viewer/buttons.h"
+#include "viewer/cmd.h"
+#include "viewer/layout.h"
+#include "viewer/popup.h"
+#include "viewer/viewer.h"
+#include "viewer/viewstate.h"
+
+namespace {
+
+bool windowCoversScreen() {
+  const VidRect& w = winLayout().window;
+  return w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() && w.bottom + 1 >= vidRows();
+}
+
+// Steps 4 to 10 of a run, with the critical-error handling installed.
+int runFrom(int code) {
+  ViewState& vs = viewState();
+
+  // A command-line look-up word: found in the open database, or the code
+  // of the "not found" page.
+  if (code == viewCmdLookupTopic) {
+    code = viewTopicLookup(vs.topicText, true);
+    if (code == dbTopicNotFound) {
+      // The walk over the other databases starts from the home page and
+      // goes back to it when it fails; this viewer searches only the open
+      // database, so it fails at once.
+      viewPush(dbTopicHome, 0, -1, 0);
+      viewPop();
+    }
+  }
+
+  // No file stays open between runs.
+  char path[kStartupFileRoom + 1];
+  strCopy(path, vs.live.manStartupFile);
+  dbClose();
+  if (const int rc = databaseOpen(path); rc != dbOk) return rc;
+
+  if (code == viewCmdBack) {
+    code = viewPop();
+    vs.restore = true;
+  }
+  if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
+  PageInfo info{};
+  dbGetPageInfo(&info);
+
+  if (info.flags & dbPageAnnounce) {
+    announcePage(vs.installing);
+    if (vs.installing) return viewOk;
+    pageLayout();
+    if (!windowCoversScreen()) vidRestoreScreen(0);
+    winDrawFrame();
+    code = dbTopicHome;
+    if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
+    dbGetPageInfo(&info);
+  }
+
+  vs.startPage = code;
+  winApplyColors(vs.live.colors, 0);
+  pageLayout();
+  if ((info.flags & dbPagePicture) == 0) winDrawFrame();
+  if (info.flags & dbPagePopup) {
+    // A pop-up page first: shown over the empty window, then back.
+    popupPage();
+    code = viewCmdBack;
+  }
+  return cmdLoop(code);
+}
+
+}  // namespace
+
+int viewerRun(int code) {
+  ViewState& vs = viewState();
+  if (!vs.initialised) return viewNotStarted;
+  dlgInstallReports();
+  pageLayout();
+  btnBuild();
+  viewSetZoneButtons();
+  if (mouPresent()) {
+    const VidRect& w = winLayout().window;
+    mouSetPos(w.left + 1, w.top);
+    mouShow();
+  }
+  if (code == 0) code = vs.startPage;
+  // A terminal resize arrives as a key, so that a page waiting for input is
+  // drawn again at once.
+  kbdSetResizeKey(1);
+  const int rc = runFrom(code);
+  kbdSetResizeKey(0);
+  dlgRemoveReports();
+  return rc;
+}

@@ -1,0 +1,30 @@
+// Looking a topic text up in the index of the open database.
+#include <algorithm>
+
+#include "kernel/db.h"
+#include "ui/winlayout.h"
+#include "viewer/cmd.h"
+#include "viewer/layout.h"
+#include "viewer/linkcursor.h"
+
+int viewTopicLookup(const char* text, bool zoom) {
+  if (!text || !*text) return dbTopicNotFound;
+  int index = 0;
+  dbMapTopic(dbTopicIndex, &index);
+  if (dbLoadPage(index) != dbOk) return dbTopicNotFound;
+  int n = -1;
+  LinkRec link{};
+  if (dbFindLinkByName(text, &n) != dbOk || dbGetLink(n, &link) != dbOk) return dbTopicNotFound;
+  if (zoom) {
+    // The index page as it would stand with the entry on its first line:
+    // the page change zooms out of the entry.
+    pageLayout();
+    WinLayout& lay = winLayout();
+    lay.topLine = static_cast<uint16_t>(std::min<int>(std::max<int>(link.line, 0), lay.lastTopLine));
+    VidRect r{};
+    linkRect(n, &r);
+    const VidRect grown = viewGrowRect(r);
+    viewPush(dbTopicIndex, n, link.line, 3, &grown);
+  }
+  return link.target;
+}

@@ -1,0 +1,113 @@
+// The page viewer's shared state: one record that the command loop, the
+// page window layout and drawing, the link cursor and the history read and
+// write. There is one viewer, so there is one record (viewState()).
+//
+// The page window layout itself (window, text and bar rectangles, visible
+// lines, text width, top line, last top line) is the toolkit's record
+// winLayout() (ui/winlayout.h); the viewer fills it with pageLayout
+// (viewer/layout.h) and keeps the top line there. The live settings record
+// below is the one the toolkit draws with (winSetSettings).
+//
+// Fields are added to this record, never removed or renamed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "config/settings.h"
+#include "kernel/db.h"
+#include "ui/vid.h"
+#include "ui/winlayout.h"
+
+// ---- button bar -------------------------------------------------------------
+
+inline constexpr int viewMaxButtons = 20;
+// The bar text: labels of at most 255 characters are appended while the text
+// is shorter than the bar (at most 256 cells), each followed by a separator.
+inline constexpr int viewBarTextRoom = 520;
+inline constexpr uint8_t viewBarSeparator = 0xB3;  // '│'
+
+// One button of the button bar. start, length and mark are columns within
+// the bar text.
+struct ViewButton {
+  uint8_t start = 0;
+  uint8_t length = 0;
+  uint8_t hot = 0;       // hot character, 0 for none: Alt plus it presses the button
+  uint8_t mark = 0;      // the one column drawn in the hot-key colour
+  int16_t key = 0;       // key code that presses the button
+  int16_t command = 0;   // command code the button issues
+};
+
+struct ViewButtons {
+  int count = 0;
+  ViewButton button[viewMaxButtons]{};
+  int textLength = 0;                 // characters of text, without the NUL
+  char text[viewBarTextRoom + 1]{};   // the labels joined by separators
+};
+
+// ---- history ----------------------------------------------------------------
+
+// Transition kinds of a page change.
+enum : int {
+  viewKindPlain = 0,  // the text is cleared
+  viewKindWipeLeft = 1,   // columns blanked left to right (when going back)
+  viewKindWipeRight = 2,  // columns blanked right to left (when going back)
+  viewKindZoom = 3,   // zoom between the followed link and the text rectangle
+  viewKindNone = 4,   // no effect
+};
+
+// One entry of the history stack.
+struct HistEntry {
+  int16_t database = 0;   // file-list index of the database
+  int16_t code = 0;       // page or topic code to return to
+  int16_t link = -1;      // link that had the cursor, -1 for none
+  int16_t topLine = 0;    // top line of the page then
+  uint16_t kind = 0;      // transition kind (viewKind...)
+  VidRect rect{};         // origin of a zoom (kind 3), else all 0
+};
+
+// ---- the record -------------------------------------------------------------
+
+inline constexpr int viewTopicRoom = 63;
+
+struct ViewState {
+  // Between runs.
+  bool initialised = false;
+  int startPage = 0;        // the page shown first by the last run
+  bool restore = false;     // page reached by going back: top line and
+                            // cursor come from the newest history entry
+  Settings live;            // the live settings record
+  char topicText[viewTopicRoom + 1] = "";
+  bool installing = false;  // start-up is installing the resident copy
+                            // (announcements are timed)
+
+  // The page being shown.
+  int code = 0;             // the command code it was shown under
+  PageInfo page{};          // the current page's information: pageLayout
+                            // reads it again (dbGetPageInfo) and sets its
+                            // scrollable bit (dbPageScrollable) from the layout
+  int cursor = -1;          // link with the link cursor, -1 for none
+
+  // The newest history entry: a copy of the entry last pushed or popped.
+  // Read by the page transition, the pop-up placement and the restore of
+  // link and top line.
+  HistEntry newest{};
+
+  // The button table of the open database (default bar until btnBuild).
+  ViewButtons buttons{};
+
+  // Rebuilds the page window's pointer zones from the layout; pageLayout
+  // calls it last. Unset: nothing (no pointer zones).
+  std::function<void()> rebuildZones;
+  // Shows the current picture page as an announcement: no title; without
+  // the continue line when timed. Unset: picture announcements show nothing.
+  std::function<void(bool timed)> announcePicture;
+  // Drops the history entry pushed for the page just shown (the history
+  // pop). Unset: nothing.
+  std::function<void()> historyDrop;
+};
+
+inline ViewState& viewState() {
+  static ViewState state;
+  return state;
+}

@@ -1,0 +1,233 @@
+// Shared helpers of the feature tests: a scratch directory per test, small
+// databases made by the writer, and a fresh viewer-side world (working heap,
+// headless screen, menu table, file list, history, visited list, bookmarks,
+// current file, configuration strings) for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "dos/heap.h"
+#include "dos/report.h"
+#include "features/bookmark.h"
+#include "features/filelist.h"
+#include "features/fileopen.h"
+#include "features/history.h"
+#include "features/visited.h"
+#include "kernel/db.h"
+#include "kernel/dbwrite.h"
+#include "text/str.h"
+#include "ui/dlg.h"
+#include "ui/menu.h"
+#include "ui/vidheadless.h"
+#include "ui/win.h"
+#include "ui/winlayout.h"
+
+namespace ftest {
+
+// Sets an environment variable for the scope and puts the old value back.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~EnvVar() {
+    if (old_) {
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_.c_str());
+    }
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+// Runs in a directory for the scope.
+class InDir {
+ public:
+  explicit InDir(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDir() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+  }
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
+
+ private:
+  std::filesystem::path old_;
+};
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A small database named `name` with `pages` pages titled "<name> page i".
+inline DbwDatabase smallDatabase(const std::string& name, int pages = 3) {
+  DbwDatabase db;
+  db.name = name;
+  for (int i = 0; i < pages; ++i) {
+    DbwPage p;
+    p.title = name + " page " + std::to_string(i);
+    p.lines = {"Line one of " + p.title, "Line two"};
+    db.pages.push_back(p);
+  }
+  db.topics = {{-8, 0}};
+  return db;
+}
+
+// Takes every free block of the working heap for its scope, so that the next
+// allocation fails.
+class HeapHog {
+ public:
+  HeapHog() {
+    for (std::size_t n = heapLargest(); n > 0; n = heapLargest()) {
+      void* p = heapAlloc(n);
+      if (p == nullptr) break;
+      blocks_.push_back(p);
+    }
+  }
+  ~HeapHog() {
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) heapFree(*it);
+  }
+  HeapHog(const HeapHog&) = delete;
+  HeapHog& operator=(const HeapHog&) = delete;
+
+ private:
+  std::vector<void*> blocks_;
+};
+
+class FeatureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tambo-features-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
+    heapInitDefault();
+    reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
+    dlgResetModule();
+    menuTableReset();
+    winSetSettings(nullptr);
+    cfgInitStrings();
+    cfgInitRecord(live_);
+    live_.kernelMem = kernel_.data();
+    live_.kernelMemSize = static_cast<std::uint16_t>(kernel_.size());
+    std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
+    winSetSettings(&live_);
+    ini_ = root_ + "/cfg/TAMBO.INI";
+    strCopyMax(cfgStrings.iniPath, ini_.c_str(), kIniPathRoom);
+    fileOpenReset();
+    FileOpenHooks hooks;
+    hooks.live = &live_;
+    hooks.fileChanged = [this] { ++fileChanges_; };
+    hooks.layout = [this] {
+      ++layouts_;
+      WinLayout& l = winLayout();
+      const VidRect w = window_;
+      l.window = w;
+      l.menuBar = VidRect{w.left, w.top, w.right, w.top};
+      l.buttonBar = VidRect{w.left, w.bottom, w.right, w.bottom};
+      l.text = VidRect{static_cast<std::uint8_t>(w.left + 1), static_cast<std::uint8_t>(w.top + 2),
+                       static_cast<std::uint8_t>(w.right - 1),
+                       static_cast<std::uint8_t>(w.bottom - 2)};
+      l.scrollBar = VidRect{w.right, static_cast<std::uint8_t>(w.top + 1), w.right,
+                            static_cast<std::uint8_t>(w.bottom - 1)};
+      l.textTop = l.text.top;
+      l.textLeft = l.text.left;
+      l.textWidth = static_cast<std::uint16_t>(l.text.right - l.text.left + 1);
+      l.visibleLines = static_cast<std::uint16_t>(l.text.bottom - l.text.top + 1);
+    };
+    fileSetHooks(std::move(hooks));
+    fileSearchListSet("");
+  }
+
+  void TearDown() override {
+    // Everything that holds working-heap blocks lets go before the heap.
+    histFree();
+    visitedClear();
+    bookmarksClear();
+    fileListClear();
+    fileOpenReset();
+    dbResetKernel();
+    menuTableReset();
+    winSetSettings(nullptr);
+    cfgInitStrings();
+    reportSetHook(nullptr);
+    heapReset();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+
+  // A directory under the scratch root, created, with a final '/'.
+  std::string dir(const std::string& name) const {
+    const std::string d = root_ + "/" + name;
+    std::filesystem::create_directories(d);
+    return d + "/";
+  }
+
+  // Writes a database file; the path.
+  std::string writeDb(const std::string& dirPath, const std::string& file, const DbwDatabase& db) {
+    const std::string path = dirPath + file;
+    DbwError err;
+    EXPECT_EQ(dbwWriteFile(db, path.c_str(), err), dbwOk) << err.message;
+    return path;
+  }
+  std::string writeDb(const std::string& dirPath, const std::string& file, const std::string& name) {
+    return writeDb(dirPath, file, smallDatabase(name));
+  }
+
+  // A text file that passes the text test.
+  std::string writeText(const std::string& dirPath, const std::string& file,
+                        const std::string& text = "Hello\r\nworld\r\n") {
+    writeFile(dirPath + file, text);
+    return dirPath + file;
+  }
+
+  std::vector<std::string> titles() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < fileListCount(); ++i) out.emplace_back(fileListTitle(i));
+    return out;
+  }
+
+  // Hermetic searches: no PATH, no TAMBOPATH of the person running the tests.
+  EnvVar path_{"PATH", ""};
+  EnvVar tambo_{"TAMBOPATH", nullptr};
+  HeadlessScreen screen_;
+  std::string root_;
+  std::string ini_;
+  Settings live_;
+  std::vector<std::uint8_t> kernel_ = std::vector<std::uint8_t>(65280);
+  VidRect window_{0, 0, 79, 24};
+  int fileChanges_ = 0;
+  int layouts_ = 0;
+  int reports_ = 0;
+};
+
+}  // namespace ftest

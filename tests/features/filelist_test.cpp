@@ -1,0 +1,377 @@
+// The file list: the text test, unique titles, search order along the search
+// list and PATH, extensions, limits, and building once between clears.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <cerrno>
+
+#include "dos/crit.h"
+#include "dos/dos.h"
+#include "dos/fault.h"
+#include "platform/headless.h"
+#include "features_testutil.h"
+
+namespace {
+
+using ftest::EnvVar;
+using ftest::FeatureTest;
+using ftest::InDir;
+using ftest::writeFile;
+using Titles = std::vector<std::string>;
+
+// ---- the text test ----------------------------------------------------------
+
+struct TextCase {
+  const char* what;
+  std::string bytes;
+  int result;
+};
+
+TEST_F(FeatureTest, TextTestTakesSmallFilesWithCrLfInTheirFirst255Bytes) {
+  const std::string crlfAtEnd = std::string(253, 'x') + "\r\n";      // bytes 253, 254
+  const std::string crlfTooLate = std::string(254, 'x') + "\r\n";    // bytes 254, 255
+  const TextCase cases[] = {
+      {"40000 bytes", "ab\r\n" + std::string(39996, 'x'), 0},
+      {"40001 bytes", "ab\r\n" + std::string(39997, 'x'), 5},
+      {"empty", "", 5},
+      {"one line end", "\r\n", 0},
+      {"CR LF at bytes 253 and 254", crlfAtEnd + "tail", 0},
+      {"CR LF only from byte 254", crlfTooLate + "tail", 5},
+      {"LF alone", "one\ntwo\n", 5},
+      {"CR alone", "one\rtwo\r", 5},
+      {"LF CR", "one\n\rtwo", 5},
+  };
+  const std::string d = dir("t");
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(d + "f.txt", c.bytes);
+    std::uint16_t need = 1;
+    char title[kTextTitleRoom + 1] = "?";
+    EXPECT_EQ(isTextFile((d + "f.txt").c_str(), &need, title), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(need, c.bytes.size() + c.bytes.size() / 16);
+      EXPECT_STREQ(title, "f.txt (text)");
+    }
+  }
+  EXPECT_EQ(isTextFile((d + "missing.txt").c_str(), nullptr, nullptr), 5);
+}
+
+TEST_F(FeatureTest, TextTitleCutsLongNamesSoTheMarkStays) {
+  const std::string d = dir("t");
+  const std::string name(50, 'n');
+  writeText(d, name + ".txt");
+  char title[kTextTitleRoom + 1];
+  ASSERT_EQ(isTextFile((d + name + ".txt").c_str(), nullptr, title), 0);
+  EXPECT_EQ(std::string(title), std::string(33, 'n') + " (text)");
+}
+
+// ---- entries ----------------------------------------------------------------
+
+TEST_F(FeatureTest, AddKeepsTitlesUniqueRegardlessOfCase) {
+  EXPECT_EQ(fileListAdd("Guide", "/a/guide.tmb", 100, fileKindDatabase), 0);
+  EXPECT_EQ(fileListAdd("Notes", "/a/notes.tmb", 300, fileKindDatabase), 1);
+  EXPECT_EQ(fileListAdd("GUIDE", "/b/guide.tmb", 900, fileKindDatabase), 0);
+  EXPECT_EQ(fileListCount(), 2);
+  EXPECT_STREQ(fileListPath(0), "/a/guide.tmb");
+  EXPECT_EQ(fileListNeed(0), 100);
+  EXPECT_EQ(fileListKind(1), fileKindDatabase);
+  EXPECT_EQ(fileListTitle(2), nullptr);
+  EXPECT_EQ(fileListPath(-1), nullptr);
+  EXPECT_EQ(fileListKind(5), 0);
+}
+
+TEST_F(FeatureTest, AddRefusesThe33rdEntryAndEntriesWithoutMemory) {
+  for (int i = 0; i < kFileListMax; ++i) {
+    const std::string t = "T" + std::to_string(i);
+    ASSERT_EQ(fileListAdd(t.c_str(), "/p", 1, fileKindText), i);
+  }
+  EXPECT_EQ(fileListAdd("one more", "/p", 1, fileKindText), -1);
+  EXPECT_EQ(fileListAdd("t5", "/q", 1, fileKindText), 5);  // an existing title still answers
+  fileListClear();
+  EXPECT_EQ(fileListCount(), 0);
+  EXPECT_FALSE(fileListSearched());
+
+  // No working-heap memory for an entry's block.
+  ftest::HeapHog hog;
+  EXPECT_EQ(fileListAdd("A title that needs room", "/some/long/path", 1, fileKindText), -1);
+  EXPECT_EQ(fileListCount(), 0);
+}
+
+TEST_F(FeatureTest, MaxNeedIsTheLargestOfAllEntries) {
+  fileListAdd("a", "/a", 500, fileKindDatabase);
+  fileListAdd("b", "/b", 42500, fileKindText);
+  fileListAdd("c", "/c", 7000, fileKindDatabase);
+  EXPECT_EQ(fileListMaxNeed(), 42500);
+}
+
+// ---- building ---------------------------------------------------------------
+
+TEST_F(FeatureTest, SearchFindsDatabasesAndTextFilesWithTheExtensionInAnyCase) {
+  const std::string d = dir("docs");
+  writeDb(d, "b.tmb", "Beta");
+  writeDb(d, "a.TMB", "Alpha");
+  writeText(d, "readme.tmb");                 // not a database, but text
+  writeFile(d + "junk.tmb", "no line end");   // neither
+  writeDb(d, "other.hlp", "Other");           // another extension
+  fileSearchDir(d.c_str(), "Tmb");
+  EXPECT_EQ(titles(), (Titles{"Alpha", "Beta", "readme.tmb (text)"}));
+  EXPECT_STREQ(fileListPath(0), (d + "a.TMB").c_str());
+  EXPECT_EQ(fileListKind(0), fileKindDatabase);
+  EXPECT_EQ(fileListKind(2), fileKindText);
+  std::uint16_t need = 0;
+  ASSERT_EQ(dbProbe((d + "b.tmb").c_str(), &need, nullptr), dbOk);
+  EXPECT_EQ(fileListNeed(1), need);
+}
+
+TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
+  const std::string one = dir("one");
+  const std::string two = dir("two");
+  writeDb(two, "g.tmb", "Two guide");
+  writeText(two, "notes.txt");
+  writeDb(one, "g.tmb", "One guide");
+  writeText(one, "list.txt");
+  writeDb(one, "h.hlp", "Help file");
+  fileSearchListSet((one + ";" + two).c_str());
+
+  fileListBuild(false);
+  EXPECT_EQ(titles(),
+            (Titles{"One guide", "Two guide", "Help file", "list.txt (text)", "notes.txt (text)"}));
+
+  fileListClear();
+  strCopy(cfgStrings.manExtensions, "TXT,Tmb");
+  fileListBuild(false);
+  EXPECT_EQ(titles(), (Titles{"list.txt (text)", "notes.txt (text)", "One guide", "Two guide"}));
+}
+
+TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {
+  const std::string first = dir("first");
+  const std::string cwd = dir("cwd");
+  writeDb(first, "guide.tmb", "Guide");
+  writeDb(cwd, "guide.tmb", "Guide");     // the same database in the current directory
+  writeDb(cwd, "copy.tmb", "GUIDE");      // another file with the same name
+  EnvVar tambo("TAMBOPATH", first.substr(0, first.size() - 1).c_str());
+  InDir in(cwd);
+  fileSearchListBuild("");
+  fileListBuild(false);
+  ASSERT_EQ(titles(), (Titles{"Guide"}));
+  EXPECT_STREQ(fileListPath(0), (first + "guide.tmb").c_str());
+}
+
+TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
+  const std::string d = dir("d");
+  writeDb(d, "x.abcd", "Four");
+  writeDb(d, "y.ef", "Rest");
+  writeDb(d, "z.abcdef", "Whole");
+  fileSearchListSet(d.c_str());
+  strCopy(cfgStrings.manExtensions, "ABCDEF");
+  fileListBuild(false);
+  EXPECT_EQ(titles(), (Titles{"Four", "Rest"}));
+
+  // Separators: a comma and spaces after each extension; stray separators
+  // give no empty extension (which would match names without one).
+  fileListClear();
+  writeDb(d, "noext", "Bare");
+  strCopy(cfgStrings.manExtensions, "EF , ABCD,,");
+  fileListBuild(false);
+  EXPECT_EQ(titles(), (Titles{"Rest", "Four"}));
+}
+
+TEST_F(FeatureTest, The33rdFileFoundIsNotListed) {
+  const std::string d = dir("many");
+  for (int i = 0; i < 33; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%02d.txt", i);
+    writeText(d, name);
+  }
+  fileSearchListSet(d.c_str());
+  fileListBuild(false);
+  ASSERT_EQ(fileListCount(), kFileListMax);
+  EXPECT_STREQ(fileListTitle(31), "f31.txt (text)");
+}
+
+TEST_F(FeatureTest, PathIsSearchedOnlyWhileNothingWasFound) {
+  const std::string list = dir("list");
+  const std::string bin1 = dir("bin1");
+  const std::string bin2 = dir("bin2");
+  writeDb(bin1, "p.tmb", "On path");
+  writeDb(bin2, "q.hlp", "Help on path");
+  writeText(list, "local.txt");
+  fileSearchListSet(list.c_str());
+  // Empty entries of PATH must not turn into the root directory.
+  EnvVar path("PATH", (":" + bin1 + "::" + bin2.substr(0, bin2.size() - 1)).c_str());
+
+  // Nothing of Tmb along the search list: PATH gives one; from then on PATH
+  // is not searched (Hlp is found only on PATH, so it stays out).
+  fileListBuild(false);
+  EXPECT_EQ(titles(), (Titles{"On path", "local.txt (text)"}));
+
+  // When the search list has a database of the first extension, PATH is
+  // never looked at.
+  fileListClear();
+  writeDb(list, "l.tmb", "Local");
+  fileListBuild(false);
+  EXPECT_EQ(titles(), (Titles{"Local", "local.txt (text)"}));
+}
+
+TEST_F(FeatureTest, BuildingHappensOnceBetweenClears) {
+  const std::string d = dir("d");
+  writeDb(d, "a.tmb", "First");
+  fileSearchListSet(d.c_str());
+  fileListBuild(false);
+  EXPECT_TRUE(fileListSearched());
+  writeDb(d, "b.tmb", "Second");
+  fileListBuild(false);
+  EXPECT_EQ(titles(), (Titles{"First"}));
+  fileListClear();
+  fileListBuild(false);
+  EXPECT_EQ(titles(), (Titles{"First", "Second"}));
+}
+
+TEST_F(FeatureTest, IndexOfBuildsUnlessTheOnlyEntryMatches) {
+  const std::string d = dir("d");
+  writeDb(d, "a.tmb", "Alpha");
+  writeDb(d, "b.tmb", "Beta");
+  fileSearchListSet(d.c_str());
+
+  fileListAdd("Beta", (d + "b.tmb").c_str(), 1, fileKindDatabase);
+  EXPECT_EQ(fileListIndexOf("beta"), 0);
+  EXPECT_FALSE(fileListSearched());
+
+  EXPECT_EQ(fileListIndexOf("ALPHA"), 1);  // built now, behind the entry held
+  EXPECT_TRUE(fileListSearched());
+  EXPECT_EQ(titles(), (Titles{"Beta", "Alpha"}));
+  EXPECT_EQ(fileListIndexOf("Gamma"), -1);
+}
+
+// The screen as it stood when the disk-error handler was asked.
+std::string g_screenAtError;
+int snapshotAndCancel(std::uint16_t, std::uint16_t) {
+  g_screenAtError = headlessChars();
+  return 0;
+}
+
+TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSkipped) {
+  const std::string d = dir("d");
+  writeDb(d, "a.tmb", "Alpha");
+  writeDb(d, "b.tmb", "Beta");
+  fileSearchListSet(d.c_str());
+  g_screenAtError.clear();
+  critInstall(snapshotAndCancel);
+  {
+    DosFaultScope faults;
+    dosFaultInject(DosOp::Open, EIO, 1);  // the first file opened fails
+    fileListBuild(true);
+  }
+  critRestore();
+  EXPECT_EQ(titles(), (Titles{"Beta"}));
+  // The box, its text on its row 2 inside the frame.
+  std::vector<std::string> rows;
+  for (std::size_t at = 0; at < g_screenAtError.size();) {
+    const std::size_t end = g_screenAtError.find('\n', at);
+    rows.push_back(g_screenAtError.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 25u);
+  int textRow = -1;
+  for (int r = 0; r < 25; ++r)
+    if (rows[r].find(kSearchingText) != std::string::npos) textRow = r;
+  ASSERT_GE(textRow, 2) << g_screenAtError;
+  EXPECT_NE(rows[textRow].find(std::string("\xe2\x94\x82 ") + kSearchingText + " "),
+            std::string::npos)
+      << rows[textRow];
+  EXPECT_NE(rows[textRow - 2].find("\xe2\x94\x8c"), std::string::npos);  // the frame's top
+  EXPECT_FALSE(dlgIsOpen());
+}
+
+TEST_F(FeatureTest, SearchingBoxLeavesTheScreenAsItWas) {
+  const std::string d = dir("d");
+  writeDb(d, "a.tmb", "Alpha");
+  fileSearchListSet(d.c_str());
+  for (int r = 0; r < 25; ++r) vidPutStr("background", r, 30, 0x1E);
+  const std::string before = screen_.chars();
+  fileListBuild(true);
+  EXPECT_EQ(fileListCount(), 1);
+  EXPECT_EQ(screen_.chars(), before);
+  EXPECT_FALSE(dlgIsOpen());
+}
+
+TEST_F(FeatureTest, MaxNeedBuildsTheListSilently) {
+  const std::string d = dir("d");
+  writeDb(d, "a.tmb", "Alpha");
+  writeText(d, "big.txt", "x\r\n" + std::string(16000, 'y'));
+  fileSearchListSet(d.c_str());
+  const std::string before = screen_.chars();
+  EXPECT_EQ(fileListMaxNeed(), 16003 + 16003 / 16);
+  EXPECT_EQ(fileListCount(), 2);
+  EXPECT_EQ(screen_.chars(), before);
+}
+
+// ---- the search list --------------------------------------------------------
+
+TEST_F(FeatureTest, SearchListOrderAndNoDuplicates) {
+  const std::string docs = dir("docs");
+  const std::string more = dir("more");
+  const std::string cwd = dir("cwd");
+  const std::string man = dir("man");
+  InDir in(cwd);
+
+  // TAMBOPATH entries, separated by ';' or ':', each with a final '/'; the
+  // current directory is not entered again when TAMBOPATH has it.
+  const std::string tp = docs.substr(0, docs.size() - 1) + ";" + more + ":" +
+                         cwd.substr(0, cwd.size() - 1);
+  {
+    EnvVar tambo("TAMBOPATH", tp.c_str());
+    fileSearchListBuild((man + "guide.tmb").c_str());
+  }
+  std::vector<std::string> entries;
+  char entry[kDosPathMax];
+  for (const char* p = fileSearchList(); *p != '\0';) {
+    p += pathListNext(entry, p, sizeof entry - 1);
+    entries.emplace_back(entry);
+  }
+  ASSERT_GE(entries.size(), 5u);
+  EXPECT_EQ(entries[0], docs);
+  EXPECT_EQ(entries[1], more);
+  EXPECT_EQ(entries[2], cwd);
+  EXPECT_EQ(entries[3], man);
+  // The program's data directory comes last (no manual lies beside the test
+  // program, so it is the installed one).
+  EXPECT_EQ(entries.back(), fileDataDir());
+  EXPECT_EQ(entries.size(), 5u);
+}
+
+TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {
+  const std::string cwd = dir("cwd");
+  dir("cwd/sub");
+  InDir in(cwd);
+  EnvVar tambo("TAMBOPATH", nullptr);
+  fileSearchListBuild("sub/guide.tmb");
+  const std::string list = fileSearchList();
+  EXPECT_EQ(list.rfind(cwd + "sub/;" + cwd + ";", 0), 0u) << list;
+
+  // No initial database: the current directory once.
+  fileSearchListBuild("");
+  EXPECT_EQ(std::string(fileSearchList()).rfind(cwd + ";", 0), 0u);
+  EXPECT_EQ(std::string(fileSearchList()).find(cwd, 1), std::string::npos);
+}
+
+TEST_F(FeatureTest, BundledManualBesideTheProgramMakesItsDirectoryTheDataDirectory) {
+  char prog[kDosPathMax];
+  ASSERT_TRUE(progPath(prog, sizeof prog));
+  char progDir[kDosPathMax];
+  pathDir(progDir, prog);
+  const std::string manual = std::string(progDir) + "tambo.tmb";
+  ASSERT_FALSE(std::filesystem::exists(manual));
+  writeDb(progDir, "tambo.tmb", "Bundled manual");
+  const std::string cwd = dir("cwd");
+  {
+    InDir in(cwd);
+    EnvVar tambo("TAMBOPATH", nullptr);
+    fileSearchListBuild("");
+  }
+  std::filesystem::remove(manual);
+  EXPECT_EQ(std::string(fileSearchList()), cwd + ";" + progDir);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The disk-error question, the internal-error box and the unimplemented
+// feature box on the headless screen, with disk faults injected into the DOS
+// services.
+#include "ui/errbox.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dos/crit.h"
+#include "dos/dos.h"
+#include "dos/fault.h"
+#include "dos/heap.h"
+#include "dos/report.h"
+#include "platform/headless.h"
+#include "ui/dlg.h"
+#include "ui/vidheadless.h"
+#include "ui/win.h"
+
+namespace {
+
+std::string repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+struct ErrBoxTest : ::testing::Test {
+  HeadlessScreen screen;
+  DosFaultScope faults;
+  std::string file = ::testing::TempDir() + "errbox_test_file.txt";
+
+  ErrBoxTest() {
+    heapInitDefault();
+    dlgResetModule();
+    winSetSettings(nullptr);
+    winSettings().colors[clrCursor] = 0x3F;
+    std::ofstream(file) << "0123456789";
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) vidPutChar('a' + (r * 3 + c) % 26, r, c, 0x1E);
+  }
+  ~ErrBoxTest() override {
+    dlgRemoveReports();
+    critClear();
+    heapReset();
+    std::remove(file.c_str());
+  }
+};
+
+TEST_F(ErrBoxTest, DiskErrorQuestionIsTheSmallErrorBox) {
+  const std::string before = screen.chars();
+  ASSERT_EQ(dlgDiskErrorOpen(), 1);
+  // 36 x 6 centred: columns 21..57, rows 9..15; lines 33 wide from column 23.
+  const VidRect box = dlgBox();
+  EXPECT_EQ(box.left, 21);
+  EXPECT_EQ(box.top, 9);
+  EXPECT_EQ(box.right, 57);
+  EXPECT_EQ(box.bottom, 15);
+  EXPECT_EQ(screen.row(9, 21, 57), "┌" + repeat("─", 13) + "┤Error├" + repeat("─", 15) + "┐");
+  EXPECT_EQ(screen.row(11, 23, 55), "* Problem with disk or printer * ");
+  EXPECT_EQ(screen.row(13, 23, 55), "Retry or Cancel?  (press R or C) ");
+  EXPECT_EQ(screen.attrRow(13, 21, 57), repeat("3F", 37));
+  EXPECT_EQ(zoneCount(dlgTable()), 0);  // no button
+  dlgClose();
+  EXPECT_EQ(screen.chars(), before);
+}
+
+TEST_F(ErrBoxTest, RetryOrCancelDecidesTheFailedOpen) {
+  dlgInstallReports();
+  struct Case {
+    const char* name;
+    const char* keys;
+    int faults;  // failing calls before the drive is ready
+    bool opened;
+    int calls;   // open calls made, retries included
+    int bells;   // the question's beep, one more for every other key
+  };
+  const Case cases[] = {
+      {"r retries", "r", 1, true, 2, 1},
+      {"R retries", "R", 1, true, 2, 1},
+      {"c cancels", "c", 1, false, 1, 1},
+      {"C cancels", "C", 1, false, 1, 1},
+      {"other keys beep and are ignored", "x5 r", 1, true, 2, 4},
+      {"asked again after each retry", "rr", 2, true, 3, 2},
+      {"retry, then cancel", "rc", 5, false, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dosFaultClear();
+    const std::string before = screen.chars();
+    const int bells = screen.bells();
+    dosFaultInject(DosOp::Open, ENXIO, c.faults);  // drive not ready
+    screen.keys(c.keys);
+    const int h = dosOpen(file.c_str(), 0);
+    EXPECT_EQ(h >= 0, c.opened);
+    if (h >= 0) {
+      EXPECT_EQ(critCode(), 0);
+      dosClose(h);
+    } else {
+      EXPECT_NE(critCode(), 0);
+    }
+    EXPECT_EQ(dosFaultCalls(DosOp::Open), c.calls);
+    EXPECT_EQ(screen.bells() - bells, c.bells);
+    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(dlgIsOpen(), 0);
+    EXPECT_EQ(screen.chars(), before);  // the screen under the box is back
+  }
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST_F(ErrBoxTest, TheQuestionBeepsOnceWhenErrorBeepsAreOff) {
+  dlgInstallReports();
+  sndSetBeepDisable(1);
+  const int bells = screen.bells();
+  dosFaultInject(DosOp::Open, EIO, 1);
+  screen.keys("xr");
+  const int h = dosOpen(file.c_str(), 0);
+  ASSERT_GE(h, 0);
+  dosClose(h);
+  EXPECT_EQ(screen.bells() - bells, 1);
+}
+
+TEST_F(ErrBoxTest, WithoutMemoryForTheBoxTheKeysStillDecide) {
+  dlgInstallReports();
+  alignas(4) static unsigned char tiny[64];
+  heapInit(tiny, tiny + sizeof tiny);
+  const std::string before = screen.chars();
+  dosFaultInject(DosOp::Open, ENXIO, 1);
+  screen.keys("c");
+  EXPECT_EQ(dosOpen(file.c_str(), 0), -1);
+  EXPECT_EQ(screen.chars(), before);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(dlgIsOpen(), 0);
+}
+
+TEST_F(ErrBoxTest, InternalErrorBoxIsBlackOnGreyAndGivesTheColourBack) {
+  ASSERT_EQ(errorBoxOpen(kHeapErrorText), 1);
+  // 60 x 6 centred: columns 9..69, rows 9..15; lines 57 wide from column 11.
+  const VidRect box = dlgBox();
+  EXPECT_EQ(box.left, 9);
+  EXPECT_EQ(box.right, 69);
+  EXPECT_EQ(screen.row(9, 9, 69), "┌" + repeat("─", 19) + "┤* Internal Error *├" + repeat("─", 20) + "┐");
+  EXPECT_EQ(screen.row(11, 11, 67), "   Internal memory error. Please exit and start again.   ");
+  EXPECT_EQ(screen.row(12, 11, 67), repeat("─", 57));
+  EXPECT_EQ(screen.row(13, 11, 67), std::string(20, ' ') + "Press any key..." + std::string(21, ' '));
+  EXPECT_EQ(screen.attrRow(11, 9, 69), repeat("70", 61));
+  EXPECT_EQ(winSettings().colors[clrCursor], 0x3F);
+  dlgClose();
+}
+
+TEST_F(ErrBoxTest, BoxesWaitForAKeyOrAClick) {
+  const std::string before = screen.chars();
+  mouSetPresent(1);
+  struct Case {
+    const char* name;
+    void (*show)();
+  };
+  const Case boxes[] = {
+      {"internal error", [] { errorBox("Err 5 in hypertext Viewer."); }},
+      {"unimplemented feature", [] { unimplementedBox(); }},
+  };
+  for (const Case& b : boxes) {
+    SCOPED_TRACE(b.name);
+    screen.key('q');
+    b.show();
+    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(screen.chars(), before);
+    screen.click(3, 3);
+    b.show();
+    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(screen.chars(), before);
+  }
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST_F(ErrBoxTest, UnimplementedFeatureBox) {
+  ASSERT_EQ(unimplementedBoxOpen(), 1);
+  // 40 x 4 centred: columns 19..59, rows 10..14; lines 37 wide from column 21.
+  const VidRect box = dlgBox();
+  EXPECT_EQ(box.left, 19);
+  EXPECT_EQ(box.top, 10);
+  // An empty title leaves the top line plain.
+  EXPECT_EQ(screen.row(10, 19, 59), "┌" + repeat("─", 39) + "┐");
+  EXPECT_EQ(screen.row(11, 21, 57), std::string(8, ' ') + "Unimplemented Feature" + std::string(8, ' '));
+  EXPECT_EQ(screen.row(12, 21, 57), repeat("─", 37));
+  EXPECT_EQ(screen.row(13, 21, 57), std::string(10, ' ') + "Press any key..." + std::string(11, ' '));
+  dlgClose();
+}
+
+TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
+  dlgInstallReports();
+  const std::string before = screen.chars();
+  // An allocation larger than the heap: the report opens the box, which
+  // waits for the key.
+  screen.key('q');
+  EXPECT_EQ(heapAlloc(kHeapSize * 2), nullptr);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(screen.chars(), before);
+
+  // With the heap used up the box itself cannot open: a beep, no box, no
+  // wait, and no report about the report.
+  alignas(4) static unsigned char tiny[64];
+  heapInit(tiny, tiny + sizeof tiny);
+  const int bells = screen.bells();
+  screen.key('q');
+  EXPECT_EQ(heapAlloc(200), nullptr);
+  EXPECT_EQ(screen.bells() - bells, 1);
+  EXPECT_EQ(headlessPending(), 1);  // the key is still there
+  EXPECT_EQ(screen.chars(), before);
+
+  // Taken out again, reports go back to the standard error handle.
+  dlgRemoveReports();
+  EXPECT_FALSE(critInstalled());
+}
+
+}  // namespace

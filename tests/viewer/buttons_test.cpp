@@ -1,0 +1,149 @@
+// The button bar: the default bar, buttons defined by a database, drawing
+// and the key look-up.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout_fixture.h"
+#include "ui/kbdkeys.h"
+
+namespace {
+
+using vtest::PageBuilder;
+
+constexpr int keyF(int n) { return keyF1 - (n - 1); }  // F1..F10
+constexpr int keyF2 = keyF(2), keyF3 = keyF(3), keyF4 = keyF(4), keyF5 = keyF(5),
+              keyF9 = keyF(9);
+
+// A database button value: command, key, hot character and mark offset in
+// hex at their fixed columns, then the label.
+std::string buttonValue(int command, int key, int hot, int mark, const std::string& label) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%04x %04x %02x %02x ", command & 0xFFFF, key & 0xFFFF, hot,
+                mark);
+  return head + label;
+}
+
+class Buttons : public vtest::ViewerTest {
+ protected:
+  void openWith(std::vector<DbwKeyValue> settings) {
+    DbwDatabase db;
+    db.settings = std::move(settings);
+    db.pages.push_back(PageBuilder(3).page);
+    open(db);
+    btnBuild();
+  }
+};
+
+const char kDefaultBar[] =
+    " F1:Help│F2:Home│F3:Index│F4:Search│F9:Files│F10:Exit│ <<- │ +>> │ Esc:GoBack   ";
+
+TEST_F(Buttons, DefaultBarDrawn) {
+  openWith({});
+  EXPECT_EQ(btnCount(), 9);
+  EXPECT_EQ(viewState().buttons.textLength, 80);
+  btnDraw();
+  EXPECT_EQ(screen.row(24), kDefaultBar);
+  const std::string attrs = screen.attrRow(24);
+  auto attrAt = [&](int col) { return attrs.substr(static_cast<size_t>(col) * 2, 2); };
+  EXPECT_EQ(attrAt(1), "30");   // "F1" in the button text colour
+  EXPECT_EQ(attrAt(8), "31");   // separator
+  EXPECT_EQ(attrAt(13), "34");  // the 'o' of Home, the hot key of Alt+O
+  EXPECT_EQ(attrAt(50), "34");  // the 'x' of Exit
+  EXPECT_EQ(attrAt(79), "30");
+}
+
+TEST_F(Buttons, DefaultKeysAndHotCharacters) {
+  openWith({});
+  struct {
+    int key, command;
+  } cases[] = {
+      {keyF1, -11},           {keyF2, -8},           {menuAltCode('O'), -8},
+      {menuAltCode('o'), -8}, {keyF3, -7},           {menuAltCode('I'), -7},
+      {keyF4, -20},           {keyF9, -17},          {menuAltCode('L'), -17},
+      {keyF10, -2},           {menuAltCode('X'), -2}, {'-', -5},
+      {menuAltCode('-'), -5}, {'+', -6},             {menuAltCode('+'), -6},
+      {27, -4},               {'q', btnNone},        {0, btnNone},
+      {keyF5, btnNone},
+  };
+  for (auto c : cases) EXPECT_EQ(btnLookup(c.key), c.command) << "key " << c.key;
+}
+
+TEST_F(Buttons, DefaultRectanglesAndKeys) {
+  openWith({});
+  const VidRect f2 = btnRect(1);
+  EXPECT_EQ(f2.left, 9);
+  EXPECT_EQ(f2.right, 16);
+  EXPECT_EQ(f2.top, 24);
+  EXPECT_EQ(f2.bottom, 24);
+  const VidRect esc = btnRect(8);  // label and the cell after it, cut at the bar
+  EXPECT_EQ(esc.left, 66);
+  EXPECT_EQ(esc.right, 79);
+  EXPECT_EQ(btnKey(1), keyF2);
+  EXPECT_EQ(btnKey(9), 0);
+  const VidRect none = btnRect(9);
+  EXPECT_GT(none.left, none.right);
+}
+
+TEST_F(Buttons, DatabaseButtonsStopAtTheFirstMissingLetter) {
+  openWith({{"_bA", buttonValue(-8, keyF2, 'O', 4, " F2:Home ")},
+            {"_bC", buttonValue(-7, keyF3, 'I', 4, " F3:Index ")}});
+  ASSERT_EQ(btnCount(), 1);
+  const ViewButton& b = viewState().buttons.button[0];
+  EXPECT_EQ(b.command, -8);
+  EXPECT_EQ(b.key, keyF2);
+  EXPECT_EQ(b.hot, 'O');
+  EXPECT_EQ(b.mark, 4);
+  EXPECT_EQ(b.start, 0);
+  EXPECT_EQ(b.length, 9);
+  EXPECT_EQ(btnLookup(keyF3), btnNone);
+  EXPECT_EQ(btnLookup(menuAltCode('O')), -8);
+  btnDraw();
+  EXPECT_EQ(screen.row(24), " F2:Home " + std::string(71, ' '));
+  EXPECT_EQ(screen.attrRow(24, 4, 4), "34");
+}
+
+TEST_F(Buttons, DatabaseButtonsJoinedBySeparators) {
+  openWith({{"_bA", buttonValue(-11, keyF1, 'H', 1, "Help")},
+            {"_bB", buttonValue(42, 'g', 0, 0, "Go")},
+            {"_bC", buttonValue(-2, keyEsc, 'Q', 0, "Quit")}});
+  ASSERT_EQ(btnCount(), 3);
+  EXPECT_EQ(std::string(viewState().buttons.text, 12), "Help\xB3Go\xB3Quit");
+  EXPECT_EQ(viewState().buttons.button[1].start, 5);
+  EXPECT_EQ(viewState().buttons.button[2].start, 8);
+  EXPECT_EQ(viewState().buttons.button[2].mark, 8);
+  EXPECT_EQ(btnLookup('g'), 42);
+  EXPECT_EQ(btnLookup(menuAltCode('Q')), -2);
+  btnDraw();
+  EXPECT_EQ(screen.row(24, 0, 11), "Help│Go│Quit");
+}
+
+TEST_F(Buttons, LabelsPastTheBarWidth) {
+  live().window = CfgWindow{0, 0, 25, 40};
+  const std::string label(15, '=');
+  openWith({{"_bA", buttonValue(1, 'a', 0, 0, "A" + label.substr(1))},
+            {"_bB", buttonValue(2, 'b', 0, 0, "B" + label.substr(1))},
+            {"_bC", buttonValue(3, 'c', 0, 0, "C" + label.substr(1))},
+            {"_bD", buttonValue(4, 'd', 0, 0, "D" + label.substr(1))}});
+  const ViewButtons& t = viewState().buttons;
+  ASSERT_EQ(btnCount(), 4);
+  EXPECT_EQ(t.textLength, 40);
+  EXPECT_EQ(t.button[2].start, 32);
+  EXPECT_EQ(t.button[2].length, 8);  // cut with the text
+  EXPECT_EQ(t.button[3].length, 15); // never shown
+  const VidRect d = btnRect(3);
+  EXPECT_GT(d.left, d.right);
+  btnDraw();
+  EXPECT_EQ(screen.row(24, 0, 39),
+            "A" + label.substr(1) + "│B" + label.substr(1) + "│C=======");
+  EXPECT_EQ(screen.row(24, 40), std::string(40, ' '));  // beyond the window
+}
+
+TEST_F(Buttons, HiddenBarIsNotDrawn) {
+  live().flags = cfgFlagBtnBarHidden;
+  openWith({});
+  btnDraw();
+  EXPECT_EQ(screen.row(24), std::string(80, ' '));
+}
+
+}  // namespace

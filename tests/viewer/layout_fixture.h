@@ -1,0 +1,126 @@
+// Shared set-up of the page-window tests: a fresh headless machine, the live
+// settings with a colour for every role, a small database written to a
+// temporary file and opened, and the window hooks of the viewer installed.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "dos/heap.h"
+#include "kernel/db.h"
+#include "kernel/dbwrite.h"
+#include "platform/headless.h"
+#include "ui/dlg.h"
+#include "ui/menu.h"
+#include "ui/vidheadless.h"
+#include "ui/win.h"
+#include "viewer/buttons.h"
+#include "viewer/layout.h"
+#include "viewer/viewstate.h"
+
+namespace vtest {
+
+// Attributes of the roles the page window uses, all different.
+constexpr uint8_t kText = 0x17, kLink = 0x1E, kCursor = 0x70, kHigh = 0x1A, kBtnText = 0x30,
+                  kBtnHot = 0x34, kBtnSep = 0x31;
+
+// A page whose lines are built up by placing words at columns.
+struct PageBuilder {
+  DbwPage page;
+  explicit PageBuilder(int lines, std::string title = "Test page") {
+    page.title = std::move(title);
+    for (int i = 0; i < lines; ++i) {
+      char mark[16];
+      std::snprintf(mark, sizeof mark, "L%02d", i);
+      page.lines.push_back(std::string(50, ' ') + mark);
+    }
+  }
+  void put(int line, int column, const std::string& text) {
+    std::string& s = page.lines.at(static_cast<size_t>(line));
+    if (s.size() < column + text.size()) s.resize(column + text.size(), ' ');
+    s.replace(static_cast<size_t>(column), text.size(), text);
+  }
+  PageBuilder& link(int line, int column, const std::string& text, int target = 1) {
+    put(line, column, text);
+    page.links.push_back({line, column, static_cast<int>(text.size()), target, 0});
+    return *this;
+  }
+};
+
+class ViewerTest : public ::testing::Test {
+ protected:
+  HeadlessScreen screen;
+
+  void SetUp() override {
+    dbResetKernel();
+    heapInitDefault();
+    dlgResetModule();
+    menuTableReset();
+    viewState() = ViewState{};
+    Settings& s = viewState().live;
+    cfgInitRecord(s);
+    std::memcpy(s.colors, cfgColorDefaults, kColorCount);
+    s.colors[clrText] = kText;
+    s.colors[clrLink] = kLink;
+    s.colors[clrCursor] = kCursor;
+    for (int i = clrHigh1; i <= clrHigh6; ++i) s.colors[i] = kHigh;
+    s.colors[clrBtnText] = kBtnText;
+    s.colors[clrBtnHot] = kBtnHot;
+    s.colors[clrBtnSep] = kBtnSep;
+    s.flags = 0;
+    s.window = CfgWindow{0, 0, 25, 80};
+    winSetSettings(&s);
+    winApplyColors(nullptr, 0);
+    winSetHooks(viewWinHooks());
+    winLayout() = WinLayout{};
+  }
+
+  void TearDown() override {
+    dbClose();
+    dbResetKernel();
+    winSetHooks(WinHooks{});
+    winSetSettings(nullptr);
+    viewState() = ViewState{};
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+
+  Settings& live() { return viewState().live; }
+
+  // Writes the database, opens it, loads page `page` and lays it out.
+  void open(DbwDatabase db, int page = 0) {
+    if (db.name.empty()) db.name = "Viewer test";
+    path_ = "/tmp/tambo-viewer-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".tmb";
+    DbwError err;
+    ASSERT_EQ(dbwWriteFile(db, path_.c_str(), err), dbwOk) << err.message;
+    heap_.assign(65280, 0);
+    ASSERT_EQ(dbOpen(path_.c_str(), heap_), dbOk);
+    ASSERT_EQ(dbLoadPage(page), dbOk);
+    pageLayout();
+  }
+
+  void openPage(const DbwPage& page) {
+    DbwDatabase db;
+    db.pages.push_back(page);
+    open(db);
+  }
+
+  // The page window as the user sees it: frame, lines, scroll bar.
+  void drawWindow() {
+    winDrawFrame();
+    winDrawPage();
+  }
+
+ private:
+  std::string path_;
+  std::vector<uint8_t> heap_;
+};
+
+}  // namespace vtest

@@ -1,0 +1,157 @@
+// The pop-up page: where its box goes, what it shows, and the announcement
+// page on the cleared screen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout_fixture.h"
+#include "ui/dlg.h"
+#include "viewer/announce.h"
+#include "viewer/linkcursor.h"
+#include "viewer/popup.h"
+
+namespace {
+
+using vtest::PageBuilder;
+
+TEST(PopupPlace, BesideTheLink) {
+  HeadlessScreen screen;
+  struct {
+    const char* name;
+    VidRect origin;
+    int w, lines, x, y;
+  } cases[] = {
+      {"link on row 3: below it", {10, 2, 16, 4}, 12, 5, 10, 4},
+      {"room above the link", {10, 12, 16, 14}, 12, 5, 10, 5},
+      {"near the right edge", {70, 12, 76, 14}, 12, 5, 60, 5},
+      {"no link: row 3, half the width", {0, 0, 0, 0}, 12, 5, 40, 5},
+      {"too tall for either side: top row", {10, 2, 16, 4}, 12, 22, 10, 0},
+  };
+  for (const auto& c : cases) {
+    int x = -1, y = -1;
+    popupPlace(c.origin, c.w, c.lines, &x, &y);
+    EXPECT_EQ(x, c.x) << c.name;
+    EXPECT_EQ(y, c.y) << c.name;
+  }
+}
+
+class Popup : public vtest::ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    DbwDatabase db;
+    PageBuilder page(10, "Main");
+    page.link(1, 10, "More");
+    db.pages.push_back(page.page);
+    DbwPage pop;
+    pop.title = "Note";
+    pop.flags = dbwPagePopup;
+    pop.lines = {"Popup line 1", "two", "three", "four", "five"};
+    db.pages.push_back(pop);
+    open(db);
+    drawWindow();
+    VidRect r{};
+    linkRect(0, &r);  // the followed link, grown by one cell
+    viewState().newest.rect = VidRect{uint8_t(r.left - 1), uint8_t(r.top - 1),
+                                      uint8_t(r.right + 1), uint8_t(r.bottom + 1)};
+    ASSERT_EQ(dbLoadPage(1), dbOk);
+  }
+};
+
+TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
+  ASSERT_EQ(viewState().newest.rect.top, 2);
+  ASSERT_EQ(popupOpen(), 1);
+  // w = 12 (the longest line; the title needs 8): the box from column 10,
+  // row 4, 16 columns by 7 rows.
+  const VidRect box = dlgBox();
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.top, 4);
+  EXPECT_EQ(box.bottom, 10);
+  EXPECT_EQ(box.right, 25);
+  EXPECT_NE(screen.row(4, 10, 25).find("Note"), std::string::npos);
+  EXPECT_EQ(screen.row(5, 12, 23), "Popup line 1");
+  EXPECT_EQ(screen.row(9, 12, 15), "five");
+  // The link stays marked in the cursor colour.
+  EXPECT_EQ(screen.row(3, 11, 14), "More");
+  EXPECT_EQ(screen.attrRow(3, 11, 14), "70707070");
+  dlgClose();
+  EXPECT_EQ(screen.row(5, 51, 53), "L03");  // the page is back under the box
+}
+
+TEST_F(Popup, WaitsForAKeyAndCloses) {
+  screen.keys("x");
+  EXPECT_EQ(popupPage(), 1);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(dlgIsOpen(), 0);
+}
+
+TEST_F(Popup, NotAPopupPage) {
+  ASSERT_EQ(dbLoadPage(0), dbOk);
+  screen.keys("x");
+  EXPECT_EQ(popupPage(), 0);
+  EXPECT_EQ(headlessPending(), 1);
+}
+
+class Announce : public vtest::ViewerTest {
+ protected:
+  void openAnnouncement(uint32_t flags) {
+    DbwPage p;
+    p.flags = flags;
+    p.lines = {"Welcome", "to the", "manual"};
+    openPage(p);
+  }
+};
+
+TEST_F(Announce, CentredWithTheContinueLine) {
+  openAnnouncement(dbwPageAnnounce);
+  screen.keys("x");
+  announcePage(false);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(screen.row(10), std::string(80, ' '));
+  EXPECT_EQ(screen.row(11, 0, 6), "Welcome");
+  EXPECT_EQ(screen.row(13, 0, 5), "manual");
+  EXPECT_EQ(screen.row(24, 25, 54), " Press any key to continue... ");
+  EXPECT_EQ(screen.attrRow(24, 25, 25), "1E");
+  EXPECT_EQ(screen.attrRow(0, 0, 0), "17");
+}
+
+TEST_F(Announce, TimedEndsByItself) {
+  openAnnouncement(dbwPageAnnounce);
+  const uint32_t before = tmrTicks();
+  announcePage(true);
+  EXPECT_GT(tmrTicks() - before, 5u);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(screen.row(24), std::string(80, ' '));
+  EXPECT_EQ(screen.row(12, 0, 5), "to the");
+}
+
+TEST_F(Announce, TimedEndsEarlyOnAKey) {
+  openAnnouncement(dbwPageAnnounce);
+  tmrCalibrate();
+  screen.keys("x");
+  const uint32_t before = tmrTicks();
+  announcePage(true);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_LE(tmrTicks() - before, 1u);
+}
+
+TEST_F(Announce, PictureGoesToThePictureDisplay) {
+  openAnnouncement(dbwPageAnnounce | dbwPagePicture);
+  int shown = 0, dropped = 0;
+  bool timedSeen = false;
+  viewState().announcePicture = [&](bool timed) {
+    ++shown;
+    timedSeen = timed;
+  };
+  viewState().historyDrop = [&] { ++dropped; };
+  screen.keys("x");
+  announcePage(true);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(timedSeen);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(headlessPending(), 0);  // the waiting key is discarded
+}
+
+}  // namespace
