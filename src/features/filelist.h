@@ -36,15 +36,16 @@ inline constexpr std::size_t kSearchListRoom = 1024;
 // while it fits, the directory of the initial database name (the current
 // directory when the name has none or is empty), the current directory and
 // the program's own data directory (the program file's directory when
-// "tambo.tmb" lies beside it, else the installed data directory). Every
-// entry is an absolute directory with a final '/'; entries are separated by
-// ';'.
+// "tambo.tmb" lies beside it; else share/tambo/ beside the program's bin
+// directory when the manual is there; else the configured data directory,
+// fileDataDir). Every entry is an absolute directory with a final '/';
+// entries are separated by ';'.
 void fileSearchListBuild(const char* initialDatabase);
 // Replaces the search list (tests, and callers that build it otherwise).
 void fileSearchListSet(const char* list);
 const char* fileSearchList();
-// The installed data directory (with its final '/'), the last resort of the
-// search list.
+// The data directory the build was configured to install into (with its
+// final '/'), the last resort of the search list.
 const char* fileDataDir();
 
 // ---- building ---------------------------------------------------------------

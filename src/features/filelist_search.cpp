@@ -42,20 +42,41 @@ void addDir(const char* dir) {
   if (absoluteDir(dir, abs, sizeof abs)) pathListAdd(g_searchList, abs, sizeof g_searchList);
 }
 
-// The directory of the program file when the bundled manual lies beside it
-// (a build or unpacked tree), else the installed data directory.
+// True when dir + the bundled manual's name names an existing file.
+bool hasManual(const char* dir) {
+  char path[kDosPathMax];
+  const std::size_t n = std::strlen(dir);
+  if (n == 0 || n + sizeof kBundledManual > sizeof path) return false;
+  std::memcpy(path, dir, n);
+  std::memcpy(path + n, kBundledManual, sizeof kBundledManual);
+  return dosFileExists(path) != 0;
+}
+
+// The program's data directory: the program file's own directory when the
+// bundled manual lies beside it (a build or unpacked tree); else share/tambo/
+// beside the program's bin directory, when the manual is there (an install
+// under any prefix); else the data directory the build was configured with.
 void programDataDir(char* out, std::size_t room) {
   char prog[kDosPathMax];
   if (progPath(prog, sizeof prog)) {
     char dir[kDosPathMax];
     pathDir(dir, prog);
-    const std::size_t n = std::strlen(dir);
-    if (n > 0 && n + sizeof kBundledManual <= sizeof prog) {
-      std::memcpy(prog, dir, n);
-      std::memcpy(prog + n, kBundledManual, sizeof kBundledManual);
-      if (dosFileExists(prog) && n < room) {
-        strCopy(out, dir);
-        return;
+    if (hasManual(dir) && std::strlen(dir) < room) {
+      strCopy(out, dir);
+      return;
+    }
+    // "/prefix/bin/" -> "/prefix/share/tambo/".
+    std::size_t n = std::strlen(dir);
+    if (n >= 2) {
+      n -= 1;  // the final '/'
+      while (n > 0 && dir[n - 1] != '/') --n;
+      constexpr const char kShare[] = "share/tambo/";
+      if (n > 0 && n + sizeof kShare <= sizeof dir) {
+        std::memcpy(dir + n, kShare, sizeof kShare);
+        if (hasManual(dir) && std::strlen(dir) < room) {
+          strCopy(out, dir);
+          return;
+        }
       }
     }
   }

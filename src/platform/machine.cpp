@@ -19,41 +19,50 @@ std::unique_ptr<PcBackend>& backendSlot() {
   return b;
 }
 
-// Moves queued events into the keyboard ring and the mouse driver. Keys go
-// in order until the ring is full. Mouse events that keep the buttons as
-// they are move the pointer at once; one that changes the buttons is taken
-// only by a look at the mouse state (mouseLook), and it ends that look's
-// mouse events, so that every press and every release is seen by one look,
-// at its own position. Keys pass mouse events that are held back. Returns
-// true when anything was taken; mouseLook is cleared once a change is taken.
-bool drainInput(bool& mouseLook) {
+// How a look takes queued input (see drainInput).
+enum class Take : uint8_t {
+  Keys,   // a look at the keyboard or the timer
+  Mouse,  // a look at the mouse state: may take one button change
+  All,    // a key read that would wait: takes everything
+};
+
+// A button change that keyboard looks have stepped around this many times
+// is taken anyway: the program is not looking at the mouse.
+constexpr int kHeldLookLimit = 2000;
+
+// Moves queued events into the keyboard ring and the mouse driver, in
+// order. Keys go into the ring until it is full; mouse events that keep the
+// buttons as they are move the pointer. A mouse event that changes the
+// buttons is taken only by a look at the mouse state, and not by the look
+// that has just moved a key before it into the ring (the program sees that
+// key first); it ends that look: every press and every release is seen by
+// one look, at its own position, and a key typed before a click is seen
+// before it. Everything behind a change that is not taken waits with it. A
+// key read that would wait takes everything. Returns true when anything was
+// taken.
+bool drainInput(Take take, bool* changed = nullptr) {
   PcMachine& m = machine();
   bool took = false;
-  bool mouseHeld = false;  // a mouse event waits: later ones wait behind it
-  size_t heldCount = 0;
-  for (auto it = m.input.begin(); it != m.input.end();) {
-    const PcInputEvent& e = *it;
+  bool tookKey = false;
+  while (!m.input.empty()) {
+    const PcInputEvent e = m.input.front();
     if (e.kind == PcInputEvent::Key) {
       int next = (m.tail + 1) % 16;
       if (next == m.head) break;  // full: the rest waits
       m.ring[m.tail] = e.word;
       m.tail = next;
-      it = m.input.erase(it);
-      took = true;
-      continue;
-    }
-    if (mouseHeld) {
-      ++heldCount;
-      ++it;
+      m.input.pop_front();
+      took = tookKey = true;
       continue;
     }
     bool change = (e.buttons & 7) != m.mouButtons;
-    if (change && !mouseLook) {
-      mouseHeld = true;
-      ++heldCount;
-      ++it;
-      continue;
+    bool last = false;
+    if (change && take != Take::All) {
+      bool mayTake = take == Take::Mouse && !tookKey;
+      if (!mayTake && ++m.heldLooks < kHeldLookLimit) break;
+      last = true;
     }
+    m.heldLooks = 0;
     int x = std::clamp(e.col * 8, m.mouMinX, m.mouMaxX);
     int y = std::clamp(e.row * 8, m.mouMinY, m.mouMaxY);
     m.mouButtons = e.buttons & 7;
@@ -63,35 +72,22 @@ bool drainInput(bool& mouseLook) {
       m.mouY = y;
       pcPointerDraw();
     }
-    it = m.input.erase(it);
+    m.input.pop_front();
     took = true;
-    if (change) {
-      mouseHeld = true;  // one change per look
-      mouseLook = false;
+    if (last) {
+      if (changed) *changed = true;
+      break;
     }
   }
-  // A program that never looks at the mouse must not make it pile up: the
-  // oldest held-back events give way.
-  while (heldCount > kPcInputLimit / 2) {
-    auto it = std::find_if(m.input.begin(), m.input.end(),
-                           [](const PcInputEvent& e) { return e.kind == PcInputEvent::Mouse; });
-    if (it == m.input.end()) break;
-    m.input.erase(it);
-    --heldCount;
-  }
   return took;
 }
 
-bool pump(bool wait, bool mouseLook = false) {
-  bool took = drainInput(mouseLook);
+bool pump(bool wait, Take take = Take::Keys) {
+  bool changed = false;
+  bool took = drainInput(take, &changed);
+  if (changed) return true;  // one button change per look
   pcBackend().pump(wait);
-  took = drainInput(mouseLook) || took;
-  return took;
-}
-
-void drainKeys() {
-  bool noMouse = false;
-  drainInput(noMouse);
+  return drainInput(take) || took;
 }
 
 int modeDefaultShape(int mode) { return mode == 7 ? 0x0B0C : 0x0607; }
@@ -275,10 +271,10 @@ uint16_t pcKeyRead() {
   PcMachine& m = machine();
   pcBackend().look();
   pump(false);
-  while (m.head == m.tail) pump(true);
+  while (m.head == m.tail) pump(!drainInput(Take::All), Take::All);
   uint16_t w = m.ring[m.head];
   m.head = (m.head + 1) % 16;
-  drainKeys();
+  drainInput(Take::Keys);
   return w;
 }
 
@@ -337,7 +333,7 @@ int pcMouShowCount() { return machine().mouCount; }
 
 PcMouState pcMouGetState() {
   pcBackend().look();
-  if (!pump(false, true)) pcBackend().idle();
+  if (!pump(false, Take::Mouse)) pcBackend().idle();
   const PcMachine& m = machine();
   PcMouState s;
   if (!m.mouInstalled) return s;

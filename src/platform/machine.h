@@ -53,11 +53,11 @@ struct PcMachine {
   uint16_t ring[16] = {};
   int head = 0;
   int tail = 0;
-  // Decoded, not yet in the ring or the driver. Keys move into the ring at
-  // every look; a mouse event that changes the buttons is held back until a
-  // look at the mouse state, one change per look, so that a press and its
-  // release that arrive together are both seen, each at its position.
+  // Decoded, not yet in the ring or the driver (rules in machine.cpp,
+  // drainInput): a mouse event that changes the buttons waits, with all
+  // behind it, for a look at the mouse state, one change per look.
   std::deque<PcInputEvent> input;
+  int heldLooks = 0;  // keyboard looks that stepped around a waiting change
 
   // Mouse driver, in virtual pixels (8 x 8 per cell).
   bool mouInstalled = true;

@@ -43,6 +43,19 @@ uint16_t field(const char* value, size_t length, size_t from, size_t width) {
 
 int barWidth() { return vidRectWidth(winLayout().buttonBar); }
 
+// The button key's value, at most 255 characters of it; false when the key
+// is missing.
+bool readButton(const char* key, char (&value)[256]) {
+  const int rc = dbGetFileValue(value, key, sizeof value);
+  if (rc == dbOk) return true;
+  if (rc != dbNoRoom) return false;
+  std::vector<char> whole(0x10000);
+  if (dbGetFileValue(whole.data(), key, whole.size()) != dbOk) return false;
+  std::memcpy(value, whole.data(), sizeof value - 1);
+  value[sizeof value - 1] = 0;
+  return true;
+}
+
 }  // namespace
 
 void btnDefault(ViewButtons& table) {
@@ -57,7 +70,7 @@ void btnBuild() {
   ViewButtons& t = viewState().buttons;
   char key[] = "_bA";
   char value[256];
-  if (dbGetFileValue(value, key, sizeof value) != dbOk) {
+  if (!readButton(key, value)) {
     btnDefault(t);
     return;
   }
@@ -65,7 +78,7 @@ void btnBuild() {
   const int width = barWidth();
   for (int i = 0; i < viewMaxButtons; ++i) {
     key[2] = static_cast<char>('A' + i);
-    if (dbGetFileValue(value, key, sizeof value) != dbOk) break;
+    if (!readButton(key, value)) break;
     const size_t len = std::strlen(value);
     const char* label = len > 16 ? value + 16 : "";
     const int labelLen = static_cast<int>(std::strlen(label));

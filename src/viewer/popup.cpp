@@ -46,7 +46,8 @@ int popupOpen() {
 
   const int cols = vidCols();
   const int limit = std::max(cols - 7, 1);
-  const int lines = info.lineCount;
+  // A page longer than the screen shows as many lines as the box can hold.
+  const int lines = std::min<int>(info.lineCount, std::max(vidRows() - 2, 0));
   std::vector<std::vector<char>> text(static_cast<size_t>(lines));
   int w = 0;
   for (int i = 0; i < lines; ++i) {

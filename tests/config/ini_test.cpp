@@ -338,14 +338,18 @@ TEST_F(IniTest, RoundTripKeepsEveryUntouchedByte) {
 }
 
 TEST_F(IniTest, WriteBackKeepsPermissions) {
-  writeFile(path(), "[S]\r\n");
-  chmod(path().c_str(), 0640);
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
-  iniPutString("S", "k", "v");
-  ASSERT_EQ(iniClose(), 0);
-  EXPECT_EQ(cfgtest::modeOf(path()), 0640u);
-  EXPECT_EQ(readFile(path()), "[S]\r\nk=v\r\n");
-  EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+  // 0664 is wider than the usual creation mask lets a new file be.
+  for (unsigned mode : {0600u, 0640u, 0664u}) {
+    SCOPED_TRACE(mode);
+    writeFile(path(), "[S]\r\n");
+    chmod(path().c_str(), mode);
+    ASSERT_EQ(iniOpen(path().c_str()), 0);
+    iniPutString("S", "k", "v");
+    ASSERT_EQ(iniClose(), 0);
+    EXPECT_EQ(cfgtest::modeOf(path()), mode);
+    EXPECT_EQ(readFile(path()), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+  }
 }
 
 // Every step of the write-back fails once in turn; each time the old file

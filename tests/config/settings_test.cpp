@@ -522,9 +522,12 @@ TEST_F(IniPathTest, EnvironmentDecides) {
     cfgFindIniPath();
     EXPECT_STREQ(cfgStrings.iniPath, c.expected);
   }
-}
 
-TEST_F(IniPathTest, FileBesideTheProgramMakesAPortableSetup) {
+  // A file beside the program makes a portable setup. This stays in the same
+  // test as the cases above: a file left there for a moment would change
+  // their answers if they ran in another process at the same time.
+  unsetenv("TAMBOINIT");
+  unsetenv("XDG_CONFIG_HOME");
   char own[kDosPathMax];
   ASSERT_EQ(progPath(own, sizeof own), 1);
   char dir[kDosPathMax];
@@ -546,6 +549,12 @@ TEST_F(IniPathTest, FileBesideTheProgramMakesAPortableSetup) {
   cfgFindIniPath();
   std::filesystem::remove(beside);
   EXPECT_STREQ(cfgStrings.iniPath, "/etc/TAMBO.INI");
+
+  // No home at all: beside the program, whether or not a file is there.
+  unsetenv("TAMBOINIT");
+  unsetenv("HOME");
+  cfgFindIniPath();
+  EXPECT_EQ(std::string(cfgStrings.iniPath), beside);
 }
 
 }  // namespace

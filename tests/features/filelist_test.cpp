@@ -153,6 +153,8 @@ TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {
   EnvVar tambo("TAMBOPATH", first.substr(0, first.size() - 1).c_str());
   InDir in(cwd);
   fileSearchListBuild("");
+  // Without the program's data directory, where another test may put a manual.
+  fileSearchListSet(std::string(fileSearchList()).substr(0, first.size() + 1 + cwd.size()).c_str());
   fileListBuild(false);
   ASSERT_EQ(titles(), (Titles{"Guide"}));
   EXPECT_STREQ(fileListPath(0), (first + "guide.tmb").c_str());
@@ -330,15 +332,12 @@ TEST_F(FeatureTest, SearchListOrderAndNoDuplicates) {
     p += pathListNext(entry, p, sizeof entry - 1);
     entries.emplace_back(entry);
   }
-  ASSERT_GE(entries.size(), 5u);
+  // Then the program's data directory, which another test decides.
+  ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0], docs);
   EXPECT_EQ(entries[1], more);
   EXPECT_EQ(entries[2], cwd);
   EXPECT_EQ(entries[3], man);
-  // The program's data directory comes last (no manual lies beside the test
-  // program, so it is the installed one).
-  EXPECT_EQ(entries.back(), fileDataDir());
-  EXPECT_EQ(entries.size(), 5u);
 }
 
 TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {
@@ -356,22 +355,37 @@ TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {
   EXPECT_EQ(std::string(fileSearchList()).find(cwd, 1), std::string::npos);
 }
 
-TEST_F(FeatureTest, BundledManualBesideTheProgramMakesItsDirectoryTheDataDirectory) {
+// One test for both places of the bundled manual, so that no two tests put
+// files beside the test program at the same time.
+TEST_F(FeatureTest, BundledManualDecidesTheProgramsDataDirectory) {
   char prog[kDosPathMax];
   ASSERT_TRUE(progPath(prog, sizeof prog));
   char progDir[kDosPathMax];
   pathDir(progDir, prog);
-  const std::string manual = std::string(progDir) + "tambo.tmb";
-  ASSERT_FALSE(std::filesystem::exists(manual));
-  writeDb(progDir, "tambo.tmb", "Bundled manual");
+  const std::string beside = std::string(progDir) + "tambo.tmb";
+  const std::filesystem::path share =
+      std::filesystem::path(prog).parent_path().parent_path() / "share";
+  ASSERT_FALSE(std::filesystem::exists(beside));
+  ASSERT_FALSE(std::filesystem::exists(share));
   const std::string cwd = dir("cwd");
-  {
-    InDir in(cwd);
-    EnvVar tambo("TAMBOPATH", nullptr);
-    fileSearchListBuild("");
-  }
-  std::filesystem::remove(manual);
+  InDir in(cwd);
+
+  // Installed: <prefix>/bin/tambo finds <prefix>/share/tambo/.
+  const std::string data = (share / "tambo").string() + "/";
+  std::filesystem::create_directories(data);
+  writeDb(data, "tambo.tmb", "Bundled manual");
+  fileSearchListBuild("");
+  EXPECT_EQ(std::string(fileSearchList()), cwd + ";" + data);
+
+  // Beside the program (a build tree): that directory comes first.
+  writeDb(progDir, "tambo.tmb", "Bundled manual");
+  fileSearchListBuild("");
   EXPECT_EQ(std::string(fileSearchList()), cwd + ";" + progDir);
+
+  std::filesystem::remove(beside);
+  std::filesystem::remove_all(share);
+  fileSearchListBuild("");
+  EXPECT_EQ(std::string(fileSearchList()), cwd + ";" + fileDataDir());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/settings.h"
@@ -49,8 +51,13 @@ void setLayout(int lines, int topLine, uint16_t flags = 0) {
   winPage().totalLines = uint16_t(lines);
 }
 
+// Run once at the next line drawn (then cleared): what the user does once
+// the page has been redrawn.
+std::function<void()> onLineDrawn;
+
 // Line n of the test page reads "line n".
 int lineCells(int n, int& width, uint16_t* cells, const uint8_t*) {
+  if (onLineDrawn) std::exchange(onLineDrawn, nullptr)();
   if (n < 0 || n >= winPage().totalLines) return 1;
   char text[16];
   const int len = std::snprintf(text, sizeof text, "line %d", n);
@@ -124,6 +131,7 @@ struct ZonePageTest : ::testing::Test {
     mouSetPresent(1);
   }
   ~ZonePageTest() override {
+    onLineDrawn = nullptr;
     winSetHooks(WinHooks{});
     zonePageResetModule();
   }
@@ -138,6 +146,12 @@ struct ZonePageTest : ::testing::Test {
     zoneBuild();
   }
   std::string textRow(int row) const { return screen.row(row, 1, 12); }
+  // Ends a wait after the mouse actions queued before: a pause keeps the key
+  // behind them.
+  void endWithEsc() const {
+    screen.pause(1);
+    screen.key(keyEsc);
+  }
 };
 
 TEST_F(ZonePageTest, TableFollowsTheLayout) {
@@ -243,12 +257,15 @@ TEST_F(ZonePageTest, PressesGiveTheZonesCodes) {
 
 TEST_F(ZonePageTest, KeysWinOverThePointer) {
   showPage(1000, 0);
-  screen.key('k');
+  // A key typed while the button is down on F1 is the answer.
   screen.mouse(3, 24, 1);
-  screen.mouse(3, 24, 0);
+  screen.key('k');
   int current = -1;
   EXPECT_EQ(zoneWaitInput(current), 'k');
-  // The press after the key is the next answer.
+  screen.mouse(3, 24, 0);
+  mouWaitRelease();
+  // The next click is the next answer.
+  screen.click(3, 24);
   EXPECT_EQ(zoneWaitInput(current), keyF1);
 
   // Without a mouse the wait is the keyboard.
@@ -262,43 +279,59 @@ TEST_F(ZonePageTest, KeysWinOverThePointer) {
 TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   showPage(1000, 0);
   EXPECT_EQ(textRow(2), "line 0      ");
+  const uint32_t before = tmrTicks();
   screen.click(78, 23);  // the down arrow
-  screen.key(keyEsc);
+  endWithEsc();
   int current = -1;
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_GE(tmrTicks() - before, zoneRepeatDelay);  // the step came after the delay
   EXPECT_EQ(winLayout().topLine, 1);
   EXPECT_EQ(textRow(2), "line 1      ");
   EXPECT_EQ(textRow(22), "line 21     ");
-  // The thumb left the top row of the track, the up arrow works now.
+  // The up arrow works now.
   EXPECT_EQ(zonePageTable()[16].flags & zoneDisabled, 0);
 
   screen.click(78, 1);  // the up arrow
-  screen.key(keyEsc);
+  endWithEsc();
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 0);
   EXPECT_EQ(textRow(2), "line 0      ");
-  EXPECT_EQ(headlessExhaustedReads(), 0);
-}
 
-TEST_F(ZonePageTest, HoldingAnArrowRepeatsAfterSixTicksUntilTheEnd) {
-  showPage(100, 0);  // last top line 79
-  // Held for less than the repeat delay: still one step.
+  // A press held for less than the delay is one step as well.
   screen.mouse(78, 23, 1);
   screen.pause(3);
   screen.mouse(78, 23, 0);
-  screen.key(keyEsc);
-  int current = -1;
+  endWithEsc();
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 1);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
 
-  // Held well past it: the steps follow one another to the end of the page.
+TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
+  showPage(100, 0);
+  std::vector<uint32_t> steps;  // the tick of every step
+  const uint32_t pressed = tmrTicks();
+  ZonePageHooks h;
+  h.scrollOneLine = [&](int dir) {
+    steps.push_back(tmrTicks());
+    WinLayout& lay = winLayout();
+    lay.topLine = uint16_t(lay.topLine - dir);
+    winScrollText(dir);
+    winDrawLines();
+    if (steps.size() == 10) {  // the user lets go
+      screen.mouse(78, 23, 0);
+      endWithEsc();
+    }
+  };
+  zonePageSetHooks(h);
   screen.mouse(78, 23, 1);
-  screen.pause(20);
-  screen.mouse(78, 23, 0);
-  screen.key(keyEsc);
+  int current = -1;
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
-  EXPECT_EQ(winLayout().topLine, 79);
-  EXPECT_EQ(textRow(22), "line 99     ");
+  ASSERT_EQ(steps.size(), 10u);
+  EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
+  EXPECT_LE(steps.back() - steps.front(), 1u);
+  EXPECT_EQ(winLayout().topLine, 10);
+  EXPECT_EQ(textRow(2), "line 10     ");
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
@@ -307,7 +340,7 @@ TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
   // Below the thumb: one window down (20 lines); the thumb stays above the
   // pointer at row 20, so the page does not come back.
   screen.click(78, 20);
-  screen.key(keyEsc);
+  endWithEsc();
   int current = -1;
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 20);
@@ -316,7 +349,7 @@ TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
   // Above the thumb from the end: one window up.
   showPage(1000, 979);
   screen.click(78, 5);
-  screen.key(keyEsc);
+  endWithEsc();
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 959);
   EXPECT_EQ(textRow(2), "line 959    ");
@@ -328,10 +361,11 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
   winThumbRect(thumb);
   ASSERT_EQ(thumb.top, 3);
   // One row down: ((4 - 1 - 2) * 979 + 9) / 18 = 54, far more than 5 lines.
+  // The user lets go once the text has been drawn again.
   screen.mouse(78, 3, 1);
   screen.mouse(78, 4, 1);
-  screen.mouse(78, 4, 0);
-  screen.key(keyEsc);
+  onLineDrawn = [&] { screen.mouse(78, 4, 0); };
+  endWithEsc();
   int current = -1;
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 54);
@@ -344,48 +378,77 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
 }
 
 TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
-  showPage(40, 0);  // R = 19, T = 18: one row is one line
+  int steps = 0;
+  ZonePageHooks h;
+  h.scrollOneLine = [&](int dir) {
+    winLayout().topLine = uint16_t(winLayout().topLine - dir);
+    if (++steps == 2) screen.mouse(78, 5, 0);  // let go at the target
+  };
+  zonePageSetHooks(h);
+  showPage(40, 0);  // R = 19, T = 18: about one line a row
   screen.mouse(78, 3, 1);
   screen.mouse(78, 5, 1);
-  screen.mouse(78, 5, 0);
-  screen.key(keyEsc);
+  endWithEsc();
   int current = -1;
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
-  // ((5 - 3) * 19 + 9) / 18 = 2.
+  // ((5 - 3) * 19 + 9) / 18 = 2, reached in two single steps.
   EXPECT_EQ(winLayout().topLine, 2);
-  EXPECT_EQ(textRow(2), "line 2      ");
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(textRow(2), "line 2      ");  // the page is redrawn after the release
 }
 
 TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
-  showPage(1000, 500);
-  // Held below the press row: earlier lines come in, once the 6 ticks are up.
-  screen.mouse(30, 10, 1);
-  screen.mouse(30, 14, 1);
-  screen.pause(2);
-  screen.mouse(30, 14, 0);
-  screen.key(keyEsc);
-  int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
-  EXPECT_EQ(winLayout().topLine, 500);  // let go before the delay
+  headlessSetLookCost(1000000);  // a millisecond a look: the 6 ticks pass quickly
+  std::vector<uint32_t> steps;
+  std::vector<int> pointers;  // the pointer character at each step
+  ZonePageHooks h;
+  h.scrollOneLine = [&](int dir) {
+    steps.push_back(tmrTicks());
+    pointers.push_back(mouPtrChr());
+    WinLayout& lay = winLayout();
+    lay.topLine = uint16_t(lay.topLine - dir);
+    if (steps.size() == 5) {  // the user lets go
+      screen.mouse(mouCol(), mouRow(), 0);
+      endWithEsc();
+    }
+  };
+  zonePageSetHooks(h);
+  for (uint16_t flags : {uint16_t(0), cfgFlagPtrCharsOff}) {
+    SCOPED_TRACE(flags);
+    showPage(1000, 500, flags);
+    int current = -1;
 
-  screen.mouse(30, 10, 1);
-  screen.mouse(30, 14, 1);
-  screen.pause(8);
-  screen.mouse(30, 14, 0);
-  screen.key(keyEsc);
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
-  EXPECT_LT(winLayout().topLine, 500);
-  const int top = winLayout().topLine;
-  EXPECT_EQ(textRow(2), "line " + std::to_string(top) + std::string(7 - std::to_string(top).size(), ' '));
+    // Let go before the delay: nothing moves.
+    steps.clear();
+    screen.mouse(30, 10, 1);
+    screen.mouse(30, 14, 1);
+    screen.pause(1);
+    screen.mouse(30, 14, 0);
+    endWithEsc();
+    EXPECT_EQ(zoneWaitInput(current), keyEsc);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(winLayout().topLine, 500);
 
-  // Above the press row: later lines.
-  screen.mouse(30, 10, 1);
-  screen.mouse(30, 6, 1);
-  screen.pause(8);
-  screen.mouse(30, 6, 0);
-  screen.key(keyEsc);
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
-  EXPECT_GT(winLayout().topLine, top);
+    // Held below the press row: earlier lines come in, after the delay.
+    pointers.clear();
+    const uint32_t pressed = tmrTicks();
+    screen.mouse(30, 10, 1);
+    screen.mouse(30, 14, 1);
+    EXPECT_EQ(zoneWaitInput(current), keyEsc);
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
+    EXPECT_EQ(winLayout().topLine, 495);
+    EXPECT_EQ(pointers.front(), flags ? 0 : 0x12);
+    EXPECT_EQ(mouPtrChr(), 0);  // the normal pointer after the release
+
+    // Held above it: later lines.
+    steps.clear();
+    screen.mouse(30, 10, 1);
+    screen.mouse(30, 6, 1);
+    EXPECT_EQ(zoneWaitInput(current), keyEsc);
+    EXPECT_EQ(steps.size(), 5u);
+    EXPECT_EQ(winLayout().topLine, 500);
+  }
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
@@ -395,8 +458,8 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   showPage(1000, 0);
   // Link 2 is on line 6: screen row 8, columns 5..9.
   screen.mouse(6, 8, 0);
-  screen.mouse(6, 8, 1);
-  screen.mouse(6, 8, 0);
+  screen.pause(1);
+  screen.click(6, 8);
   int current = 0;
   EXPECT_EQ(zoneWaitInput(current), 13);
   EXPECT_EQ(current, 2);
@@ -407,10 +470,10 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   EXPECT_EQ(z1.rect.left, 5);
   EXPECT_EQ(z1.rect.top, 8);
 
-  // Between links the cursor stays; a click there is the text area's.
+  // Between links the cursor stays.
   links.cursor.clear();
   screen.mouse(40, 12, 0);
-  screen.key(keyEsc);
+  endWithEsc();
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(current, 2);
   EXPECT_TRUE(links.cursor.empty());
@@ -418,14 +481,14 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   // With link tracking off the pointer does not move the cursor.
   winSettings().flags |= cfgFlagTrackOff;
   screen.mouse(6, 11, 0);  // link 3
-  screen.key(keyEsc);
+  endWithEsc();
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(current, 2);
   winSettings().flags &= uint16_t(~cfgFlagTrackOff);
 
   // After a scroll the old link rectangle no longer counts.
   screen.click(78, 23);
-  screen.key(keyEsc);
+  endWithEsc();
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
   EXPECT_EQ(headlessExhaustedReads(), 0);
@@ -439,32 +502,6 @@ TEST_F(ZonePageTest, APageWithoutVisibleLinksSwitchesTheLinkZoneOff) {
   zoneTrackLink(6, 8, current);
   EXPECT_EQ(current, -1);
   EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
-}
-
-TEST_F(ZonePageTest, TheTextDragShowsItsPointerOnlyWhenAllowed) {
-  std::vector<int> pointers;  // the pointer character at each scroll step
-  ZonePageHooks h;
-  h.scrollOneLine = [&](int dir) {
-    pointers.push_back(mouPtrChr());
-    WinLayout& lay = winLayout();
-    lay.topLine = uint16_t(lay.topLine - dir);
-  };
-  zonePageSetHooks(h);
-  for (uint16_t flags : {uint16_t(0), cfgFlagPtrCharsOff}) {
-    SCOPED_TRACE(flags);
-    pointers.clear();
-    showPage(1000, 500, flags);
-    screen.mouse(30, 10, 1);
-    screen.mouse(30, 14, 1);
-    screen.pause(7);
-    screen.mouse(30, 14, 0);
-    screen.key(keyEsc);
-    int current = -1;
-    EXPECT_EQ(zoneWaitInput(current), keyEsc);
-    ASSERT_FALSE(pointers.empty());
-    EXPECT_EQ(pointers.front(), flags ? 0 : 0x12);
-    EXPECT_EQ(mouPtrChr(), 0);  // the normal pointer after the release
-  }
 }
 
 }  // namespace

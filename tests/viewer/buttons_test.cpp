@@ -139,6 +139,15 @@ TEST_F(Buttons, LabelsPastTheBarWidth) {
   EXPECT_EQ(screen.row(24, 40), std::string(40, ' '));  // beyond the window
 }
 
+TEST_F(Buttons, OverlongValueReadUpTo255Characters) {
+  openWith({{"_bA", buttonValue(-8, 'h', 0, 0, std::string(300, 'L'))},
+            {"_bB", buttonValue(-7, 'i', 0, 0, "Index")}});
+  ASSERT_EQ(btnCount(), 2);
+  EXPECT_EQ(viewState().buttons.button[0].length, 255 - 16);
+  EXPECT_EQ(btnLookup('i'), -7);
+  EXPECT_EQ(viewState().buttons.textLength, 80);
+}
+
 TEST_F(Buttons, HiddenBarIsNotDrawn) {
   live().flags = cfgFlagBtnBarHidden;
   openWith({});

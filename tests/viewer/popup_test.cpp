@@ -1,12 +1,10 @@
-// The pop-up page: where its box goes, what it shows, and the announcement
-// page on the cleared screen.
+// The pop-up page: where its box goes and what it shows.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "layout_fixture.h"
 #include "ui/dlg.h"
-#include "viewer/announce.h"
 #include "viewer/linkcursor.h"
 #include "viewer/popup.h"
 
@@ -86,72 +84,27 @@ TEST_F(Popup, WaitsForAKeyAndCloses) {
   EXPECT_EQ(dlgIsOpen(), 0);
 }
 
+TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
+  DbwDatabase db;
+  DbwPage pop;
+  pop.flags = dbwPagePopup;
+  for (int i = 0; i < 40; ++i) pop.lines.push_back("line " + std::to_string(i));
+  db.pages.push_back(pop);
+  TearDown();
+  SetUp();
+  open(db);
+  ASSERT_EQ(popupOpen(), 1);
+  EXPECT_EQ(dlgBox().top, 0);
+  EXPECT_EQ(dlgBox().bottom, 24);
+  EXPECT_EQ(screen.row(23, 2, 8), "line 22");
+  dlgClose();
+}
+
 TEST_F(Popup, NotAPopupPage) {
   ASSERT_EQ(dbLoadPage(0), dbOk);
   screen.keys("x");
   EXPECT_EQ(popupPage(), 0);
   EXPECT_EQ(headlessPending(), 1);
-}
-
-class Announce : public vtest::ViewerTest {
- protected:
-  void openAnnouncement(uint32_t flags) {
-    DbwPage p;
-    p.flags = flags;
-    p.lines = {"Welcome", "to the", "manual"};
-    openPage(p);
-  }
-};
-
-TEST_F(Announce, CentredWithTheContinueLine) {
-  openAnnouncement(dbwPageAnnounce);
-  screen.keys("x");
-  announcePage(false);
-  EXPECT_EQ(headlessPending(), 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
-  EXPECT_EQ(screen.row(10), std::string(80, ' '));
-  EXPECT_EQ(screen.row(11, 0, 6), "Welcome");
-  EXPECT_EQ(screen.row(13, 0, 5), "manual");
-  EXPECT_EQ(screen.row(24, 25, 54), " Press any key to continue... ");
-  EXPECT_EQ(screen.attrRow(24, 25, 25), "1E");
-  EXPECT_EQ(screen.attrRow(0, 0, 0), "17");
-}
-
-TEST_F(Announce, TimedEndsByItself) {
-  openAnnouncement(dbwPageAnnounce);
-  const uint32_t before = tmrTicks();
-  announcePage(true);
-  EXPECT_GT(tmrTicks() - before, 5u);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
-  EXPECT_EQ(screen.row(24), std::string(80, ' '));
-  EXPECT_EQ(screen.row(12, 0, 5), "to the");
-}
-
-TEST_F(Announce, TimedEndsEarlyOnAKey) {
-  openAnnouncement(dbwPageAnnounce);
-  tmrCalibrate();
-  screen.keys("x");
-  const uint32_t before = tmrTicks();
-  announcePage(true);
-  EXPECT_EQ(headlessPending(), 0);
-  EXPECT_LE(tmrTicks() - before, 1u);
-}
-
-TEST_F(Announce, PictureGoesToThePictureDisplay) {
-  openAnnouncement(dbwPageAnnounce | dbwPagePicture);
-  int shown = 0, dropped = 0;
-  bool timedSeen = false;
-  viewState().announcePicture = [&](bool timed) {
-    ++shown;
-    timedSeen = timed;
-  };
-  viewState().historyDrop = [&] { ++dropped; };
-  screen.keys("x");
-  announcePage(true);
-  EXPECT_EQ(shown, 1);
-  EXPECT_TRUE(timedSeen);
-  EXPECT_EQ(dropped, 1);
-  EXPECT_EQ(headlessPending(), 0);  // the waiting key is discarded
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ std::vector<std::uint8_t> twoColourMap(const std::vector<std::uint32_t>& colours
   return bit;
 }
 
+// libpng reports through these: an error ends the read through its jump
+// buffer, warnings are not printed (the reason given to the caller is ours).
+void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 bool pngRead(const std::string& path, Pixels& out, std::string& error) {
@@ -63,7 +68,7 @@ bool pngRead(const std::string& path, Pixels& out, std::string& error) {
     error = "'" + path + "' is not a PNG file";
     return false;
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) { error = "out of memory reading '" + path + "'"; return false; }
   png_infop info = png_create_info_struct(png);
   if (!info) { png_destroy_read_struct(&png, nullptr, nullptr); error = "out of memory"; return false; }
@@ -168,7 +173,7 @@ bool pngRead(const std::string& path, Pixels& out, std::string& error) {
 bool pngWrite(const std::string& path, const Pixels& pic, std::string& error) {
   File f(std::fopen(path.c_str(), "wb"));
   if (!f) { error = "cannot create picture file '" + path + "'"; return false; }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) { error = "out of memory"; return false; }
   png_infop info = png_create_info_struct(png);
   if (!info) { png_destroy_write_struct(&png, nullptr); error = "out of memory"; return false; }

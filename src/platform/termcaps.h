@@ -1,0 +1,23 @@
+// What the terminal description (terminfo) says about the terminal on
+// standard output: its colour count, the strings that enter and leave the
+// alternate screen, and the sequences its keys send. Kept apart because the
+// terminfo header defines many plain-word macros.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct TermCaps {
+  bool known = false;   // a description was found for TERM
+  int colors = -1;      // -1 when not said
+  std::string enterCa;  // smcup; empty: none given
+  std::string exitCa;   // rmcup
+  std::string bell;     // bel
+  // Key sequences and the BIOS key words they give.
+  std::vector<std::pair<std::string, uint16_t>> keys;
+};
+
+// Reads the description of TERM for the terminal on fd.
+TermCaps termCapsLoad(int fd);

@@ -1,0 +1,159 @@
+// --check reports problems without writing anything; the tool's exit status
+// and messages as a user sees them. Also the compile's own failure paths.
+#include <gtest/gtest.h>
+
+#include "picture.h"
+#include "tb_testutil.h"
+
+namespace {
+
+struct CheckCase {
+  const char* what;
+  std::string source;
+  const char* report;  // "file:line:column: ..." with FILE for the source path
+};
+
+std::string bigPage(int lines) {
+  std::string s = "@name Big\n@topic -8 a\n@page a\n";
+  std::uint32_t x = 12345;
+  for (int l = 0; l < lines; ++l) {
+    for (int i = 0; i < 100; ++i) {
+      x = x * 1103515245u + 12345u;
+      s += "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[(x >> 16) % 62];
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+std::string ninePlus(int pictures) {
+  std::string s = "@name P\n@page a\n@topic -8\n@flags picture\n";
+  for (int i = 0; i < pictures; ++i) s += "@picture dot.png CC\n";
+  return s;
+}
+
+const std::string kHead = "@name Check\n@topic -8 home\n@page home\n";
+
+std::vector<CheckCase> checkCases() {
+  return {
+      {"link to a missing page", kHead + "go {there|elsewhere}\n",
+       "FILE:4:11: link to a missing page 'elsewhere'"},
+      {"link to a page number that does not exist", kHead + "go {there|7}\n",
+       "FILE:4:11: warning-link to page number 7, which does not exist"},
+      {"link crossing the end of its line", kHead + "short\n@link 0 3 5 home\n",
+       "FILE:5:1: warning-link crosses the end of its line"},
+      {"highlight crossing the end of its line", kHead + "short\n@highlight 0 4 2 3\n",
+       "FILE:5:1: warning-highlight crosses the end of its line"},
+      {"line longer than 132 characters", kHead + "x\n" + std::string(133, 'y') + "\n",
+       "FILE:5:133: warning-line of 133 characters"},
+      {"more than 9 pictures on a page", ninePlus(10), "FILE:14:10: page 'a' has 10 pictures"},
+      {"no home page", "@name N\n@page a\ntext\n", "FILE: warning-no home page"},
+      {"heap need over 65,500", bigPage(640), "FILE:3:7: the heap need of"},
+      {"link on a line the page does not have", kHead + "one\n@link 4 0 1 home\n",
+       "FILE:5:1: link on line 4 of page 'home', which has 1 lines"},
+  };
+}
+
+class Check : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Check, ReportsAndFails) {
+  const CheckCase c = checkCases()[GetParam()];
+  tbtest::TempDir dir;
+  std::string why;
+  tb::Pixels dot{1, 1, 1, {1}};
+  ASSERT_TRUE(tb::pngWrite(dir.path("dot.png"), dot, why)) << why;
+  std::string path = dir.write("src.tbs", c.source);
+  tbtest::Run r = tbtest::runTool({"--check", path}, dir);
+  EXPECT_EQ(r.status, 1) << c.what << "\n" << r.err;
+  std::string expected = c.report;
+  expected.replace(expected.find("FILE"), 4, path);
+  if (std::size_t w = expected.find("warning-"); w != std::string::npos) {
+    // Warnings carry their word in front of the place.
+    expected = "warning: " + expected.substr(0, w) + expected.substr(w + 8);
+  }
+  EXPECT_NE(r.err.find(expected), std::string::npos) << c.what << "\nwanted: " << expected << "\ngot: " << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("src.tmb")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::Range<std::size_t>(0, 9));
+
+TEST(CheckTool, CleanSourcePasses) {
+  tbtest::TempDir dir;
+  std::string path = dir.write("ok.tbs", kHead + "fine {self|home}\n");
+  tbtest::Run r = tbtest::runTool({"--check", path}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("no problems found"), std::string::npos) << r.out;
+}
+
+TEST(CheckTool, BundledManualPasses) {
+  tbtest::TempDir dir;
+  std::vector<std::string> args = {"--check"};
+  for (const char* f : {"tambo.tbs", "viewing.tbs", "starting.tbs", "writing.tbs", "glossary.tbs"})
+    args.push_back(std::string(TAMBO_MANUAL_DIR) + "/" + f);
+  tbtest::Run r = tbtest::runTool(args, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+// A failed compile names the place, exits with 1 and leaves no file, not
+// even one that was there before.
+TEST(CompileTool, FailureLeavesNoOutput) {
+  tbtest::TempDir dir;
+  std::string src = dir.write("bad.tbs", "@name B\n@page a\nok\nbad \xE2\x82\xAC sign\n");
+  std::string out = dir.write("bad.tmb", "an older file");
+  tbtest::Run r = tbtest::runTool({src, "-o", out}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, src + ":4:5: character U+20AC has no code page 437 form\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path("")))
+    EXPECT_EQ(e.path().string().find(".tmb."), std::string::npos) << "temporary left: " << e.path();
+}
+
+TEST(CompileTool, CompressionIsTheDefault) {
+  tbtest::TempDir dir;
+  std::string text = kHead;
+  for (int i = 0; i < 200; ++i) text += "the same words over and over again, line " + std::to_string(i) + "\n";
+  std::string src = dir.write("s.tbs", text);
+  ASSERT_EQ(tbtest::runTool({src, "-o", dir.path("c.tmb")}, dir).status, 0);
+  ASSERT_EQ(tbtest::runTool({"--no-compress", src, "-o", dir.path("p.tmb")}, dir).status, 0);
+  tbtest::Run ci = tbtest::runTool({"--info", dir.path("c.tmb")}, dir);
+  EXPECT_NE(ci.out.find("Compressed:  yes"), std::string::npos) << ci.out;
+  tbtest::Run pi = tbtest::runTool({"--info", dir.path("p.tmb")}, dir);
+  EXPECT_NE(pi.out.find("Compressed:  no"), std::string::npos) << pi.out;
+  EXPECT_LT(std::filesystem::file_size(dir.path("c.tmb")), std::filesystem::file_size(dir.path("p.tmb")));
+}
+
+TEST(CompileTool, UsageAndConventions) {
+  tbtest::TempDir dir;
+  tbtest::Run help = tbtest::runTool({"--help"}, dir);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: tambo-build", 0), 0u) << help.out;
+  tbtest::Run version = tbtest::runTool({"--version"}, dir);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("tambo-build ", 0), 0u);
+  tbtest::Run bad = tbtest::runTool({"--frobnicate"}, dir);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("unknown option '--frobnicate'"), std::string::npos);
+  tbtest::Run noOut = tbtest::runTool({"x.tbs"}, dir);
+  EXPECT_EQ(noOut.status, 2);
+  tbtest::Run notDb = tbtest::runTool({"--info", dir.write("x.txt", "hello\r\n")}, dir);
+  EXPECT_EQ(notDb.status, 1);
+  EXPECT_NE(notDb.err.find("not a hypertext database"), std::string::npos) << notDb.err;
+}
+
+// --info on the bundled manual shows what its source says.
+TEST(InfoTool, BundledManual) {
+  tbtest::TempDir dir;
+  tbtest::Run r = tbtest::runTool({"--info", TAMBO_MANUAL_FILE}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* want : {"Name:        TAMBO User's Guide\n", "Compressed:  yes\n",
+                           "      -8 -> page 0  TAMBO User's Guide - Contents\n",
+                           "      -7 -> page 1  Index\n", "     -11 -> page 2  Using this Viewer\n",
+                           "     -10 -> page 4  TAMBO User's Guide\n", "announcement,picture",
+                           "popup"})
+    EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
+}
+
+}  // namespace

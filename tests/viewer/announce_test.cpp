@@ -1,0 +1,73 @@
+// The announcement page on the cleared screen: centred lines, the continue
+// line, the timed form and picture pages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout_fixture.h"
+#include "viewer/announce.h"
+
+namespace {
+
+class Announce : public vtest::ViewerTest {
+ protected:
+  void openAnnouncement(uint32_t flags) {
+    DbwPage p;
+    p.flags = flags;
+    p.lines = {"Welcome", "to the", "manual"};
+    openPage(p);
+  }
+};
+
+TEST_F(Announce, CentredWithTheContinueLine) {
+  openAnnouncement(dbwPageAnnounce);
+  screen.keys("x");
+  announcePage(false);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(screen.row(10), std::string(80, ' '));
+  EXPECT_EQ(screen.row(11, 0, 6), "Welcome");
+  EXPECT_EQ(screen.row(13, 0, 5), "manual");
+  EXPECT_EQ(screen.row(24, 25, 54), " Press any key to continue... ");
+  EXPECT_EQ(screen.attrRow(24, 25, 25), "1E");
+  EXPECT_EQ(screen.attrRow(0, 0, 0), "17");
+}
+
+TEST_F(Announce, TimedEndsByItself) {
+  openAnnouncement(dbwPageAnnounce);
+  const uint32_t before = tmrTicks();
+  announcePage(true);
+  EXPECT_GT(tmrTicks() - before, 5u);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(screen.row(24), std::string(80, ' '));
+  EXPECT_EQ(screen.row(12, 0, 5), "to the");
+}
+
+TEST_F(Announce, TimedEndsEarlyOnAKey) {
+  openAnnouncement(dbwPageAnnounce);
+  tmrCalibrate();
+  screen.keys("x");
+  const uint32_t before = tmrTicks();
+  announcePage(true);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_LE(tmrTicks() - before, 1u);
+}
+
+TEST_F(Announce, PictureGoesToThePictureDisplay) {
+  openAnnouncement(dbwPageAnnounce | dbwPagePicture);
+  int shown = 0, dropped = 0;
+  bool timedSeen = false;
+  viewState().announcePicture = [&](bool timed) {
+    ++shown;
+    timedSeen = timed;
+  };
+  viewState().historyDrop = [&] { ++dropped; };
+  screen.keys("x");
+  announcePage(true);
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(timedSeen);
+  EXPECT_EQ(dropped, 1);
+  EXPECT_EQ(headlessPending(), 0);  // the waiting key is discarded
+}
+
+}  // namespace
