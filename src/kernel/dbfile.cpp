@@ -305,6 +305,7 @@ int dbOpen(const char* path, std::span<std::uint8_t> heap) {
   state.pageLoaded = false;
   state.header = DbHeader{};
   state.page = PageDesc{};
+  state.decode.reset();
   kheapInit(heap);
   if (kheapAlloc(dbHeaderRecordBytes) == 0) return dbNoMemory;
 
@@ -335,6 +336,7 @@ int dbOpen(const char* path, std::uint8_t* heap, std::size_t heapSize) {
 }
 
 int dbClose() {
+  state.decode.reset();
   if (state.file >= 0) rdClose(state.file);
   state.file = -1;
   state.open = false;

@@ -97,11 +97,16 @@ int decodeRecord(std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
     kheapRelease(work);
     return dbFileError;
   }
+  // The table decodes a byte at a time; trees too large for it bit by bit.
+  DecodeTable& table = k.decode;
+  if (!table.ready()) table.use(tree, hd.decodeTreeSize);
   TreeDecoder dec{tree};
+  std::uint32_t node = 0;
   std::uint32_t produced = 0;
   std::size_t in = 2;  // behind the decoded length
   for (;;) {
-    in += dec.run(buf + in, got - in, out, &produced, count);
+    if (table.ready()) in += table.run(buf + in, got - in, out, &produced, count, &node);
+    else in += dec.run(buf + in, got - in, out, &produced, count);
     if (produced == count) break;
     if (dosRead(h, buf, size, &got) != 0 || got == 0) {
       kheapRelease(work);

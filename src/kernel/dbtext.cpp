@@ -3,6 +3,7 @@
 #include "kernel/dbtext.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "kernel/db.h"
@@ -13,20 +14,16 @@
 namespace {
 
 // Bytes a code occupies with its operands (the NUL counts 1).
-inline std::size_t codeSize(std::uint8_t b) {
-  switch (b) {
-    case dbfmt::codeRun:
-      return 3;
-    case dbfmt::codeWord:
-    case dbfmt::codeWordSpace:
-    case dbfmt::codeCap:
-    case dbfmt::codeCapSpace:
-    case dbfmt::codeEscape:
-      return 2;
-    default:
-      return 1;
-  }
-}
+constexpr std::array<std::uint8_t, 256> codeSizes = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (auto& v : t) v = 1;
+  t[dbfmt::codeRun] = 3;
+  t[dbfmt::codeWord] = t[dbfmt::codeWordSpace] = t[dbfmt::codeCap] = t[dbfmt::codeCapSpace] = 2;
+  t[dbfmt::codeEscape] = 2;
+  return t;
+}();
+
+inline std::size_t codeSize(std::uint8_t b) { return codeSizes[b]; }
 
 // From position i (at a code boundary) to the end of the line: the size
 // with the NUL, or size when none.
@@ -59,12 +56,11 @@ std::size_t codedLineSize(const std::uint8_t* s, std::size_t size) {
 
 std::uint32_t countLines(const std::uint8_t* s, std::size_t size, std::uint32_t want) {
   std::uint32_t lines = 0;
-  std::size_t at = 0;
-  while (lines < want) {
-    const std::size_t n = codedLineSize(s + at, size - at);
-    if (n == 0) break;
-    at += n;
-    ++lines;
+  std::size_t i = 0;
+  while (lines < want && i < size) {
+    const std::uint8_t b = s[i];
+    if (b == dbfmt::codeEnd) ++lines;
+    i += codeSize(b);
   }
   return lines;
 }

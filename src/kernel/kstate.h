@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kernel/db.h"
+#include "kernel/dbdecode.h"
 #include "kernel/dbformat.h"
 #include "kernel/reader.h"
 
@@ -86,6 +87,7 @@ struct KernelState {
   bool built = false;     // the current page was made by dbBuildPage
   DbHeader header;
   PageDesc page;
+  DecodeTable decode;  // rows for the open database's decode tree
 };
 
 KernelState& kernel();

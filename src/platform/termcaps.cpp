@@ -1,9 +1,10 @@
 #include "platform/termcaps.h"
 
+#include "platform/terminput.h"
+// Last: the terminfo header's macros (bell, buttons, lines, ...) must not
+// reach the declarations above.
 #include <curses.h>
 #include <term.h>
-
-#include "platform/terminput.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ TermCaps termCapsLoad(int fd) {
   caps.colors = colors >= 0 ? colors : -1;
   caps.enterCa = stringCap("smcup");
   caps.exitCa = stringCap("rmcup");
-  caps.bell = stringCap("bel");
+  caps.bellString = stringCap("bel");
   struct KeyCap {
     const char* name;
     TermKey key;

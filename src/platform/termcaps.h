@@ -14,7 +14,7 @@ struct TermCaps {
   int colors = -1;      // -1 when not said
   std::string enterCa;  // smcup; empty: none given
   std::string exitCa;   // rmcup
-  std::string bell;     // bel
+  std::string bellString;  // bel
   // Key sequences and the BIOS key words they give.
   std::vector<std::pair<std::string, uint16_t>> keys;
 };

@@ -97,6 +97,13 @@ int termAnsiColor(int pc) { return (pc & 8) | (pc & 1) << 2 | (pc & 2) | (pc & 4
 
 uint32_t termVgaRgb(int pc) { return kVga[pc & 15]; }
 
+int termCursorStyle(uint16_t shape) {
+  if (shape & 0x2000) return 0;
+  int start = shape >> 8 & 0x1F, end = shape & 0x1F;
+  if (start <= end) return end - start + 1 >= 4 ? 2 : 4;
+  return end == 0 ? 2 : 4;
+}
+
 TermWriter::TermWriter(TermOutConfig config) : config_(config) {}
 
 void TermWriter::resize(int rows, int cols) {

@@ -35,6 +35,12 @@ bool termUtf8For(std::string_view lcAll, std::string_view lcCtype, std::string_v
 int termAnsiColor(int pcColor);
 // The VGA palette as 0xRRGGBB.
 uint32_t termVgaRgb(int pcColor);
+// The terminal cursor for a PC cursor shape (start line << 8 | end line):
+// 0 hidden (bit 5 of the start line, as the PC's 2000h), 2 block, 4
+// underline (the DECSCUSR styles). Lines start..end of four or more, or a
+// shape that wraps round to end line 0, are a block; thinner shapes and
+// other wrapping ones (the typing cursor, start beyond end) an underline.
+int termCursorStyle(uint16_t shape);
 
 class TermWriter {
  public:

@@ -70,8 +70,9 @@ struct ZonePageHooks {
   std::function<void(int n)> linkTaken;
   // Scrolls the page by one line: dir 1 shows one line earlier, -1 one line
   // later; does nothing at either end or when the page is not scrollable.
-  // Unset: the top line moves, the text area scrolls and the lines are
-  // redrawn through the window's line renderer.
+  // It moves winLayout().topLine, which the zones read back. Unset: the top
+  // line moves, the text area scrolls and the lines are redrawn through the
+  // window's line renderer.
   std::function<void(int dir)> scrollOneLine;
 };
 
@@ -109,7 +110,8 @@ int zonePageDispatch(int buttons, int col, int row);
 // zonePageTrackDown): one step after zoneRepeatDelay ticks, then one step a
 // turn while the same buttons stay down.
 void zoneRepeat(int col, int row, int buttons, int zone);
-// Drags the thumb until the buttons change.
+// Drags the thumb until the buttons change; afterwards the page is drawn
+// again (winDrawPage) and the zones rebuilt.
 void zoneDragThumb(int col, int row, int buttons);
 // Drags the text until the buttons change.
 void zoneDragText(int col, int row, int buttons);

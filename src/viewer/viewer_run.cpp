@@ -49,7 +49,14 @@ int runFrom(int code) {
     code = viewPop();
     vs.restore = true;
   }
-  if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
+  if (cmdLoadCode(code) != dbOk) {
+    // A start code without a page: a title page the database does not have
+    // (quietly), or a topic that was not found (with the error beep) gives
+    // the home page, as in the command loop.
+    if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep();
+    code = dbTopicHome;
+    if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
+  }
   PageInfo info{};
   dbGetPageInfo(&info);
 

@@ -50,8 +50,8 @@ struct ViewButtons {
 // Transition kinds of a page change.
 enum : int {
   viewKindPlain = 0,  // the text is cleared
-  viewKindWipeLeft = 1,   // columns blanked left to right (when going back)
-  viewKindWipeRight = 2,  // columns blanked right to left (when going back)
+  viewKindWipeLeft = 1,   // a wipe (pushed for browse previous)
+  viewKindWipeRight = 2,  // a wipe (pushed for browse next)
   viewKindZoom = 3,   // zoom between the followed link and the text rectangle
   viewKindNone = 4,   // no effect
 };

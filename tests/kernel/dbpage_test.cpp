@@ -2,6 +2,8 @@
 // pictures, and pages built from memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -10,6 +12,8 @@
 
 #include "kernel/db.h"
 #include "kernel/dbcheck.h"
+#include "kernel/dbdecode.h"
+#include "kernel/dbwrite_huff.h"
 #include "kernel/kheap.h"
 #include "kernel_testutil.h"
 
@@ -230,6 +234,42 @@ TEST(TreeDecoder, WalksTheTreeBitByBit) {
   d2.run(stream, 1, text, &produced, 6);
   d2.run(stream + 1, 1, text, &produced, 6);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(text), produced), "bcabca");
+}
+
+TEST(TreeDecoder, TableGivesTheBytesOfTheBitWalk) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 40; ++round) {
+    // A tree from the writer for skewed counts over some bytes.
+    std::array<std::uint64_t, 256> freq{};
+    const int symbols = 1 + static_cast<int>(rng() % 256);
+    for (int s = 0; s < symbols; ++s) freq[rng() % 256] += 1 + rng() % (1u << (rng() % 16));
+    const DbwHuffman h = dbwHuffBuild(freq);
+    ASSERT_TRUE(dbCheckTree(h.tree.data(), static_cast<std::uint32_t>(h.tree.size())));
+    Bytes stream(1 + rng() % 600);
+    for (auto& b : stream) b = static_cast<std::uint8_t>(rng());
+    const std::uint32_t count = 1 + rng() % 3000;
+
+    Bytes walked(count, 0);
+    std::uint32_t walkedCount = 0;
+    TreeDecoder bitwise{h.tree.data()};
+    bitwise.run(stream.data(), stream.size(), walked.data(), &walkedCount, count);
+
+    // The table, fed in pieces of random size (as refilled work buffers are).
+    DecodeTable table;
+    ASSERT_TRUE(table.use(h.tree.data(), static_cast<std::uint32_t>(h.tree.size())));
+    Bytes fast(count, 0);
+    std::uint32_t fastCount = 0, node = 0;
+    std::size_t at = 0;
+    while (at < stream.size() && fastCount < count) {
+      const std::size_t piece = std::min<std::size_t>(1 + rng() % 50, stream.size() - at);
+      const std::size_t used = table.run(stream.data() + at, piece, fast.data(), &fastCount, count, &node);
+      ASSERT_LE(used, piece);
+      at += used;
+      if (used < piece) break;  // count reached
+    }
+    ASSERT_EQ(fastCount, walkedCount) << round;
+    EXPECT_EQ(fast, walked) << round;
+  }
 }
 
 TEST(TreeDecoder, TreeCheck) {

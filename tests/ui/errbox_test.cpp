@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -214,6 +215,27 @@ TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
   // Taken out again, reports go back to the standard error handle.
   dlgRemoveReports();
   EXPECT_FALSE(critInstalled());
+}
+
+TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
+  dlgInstallReports();
+  // The reporter the configuration's save now calls.
+  const CfgSaveReporter show = cfgSetSaveReporter(nullptr);
+  cfgSetSaveReporter(show);
+  ASSERT_NE(show, nullptr);
+  const std::string before = screen.chars();
+  screen.key(13);
+  show(CfgSaveMsg::saved, "Configuration saved.", 35);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(screen.chars(), before);
+  // A click on " [OK] " answers too (40 x 4 centred: columns 19..59, the
+  // button on row 13 from column 19 + (40 - 6) / 2 = 36).
+  mouSetPresent(1);
+  screen.click(37, 13);
+  show(CfgSaveMsg::cannotOpen, "Unable to open configuration file.", 40);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(screen.chars(), before);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
 }  // namespace

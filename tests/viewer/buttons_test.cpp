@@ -140,12 +140,16 @@ TEST_F(Buttons, LabelsPastTheBarWidth) {
 }
 
 TEST_F(Buttons, OverlongValueReadUpTo255Characters) {
+  headlessStart(25, 255);  // a bar wide enough for the whole label
+  vidResetModule();
+  live().window = CfgWindow{0, 0, 25, 255};
   openWith({{"_bA", buttonValue(-8, 'h', 0, 0, std::string(300, 'L'))},
             {"_bB", buttonValue(-7, 'i', 0, 0, "Index")}});
   ASSERT_EQ(btnCount(), 2);
   EXPECT_EQ(viewState().buttons.button[0].length, 255 - 16);
+  EXPECT_EQ(viewState().buttons.button[1].start, 240);
   EXPECT_EQ(btnLookup('i'), -7);
-  EXPECT_EQ(viewState().buttons.textLength, 80);
+  EXPECT_EQ(viewState().buttons.textLength, 245);
 }
 
 TEST_F(Buttons, HiddenBarIsNotDrawn) {

@@ -96,7 +96,7 @@ TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
   ASSERT_EQ(popupOpen(), 1);
   EXPECT_EQ(dlgBox().top, 0);
   EXPECT_EQ(dlgBox().bottom, 24);
-  EXPECT_EQ(screen.row(23, 2, 8), "line 22");
+  EXPECT_EQ(screen.row(23, dlgBox().left + 2, dlgBox().left + 8), "line 22");
   dlgClose();
 }
 

@@ -64,9 +64,10 @@ class ViewerLoop : public ::testing::Test {
   HeadlessScreen screen;
 
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tambo-viewer-loop-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Short: the start-up file slot holds at most 63 characters.
+    static int serial = 0;
+    dir_ = std::filesystem::path("/tmp") /
+           ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
     dbResetKernel();
     heapInitDefault();
@@ -108,6 +109,19 @@ class ViewerLoop : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
+  // A fresh machine and viewer for the next case of a table.
+  void fresh() {
+    TearDown();
+    headlessStart();
+    vidResetModule();
+    mouResetModule();
+    tmrResetModule();
+    sndSetBeepDisable(0);
+    SetUp();
+  }
+
+
+ public:
   // Writes the database and names it as the start database.
   std::string write(DbwDatabase db, const std::string& file = "test.tmb") {
     if (db.name.empty()) db.name = "Loop test";
@@ -159,6 +173,9 @@ class ViewerLoop : public ::testing::Test {
   }
 
   Settings start;
+
+ protected:
+  HeadlessScreen& scr() { return screen; }
 
  private:
   std::filesystem::path dir_;

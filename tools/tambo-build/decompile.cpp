@@ -280,6 +280,18 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
     for (const LinkRec& h : dbrHighlights())
       entries.push_back(Entry{h.line, h.column, h.length, h.style, 0, false});
     std::vector<Entry> fileOrder = entries;
+    for (bool links : {true, false}) {
+      const Entry* prev = nullptr;
+      for (const Entry& e : fileOrder) {
+        if (e.link != links) continue;
+        if (prev && (e.line < prev->line || (e.line == prev->line && e.column < prev->column))) {
+          warnings += "page " + names[p] + ": the " + (links ? "links" : "highlights") +
+                      " are not in reading order; compiled again they will be\n";
+          break;
+        }
+        prev = &e;
+      }
+    }
     bool inlineMarks = markupFits(lines, entries);
 
     std::size_t next = 0;
