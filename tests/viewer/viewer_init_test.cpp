@@ -8,8 +8,9 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-DbwDatabase oneHome(bool mapHome = true) {
+DbwDatabase oneHome(bool mapHome = true, const char* window = nullptr) {
   DbwDatabase db;
+  if (window) db.settings.push_back({"Window", window});
   db.pages.push_back(Page("Home").line("Home text.").page);
   if (mapHome) db.topics.push_back({dbTopicHome, 0});
   return db;
@@ -28,8 +29,10 @@ TEST_F(ViewerLoop, InitResultCodes) {
        [](ViewerLoop&, Settings& s) { strCopy(s.manStartupFile, "/tmp/no-such-dir-x/a.tmb"); }},
       {"kernel heap smaller than the need", viewNoMemory,
        [](ViewerLoop&, Settings& s) { s.kernelMemSize = 200; }},
-      {"window of 7 rows", viewSmallWindow, [](ViewerLoop&, Settings& s) { s.window.height = 7; }},
-      {"window of 8 rows", viewOk, [](ViewerLoop&, Settings& s) { s.window.height = 8; }},
+      {"database window of 7 rows", viewSmallWindow,
+       [](ViewerLoop& t, Settings&) { t.write(oneHome(true, "0,0,7,80")); }},
+      {"database window of 8 rows", viewOk,
+       [](ViewerLoop& t, Settings&) { t.write(oneHome(true, "0,0,8,80")); }},
       {"no page for the home code", viewNoHome,
        [](ViewerLoop& t, Settings&) { t.write(oneHome(false)); }},
   };
@@ -64,10 +67,10 @@ TEST_F(ViewerLoop, TheLoopEndsWithFiveWhenNotEvenHomeLoads) {
 
 TEST_F(ViewerLoop, TheLiveRecordIsACopyOfTheStartRecord) {
   write(oneHome());
-  start.flags |= cfgFlagZoomOff;
+  start.flags |= cfgFlagTrackOff;
   ASSERT_EQ(viewerInit(start), viewOk);
   start.flags = 0;
-  EXPECT_TRUE(viewState().live.flags & cfgFlagZoomOff);
+  EXPECT_TRUE(viewState().live.flags & cfgFlagTrackOff);
   EXPECT_EQ(&winSettings(), &viewState().live);
 }
 

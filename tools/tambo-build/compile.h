@@ -22,10 +22,11 @@ struct Finding {
 // them is an error.
 bool resolveSource(const Source& src, DbwDatabase& out, std::vector<Finding>& findings);
 
-// The checks that do not stop a compile: lines longer than 132 characters,
-// links and highlights that run past the end of their line, links to page
-// or topic numbers the database cannot open, a missing home page (-8),
-// duplicate setting keys.
+// The checks after resolving: lines longer than 132 characters, links and
+// highlights that run past the end of their line, links to page or topic
+// numbers the database cannot open, a missing home page (-8), duplicate
+// setting keys, picture pages without the picture flag (all warnings), and
+// entries on lines the page does not have (an error).
 void checkSource(const Source& src, const DbwDatabase& db, std::vector<Finding>& findings);
 
 // The writer's refusal as a finding: placed at the page it names ("page N:"

@@ -1,5 +1,5 @@
 // Reader of database sources. The format is described at the top of
-// parse.cpp and in the manual's page on writing databases.
+// parse.cpp and in docs/source-format.md.
 #pragma once
 
 #include <string>
