@@ -2,7 +2,7 @@
 # Runs each fuzz target found in the fuzz build for a bounded time, seeded
 # with its corpus under tests/fuzz/corpus/<target>; exits non-zero on a finding.
 set -euo pipefail
-build=$1; seconds=$2
+build=$(cd "$1" && pwd); seconds=$2
 top=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 shopt -s nullglob

@@ -29,7 +29,7 @@ bool DecodeTable::use(const std::uint8_t* tree, std::uint32_t size) {
           at = pos + w;  // a whole node ahead, inside the tree (checked at open)
         }
       }
-      e.next = static_cast<std::uint16_t>(at / 4);
+      e.next = static_cast<std::uint16_t>(at / 4 * 16);
     }
   }
   tree_ = tree;
@@ -45,10 +45,10 @@ std::size_t DecodeTable::run(const std::uint8_t* in, std::size_t size, std::uint
   // While eight more bytes fit, both entries of an input byte are copied whole.
   while (used < size && count - n >= 8) {
     const unsigned b = in[used++];
-    const DecodeEntry& hi = table[at * 16 + (b >> 4)];
+    const DecodeEntry& hi = table[at + (b >> 4)];
     std::memcpy(out + n, hi.bytes, 4);
     n += hi.count;
-    const DecodeEntry& lo = table[hi.next * 16u + (b & 15u)];
+    const DecodeEntry& lo = table[hi.next + (b & 15u)];
     std::memcpy(out + n, lo.bytes, 4);
     n += lo.count;
     at = lo.next;
@@ -56,7 +56,7 @@ std::size_t DecodeTable::run(const std::uint8_t* in, std::size_t size, std::uint
   while (used < size && n < count) {
     const unsigned b = in[used++];
     for (unsigned nibble : {b >> 4, b & 15u}) {
-      const DecodeEntry& e = table[at * 16 + nibble];
+      const DecodeEntry& e = table[at + nibble];
       const std::uint32_t take = std::min<std::uint32_t>(e.count, count - n);
       std::memcpy(out + n, e.bytes, take);
       n += take;

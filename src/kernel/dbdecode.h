@@ -13,7 +13,7 @@
 
 struct DecodeEntry {
   std::uint8_t bytes[4];  // the first `count` are the output
-  std::uint16_t next;     // node index where the walk ends
+  std::uint16_t next;     // where the walk ends: that node's first entry (node * 16)
   std::uint8_t count;
   std::uint8_t unused;
 };
@@ -31,8 +31,8 @@ class DecodeTable {
   bool ready() const { return tree_ != nullptr; }
 
   // Decodes from in[0..size) into out until *produced reaches count or the
-  // input is used up; *node (an index, 0 the root) carries the walk over
-  // calls. Returns the input bytes taken.
+  // input is used up; *node (0 the root) carries the walk over calls.
+  // Returns the input bytes taken.
   std::size_t run(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
                   std::uint32_t* produced, std::uint32_t count, std::uint32_t* node);
 

@@ -70,7 +70,8 @@ std::size_t TreeDecoder::run(const std::uint8_t* in, std::size_t size, std::uint
 namespace {
 
 // Decodes the compressed record at `offset` (stored length `stored`) into
-// out[0..count): one tree walk per output byte, bits most significant first.
+// out[0..count): the bytes of one tree walk per output byte, bits most
+// significant first.
 int decodeRecord(std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
                  std::uint16_t count) {
   KernelState& k = kernel();
@@ -79,7 +80,9 @@ int decodeRecord(std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
   const std::uint8_t* tree = kheapPtr(hd.decodeTree);
 
   // The work buffer: the whole record plus 32 bytes when that fits, else all
-  // free heap but 32 bytes, refilled as often as needed.
+  // free heap but 32 bytes (at least 128 free), refilled as often as needed.
+  // A free heap between S and S + 32 takes the second form too, so that a
+  // page that fits is never refused.
   const std::uint32_t freeBytes = kheapAvail();
   std::uint32_t size = stored + 32;
   std::uint16_t work = 0;
@@ -97,7 +100,7 @@ int decodeRecord(std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
     kheapRelease(work);
     return dbFileError;
   }
-  // The table decodes a byte at a time; trees too large for it bit by bit.
+  // The table decodes four bits at a time; trees too large for it bit by bit.
   DecodeTable& table = k.decode;
   if (!table.ready()) table.use(tree, hd.decodeTreeSize);
   TreeDecoder dec{tree};

@@ -46,9 +46,9 @@ constexpr char kLow[33] = " @@**** o0o0mf**><|!PS_|^v><L-^v";
 constexpr char kHigh[130] =
     "^"                                  // 7F
     "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 80-9F
-    "aiounNao?++24!<<"                  // A0-AF
+    "aiounNao?++24!<>"                  // A0-AF
     "###|++++++|+++++"                  // B0-BF
-    "++++-+++++++=+++"                  // C0-CF
+    "++++-++++++++=++"                  // C0-CF
     "+++++++++++#####"                  // D0-DF
     "aBrpSsutPTOd8oeU"                  // E0-EF
     "=+><()/~o..Vn2# ";                 // F0-FF

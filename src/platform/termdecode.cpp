@@ -258,6 +258,9 @@ void TermDecoder::run(bool timedOut, std::vector<PcInputEvent>& out) {
       // or character is dropped.
       if (pending_.size() == 1 && static_cast<uint8_t>(pending_[0]) == kEsc) {
         key(word(0x01, kEsc), out);
+      } else if (pending_ == "\x1b\x1b") {  // Esc pressed twice
+        key(word(0x01, kEsc), out);
+        key(word(0x01, kEsc), out);
       } else if (pending_.size() == 2 && static_cast<uint8_t>(pending_[0]) == kEsc) {
         key(altWord(static_cast<uint8_t>(pending_[1])), out);
       }

@@ -10,6 +10,7 @@
 #include "dos/heap.h"
 #include "features/filelist.h"
 #include "features/history.h"
+#include "features/visited.h"
 #include "kernel/db.h"
 #include "platform/pc.h"
 #include "startup/cmdline.h"
@@ -17,6 +18,7 @@
 #include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/vid.h"
+#include "viewer/cmd.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -40,6 +42,7 @@ class StartSession {
     if (viewerStarted_) viewerDone();
     if (kernelBlock_) dosFree(kernelBlock_);
     histFree();
+    visitedClear();
     fileListClear();
     heapReset();
   }
@@ -172,8 +175,9 @@ int startMain(const StartEnv& env) {
 
   // 4: the screen's size as known before the terminal is taken over; the
   // viewer fits the window to the real screen when it starts.
-  start.window.height = static_cast<std::uint8_t>(vidRows());
-  start.window.width = static_cast<std::uint8_t>(vidCols());
+  const int seenRows = vidRows(), seenCols = vidCols();
+  start.window.height = static_cast<std::uint8_t>(seenRows);
+  start.window.width = static_cast<std::uint8_t>(seenCols);
 
   // 5, 6: the configuration and its start-up file.
   cfgFindIniPath();
@@ -216,7 +220,7 @@ int startMain(const StartEnv& env) {
 
   // 10, 11: the screen. The terminal is taken over here, so that every
   // message before this point reaches the user's own screen.
-  if (pcStartTerminal() != 0 && env.requireTerminal) {
+  if (env.terminal && pcStartTerminal() != 0) {
     char text[200];
     strFormat(text, startMsgNotTerminal, g_progName.c_str(), nullptr, nullptr, sizeof text - 1);
     writeErr(std::string(text) + "\n");
@@ -224,6 +228,9 @@ int startMain(const StartEnv& env) {
   }
   session.setScreenTaken();
   vidInit();
+  // A window as large as the screen seen at step 4 (the default, or a
+  // full-screen window from the configuration) covers the real one.
+  viewFitWindow(start.window, seenRows, seenCols, vidRows(), vidCols());
   // 9: the mouse, once the terminal (and its mouse reporting) is there.
   if (mouDetect()) {
     mouSetPresent(1);

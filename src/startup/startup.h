@@ -9,10 +9,10 @@
 // What the program was started with.
 struct StartEnv {
   std::vector<std::string> words;  // the arguments after the program name
-  // The terminal must be taken over; when it cannot be (no terminal), the
-  // program ends with a message. Tests clear it to run on the headless
-  // machine with a scripted keyboard.
-  bool requireTerminal = true;
+  // The viewer runs in the terminal, which must be one (else the program
+  // ends with a message). Tests clear it to run on the headless machine with
+  // a scripted keyboard.
+  bool terminal = true;
 };
 
 // Exit codes.

@@ -21,9 +21,15 @@ constexpr int maxPages = 200;
 constexpr int maxLines = 400;
 constexpr int maxLinks = 48;
 
+// The input as a file, removed when the fuzzer ends.
+struct InputFile {
+  std::string path = "/tmp/tambo-fuzz-db-" + std::to_string(getpid()) + ".tmb";
+  ~InputFile() { dosDelete(path.c_str()); }
+};
+
 const std::string& filePath() {
-  static const std::string path = "/tmp/tambo-fuzz-db-" + std::to_string(getpid()) + ".tmb";
-  return path;
+  static const InputFile file;
+  return file.path;
 }
 
 bool writeFile(const std::uint8_t* data, std::size_t size) {

@@ -147,7 +147,7 @@ class DbWriteRoundTrip : public ::testing::Test {
     EXPECT_EQ(need, stats.heapNeed);
     EXPECT_STREQ(name, db.name.c_str());
 
-    std::vector<std::uint8_t> heap(need - 1);
+    std::vector<std::uint8_t> heap(need);  // exactly the heap need
     ASSERT_EQ(dbOpen(path.c_str(), heap), dbOk);
     DbInfo info;
     ASSERT_EQ(dbGetInfo(&info), dbOk);

@@ -59,10 +59,14 @@ TEST(Cp437, AsciiStandInsArePrintable) {
   for (int b = 0; b < 256; ++b) {
     char c = cp437Ascii(static_cast<uint8_t>(b));
     EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << "byte " << b;
-    if (b >= 0x20 && b < 0x7F) EXPECT_EQ(c, b);
+    if (b >= 0x20 && b < 0x7F) {
+      EXPECT_EQ(c, b);
+    }
   }
   EXPECT_EQ(cp437Ascii(0xC4), '-');  // single horizontal line
   EXPECT_EQ(cp437Ascii(0xB3), '|');
+  EXPECT_EQ(cp437Ascii(0xBA), '|');  // double vertical line
+  EXPECT_EQ(cp437Ascii(0xCD), '=');  // double horizontal line
   EXPECT_EQ(cp437Ascii(0xDB), '#');  // full block
 }
 

@@ -32,7 +32,9 @@ std::string repeat(const char* s, int n) {
 struct ErrBoxTest : ::testing::Test {
   HeadlessScreen screen;
   DosFaultScope faults;
-  std::string file = ::testing::TempDir() + "errbox_test_file.txt";
+  // One file per test: CTest runs the tests of this fixture side by side.
+  std::string file = ::testing::TempDir() + "errbox_test_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
 
   ErrBoxTest() {
     heapInitDefault();

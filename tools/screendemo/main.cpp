@@ -72,11 +72,10 @@ void draw() {
     }
   if (vidCols() >= 80) {
     box(1, 67, 18, 79, 0x1E, false);
-    for (int i = 0; i < 16 * 11; ++i) {
-      int ch = i < 32 ? i : i < 33 ? 127 : 176 + (i - 33) % 80;
-      if (i >= 33 + 80) ch = 224 + (i - 113) % 32;
-      int row = 2 + i / 11, col = 68 + i % 11;
-      if (row <= 17) vidPutChar(ch, row, col, 0x1F);
+    // Bytes 0-31, 127 and 128-255: 161 glyphs, 11 a row.
+    for (int i = 0; i < 161; ++i) {
+      int ch = i < 32 ? i : i == 32 ? 127 : 128 + (i - 33);
+      vidPutChar(ch, 2 + i / 11, 68 + i % 11, 0x1F);
     }
   }
   vidShadow(VidRect{20, 5, 40, 8}, 0x08);

@@ -1,0 +1,108 @@
+// The terminal output writer: bytes sent and time taken for a full 80 x 25
+// repaint, a one-line scroll, a one-cell change and an unchanged screen. The
+// byte counts are reported as counters next to the minimum they are held
+// against: the UTF-8 bytes of the characters that changed.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/termout.h"
+
+namespace {
+
+constexpr int kRows = 25, kCols = 80;
+
+// A page of text in the default colours, with a frame of box characters.
+std::vector<uint16_t> page(int shift) {
+  std::vector<uint16_t> cells(kRows * kCols, 0x0720);
+  const std::string words = "The quick brown fox jumps over the lazy dog. ";
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      uint8_t ch = static_cast<uint8_t>(words[static_cast<size_t>((r + shift) * 7 + c) % words.size()]);
+      if (r == 0 || r == kRows - 1) ch = 0xCD;
+      if (c == 0 || c == kCols - 1) ch = 0xBA;
+      cells[r * kCols + c] = static_cast<uint16_t>(0x0700 | ch);
+    }
+  return cells;
+}
+
+size_t utf8Bytes(const std::vector<uint16_t>& cells, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to; ++i) utf8Append(s, cp437Unicode[cells[i] & 0xFF]);
+  return s.size();
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+  std::vector<uint16_t> cells = page(0);
+  TermWriter writer;
+  std::string out;
+  for (auto _ : state) {
+    writer.resize(kRows, kCols);
+    out.clear();
+    writer.update(cells, 0, false, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+  state.counters["utf8_min"] = static_cast<double>(utf8Bytes(cells, 0, cells.size()));
+}
+BENCHMARK(BM_FullRepaint);
+
+void BM_OneLineScroll(benchmark::State& state) {
+  std::vector<uint16_t> a = page(0), b = page(1);
+  TermWriter writer;
+  writer.resize(kRows, kCols);
+  std::string out;
+  writer.update(a, 0, false, true, out);
+  bool flip = false;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    writer.update(flip ? a : b, 0, false, true, out);
+    flip = !flip;
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["utf8_min"] = static_cast<double>(utf8Bytes(b, kCols, (kRows - 1) * kCols));
+}
+BENCHMARK(BM_OneLineScroll);
+
+void BM_OneCellChange(benchmark::State& state) {
+  std::vector<uint16_t> cells = page(0);
+  TermWriter writer;
+  writer.resize(kRows, kCols);
+  std::string out;
+  writer.update(cells, 0, false, true, out);
+  size_t bytes = 0;
+  uint16_t v = 0x1F41;
+  for (auto _ : state) {
+    cells[12 * kCols + 40] = v;
+    v ^= 0x0001;
+    out.clear();
+    writer.update(cells, 0, false, true, out);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["utf8_min"] = 1;
+}
+BENCHMARK(BM_OneCellChange);
+
+void BM_UnchangedFlush(benchmark::State& state) {
+  std::vector<uint16_t> cells = page(0);
+  TermWriter writer;
+  writer.resize(kRows, kCols);
+  std::string out;
+  writer.update(cells, 0, false, true, out);
+  for (auto _ : state) {
+    out.clear();
+    writer.update(cells, 0, false, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_UnchangedFlush);
+
+}  // namespace

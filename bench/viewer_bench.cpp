@@ -1,0 +1,285 @@
+// The viewer on a generated 5,000-page database, on the headless machine:
+// start-up to the first complete frame, following a link and scrolling one
+// line (time, and the bytes a diffing terminal writer sends for the change),
+// and the peak resident memory of a whole start-up and run.
+//
+// Times are measured around the viewer's own loop with scripted keys; the
+// zoom effect is off so that no transition delay is counted. Bytes come
+// from the terminal writer diffing the screen before and after the change.
+// The peak memory is measured in a child process (this program started
+// again) that runs the ordinary start-up on the database and exits.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "dos/heap.h"
+#include "features/filelist.h"
+#include "features/fileopen.h"
+#include "features/history.h"
+#include "features/visited.h"
+#include "kernel/db.h"
+#include "kernel/dbwrite.h"
+#include "platform/headless.h"
+#include "platform/pc.h"
+#include "platform/termout.h"
+#include "startup/startup.h"
+#include "text/str.h"
+#include "ui/dlg.h"
+#include "ui/kbd.h"
+#include "ui/kbdkeys.h"
+#include "ui/menu.h"
+#include "ui/vid.h"
+#include "ui/zone_page.h"
+#include "viewer/viewer.h"
+#include "viewer/viewstate.h"
+
+namespace {
+
+constexpr int kPages = 5000;
+constexpr int kLinesPerPage = 60;  // every page scrolls in a 25-row window
+constexpr const char* kChildVar = "TAMBO_VIEWER_BENCH_CHILD";
+
+const std::string& dbDir() {
+  static const std::string dir = "/tmp/tvb-" + std::to_string(::getpid()) + "/";
+  return dir;
+}
+std::string dbPath() { return dbDir() + "big.tmb"; }
+
+// Page p: a title, a link to the next page on line 1, one to home, and
+// lines of text with a highlighted word now and then.
+void writeDatabase() {
+  std::filesystem::create_directories(dbDir());
+  DbwDatabase db;
+  db.name = "Viewer bench";
+  for (int p = 0; p < kPages; ++p) {
+    DbwPage page;
+    page.title = "Page " + std::to_string(p) + " of the generated manual";
+    page.lines.push_back("  This page is number " + std::to_string(p) + ".");
+    page.lines.push_back("  Next page    Home page");
+    page.links.push_back({1, 2, 9, (p + 1) % kPages, 0});
+    page.links.push_back({1, 15, 9, dbTopicHome, 0});
+    for (int i = 2; i < kLinesPerPage; ++i)
+      page.lines.push_back(" Line " + std::to_string(i) +
+                           " of the text: words of a manual page about topics and links.");
+    db.pages.push_back(std::move(page));
+  }
+  db.topics.push_back({dbTopicHome, 0});
+  db.options.compress = true;
+  DbwError err;
+  if (dbwWriteFile(db, dbPath().c_str(), err) != dbwOk) {
+    std::fprintf(stderr, "cannot write the database: %s\n", err.message.c_str());
+    std::exit(1);
+  }
+}
+
+void ensureDatabase() {
+  static const bool written = (writeDatabase(), true);
+  (void)written;
+}
+
+std::vector<std::uint8_t>& kernelBlock() {
+  static std::vector<std::uint8_t> block(65280);
+  return block;
+}
+
+// A fresh machine and viewer world, as at program start.
+void freshWorld() {
+  headlessStart();
+  vidResetModule();
+  mouResetModule();
+  tmrResetModule();
+  dlgResetModule();
+  menuTableReset();
+  zonePageResetModule();
+  fileOpenReset();
+  fileListClear();
+  histFree();
+  visitedClear();
+  dbResetKernel();
+  heapInitDefault();
+  viewState() = ViewState{};
+  cfgInitStrings();
+  strCopy(cfgStrings.iniPath, (dbDir() + "TAMBO.INI").c_str());
+}
+
+Settings startRecord() {
+  Settings s;
+  cfgInitRecord(s);
+  s.kernelMem = kernelBlock().data();
+  s.kernelMemSize = static_cast<std::uint16_t>(kernelBlock().size());
+  std::memcpy(s.colors, cfgColorDefaults, kColorCount);
+  s.flags |= cfgFlagZoomOff | cfgFlagMouseIgnore;
+  strCopy(s.manStartupFile, dbPath().c_str());
+  return s;
+}
+
+// What start-up does from the file list to the first frame, then the keys.
+// Returns the seconds spent in the viewer run (keys included).
+double runViewer(int startCode, const std::vector<int>& keys, bool withFileList,
+                 double* startSeconds = nullptr) {
+  freshWorld();
+  for (int k : keys) headlessPushKey(k);
+  headlessPushKey(keyF10);
+  const auto t0 = std::chrono::steady_clock::now();
+  if (withFileList) {
+    fileSearchListSet(dbDir().c_str());
+    fileListBuild(false);
+    (void)fileListMaxNeed();
+    fileListClear();
+  }
+  if (viewerInit(startRecord()) != 0) std::exit(2);
+  histPush(viewCmdLeave, 0, -1, 0);
+  histPush(dbTopicHome, 0, -1, 0);
+  const auto t1 = std::chrono::steady_clock::now();
+  if (viewerRun(startCode) != 0) std::exit(3);
+  const auto t2 = std::chrono::steady_clock::now();
+  viewerDone();
+  if (startSeconds) *startSeconds = std::chrono::duration<double>(t1 - t0).count();
+  return std::chrono::duration<double>(t2 - t1).count();
+}
+
+std::vector<std::uint16_t> screenCells() {
+  const auto cells = pcVideoMemory();
+  return {cells.begin(), cells.end()};
+}
+
+// Bytes the terminal writer sends to go from screen a to screen b.
+std::size_t diffBytes(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b) {
+  TermWriter w;
+  w.resize(25, 80);
+  std::string out;
+  w.update(a, 0, false, false, out);
+  out.clear();
+  w.update(b, 0, false, false, out);
+  return out.size();
+}
+
+std::vector<std::uint16_t> screenAfter(int startCode, const std::vector<int>& keys) {
+  runViewer(startCode, keys, false);
+  return screenCells();
+}
+
+// Start-up (file list, viewer start, database and home page) to the first
+// complete frame; the F10 that ends the run is one key look more.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  ensureDatabase();
+  for (auto _ : state) {
+    double start = 0;
+    const double run = runViewer(dbTopicHome, {}, true, &start);
+    state.SetIterationTime(start + run);
+  }
+  // The first frame as the terminal receives it on an unknown screen.
+  runViewer(dbTopicHome, {}, false);
+  TermWriter w;
+  w.resize(25, 80);
+  std::string out;
+  w.update(screenCells(), 0, false, false, out);
+  state.counters["frame_bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Following a link (Enter on "Next page"): the run with n links followed
+// less the run with none, per link.
+void BM_FollowLink(benchmark::State& state) {
+  ensureDatabase();
+  constexpr int n = 200;
+  const std::vector<int> enters(n, keyEnter);
+  for (auto _ : state) {
+    const double base = runViewer(dbTopicHome, {}, false);
+    const double follow = runViewer(dbTopicHome, enters, false);
+    state.SetIterationTime(std::max(follow - base, 0.0) / n);
+  }
+  state.counters["bytes"] =
+      static_cast<double>(diffBytes(screenAfter(dbTopicHome, {}), screenAfter(dbTopicHome, {keyEnter})));
+}
+BENCHMARK(BM_FollowLink)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Scrolling by one line: the page's links stand on one line, so every Down
+// finds no link below and scrolls the text by one line. Per line; bytes
+// against those of writing the text area's rows in full.
+void BM_ScrollOneLine(benchmark::State& state) {
+  ensureDatabase();
+  constexpr int n = 30;  // the page has 60 lines, 21 visible
+  const std::vector<int> downs(n, keyDown);
+  for (auto _ : state) {
+    const double base = runViewer(7, {}, false);
+    const double scroll = runViewer(7, downs, false);
+    state.SetIterationTime(std::max(scroll - base, 0.0) / n);
+  }
+  // The screens around the third scroll.
+  const auto before = screenAfter(7, {keyDown, keyDown});
+  const auto after = screenAfter(7, {keyDown, keyDown, keyDown});
+  state.counters["bytes"] = static_cast<double>(diffBytes(before, after));
+  // The text area's rows (rows 2..22) written in full from an unknown state.
+  std::vector<std::uint16_t> blank(after.size(), 0);
+  std::vector<std::uint16_t> rows = blank;
+  for (int r = 2; r <= 22; ++r)
+    for (int c = 0; c < 80; ++c) rows[r * 80 + c] = after[r * 80 + c];
+  state.counters["text_rows_bytes"] = static_cast<double>(diffBytes(blank, rows));
+}
+BENCHMARK(BM_ScrollOneLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The peak resident memory of an ordinary start-up and run (following 50
+// links, scrolling, leaving), in a child process of its own.
+void BM_PeakMemory(benchmark::State& state) {
+  ensureDatabase();
+  long peakKb = 0;
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv(kChildVar, dbPath().c_str(), 1);
+      ::execl("/proc/self/exe", "viewer_bench", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the child run failed");
+      break;
+    }
+    peakKb = usage.ru_maxrss;
+  }
+  state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The child of BM_PeakMemory: runs before the benchmarks would, and exits.
+struct ChildRun {
+  ChildRun() {
+    const char* path = std::getenv(kChildVar);
+    if (!path) return;
+    headlessStart();
+    for (int i = 0; i < 50; ++i) headlessPushKey(keyEnter);
+    for (int i = 0; i < 30; ++i) headlessPushKey(keyDown);
+    headlessPushKey(keyF10);
+    StartEnv env;
+    env.terminal = false;
+    env.words = {"/Q", path};
+    const std::string dir = std::filesystem::path(path).parent_path().string() + "/";
+    ::setenv("TAMBOINIT", dir.c_str(), 1);
+    ::setenv("TAMBOPATH", dir.c_str(), 1);
+    std::_Exit(startMain(env));
+  }
+} childRun;
+
+struct Cleanup {
+  ~Cleanup() {
+    if (std::getenv(kChildVar)) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dbDir(), ec);
+  }
+} cleanup;
+
+}  // namespace

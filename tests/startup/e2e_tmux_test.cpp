@@ -1,0 +1,265 @@
+// The real program in a real terminal: tambo runs in a detached tmux session
+// of a fixed size, keys are typed with send-keys and the screen is read with
+// capture-pane. Each test checks what the user sees, the exit code, and that
+// the terminal shows the shell's screen again afterwards.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/dbwrite.h"
+
+namespace {
+
+std::string shellQuote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs a command; its standard output.
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+// One tmux server of our own (its own socket) with one session; the server
+// is killed whatever way the test ends.
+class TmuxSession {
+ public:
+  TmuxSession(int cols, int rows, const std::string& command)
+      : socket_("tambo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_)) {
+    tmux("new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
+         " " + shellQuote(command));
+  }
+  ~TmuxSession() { tmux("kill-server"); }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  std::string tmux(const std::string& args) const {
+    return capture("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+  }
+  void keys(const std::string& keys) const { tmux("send-keys -t main " + keys); }
+  std::string screen() const { return tmux("capture-pane -p -t main"); }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> out;
+    std::string s = screen(), line;
+    for (char c : s) {
+      if (c == '\n') {
+        out.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    return out;
+  }
+  // Waits (at most about 5 seconds) until the screen shows text.
+  bool waitFor(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Waits until the screen no longer shows text.
+  bool waitGone(const std::string& text) const {
+    for (int i = 0; i < 100; ++i) {
+      if (screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  static inline int serial_ = 0;
+  std::string socket_;
+};
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
+    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
+    dir_ = "/tmp/te2e-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::create_directories(dir_ + "cfg");
+    std::filesystem::create_directories(dir_ + "docs");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+
+  // The shell command of the pane: a marker line, then the program with its
+  // own configuration directory and search path; its exit code is written
+  // to a file and the pane stays open so that the screen can be read after.
+  std::string command(const std::string& args) const {
+    return "cd " + shellQuote(dir_) + " && printf 'SHELL-SCREEN-MARK\\n' && TAMBOINIT=" +
+           shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") + " " +
+           shellQuote(program_) + " " + args + "; echo $? > exit-code; exec sleep 60";
+  }
+
+  // The exit code once the program has ended (-1 when it did not end).
+  int exitCode() const {
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(dir_ + "exit-code");
+      int code = -1;
+      if (in >> code) return code;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  std::string program_;
+  std::string dir_;
+};
+
+TEST_F(EndToEnd, TheBundledManual) {
+  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
+  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  // No database in TAMBOPATH or the current directory: the manual beside
+  // the program is found.
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();  // the title page
+  EXPECT_NE(t.screen().find("T  A  M  B  O"), std::string::npos);
+  t.keys("Space");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  std::vector<std::string> rows = t.rows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_NE(rows[0].find("File  Configure  Goto  Help"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[1].find("TAMBO User's Guide - Contents"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[24].find("F1:Help"), std::string::npos) << rows[24];
+
+  t.keys("F1");  // the help page
+  ASSERT_TRUE(t.waitFor("Using this Viewer")) << t.screen();
+  t.keys("Escape");  // back
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  t.keys("F3");  // the index
+  ASSERT_TRUE(t.waitFor("Index")) << t.screen();
+  t.keys("BSpace");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  t.keys("F9");  // the file list is not there yet
+  ASSERT_TRUE(t.waitFor("Unimplemented Feature")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Unimplemented Feature")) << t.screen();
+  EXPECT_NE(t.screen().find("TAMBO User's Guide - Contents"), std::string::npos);
+
+  // A terminal resize: the full-screen window follows.
+  t.tmux("resize-window -t main -x 100 -y 30");
+  for (int i = 0; i < 100; ++i) {
+    rows = t.rows();
+    if (rows.size() == 30 && rows[29].find("F1:Help") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_NE(rows[29].find("F1:Help"), std::string::npos) << t.screen();
+  EXPECT_NE(rows[28].find("┘"), std::string::npos) << rows[28];
+
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+  EXPECT_EQ(t.screen().find("F1:Help"), std::string::npos) << t.screen();
+}
+
+// Home with links to its own code, to -8 through another page, to a pop-up
+// page, and the last page of the database.
+DbwDatabase edgeDatabase() {
+  auto page = [](const std::string& title, std::uint32_t flags,
+                 std::vector<std::pair<std::string, int>> links, std::string text = "") {
+    DbwPage p;
+    p.title = title;
+    p.flags = flags;
+    if (!text.empty()) p.lines.push_back(text);
+    for (const auto& [label, target] : links) {
+      p.links.push_back({static_cast<int>(p.lines.size()), 2, static_cast<int>(label.size()), target, 0});
+      p.lines.push_back("  " + label);
+    }
+    return p;
+  };
+  DbwDatabase db;
+  db.name = "Edge cases";
+  db.pages.push_back(page("Edge home", 0,
+                          {{"To second", 1}, {"Open note", 2}, {"Unmapped", -12}, {"Myself", -8}},
+                          "The home page."));
+  db.pages.push_back(page("Second", 0, {{"Home code", -8}, {"Back link", -4}}, "Page two."));
+  db.pages.push_back(page("A note", dbwPagePopup, {}, "Text of the pop-up note."));
+  db.pages.push_back(page("Last page", 0, {}, "Nothing follows."));
+  db.topics.push_back({-8, 0});
+  return db;
+}
+
+TEST_F(EndToEnd, EdgeCasesOnADatabaseOfTheWriter) {
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(edgeDatabase(), (dir_ + "docs/edge.tmb").c_str(), err), dbwOk)
+      << err.message;
+  TmuxSession t(80, 25, command("/Q docs/edge.tmb"));
+  ASSERT_TRUE(t.waitFor("Edge home")) << t.screen();
+
+  t.keys("Enter");  // "To second"
+  ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
+  t.keys("Enter");  // "Home code": the link to -8
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+  t.keys("Down Enter");  // the pop-up page
+  ASSERT_TRUE(t.waitFor("Text of the pop-up note.")) << t.screen();
+  EXPECT_NE(t.screen().find("Unmapped"), std::string::npos) << t.screen();  // the page stays behind it
+  t.keys("x");
+  ASSERT_TRUE(t.waitGone("Text of the pop-up note.")) << t.screen();
+  t.keys("Down Enter");  // "Unmapped": beeps and shows home
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(t.screen().find("Edge home"), std::string::npos) << t.screen();
+  t.keys("Enter");  // to second again, then its back link
+  ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
+  t.keys("Down Enter");
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+
+  t.keys("+");  // browse: Second (the pop-up page is skipped next)
+  ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
+  t.keys("+");
+  ASSERT_TRUE(t.waitFor("Nothing follows.")) << t.screen();
+  t.keys("+");  // the last page stays
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(t.screen().find("Nothing follows."), std::string::npos) << t.screen();
+
+  // Back through everything until the viewer leaves.
+  for (int i = 0; i < 20 && t.screen().find("SHELL-SCREEN-MARK") == std::string::npos; ++i) {
+    t.keys("Escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  EXPECT_EQ(exitCode(), 0);
+  ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+  EXPECT_EQ(t.screen().find("Edge home"), std::string::npos) << t.screen();
+}
+
+TEST_F(EndToEnd, FailuresAreReportedOnTheShellScreen) {
+  {
+    TmuxSession t(80, 25, command("/M=nothing"));
+    EXPECT_EQ(exitCode(), 1);
+    ASSERT_TRUE(t.waitFor("File 'nothing' not found or not a hypertext file.")) << t.screen();
+    EXPECT_NE(t.screen().find("SHELL-SCREEN-MARK"), std::string::npos);
+  }
+  std::filesystem::remove(dir_ + "exit-code");
+  {
+    TmuxSession t(80, 25, command("/Z"));
+    EXPECT_EQ(exitCode(), 1);
+    ASSERT_TRUE(t.waitFor("Unknown or invalid command option.")) << t.screen();
+    EXPECT_NE(t.screen().find("Hypertext Viewer Version 2.01"), std::string::npos);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The main routine run in-process on the headless machine: the messages on
+// standard error and the exit code of each way out, and ordinary runs on
+// databases made by the writer.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/heap.h"
+#include "features/fileopen.h"
+#include "features/history.h"
+#include "features/visited.h"
+#include "kernel/db.h"
+#include "kernel/dbwrite.h"
+#include "platform/headless.h"
+#include "startup/startup.h"
+#include "ui/dlg.h"
+#include "ui/kbdkeys.h"
+#include "ui/menu.h"
+#include "ui/vidheadless.h"
+#include "ui/zone_page.h"
+#include "viewer/viewstate.h"
+
+namespace {
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = ::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_)
+      ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+      ::unsetenv(name_.c_str());
+  }
+  EnvVar(const EnvVar&) = delete;
+  EnvVar& operator=(const EnvVar&) = delete;
+
+ private:
+  std::string name_;
+  std::optional<std::string> old_;
+};
+
+DbwDatabase guide(const std::string& name) {
+  DbwDatabase db;
+  db.name = name;
+  DbwPage home;
+  home.title = name + " home";
+  home.lines = {"  Index", "  Second page"};
+  home.links = {{0, 2, 5, -7, 0}, {1, 2, 11, 2, 0}};
+  DbwPage index;
+  index.title = "Index";
+  index.lines = {"  Keys", "  Second page"};
+  index.links = {{0, 2, 4, 3, 0}, {1, 2, 11, 2, 0}};
+  DbwPage second;
+  second.title = "Second page";
+  second.lines = {"The second page."};
+  DbwPage keys;
+  keys.title = "Keys";
+  keys.lines = {"About keys."};
+  db.pages = {home, index, second, keys};
+  db.topics = {{-8, 0}, {-7, 1}};
+  return db;
+}
+
+class StartMain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int serial = 0;
+    dir_ = "/tmp/tsm-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + "/";
+    std::filesystem::create_directories(dir_ + "docs");
+    std::filesystem::create_directories(dir_ + "cfg");
+    std::filesystem::create_directories(dir_ + "empty");
+    oldCwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_ + "empty");
+    headlessStart();
+    vidResetModule();
+    mouResetModule();
+    tmrResetModule();
+    dlgResetModule();
+    menuTableReset();
+    zonePageResetModule();
+    fileOpenReset();
+    dbResetKernel();
+    viewState() = ViewState{};
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::current_path(oldCwd_, ec);
+    std::filesystem::remove_all(dir_, ec);
+    viewState() = ViewState{};
+  }
+
+  std::string writeDb(const std::string& file, const std::string& name) {
+    const std::string path = dir_ + "docs/" + file;
+    DbwError err;
+    EXPECT_EQ(dbwWriteFile(guide(name), path.c_str(), err), dbwOk) << err.message;
+    return path;
+  }
+
+  // Runs the main routine with the words; returns the exit code and puts
+  // what went to standard error into *err.
+  int run(const std::vector<std::string>& words, std::string* err) {
+    EnvVar init("TAMBOINIT", dir_ + "cfg/");
+    EnvVar path("TAMBOPATH", dir_ + "docs");
+    EnvVar binPath("PATH", dir_ + "empty");
+    StartEnv env;
+    env.words = words;
+    env.terminal = false;
+    ::testing::internal::CaptureStderr();
+    const int rc = startMain(env);
+    *err = ::testing::internal::GetCapturedStderr();
+    return rc;
+  }
+
+  std::string dir_;
+
+ private:
+  std::filesystem::path oldCwd_;
+};
+
+TEST_F(StartMain, WaysOutBeforeTheViewer) {
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    int exit;
+    std::string errStart;
+  } cases[] = {
+      {"invalid option", {"/X"}, 1, "Unknown or invalid command option.\n\nHypertext Viewer Version 2.01\n\n"},
+      {"invalid swap kind", {"/IZ"}, 1, "Unknown or invalid command option.\n"},
+      {"one hot key", {"/K=AH"}, 1, "Unknown or invalid command option.\n"},
+      {"/?", {"/?"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
+      {"-h", {"-h"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
+      {"--help", {"--help"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
+      {"--version", {"--version"}, 0, "Hypertext Viewer Version 2.01\n"},
+      {"/U", {"/U"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
+      {"/u among others", {"/q/u"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
+      {"no databases anywhere", {}, 1,
+       "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found.\n"},
+      {"/M names nothing", {"/M=nothing"}, 1,
+       "File 'nothing' not found or not a hypertext file.\n"},
+      {"/M= empty", {"/M="}, 1,
+       "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found.\n"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(run(c.words, &err), c.exit) << c.name;
+    EXPECT_EQ(err.rfind(c.errStart, 0), 0u) << c.name << "\n" << err;
+  }
+  std::string err;
+  run({"/?"}, &err);
+  const std::string prog = startProgName();  // the test program's base name
+  EXPECT_EQ(prog, "startup_");
+  EXPECT_NE(err.find("\n\n" + prog + " [lookup] [/M=filespec[.K!]]"), std::string::npos) << err;
+}
+
+TEST_F(StartMain, InstallCannotMakeAResidentCopy) {
+  const std::string db = writeDb("guide.tmb", "Guide");
+  std::string err;
+  EXPECT_EQ(run({db, "/I"}, &err), 1);
+  EXPECT_EQ(err, "Unable to install.  Hypertext viewer not active.\n\n");
+}
+
+TEST_F(StartMain, OrdinaryRunsEndWithZero) {
+  const std::string db = writeDb("guide.tmb", "Guide");
+  writeDb("other.Tmb", "Other");
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    std::vector<int> keys;
+    int lastCode;  // the code of the page the viewer ended on
+    const char* database;  // the database it showed
+  } cases[] = {
+      {"the first database of the search list", {}, {keyEsc, keyEsc}, -8, "guide.tmb"},
+      {"a file word", {db}, {keyEsc, keyEsc}, -8, "guide.tmb"},
+      {"/M by base name in the search list", {"/M=OTHER"}, {keyEsc, keyEsc}, -8, "other.Tmb"},
+      {"/M with .Tmb added", {"/M=" + dir_ + "docs/other"}, {keyEsc, keyEsc}, -8, "other.Tmb"},
+      {"quiet with a link followed", {"/Q"}, {keyDown, keyEnter, keyF10}, 2, "guide.tmb"},
+      {"a look-up word goes to its topic", {"keys"}, {keyF10}, 3, "guide.tmb"},
+      {"back from the topic: the index", {"KEY"}, {keyEsc, keyF10}, -7, "guide.tmb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    headlessStart();
+    vidResetModule();
+    for (int k : c.keys) headlessPushKey(k);
+    std::string err;
+    EXPECT_EQ(run(c.words, &err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_EQ(headlessPending(), 0);
+    // The saved screen was put back on the way out.
+    EXPECT_EQ(headlessCharsRow(1), std::string(80, ' '));
+    EXPECT_EQ(viewState().initialised, false);
+    EXPECT_EQ(viewState().code, c.lastCode);
+    EXPECT_EQ(std::filesystem::path(viewState().live.manStartupFile).filename(), c.database);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+// The keyboard as key codes, the mouse in text cells, and the timed waits,
+// on the headless machine.
+#include "ui/kbd.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/pc.h"
+#include "ui/kbdkeys.h"
+#include "ui/vid.h"
+#include "ui/vidheadless.h"
+
+namespace {
+
+TEST(Kbd, ReadGivesCharactersAndNegatedScanCodes) {
+  HeadlessScreen screen;
+  struct Case {
+    uint16_t word;
+    int code;
+  } cases[] = {
+      {0x3B00, keyF1},  {0x4400, keyF10}, {0x5400, keyShiftF1}, {0x5E00, keyCtrlF1},
+      {0x48E0, keyUp},  {0x50E0, keyDown}, {0x4BE0, keyLeft},   {0x4DE0, keyRight},  // grey arrows
+      {0x4800, keyUp},  {0x1E00, keyAlt('a')}, {0x7800, keyAlt1}, {0x8100, keyAlt0},
+      {0x1C0D, 13},     {0x011B, 27},     {0x0E08, 8},          {0x1E61, 'a'},
+      {0x00E0, 0xE0},   {0x0000, 0},      {0x3920, ' '},        {0x2E03, 3},
+  };
+  for (const Case& c : cases) headlessPushBiosWord(c.word);
+  for (const Case& c : cases) EXPECT_EQ(kbdRead(), c.code) << std::hex << c.word;
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST(Kbd, PeekLeavesTheKeyAndIsNeverZeroWhileOneWaits) {
+  HeadlessScreen screen;
+  EXPECT_EQ(kbdPeek(), 0);
+  EXPECT_EQ(kbdWaiting(), 0);
+  headlessPushBiosWord(0x0000);  // Ctrl+Break
+  headlessPushBiosWord(0x3B00);
+  headlessPushBiosWord(0x1E61);
+  headlessPushBiosWord(0xE00D);  // keypad Enter
+  EXPECT_EQ(kbdWaiting(), 1);
+  EXPECT_EQ(kbdPeek(), 3);
+  EXPECT_EQ(kbdPeek(), 3);
+  EXPECT_EQ(kbdRead(), 0);
+  EXPECT_EQ(kbdPeek(), -59);
+  EXPECT_EQ(kbdRead(), -59);
+  EXPECT_EQ(kbdPeek(), 0x1E61);
+  EXPECT_EQ(kbdRead(), 'a');
+  EXPECT_EQ(kbdPeek(), 0xE00D);
+  EXPECT_EQ(kbdRead(), 13);
+  EXPECT_EQ(kbdWaiting(), 0);
+}
+
+TEST(Kbd, WaitKeyOrClick) {
+  HeadlessScreen screen;
+  screen.key('q');
+  EXPECT_EQ(kbdWaitKeyOrClick(), 'q');  // no mouse: the keyboard alone
+  mouInit();
+  screen.mouse(4, 4, 0);
+  screen.mouse(4, 4, 2);
+  screen.mouse(9, 9, 2);
+  screen.mouse(9, 9, 0);
+  screen.key('k');
+  EXPECT_EQ(kbdWaitKeyOrClick(), 0);
+  EXPECT_EQ(mouButtons(), 0) << "returns after the release";
+  EXPECT_EQ(kbdWaitKeyOrClick(), 'k');
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  // Nothing more comes: the wait ends with Esc instead of hanging.
+  EXPECT_EQ(kbdWaitKeyOrClick(), 27);
+  EXPECT_EQ(headlessExhaustedReads(), 1);
+}
+
+TEST(Kbd, ResizeKeyOnlyWhenAskedFor) {
+  HeadlessScreen screen;
+  headlessResize(30, 90);
+  screen.key('a');
+  EXPECT_EQ(kbdRead(), 'a');
+  kbdSetResizeKey(1);
+  headlessResize(31, 90);
+  EXPECT_EQ(kbdRead(), keyResize);
+  EXPECT_EQ(vidTakeResize(), 1);
+  kbdSetResizeKey(0);
+}
+
+TEST(Mou, DetectAndInitFollowTheDriver) {
+  HeadlessScreen screen;
+  headlessSetMouse(0);
+  EXPECT_EQ(mouDetect(), 0);
+  mouInit();
+  EXPECT_EQ(mouPresent(), 0);
+  mouShow();  // absent: nothing reaches the driver
+  mouSetPos(3, 3);
+  mouPoll();
+  EXPECT_EQ(mouCol(), 0);
+  headlessSetMouse(1);
+  EXPECT_EQ(mouDetect(), 1);
+  mouInit();
+  EXPECT_EQ(mouPresent(), 1);
+  EXPECT_EQ(mouDetect(), 1);
+  mouPoll();
+  EXPECT_EQ(mouCol(), 40);  // the driver centres the pointer
+  EXPECT_EQ(mouRow(), 12);
+  mouSetPresent(0);
+  EXPECT_EQ(mouPresent(), 0);
+}
+
+TEST(Mou, PollGivesCellsAndButtons) {
+  HeadlessScreen screen;
+  mouInit();
+  screen.mouse(17, 6, 5);
+  mouPoll();
+  EXPECT_EQ(mouCol(), 17);
+  EXPECT_EQ(mouRow(), 6);
+  EXPECT_EQ(mouButtons(), 5);
+  mouSetPos(70, 20);
+  mouPoll();
+  EXPECT_EQ(mouCol(), 70);
+  EXPECT_EQ(mouRow(), 20);
+}
+
+TEST(Mou, LimitsReachTheDriverOnlyWhenTheyChange) {
+  HeadlessScreen screen;
+  mouInit();
+  mouSetLimits(0, 79, 0, 24);  // the first call always reaches the driver
+  pcMouSetXLimits(0, 8 * 5 + 7);
+  mouSetLimits(0, 79, 0, 24);  // the same values: not sent again
+  screen.mouse(60, 3, 0);
+  mouPoll();
+  EXPECT_EQ(mouCol(), 5);
+  mouSetLimits(10, 20, 2, 4);
+  screen.mouse(60, 23, 0);
+  mouPoll();
+  EXPECT_EQ(mouCol(), 20);
+  EXPECT_EQ(mouRow(), 4);
+  screen.mouse(0, 0, 0);
+  mouPoll();
+  EXPECT_EQ(mouCol(), 10);
+  EXPECT_EQ(mouRow(), 2);
+}
+
+TEST(Mou, PointerCharacterAndHideShow) {
+  HeadlessScreen screen;
+  vidPutStr("abc", 3, 3, 0x1F);
+  mouInit();
+  mouSetPos(4, 3);
+  mouShow();
+  EXPECT_EQ(headlessCell(3, 4), 0x6800);  // blank cell, colours inverted
+  mouSetPtrChr(0x18);
+  EXPECT_EQ(mouPtrChr(), 0x18);
+  EXPECT_EQ(headlessCell(3, 4), 0x6818);  // the arrow character shown
+  mouSetPtrChr(0);
+  EXPECT_EQ(headlessCell(3, 4), 0x6862);  // the character stays, colours inverted
+  mouHide();
+  mouHide();
+  mouShow();
+  EXPECT_EQ(headlessCell(3, 4), 0x1F62);
+  mouShow();
+  EXPECT_EQ(headlessCell(3, 4), 0x6862);
+  mouReset();
+  EXPECT_EQ(headlessCell(3, 4), 0x1F62) << "after a reset the pointer is hidden";
+}
+
+TEST(Mou, WaitReleaseReturnsWhenAllButtonsAreUp) {
+  HeadlessScreen screen;
+  mouInit();
+  screen.mouse(1, 1, 1);
+  screen.mouse(2, 1, 3);
+  screen.mouse(3, 1, 2);
+  screen.mouse(3, 1, 0);
+  screen.key('x');
+  mouWaitRelease();
+  EXPECT_EQ(mouButtons(), 0);
+  EXPECT_EQ(mouCol(), 3);
+  EXPECT_EQ(kbdRead(), 'x');
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST(Tmr, TicksComeFromTheTimer) {
+  HeadlessScreen screen;
+  uint32_t t = tmrTicks();
+  headlessAdvanceTicks(18);
+  EXPECT_EQ(tmrTicks() - t, 18u);
+}
+
+// Headless, every look costs the same virtual time, and the measuring loop
+// reads the timer once for every keyboard check it counts: a counted check
+// is two looks, as on the PC where both are memory reads.
+TEST(Tmr, CalibrationKeepsTheSmallestOfFiveAndAtMost1000) {
+  {
+    HeadlessScreen screen;
+    headlessSetLookCost(10000);  // 10 us a look: a tick is 5492 looks
+    EXPECT_EQ(tmrPollsPerMs(), 5492 / 2 / 55);
+  }
+  {
+    HeadlessScreen screen;
+    headlessSetLookCost(100);  // very fast looks: capped
+    tmrCalibrate();
+    EXPECT_EQ(tmrPollsPerMs(), 1000);
+  }
+}
+
+TEST(Tmr, DelayTakesAboutItsTimeAndEndsAtAKey) {
+  HeadlessScreen screen;
+  headlessSetLookCost(10000);
+  tmrCalibrate();
+  uint32_t t = tmrTicks();
+  tmrDelay(1100);  // half a millisecond a count here (see above): ten ticks
+  uint32_t passed = tmrTicks() - t;
+  EXPECT_GE(passed, 9u);
+  EXPECT_LE(passed, 11u);
+
+  screen.key('k');
+  t = tmrTicks();
+  tmrDelay(1500);
+  EXPECT_LE(tmrTicks() - t, 1u) << "a waiting key ends the delay at once";
+  EXPECT_EQ(kbdPeek(), 0x256B) << "and stays in the buffer";
+
+  // A key that comes during the delay ends it there.
+  kbdRead();
+  screen.pause(3);
+  screen.key('z');
+  t = tmrTicks();
+  tmrDelay(1500);
+  EXPECT_LE(tmrTicks() - t, 4u);
+  EXPECT_EQ(kbdRead(), 'z');
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+}  // namespace
