@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -58,8 +59,23 @@ std::string dbPath() { return dbDir() + "big.tmb"; }
 
 // Page p: a title, a link to the next page on line 1, one to home, and
 // lines of text with a highlighted word now and then.
+// A line of words from a small vocabulary, different on every page.
+std::string textLine(std::mt19937& rng) {
+  static const char* const words[] = {"the", "viewer", "page", "link", "topic", "database",
+                                      "shows", "index", "of", "a", "window", "and", "text",
+                                      "cursor", "history", "manual", "key", "to", "line"};
+  std::string line = " ";
+  const std::size_t target = 30 + rng() % 45;
+  while (line.size() < target) {
+    line += words[rng() % std::size(words)];
+    line += ' ';
+  }
+  return line;
+}
+
 void writeDatabase() {
   std::filesystem::create_directories(dbDir());
+  std::mt19937 rng(7);
   DbwDatabase db;
   db.name = "Viewer bench";
   for (int p = 0; p < kPages; ++p) {
@@ -69,9 +85,7 @@ void writeDatabase() {
     page.lines.push_back("  Next page    Home page");
     page.links.push_back({1, 2, 9, (p + 1) % kPages, 0});
     page.links.push_back({1, 15, 9, dbTopicHome, 0});
-    for (int i = 2; i < kLinesPerPage; ++i)
-      page.lines.push_back(" Line " + std::to_string(i) +
-                           " of the text: words of a manual page about topics and links.");
+    for (int i = 2; i < kLinesPerPage; ++i) page.lines.push_back(textLine(rng));
     db.pages.push_back(std::move(page));
   }
   db.topics.push_back({dbTopicHome, 0});
@@ -187,7 +201,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   w.update(screenCells(), 0, false, false, out);
   state.counters["frame_bytes"] = static_cast<double>(out.size());
 }
-BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 // Following a link (Enter on "Next page"): the run with n links followed
 // less the run with none, per link.
@@ -203,7 +217,7 @@ void BM_FollowLink(benchmark::State& state) {
   state.counters["bytes"] =
       static_cast<double>(diffBytes(screenAfter(dbTopicHome, {}), screenAfter(dbTopicHome, {keyEnter})));
 }
-BENCHMARK(BM_FollowLink)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FollowLink)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
 // Scrolling by one line: the page's links stand on one line, so every Down
 // finds no link below and scrolls the text by one line. Per line; bytes
@@ -228,7 +242,7 @@ void BM_ScrollOneLine(benchmark::State& state) {
     for (int c = 0; c < 80; ++c) rows[r * 80 + c] = after[r * 80 + c];
   state.counters["text_rows_bytes"] = static_cast<double>(diffBytes(blank, rows));
 }
-BENCHMARK(BM_ScrollOneLine)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollOneLine)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 // The peak resident memory of an ordinary start-up and run (following 50
 // links, scrolling, leaving), in a child process of its own.
@@ -239,27 +253,28 @@ void BM_PeakMemory(benchmark::State& state) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::setenv(kChildVar, dbPath().c_str(), 1);
-      ::execl("/proc/self/exe", "viewer_bench", static_cast<char*>(nullptr));
+      ::execl("/proc/self/exe", "viewer_bench", "--benchmark_filter=^child",
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ::waitpid(pid, &status, 0);
+    std::FILE* in = std::fopen((dbDir() + "peak").c_str(), "r");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in || std::fscanf(in, "%ld", &peakKb) != 1) {
+      if (in) std::fclose(in);
       state.SkipWithError("the child run failed");
       break;
     }
-    peakKb = usage.ru_maxrss;
+    std::fclose(in);
   }
   state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
 }
 BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The child of BM_PeakMemory: runs before the benchmarks would, and exits.
-struct ChildRun {
-  ChildRun() {
-    const char* path = std::getenv(kChildVar);
-    if (!path) return;
+// The child of BM_PeakMemory: an ordinary start-up and run, then the exit.
+// Registered only in the child, which runs nothing else.
+void childRun(benchmark::State& state, const char* path) {
+  for (auto _ : state) {
     headlessStart();
     for (int i = 0; i < 50; ++i) headlessPushKey(keyEnter);
     for (int i = 0; i < 30; ++i) headlessPushKey(keyDown);
@@ -270,9 +285,29 @@ struct ChildRun {
     const std::string dir = std::filesystem::path(path).parent_path().string() + "/";
     ::setenv("TAMBOINIT", dir.c_str(), 1);
     ::setenv("TAMBOPATH", dir.c_str(), 1);
-    std::_Exit(startMain(env));
+    const int rc = startMain(env);
+    // The high-water mark of this process image's memory (the fork that
+    // started it does not count, unlike its rusage).
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long hwm = -1;
+    while (status && std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld kB", &hwm) == 1) break;
+    if (status) std::fclose(status);
+    if (std::FILE* out = std::fopen((dir + "peak").c_str(), "w")) {
+      std::fprintf(out, "%ld\n", hwm);
+      std::fclose(out);
+    }
+    std::_Exit(rc);
   }
-} childRun;
+}
+
+struct ChildRegistration {
+  ChildRegistration() {
+    if (const char* path = std::getenv(kChildVar))
+      benchmark::RegisterBenchmark("child", childRun, path)->Iterations(1);
+  }
+} childRegistration;
 
 struct Cleanup {
   ~Cleanup() {

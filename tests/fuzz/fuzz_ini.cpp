@@ -177,7 +177,7 @@ struct Probe {
 Probe readKey(const std::string& section, const std::string& key) {
   Probe p{section, key, false, {}};
   // Missing keys leave out alone with a null default and give 0.
-  constexpr int kRoom = 300;
+  constexpr int kRoom = static_cast<int>(kMaxText + kIniRoom);
   std::vector<char> out(kRoom + 1, '\x7f');
   out[0] = '\0';
   int n = iniGetString(section.c_str(), key.c_str(), nullptr, out.data(), kRoom);
@@ -337,7 +337,7 @@ void runScript(Engine& e) {
   e.put("A New Section", e.keys[0], "x", false, 0);
   e.reopen();
   for (std::size_t i = 0; i < k; ++i) e.remove(e.sections[i % s], e.keys[i]);
-  e.put(e.sections[0], e.keys[0], std::string(kIniRoom, 'z'), false, 0);  // never fits
+  e.put(e.sections[0], e.keys[0], std::string(kIniRoom, 'z'), false, 0);  // fits only in place of a long line
   e.reopen();
 }
 
