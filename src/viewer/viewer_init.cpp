@@ -144,13 +144,15 @@ int viewerDone() {
   return viewOk;
 }
 
+// The picture title page (-10) needs a screen that shows pictures; this
+// viewer shows them on none, so the text title page (-9) is the one.
+static bool viewShowsPictures() { return false; }
+
 int viewerTitlePage() {
-  // Picture pages need graphics, which a terminal does not have: the text
-  // title page (-9) is the one to show.
-  const bool graphics = false;
   int page = 0;
   const int adapter = vidAdapter();
-  if (graphics && adapter != 1 && adapter != 3 && dbMapTopic(dbTopicTitle2, &page) == dbOk)
+  if (viewShowsPictures() && adapter != 1 && adapter != 3 &&
+      dbMapTopic(dbTopicTitle2, &page) == dbOk)
     return page;
   if (dbMapTopic(dbTopicTitle1, &page) == dbOk) return page;
   return dbTopicTitle1;
