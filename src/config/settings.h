@@ -79,7 +79,9 @@ struct CfgWindow {
 
 inline constexpr int kPrnNameRoom = 13;
 inline constexpr int kPrnSetupRoom = 63;
-inline constexpr int kStartupFileRoom = 63;
+// A full Linux path: longer than a DOS path, and still small enough that
+// writing it leaves the configuration file's room for the other keys.
+inline constexpr int kStartupFileRoom = 511;
 
 // Fields in the record's order. Defaults are those of the start-up record.
 struct Settings {

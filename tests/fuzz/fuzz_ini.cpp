@@ -66,8 +66,11 @@ std::string show(const std::string& s) {
 // A private directory, made once and removed at exit.
 const std::string& dir() {
   static const std::string path = [] {
-    char tmpl[] = "/tmp/tambo-fuzz-ini-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) fail("cannot make a temporary directory");
+    // In memory when there is such a file system: every write-back of the
+    // engine is flushed to the disk.
+    std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                       "/tambo-fuzz-ini-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) fail("cannot make a temporary directory");
     std::string p = tmpl;
     static std::string forRemoval = p;
     std::atexit([] {

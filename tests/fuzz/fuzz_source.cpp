@@ -11,6 +11,7 @@
 // sixteen-colour and a damaged PNG file (one.png, four.png, broken.png);
 // a source naming any other file gets a missing file in their place.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -46,8 +47,10 @@ void check(bool ok, const char* what, const std::string& detail = "") {
 // A private folder with the picture files, made once and removed at exit.
 const std::string& dir() {
   static const std::string path = [] {
-    char tmpl[] = "/tmp/tambo-fuzz-source-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) fail("cannot make a temporary directory");
+    // In memory when there is such a file system.
+    std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+                       "/tambo-fuzz-source-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) fail("cannot make a temporary directory");
     std::string p = tmpl;
     static std::string forRemoval = p;
     std::atexit([] {

@@ -170,6 +170,12 @@ TEST_F(StartMain, InstallCannotMakeAResidentCopy) {
 TEST_F(StartMain, OrdinaryRunsEndWithZero) {
   const std::string db = writeDb("guide.tmb", "Guide");
   writeDb("other.Tmb", "Other");
+  // A path far longer than a DOS path is still a database to open.
+  const std::string deepDir = std::string("a-folder-with-a-long-name/").append(3, 'x') +
+                              "/another-folder-with-a-long-name/and-one-more/";
+  std::filesystem::create_directories(dir_ + "docs/" + deepDir);
+  const std::string deep = writeDb(deepDir + "deep.tmb", "Deep");
+  EXPECT_GT(deep.size(), 100u);
   const struct {
     const char* name;
     std::vector<std::string> words;
@@ -179,6 +185,7 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
   } cases[] = {
       {"the first database of the search list", {}, {keyEsc, keyEsc}, -8, "guide.tmb"},
       {"a file word", {db}, {keyEsc, keyEsc}, -8, "guide.tmb"},
+      {"a file word with a long path", {deep}, {keyEsc, keyEsc}, -8, "deep.tmb"},
       {"/M by base name in the search list", {"/M=OTHER"}, {keyEsc, keyEsc}, -8, "other.Tmb"},
       {"/M with .Tmb added", {"/M=" + dir_ + "docs/other"}, {keyEsc, keyEsc}, -8, "other.Tmb"},
       {"quiet with a link followed", {"/Q"}, {keyDown, keyEnter, keyF10}, 2, "guide.tmb"},
