@@ -37,7 +37,7 @@ namespace {
 
 // Bounds that keep one input fast; the engine itself takes up to 64 KiB.
 constexpr std::size_t kMaxText = 8192;
-constexpr std::size_t kMaxNames = 8;
+constexpr std::size_t kMaxNames = 7;
 constexpr std::size_t kMaxOps = 24;
 
 [[noreturn]] void fail(const char* what, const std::string& detail = "") {
@@ -179,25 +179,21 @@ struct Probe {
 
 Probe readKey(const std::string& section, const std::string& key) {
   Probe p{section, key, false, {}};
-  // Missing keys leave out alone with a null default and give 0.
   constexpr int kRoom = static_cast<int>(kMaxText + kIniRoom);
-  std::vector<char> out(kRoom + 1, '\x7f');
-  out[0] = '\0';
-  int n = iniGetString(section.c_str(), key.c_str(), nullptr, out.data(), kRoom);
+  static std::vector<char> out(kRoom + 1);
+  // A missing key gives the default, "\r", which no value can hold.
+  const int n = iniGetString(section.c_str(), key.c_str(), "\r", out.data(), kRoom);
   check(n >= 0 && n <= kRoom, "length out of range");
   check(std::strlen(out.data()) == static_cast<std::size_t>(n), "length differs from text");
-  // Told apart from an empty value by a default that no value can equal.
-  char second[4];
-  int m = iniGetString(section.c_str(), key.c_str(), "\r", second, 1);
-  p.present = !(m == 1 && second[0] == '\r');
-  p.value = p.present ? std::string(out.data(), std::strlen(out.data())) : "";
+  p.present = !(n == 1 && out[0] == '\r');
+  if (p.present) p.value.assign(out.data(), static_cast<std::size_t>(n));
   return p;
 }
 
 struct Engine {
   std::vector<std::string> sections, keys;
   std::vector<Probe> snapshot;
-  std::size_t startLen = 0;
+  std::size_t startLen = 0;  // the file's size at the last open
   bool changed = false;
 
   void takeSnapshot() {
@@ -207,12 +203,17 @@ struct Engine {
   }
 
   // Every key read as before, except the ones matching (section, key).
-  void expectUnchanged(const char* op, const std::string* section, const std::string* key) {
+  // With lastCtrlZ, a value may have lost a final Ctrl-Z: when the text
+  // written back ends in one (the file ended in two, or in a value ending in
+  // one and the end-of-file mark), the next open takes it for the mark.
+  void expectUnchanged(const char* op, const std::string* section, const std::string* key,
+                       bool lastCtrlZ = false) {
     for (const Probe& before : snapshot) {
       if (section && key && folded(before.section) == folded(*section) &&
           keyIdentity(before.key) == keyIdentity(*key))
         continue;
       Probe now = readKey(before.section, before.key);
+      if (lastCtrlZ && now.present && before.present && now.value + '\x1a' == before.value) continue;
       if (now.present != before.present || now.value != before.value)
         fail(op, "[" + show(before.section) + "] " + show(before.key) + " was " +
                      (before.present ? show(before.value) : "missing") + ", now " +
@@ -266,9 +267,10 @@ struct Engine {
     check(after.size() <= startLen + kIniRoom, "text grew past its room",
           std::to_string(startLen) + " -> " + std::to_string(after.size()));
     check(iniOpen(iniFile().c_str()) == 0, "reopen failed");
-    expectUnchanged("value changed across close and open", nullptr, nullptr);
+    const bool lastCtrlZ = !after.empty() && after.back() == '\x1a';
+    expectUnchanged("value changed across close and open", nullptr, nullptr, lastCtrlZ);
     // The room is given anew at every open.
-    startLen = after.size() - (!after.empty() && after.back() == '\x1a' ? 1 : 0);
+    startLen = after.size();
     changed = false;
   }
 };
@@ -371,6 +373,8 @@ void runSettings(const std::string& dbName) {
   check(std::string(back.prnSetup) == s.prnSetup, "prnSetup after save", show(back.prnSetup));
   check(back.prnLines == s.prnLines, "prnLines after save");
   check(cfgStrings.manExtensions == savedExtensions, "manExtensions after save");
+  if (menu.startupWithThisFile)
+    check(std::string(back.manStartupFile) == db.path, "manStartupFile after save", back.manStartupFile);
   constexpr std::uint16_t kSaved = cfgFlagCgaSnow | cfgFlagZoomOff | cfgFlagNoBlink |
                                    cfgFlagBeepOff | cfgFlagPrnFilter;
   check((back.flags & kSaved) == (s.flags & kSaved), "flags after save");
@@ -410,7 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(iniIsOpen(), "not open after open");
 
   Engine e;
-  e.startLen = textLen - (textLen > 0 && text.back() == '\x1a' ? 1 : 0);
+  e.startLen = textLen;
   namesOfText(text, e.sections, e.keys);
   addName(e.sections, "Viewer Global");
   addName(e.sections, "viewer global");

@@ -12,7 +12,7 @@
 //    one byte at a time give the same events.
 //
 // Input: one byte of set-up (bit 0 the rxvt flavour, bit 1 a single-byte
-// terminal, bits 2..3 how many sequences of a terminal description are
+// terminal, bits 2..6 which sequences of a terminal description are
 // added), then chunks: a control byte (bits 0..3 the length minus 1, bit 4
 // a time step in the next byte, bit 5 a poll before the chunk, bit 6 a poll
 // at the deadline after it) and the chunk's bytes.
@@ -77,12 +77,14 @@ constexpr Extra kExtras[] = {
     {"\x1b[29~", 0x4400},  // the menu key, taken as F10
     {"\x1bOl", 0x332C},    // the keypad's comma
     {"\x1b[34~", 0x8600},  // F20, taken as F12
+    {"\x1b[N", 0x3C00},    // F2 of the SCO console
+    {"\x1bOA", 0x4800},    // Up, known to the built-in rules as well
 };
 
 TermDecoder makeDecoder(std::uint8_t setup) {
   TermDecoder d(setup & 1 ? TermFlavour::Rxvt : TermFlavour::Xterm, (setup & 2) == 0);
-  const int extras = (setup >> 2) & 3;
-  for (int i = 0; i < extras && i < 3; ++i) d.addSequence(kExtras[i].bytes, kExtras[i].word);
+  for (int i = 0; i < 5; ++i)
+    if (setup & (4 << i)) d.addSequence(kExtras[i].bytes, kExtras[i].word);
   return d;
 }
 
