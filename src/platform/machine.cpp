@@ -274,6 +274,8 @@ uint16_t pcKeyRead() {
   while (m.head == m.tail) pump(!drainInput(Take::All), Take::All);
   uint16_t w = m.ring[m.head];
   m.head = (m.head + 1) % 16;
+  // A key read while a button is down ends the press (see pc.h).
+  m.mouButtons = 0;
   drainInput(Take::Keys);
   return w;
 }

@@ -36,8 +36,11 @@ inline constexpr uint16_t pcCursorOff = 0x2000;
 // ---- Backends -------------------------------------------------------------
 
 // Takes over the terminal on standard input/output. The adapter class is
-// VGA unless the environment variable TAMBO_ADAPTER says mono, cga, ega or
-// vga. Returns 0, or 1 when standard input/output is not a terminal or the
+// the one the environment variable TAMBO_ADAPTER names (mono, cga, ega or
+// vga); without it, monochrome on a terminal without colours (NO_COLOR set,
+// TERM=dumb, or a terminal description with fewer than 8 colours) and VGA
+// otherwise. A monochrome screen is shown in its own terms (underline,
+// bold, reverse, invisible) without colours. Returns 0, or 1 when standard input/output is not a terminal or the
 // terminal cannot be set up (the headless backend stays in use then).
 int pcStartTerminal();
 // Puts the terminal back exactly as it was (main screen, cursor, modes,
@@ -113,7 +116,11 @@ void pcLoadRomFont(int function);  // 11h, 12h, 14h
 // moves decoded input into it whenever one of these is called.
 // 1 when head != tail (a key is waiting). Never blocks.
 int pcKeyWaiting();
-// Waits for a key and takes it out of the buffer.
+// Waits for a key and takes it out of the buffer. When the mouse driver has
+// a button down, the read lets go of it (the buttons read 0 afterwards): the
+// program's press tracking ends on a waiting key, since a terminal can lose
+// the release report, so a press is over once a key has been read. A later
+// report of a held button presses it again.
 uint16_t pcKeyRead();
 // 1 and the first word when a key is waiting (it stays), else 0.
 int pcKeyPeek(uint16_t* word);

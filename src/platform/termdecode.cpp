@@ -229,8 +229,10 @@ void TermDecoder::mouse(int b, int x, int y, bool release, std::vector<PcInputEv
   int which = b & 3;
   static constexpr int kBit[3] = {1, 4, 2};  // left, middle, right
   if (release) {
-    if (which < 3) buttons_ &= ~kBit[which];
-    else buttons_ = 0;
+    // Terminals lose release reports (a release outside the window, or one
+    // reported for another button): a release of any button lets go of all
+    // of them, so that a press is never left held for ever.
+    buttons_ = 0;
   } else if (b & 32) {  // motion: with a button held, or none (3)
     if (which == 3) buttons_ = 0;
     else buttons_ |= kBit[which];
@@ -278,9 +280,13 @@ TermDecoder::Parse TermDecoder::parseOne(std::string_view in, size_t* used,
   for (const auto& [seq, w] : extra_) {
     if (in.substr(0, seq.size()) == seq) {
       // A built-in rule that knows the sequence wins over the description.
+      // The trial parse must leave no trace: a mouse report in it would
+      // change the held buttons.
       std::vector<PcInputEvent> probe;
       size_t probeUsed = 0;
+      const int heldButtons = buttons_;
       Parse p = static_cast<uint8_t>(in[0]) == kEsc ? parseEscape(in, &probeUsed, probe) : Parse::Invalid;
+      buttons_ = heldButtons;
       if (p == Parse::Done && probeUsed == seq.size() && !probe.empty()) break;
       key(w, out);
       *used = seq.size();

@@ -172,15 +172,6 @@ void terminalSize(int* rows, int* cols) {
 // bytes).
 int clampSize(int n) { return std::clamp(n, 1, 255); }
 
-int adapterFromEnv() {
-  const char* v = std::getenv("TAMBO_ADAPTER");
-  std::string_view s = v ? v : "";
-  if (s == "mono") return pcClassMono;
-  if (s == "cga") return pcClassCga;
-  if (s == "ega") return pcClassEga;
-  return pcClassVga;
-}
-
 std::string_view envOr(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -394,6 +385,8 @@ int pcStartTerminal() {
   TermOutConfig config;
   config.color = termColorFor(term, envOr("COLORTERM"), !envOr("NO_COLOR").empty(), caps.colors);
   config.utf8 = termUtf8For(envOr("LC_ALL"), envOr("LC_CTYPE"), envOr("LANG"));
+  const int adapter = termAdapterFor(envOr("TAMBO_ADAPTER"), config.color);
+  config.mono = adapter == pcClassMono;
 
   // Enter: alternate screen, autowrap off, cursor hidden, mouse reports.
   std::string enter = caps.enterCa.empty() ? "\x1b[?1049h" : caps.enterCa;
@@ -420,7 +413,7 @@ int pcStartTerminal() {
   enterRaw();
   pcMachine().mouInstalled = true;
   pcSetBackend(std::make_unique<TerminalBackend>(config, termFlavourFor(term), caps));
-  pcResetMachine(clampSize(rows), clampSize(cols), adapterFromEnv());
+  pcResetMachine(clampSize(rows), clampSize(cols), adapter);
   pcFlush();
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -20,12 +21,25 @@ struct Look {
   bool bold = false;
   bool blink = false;
   bool reverse = false;
+  bool underline = false;
 };
 
-Look lookOf(uint32_t pen, TermColor color) {
+bool usesColor(const TermOutConfig& config) { return config.color != TermColor::None && !config.mono; }
+
+Look lookOf(uint32_t pen, const TermOutConfig& config) {
   int attr = pen >> 8 & 0xFF;
   bool blinkState = pen >> 16 & 1;
   Look l;
+  if (config.mono) {
+    // Invisible cells are sent as blanks in the plain look.
+    TermMonoLook m = termMonoLook(static_cast<uint8_t>(attr), blinkState);
+    l.fg = l.bg = 0;
+    l.bold = m.bold;
+    l.blink = m.blink;
+    l.reverse = m.reverse;
+    l.underline = m.underline;
+    return l;
+  }
   l.fg = attr & 0x0F;
   l.bg = attr >> 4 & 0x07;
   if (attr & 0x80) {
@@ -34,7 +48,7 @@ Look lookOf(uint32_t pen, TermColor color) {
     else
       l.bg |= 8;
   }
-  switch (color) {
+  switch (config.color) {
     case TermColor::Ansi8:
       l.bold = l.fg & 8;
       l.fg &= 7;
@@ -81,7 +95,7 @@ TermColor termColorFor(std::string_view term, std::string_view colorterm, bool n
   if (colors >= 16) return TermColor::Ansi16;
   if (colors >= 8) return TermColor::Ansi8;
   if (colors < 0 && (contains(term, "xterm") || contains(term, "screen") || contains(term, "tmux") ||
-                     contains(term, "rxvt") || term == "linux"))
+                     contains(term, "rxvt") || contains(term, "color") || term == "linux"))
     return term == "linux" ? TermColor::Ansi8 : TermColor::Ansi16;
   return TermColor::None;
 }
@@ -91,6 +105,28 @@ bool termUtf8For(std::string_view lcAll, std::string_view lcCtype, std::string_v
   std::string lower(v);
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   return contains(lower, "utf-8") || contains(lower, "utf8");
+}
+
+TermMonoLook termMonoLook(uint8_t attr, bool blinkEnabled) {
+  TermMonoLook m;
+  int fg = attr & 7, bg = attr >> 4 & 7;
+  if (fg == 0 && bg == 0) {
+    m.invisible = true;
+    return m;
+  }
+  m.bold = (attr & 0x08) != 0;
+  m.blink = (attr & 0x80) != 0 && blinkEnabled;
+  m.underline = fg == 1 && bg == 0;
+  m.reverse = fg == 0 && bg == 7;
+  return m;
+}
+
+int termAdapterFor(std::string_view name, TermColor color) {
+  if (name == "mono") return pcClassMono;
+  if (name == "cga") return pcClassCga;
+  if (name == "ega") return pcClassEga;
+  if (name == "vga") return pcClassVga;
+  return color == TermColor::None ? pcClassMono : pcClassVga;
 }
 
 int termAnsiColor(int pc) { return (pc & 8) | (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2; }
@@ -126,6 +162,11 @@ uint32_t TermWriter::keyOf(uint16_t cell, bool blinkEnabled) const {
   return key;
 }
 
+uint8_t TermWriter::charOf(uint32_t key) const {
+  if (config_.mono && termMonoLook(static_cast<uint8_t>(key >> 8), false).invisible) return ' ';
+  return static_cast<uint8_t>(key & 0xFF);
+}
+
 void TermWriter::moveTo(int row, int col, std::string& out) {
   if (row == curRow_ && col == curCol_) return;
   if (row == curRow_ && curCol_ >= 0 && col > curCol_) {
@@ -157,7 +198,8 @@ void TermWriter::moveTo(int row, int col, std::string& out) {
 void TermWriter::setPen(uint32_t key, std::string& out) {
   uint32_t pen = key & 0x1FF00;
   if (pen == pen_) return;
-  Look want = lookOf(pen, config_.color);
+  Look want = lookOf(pen, config_);
+  const bool color = usesColor(config_);
   out += "\x1b[";
   size_t start = out.size();
   auto sep = [&] {
@@ -166,20 +208,22 @@ void TermWriter::setPen(uint32_t key, std::string& out) {
   if (pen_ == kUnknown) {
     out += '0';
     if (want.bold) sep(), out += '1';
+    if (want.underline) sep(), out += '4';
     if (want.blink) sep(), out += '5';
     if (want.reverse) sep(), out += '7';
-    if (config_.color != TermColor::None) {
+    if (color) {
       sep();
       appendColor(out, want.fg, false, config_.color);
       sep();
       appendColor(out, want.bg, true, config_.color);
     }
   } else {
-    Look had = lookOf(pen_, config_.color);
+    Look had = lookOf(pen_, config_);
     if (want.bold != had.bold) sep(), out += want.bold ? "1" : "22";
+    if (want.underline != had.underline) sep(), out += want.underline ? "4" : "24";
     if (want.blink != had.blink) sep(), out += want.blink ? "5" : "25";
     if (want.reverse != had.reverse) sep(), out += want.reverse ? "7" : "27";
-    if (config_.color != TermColor::None) {
+    if (color) {
       if (want.fg != had.fg) sep(), appendColor(out, want.fg, false, config_.color);
       if (want.bg != had.bg) sep(), appendColor(out, want.bg, true, config_.color);
     }
@@ -214,15 +258,15 @@ void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, boo
       bool same = true;
       for (size_t k = from; k < i && same; ++k)
         same = shown_[k] != kUnknown && (shown_[k] & 0x1FF00) == pen_ &&
-               (config_.utf8 ? cp437Unicode[shown_[k] & 0xFF] < 0x80 : true);
+               (config_.utf8 ? cp437Unicode[charOf(shown_[k])] < 0x80 : true);
       if (same) {
-        for (size_t k = from; k < i; ++k) putGlyph(static_cast<uint8_t>(shown_[k] & 0xFF), out);
+        for (size_t k = from; k < i; ++k) putGlyph(charOf(shown_[k]), out);
         curCol_ = col;
       }
     }
     moveTo(row, col, out);
     setPen(key, out);
-    putGlyph(static_cast<uint8_t>(key & 0xFF), out);
+    putGlyph(charOf(key), out);
     shown_[i] = key;
     // After the last column the cursor waits to wrap: its column is unknown.
     curCol_ = col + 1 < cols_ ? col + 1 : -1;

@@ -23,7 +23,24 @@ enum class TermColor : uint8_t {
 struct TermOutConfig {
   bool utf8 = true;
   TermColor color = TermColor::Ansi16;
+  // The screen is a monochrome adapter's: attributes are shown in its terms
+  // (termMonoLook), without colours, whatever the terminal's colour support.
+  bool mono = false;
 };
+
+// What a monochrome adapter makes of an attribute byte: bits 0-2 foreground,
+// bit 3 bright, bits 4-6 background, bit 7 blink (when blinking is on).
+// Foreground and background 0 (00h, 08h, 80h, 88h) is invisible; foreground
+// 1 on background 0 is underlined; foreground 0 on background 7 is reverse;
+// every other combination is normal. Bright is bold (not for invisible).
+struct TermMonoLook {
+  bool invisible = false;
+  bool underline = false;
+  bool reverse = false;
+  bool bold = false;
+  bool blink = false;
+};
+TermMonoLook termMonoLook(uint8_t attr, bool blinkEnabled);
 
 // The colour support a terminal has, from its environment and the colour
 // count of its terminal description (-1 unknown).
@@ -31,6 +48,12 @@ TermColor termColorFor(std::string_view term, std::string_view colorterm, bool n
 // 1 when the locale variables (the first set of LC_ALL, LC_CTYPE, LANG) name
 // UTF-8.
 bool termUtf8For(std::string_view lcAll, std::string_view lcCtype, std::string_view lang);
+// The adapter class the terminal backend runs as: the one the environment
+// variable TAMBO_ADAPTER names ("mono", "cga", "ega", "vga"), else a
+// monochrome adapter on a terminal without colours (so that the program
+// takes its black-and-white colours, which rely on underline, bold and
+// reverse rather than on colour) and VGA on one with colours.
+int termAdapterFor(std::string_view adapterName, TermColor color);
 // The ANSI colour index of a PC colour (red and blue swapped; bit 3 kept).
 int termAnsiColor(int pcColor);
 // The VGA palette as 0xRRGGBB.
@@ -58,6 +81,7 @@ class TermWriter {
  private:
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   uint32_t keyOf(uint16_t cell, bool blinkEnabled) const;
+  uint8_t charOf(uint32_t key) const;  // the character a key shows
   void moveTo(int row, int col, std::string& out);
   void setPen(uint32_t key, std::string& out);
   void putGlyph(uint8_t ch, std::string& out) const;

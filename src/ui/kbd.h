@@ -42,7 +42,7 @@ void mouReset();
 void mouSetPtrChr(int ch);  // 0: the normal (inverting) pointer
 void mouSetLimits(int left, int right, int top, int bottom);
 void mouSetPos(int col, int row);
-void mouWaitRelease();
+void mouWaitRelease();  // until the buttons are up, or a key waits
 
 // Module state.
 int mouPresent();

@@ -89,6 +89,9 @@ void mouSetPos(int col, int row) {
 void mouWaitRelease() {
   if (!g.present) return;
   for (;;) {
+    // A key ends the press: the terminal may have lost the release report.
+    // (A key typed after the release stays behind it until it is taken.)
+    if (kbdPeek() != 0) return;
     mouPoll();
     if (g.buttons == 0) return;
     pcWaitInput();  // sleeps until the mouse reports again

@@ -37,13 +37,22 @@ Zone zoneWholeScreen(int16_t id, int16_t code) {
 int zoneTrack(const Zone& zone, int buttons) {
   if ((zone.flags & zoneTrackPress) == 0) return 1;
   const int ptr = buttons == 2 ? zonePtrRight : zonePtrLeft;
-  int inside = vidInRect(zone.rect, mouCol(), mouRow());
-  zoneSetPtr(inside ? ptr : 0);
-  for (;;) {
-    mouPoll();
+  // A key in the buffer ends the press as a release outside would: the
+  // terminal may have lost the release report.
+  int inside = 0;
+  if (kbdPeek() == 0) {
     inside = vidInRect(zone.rect, mouCol(), mouRow());
-    if (mouButtons() != buttons) break;
     zoneSetPtr(inside ? ptr : 0);
+    for (;;) {
+      mouPoll();
+      inside = vidInRect(zone.rect, mouCol(), mouRow());
+      if (mouButtons() != buttons) break;
+      if (kbdPeek() != 0) {
+        inside = 0;
+        break;
+      }
+      zoneSetPtr(inside ? ptr : 0);
+    }
   }
   zoneSetPtr(0);
   mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1);
@@ -99,6 +108,7 @@ int zoneWait(std::span<Zone> table, const ZoneWaitHooks& hooks, bool once) {
       const Zone whole = hooks.rightZone ? *hooks.rightZone : zoneWholeScreen();
       zoneTrack(whole, 2);
       mouWaitRelease();
+      if (mouButtons() != 0) continue;  // ended by a key, which is read next
       return hooks.rightCode;
     }
     if (buttons != 0) {

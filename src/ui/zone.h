@@ -56,7 +56,9 @@ Zone zoneWholeScreen(int16_t id = 0, int16_t code = 0);
 // Follows a press of `buttons` until they change. A zone without
 // zoneTrackPress answers 1 at once. Otherwise shows the pointer character
 // while the pointer is over the zone and answers 1 when the release happened
-// inside the zone, else 0. Afterwards the pointer is normal and the mouse
+// inside the zone, else 0. A key in the keyboard buffer ends the tracking as
+// a release outside the zone would (answer 0, the key stays in the buffer):
+// a terminal may lose the release report. Afterwards the pointer is normal and the mouse
 // limits are the whole screen.
 int zoneTrack(const Zone& zone, int buttons);
 

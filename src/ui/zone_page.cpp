@@ -43,6 +43,11 @@ uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 bool pageScrollable() { return winPage().totalLines > winLayout().visibleLines; }
 
+// A press is followed until its buttons change or a key waits: a terminal
+// may lose the release report, and a waiting key ends the press as a release
+// outside the zone would (the key stays in the buffer for the loop).
+bool pressGoesOn(int buttons) { return mouButtons() == buttons && kbdPeek() == 0; }
+
 // ---- the viewer's link operations, or what a page without links does ----
 
 int linkVisible(int n) {
@@ -195,6 +200,9 @@ int zonePageDispatch(int buttons, int col, int row) {
   std::span<Zone> table = zonePageTable();
   const int hit = zoneFindHit(table, buttons, col, row);
   if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
+  // A key that ended the tracking of a zone before this one ends the press:
+  // no later zone under the pointer (the menu bar, a scroll-bar part) acts.
+  if (mouButtons() == buttons && kbdPeek() != 0) return 0;
   const Zone& z = table[static_cast<std::size_t>(hit)];
   if (z.flags & zoneAutoRepeat) {
     zoneRepeat(col, row, buttons, hit);
@@ -250,6 +258,7 @@ void zoneRepeat(int /*col*/, int /*row*/, int buttons, int zone) {
       if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine) break;
     }
     mouPoll();
+    if (!pressGoesOn(buttons)) break;
   }
   mouWaitRelease();
   limitsWholeScreen();
@@ -268,7 +277,7 @@ void zoneDragThumb(int /*col*/, int /*row*/, int buttons) {
   int shown = thumbRow();  // where the thumb is drawn now
   for (;;) {
     mouPoll();
-    if (mouButtons() != buttons) break;
+    if (!pressGoesOn(buttons)) break;
     const int pointer = std::clamp(mouRow(), trackTop(), trackBottom());
     if (pointer == shown) continue;
     winEraseThumb(s.left, shown);
@@ -286,7 +295,7 @@ void zoneDragThumb(int /*col*/, int /*row*/, int buttons) {
         winDrawThumb(s.left, pointer);
         if (lay.topLine == before) break;
         mouPoll();
-        if (mouButtons() != buttons) break;
+        if (!pressGoesOn(buttons)) break;
       }
     }
     winDrawThumb(s.left, pointer);
@@ -306,7 +315,7 @@ void zoneDragText(int /*col*/, int row, int buttons) {
   const uint32_t startAt = tmrTicks() + zoneRepeatDelay;
   for (;;) {
     mouPoll();
-    if (mouButtons() != buttons) break;
+    if (!pressGoesOn(buttons)) break;
     if (tmrTicks() < startAt) continue;
     const int pointer = mouRow();
     if (pointer > row && lay.topLine > 0) {
@@ -367,6 +376,7 @@ int zoneWaitInput(int& current) {
     if (buttons == 2) {
       zoneTrack(table[zonePageScreen], 2);
       mouWaitRelease();
+      if (mouButtons() != 0) continue;  // ended by a key, which is read next
       return zoneCodeRight;
     }
     if (buttons != 0) {

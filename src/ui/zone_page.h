@@ -106,6 +106,10 @@ int zoneWaitInput(int& current);
 int zonePageDispatch(int buttons, int col, int row);
 
 // The steps of the page window's zones, exposed for the viewer and tests.
+// Every one of them follows the press until its buttons change or a key
+// waits in the keyboard buffer (a terminal may lose a release report; the
+// key ends the press as a release outside the zone would and stays in the
+// buffer).
 // Auto-repeat on zone (zonePageUp, zonePageDown, zonePageTrackUp or
 // zonePageTrackDown): one step after zoneRepeatDelay ticks, then one step a
 // turn while the same buttons stay down.

@@ -79,11 +79,12 @@ constexpr Extra kExtras[] = {
     {"\x1b[34~", 0x8600},  // F20, taken as F12
     {"\x1b[N", 0x3C00},    // F2 of the SCO console
     {"\x1bOA", 0x4800},    // Up, known to the built-in rules as well
+    {"\x1b[M", 0x3B00},    // F1 of the SCO console, the start of a mouse report
 };
 
 TermDecoder makeDecoder(std::uint8_t setup) {
   TermDecoder d(setup & 1 ? TermFlavour::Rxvt : TermFlavour::Xterm, (setup & 2) == 0);
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 6; ++i)
     if (setup & (4 << i)) d.addSequence(kExtras[i].bytes, kExtras[i].word);
   return d;
 }

@@ -108,6 +108,20 @@ TEST(Headless, AKeyReadPassesClicksNobodyLooksAt) {
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
+TEST(Headless, AKeyReadLetsGoOfAHeldButton) {
+  headlessStart();
+  headlessPushMouse(1, 1, 1);  // a press whose release is lost
+  headlessPushKey('z');
+  EXPECT_EQ(pcMouGetState().buttons, 1);
+  EXPECT_EQ(pcKeyRead() & 0xFF, 'z');
+  EXPECT_EQ(pcMouGetState().buttons, 0);
+  headlessPushMouse(2, 1, 1);  // a report of the button held presses it again
+  PcMouState s = pcMouGetState();
+  EXPECT_EQ(s.buttons, 1);
+  EXPECT_EQ(s.x, 16);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
 TEST(Headless, ThePointerIsDrawnIntoVideoMemory) {
   headlessStart();
   pcVideoMemory()[2 * 80 + 3] = 0x1F41;

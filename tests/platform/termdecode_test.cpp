@@ -170,6 +170,19 @@ TEST(TermDecode, SequencesFromTheTerminalDescriptionAddKeys) {
   EXPECT_EQ(keyCode(out[1].word), -72);
 }
 
+TEST(TermDecode, ADescriptionKeyThatLooksLikeAMouseReportLeavesTheButtonsAlone) {
+  // The SCO console's F1 is Esc [ M, the start of an X10 mouse report.
+  TermDecoder d;
+  d.addSequence("\x1b[M", 0x3B00);
+  std::vector<PcInputEvent> out;
+  d.feed("\x1b[M !!", 0, out);
+  d.feed("\x1b[<34;5;5M", 0, out);  // right button dragged, nothing else held
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(keyCode(out[0].word), -59);
+  ASSERT_EQ(out.back().kind, PcInputEvent::Mouse);
+  EXPECT_EQ(out.back().buttons, 2);
+}
+
 TEST(TermDecode, MouseReportsKeepPositionAndButtons) {
   struct MouseCase {
     const char* bytes;
@@ -178,8 +191,11 @@ TEST(TermDecode, MouseReportsKeepPositionAndButtons) {
       {"\x1b[<0;11;4M", 10, 3, 1},   // left press
       {"\x1b[<32;12;4M", 11, 3, 1},  // drag
       {"\x1b[<2;12;4M", 11, 3, 3},   // right press too
-      {"\x1b[<0;12;5m", 11, 4, 2},   // left release
-      {"\x1b[<2;12;5m", 11, 4, 0},   // right release
+      // A release lets go of every button: terminals lose release reports.
+      {"\x1b[<0;12;5m", 11, 4, 0},   // left release: the right one goes up too
+      {"\x1b[<0;12;5M", 11, 4, 1},   // left press
+      {"\x1b[<2;12;5m", 11, 4, 0},   // a release reported for the right button
+      {"\x1b[<2;12;5m", 11, 4, 0},   // a release with nothing held
       {"\x1b[<35;40;20M", 39, 19, 0},  // motion, no button
       {"\x1b[<1;1;1M", 0, 0, 4},     // middle press
       {"\x1b[<35;2;1M", 1, 0, 0},    // motion without buttons: all up

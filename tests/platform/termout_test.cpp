@@ -35,6 +35,8 @@ TEST(TermOut, ColourSupportFollowsTheEnvironment) {
       {"screen", "", false, -1, TermColor::Ansi16},  // no description: by name
       {"linux", "", false, -1, TermColor::Ansi8},
       {"rxvt-unicode", "", false, 88, TermColor::Ansi16},
+      {"foot-256color", "", false, -1, TermColor::Ansi16},  // no description
+      {"vt220", "", false, 2, TermColor::None},  // fewer than 8 colours
   };
   for (const Case& c : cases)
     EXPECT_EQ(termColorFor(c.term, c.colorterm, c.noColor, c.colors), c.want)
@@ -47,6 +49,57 @@ TEST(TermOut, Utf8FollowsTheFirstSetLocaleVariable) {
   EXPECT_FALSE(termUtf8For("C", "en_US.UTF-8", "en_US.UTF-8"));
   EXPECT_FALSE(termUtf8For("", "", ""));
   EXPECT_FALSE(termUtf8For("", "", "de_DE.ISO-8859-1"));
+}
+
+TEST(TermOut, AColourlessTerminalRunsAsAMonochromeAdapter) {
+  struct Case {
+    const char* name;
+    TermColor color;
+    int adapter;
+  } cases[] = {
+      {"", TermColor::None, 1},     {"", TermColor::Ansi8, 5},    {"", TermColor::Direct, 5},
+      {"mono", TermColor::Ansi16, 1}, {"vga", TermColor::None, 5}, {"ega", TermColor::None, 4},
+      {"cga", TermColor::Ansi16, 3},  {"hercules", TermColor::None, 1}, {"hercules", TermColor::Ansi16, 5},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(termAdapterFor(c.name, c.color), c.adapter) << c.name << " " << static_cast<int>(c.color);
+}
+
+TEST(TermOut, MonochromeAttributesInTheirOwnTerms) {
+  struct Case {
+    uint8_t attr;
+    bool blinkEnabled;
+    bool invisible, underline, reverse, bold, blink;
+  } cases[] = {
+      {0x00, true, true, false, false, false, false},  // black on black: nothing shows
+      {0x08, true, true, false, false, false, false},
+      {0x80, true, true, false, false, false, false},
+      {0x88, false, true, false, false, false, false},
+      {0x07, true, false, false, false, false, false},  // normal
+      {0x0F, true, false, false, false, true, false},   // bright
+      {0x01, true, false, true, false, false, false},   // underline (highlight 1)
+      {0x09, true, false, true, false, true, false},    // bright underline
+      {0x81, true, false, true, false, false, true},
+      {0x70, true, false, false, true, false, false},   // reverse
+      {0x78, true, false, false, true, true, false},
+      {0xF0, true, false, false, true, false, true},    // blinking reverse
+      {0xF0, false, false, false, true, false, false},  // blink off: bit 7 does not blink
+      {0xF8, true, false, false, true, true, true},
+      {0x87, true, false, false, false, false, true},
+      {0x11, true, false, false, false, false, false},  // other combinations: normal
+      {0x71, true, false, false, false, false, false},
+      {0x1F, true, false, false, false, true, false},
+      {0x77, true, false, false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    TermMonoLook m = termMonoLook(c.attr, c.blinkEnabled);
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.attr) << " blink " << c.blinkEnabled);
+    EXPECT_EQ(m.invisible, c.invisible);
+    EXPECT_EQ(m.underline, c.underline);
+    EXPECT_EQ(m.reverse, c.reverse);
+    EXPECT_EQ(m.bold, c.bold);
+    EXPECT_EQ(m.blink, c.blink);
+  }
 }
 
 TEST(TermOut, PcColoursSwapRedAndBlue) {
@@ -110,6 +163,17 @@ std::string compare(const Emulator& emu, const std::vector<uint16_t>& cells, boo
       char32_t wantCh = config.utf8 ? cp437Unicode[ch] : static_cast<char32_t>(cp437Ascii(ch));
       char32_t gotCh = got.chars[0] == 0 ? U' ' : got.chars[0];
       std::string at = "cell " + std::to_string(r) + "," + std::to_string(c) + " attr " + std::to_string(attr);
+      if (config.mono) {
+        // Underline, bold, reverse and blink; never a colour.
+        TermMonoLook m = termMonoLook(attr, blink);
+        if (gotCh != (m.invisible ? U' ' : wantCh)) return at + ": character " + std::to_string(gotCh);
+        if ((got.attrs.underline != 0) != m.underline) return at + ": underline";
+        if (static_cast<bool>(got.attrs.bold) != m.bold) return at + ": bold";
+        if (static_cast<bool>(got.attrs.reverse) != m.reverse) return at + ": reverse";
+        if (static_cast<bool>(got.attrs.blink) != m.blink) return at + ": blink";
+        if (!VTERM_COLOR_IS_DEFAULT_FG(&got.fg) || !VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) return at + ": colour";
+        continue;
+      }
       if (gotCh != wantCh) return at + ": character " + std::to_string(gotCh);
       int fg = attr & 15, bg = attr >> 4 & 7;
       bool blinking = (attr & 0x80) && blink;
@@ -135,9 +199,9 @@ std::string compare(const Emulator& emu, const std::vector<uint16_t>& cells, boo
 uint16_t randomCell(std::mt19937& rng) {
   // Mostly a few attributes and characters, as real screens are, sometimes
   // anything.
-  static const uint8_t attrs[] = {0x07, 0x1F, 0x70, 0x4E, 0x8F, 0xF0};
+  static const uint8_t attrs[] = {0x07, 0x1F, 0x70, 0x4E, 0x8F, 0xF0, 0x01, 0x00};
   static const uint8_t chars[] = {' ', 'a', 'Z', 0xC4, 0xCD, 0xB3, 0xDB, 0x01, 0x7F, 0xFF};
-  uint8_t a = rng() % 4 ? attrs[rng() % 6] : static_cast<uint8_t>(rng());
+  uint8_t a = rng() % 4 ? attrs[rng() % 8] : static_cast<uint8_t>(rng());
   uint8_t c = rng() % 4 ? chars[rng() % 10] : static_cast<uint8_t>(rng());
   return static_cast<uint16_t>(a << 8 | c);
 }
@@ -185,6 +249,11 @@ TEST(TermOut, SixteenColourOutputMatchesAnEmulator) { runRandom({true, TermColor
 TEST(TermOut, DirectColourOutputMatchesAnEmulator) { runRandom({true, TermColor::Direct}, 2); }
 TEST(TermOut, EightColourOutputMatchesAnEmulator) { runRandom({true, TermColor::Ansi8}, 3); }
 TEST(TermOut, AsciiOutputMatchesAnEmulator) { runRandom({false, TermColor::Ansi16}, 4); }
+// A monochrome screen looks the same on a colour terminal and on one without.
+TEST(TermOut, MonochromeOutputMatchesAnEmulator) {
+  runRandom({true, TermColor::Ansi16, true}, 5);
+  runRandom({true, TermColor::None, true}, 6);
+}
 
 TEST(TermOut, OnlyChangesAreSent) {
   TermWriter writer;

@@ -361,11 +361,14 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
   winThumbRect(thumb);
   ASSERT_EQ(thumb.top, 3);
   // One row down: ((4 - 1 - 2) * 979 + 9) / 18 = 54, far more than 5 lines.
-  // The user lets go once the text has been drawn again.
+  // The user lets go once the text has been drawn again, and then types Esc
+  // (a key typed while the button is still down would end the drag).
   screen.mouse(78, 3, 1);
   screen.mouse(78, 4, 1);
-  onLineDrawn = [&] { screen.mouse(78, 4, 0); };
-  endWithEsc();
+  onLineDrawn = [&] {
+    screen.mouse(78, 4, 0);
+    endWithEsc();
+  };
   int current = -1;
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 54);
@@ -382,13 +385,15 @@ TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
   ZonePageHooks h;
   h.scrollOneLine = [&](int dir) {
     winLayout().topLine = uint16_t(winLayout().topLine - dir);
-    if (++steps == 2) screen.mouse(78, 5, 0);  // let go at the target
+    if (++steps == 2) {  // let go at the target, then Esc
+      screen.mouse(78, 5, 0);
+      endWithEsc();
+    }
   };
   zonePageSetHooks(h);
   showPage(40, 0);  // R = 19, T = 18: about one line a row
   screen.mouse(78, 3, 1);
   screen.mouse(78, 5, 1);
-  endWithEsc();
   int current = -1;
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   // ((5 - 3) * 19 + 9) / 18 = 2, reached in two single steps.
@@ -491,6 +496,67 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   endWithEsc();
   EXPECT_EQ(zoneWaitInput(current), keyEsc);
   EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
+  // The terminal never reports the release: the key typed next ends the
+  // press as a release outside the zone would, and is the answer. The
+  // release that turns up after the key changes nothing.
+  links.count = 20;
+  zonePageSetHooks(links.hooks());
+  struct Case {
+    const char* name;
+    int col, row, buttons;
+    int topLine;  // after the press
+  } cases[] = {
+      {"a button", 3, 24, 1, 0},
+      {"link 2", 6, 8, 1, 0},
+      {"the short name", 65, 0, 1, 0},
+      {"the down arrow", 78, 23, 1, 0},
+      {"the track below the thumb", 78, 20, 1, 0},
+      {"the thumb", 78, 3, 1, 0},
+      {"the text", 30, 10, 1, 0},
+      {"the right button", 30, 10, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showPage(1000, 0);
+    int current = 0;
+    screen.mouse(c.col, c.row, 0);  // the pointer gets there first
+    screen.pause(1);
+    screen.mouse(c.col, c.row, c.buttons);
+    screen.pause(1);
+    screen.key('k');
+    screen.mouse(c.col, c.row, 0);
+    screen.key('j');
+    EXPECT_EQ(zoneWaitInput(current), 'k');
+    EXPECT_EQ(zoneWaitInput(current), 'j');
+    EXPECT_EQ(winLayout().topLine, c.topLine);
+    EXPECT_EQ(mouButtons(), 0);
+    EXPECT_EQ(headlessPending(), 0);
+  }
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
+TEST_F(ZonePageTest, AKeyStopsTheRepeatOfAnArrowWhoseReleaseWasLost) {
+  showPage(100, 0);
+  int steps = 0;
+  ZonePageHooks h;
+  h.scrollOneLine = [&](int dir) {
+    WinLayout& lay = winLayout();
+    lay.topLine = uint16_t(lay.topLine - dir);
+    if (++steps == 3) screen.key('k');  // no release ever comes
+  };
+  zonePageSetHooks(h);
+  screen.mouse(78, 23, 1);
+  int current = -1;
+  EXPECT_EQ(zoneWaitInput(current), 'k');
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(winLayout().topLine, 3);
+  screen.key('j');
+  EXPECT_EQ(zoneWaitInput(current), 'j');
+  EXPECT_EQ(steps, 3);
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
