@@ -113,6 +113,8 @@ int dosFindFirst(const char* pattern);
 int dosFindNext();  // (crit)
 // 1 when a find-first for name succeeds; the current DTA is left alone.
 int dosFileExists(const char* name);
+// 1 when name is an existing directory, else 0.
+int dosDirExists(const char* name);
 
 // ---- drives and directories ----
 
@@ -140,6 +142,8 @@ int dosFree(void* block);
 
 // Writes text to the standard error handle.
 void conWriteErr(const char* text);
+// Writes text to the standard output handle.
+void conWriteOut(const char* text);
 // Runs program (a path; no search along PATH) with the command text split
 // into arguments at spaces ("..." groups words into one argument; no shell
 // is involved) and waits for it to end. 0 when it ran (its exit code is not

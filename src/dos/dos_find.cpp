@@ -131,6 +131,11 @@ int dosFindNext() {
   return rc < 0 ? -1 : 0;
 }
 
+int dosDirExists(const char* name) {
+  struct stat st;
+  return name && ::stat(name, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
 int dosFileExists(const char* name) {
   DosDta own;
   DosDta* saved = g_dta;

@@ -92,16 +92,24 @@ long dosFreeSpace(char /*drive*/) {
 
 std::uint16_t dosVersion() { return 0x0500; }
 
-void conWriteErr(const char* text) {
+namespace {
+
+void writeAll(int fd, const char* text) {
   std::size_t len = std::strlen(text);
   while (len > 0) {
-    const ssize_t w = ::write(2, text, len);
+    const ssize_t w = ::write(fd, text, len);
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) return;
     text += w;
     len -= static_cast<std::size_t>(w);
   }
 }
+
+}  // namespace
+
+void conWriteErr(const char* text) { writeAll(2, text); }
+
+void conWriteOut(const char* text) { writeAll(1, text); }
 
 int dosExecArgs(const char* program, std::span<const std::string> args) {
   int err = 0;

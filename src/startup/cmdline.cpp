@@ -42,10 +42,25 @@ void splitOptionWord(const std::string& word, std::vector<StartArg>& out) {
   }
 }
 
+// A word that begins with '/' and reads as a path rather than as options:
+// it holds a second '/' or a '.', or names a directory.
+bool readsAsPath(const std::string& word, const StartFileTest& isDir) {
+  if (word.empty() || word[0] != '/') return false;
+  if (word.find('/', 1) != std::string::npos) return true;
+  if (word.find('.') != std::string::npos) return true;
+  return isDir && isDir(word);
+}
+
 }  // namespace
 
+bool startValidOptions(const std::vector<StartArg>& args) {
+  StartOptions scratch;
+  return startReadOptions(args, scratch, nullptr) != startOptInvalid;
+}
+
 std::vector<StartArg> startSplitWords(const std::vector<std::string>& words,
-                                      const StartFileTest& isFile, bool* version) {
+                                      const StartFileTest& isFile, bool* version,
+                                      const StartFileTest& isDir) {
   std::vector<StartArg> args;
   if (version) *version = false;
   for (const std::string& word : words) {
@@ -57,7 +72,12 @@ std::vector<StartArg> startSplitWords(const std::vector<std::string>& words,
     } else if (word == "--version") {
       if (version) *version = true;
     } else if (word[0] == '/' || word[0] == '-') {
-      splitOptionWord(word, args);
+      std::vector<StartArg> options;
+      splitOptionWord(word, options);
+      if (!startValidOptions(options) && readsAsPath(word, isDir))
+        args.push_back({"/M=" + word, true});  // a file that does not exist
+      else
+        args.insert(args.end(), options.begin(), options.end());
     } else {
       args.push_back({word, false});
     }

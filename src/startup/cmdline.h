@@ -2,8 +2,10 @@
 // argument list, and the options read from it into one record.
 //
 // Words: a word that names an existing file is the database or text file to
-// open, exactly as /M= with that name. Other words that begin with '/' or '-'
-// are options; several valueless options may stand in one word (/B/Q); the
+// open, exactly as /M= with that name. So is a word that begins with '/',
+// does not read as options and reads as a path (it holds a second '/' or a
+// '.', or names a directory): opening it then fails with the message that
+// names the file. Other words that begin with '/' or '-' are options; several valueless options may stand in one word (/B/Q); the
 // value of /M=, /K= and /L= runs to the end of its word. "-h" and "--help"
 // stand for /?, "--version" asks for the version. Any other word is a look-up
 // word. At most seven arguments are kept; later ones are ignored.
@@ -66,9 +68,14 @@ enum StartOptResult : int {
 using StartFileTest = std::function<bool(const std::string& word)>;
 
 // Splits the words after the program name into arguments. Sets *version when
-// a "--version" word was met (it is not an argument).
+// a "--version" word was met (it is not an argument). isDir says whether a
+// word names an existing directory (null: none does).
 std::vector<StartArg> startSplitWords(const std::vector<std::string>& words,
-                                      const StartFileTest& isFile, bool* version);
+                                      const StartFileTest& isFile, bool* version,
+                                      const StartFileTest& isDir = nullptr);
+
+// True when the arguments of one option word are all valid options.
+bool startValidOptions(const std::vector<StartArg>& args);
 
 // Reads the arguments in order into opts; stops at the first option that
 // ends the program. `freeSpace` answers the free space of a drive for /ID

@@ -111,8 +111,28 @@ const char* findListed(const std::string& name) {
   return nullptr;
 }
 
-// The initial database of step 14: the /M name (as given, with ".Tmb", or
-// found in the file list), else the configured start-up file, else the first
+// The file beside name whose name is name's file part plus ".tmb" with the
+// letters in any case (file names are case-sensitive here, and a database
+// may be called guide.tmb or GUIDE.TMB); empty when there is none.
+std::string withExtensionOnDisk(const std::string& name) {
+  const std::string wanted = name + ".tmb";
+  const std::size_t slash = wanted.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : wanted.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+  DosDta dta;
+  DosDta* const saved = dosGetDta();
+  dosSetDta(&dta);
+  std::string found;
+  // The find matches without regard to case; a name with wildcards may
+  // match other files, so the name found must equal the one wanted.
+  for (int rc = dosFindFirst(wanted.c_str()); rc == 0 && found.empty(); rc = dosFindNext())
+    if (strCompareNoCase(dta.name, file.c_str()) == 0) found = dir + dta.name;
+  dosSetDta(saved);
+  return found;
+}
+
+// The initial database of step 14: the /M name (as given, with ".Tmb" or
+// ".tmb" in the letter case the file has, or found in the file list), else the configured start-up file, else the first
 // database of the file list. False when /M names nothing usable.
 bool chooseInitial(const StartOptions& opts, const std::string& configured, std::string* chosen) {
   chosen->clear();
@@ -125,6 +145,11 @@ bool chooseInitial(const StartOptions& opts, const std::string& configured, std:
       const std::string withExt = opts.manName + ".Tmb";
       if (probeDatabase(withExt)) {
         *chosen = withExt;
+        return true;
+      }
+      if (const std::string onDisk = withExtensionOnDisk(opts.manName);
+          !onDisk.empty() && probeDatabase(onDisk)) {
+        *chosen = onDisk;
         return true;
       }
       if (const char* path = findListed(opts.manName)) {
@@ -193,7 +218,8 @@ int startMain(const StartEnv& env) {
   // 7: the options, in order; an invalid one ends the program at once.
   bool version = false;
   const std::vector<StartArg> args = startSplitWords(
-      env.words, [](const std::string& w) { return dosFileExists(w.c_str()) != 0; }, &version);
+      env.words, [](const std::string& w) { return dosFileExists(w.c_str()) != 0; }, &version,
+      [](const std::string& w) { return dosDirExists(w.c_str()) != 0; });
   StartOptions opts;
   switch (startReadOptions(args, opts, [](char drive) { return dosFreeSpace(drive); })) {
     case startOptUsage:
@@ -206,7 +232,9 @@ int startMain(const StartEnv& env) {
       break;
   }
   if (version) {
-    writeErr(std::string(startLogo + 1));
+    // The version is the one answer that goes to standard output, as a
+    // program's version does on this system.
+    conWriteOut(startLogo + 1);
     return startExitOk;
   }
   if (opts.blackWhite) start.flags |= cfgFlagBlackWhite;

@@ -11,6 +11,7 @@
 #include "text/str.h"
 #include "ui/edit.h"
 #include "ui/kbd.h"
+#include "ui/kbdkeys.h"
 #include "ui/win.h"
 
 namespace {
@@ -23,6 +24,8 @@ struct DlgState {
   std::span<Zone> table;
   std::span<const char* const> texts;
   Zone whole{};  // the whole screen, tracked for the right button
+  int rows = 0;  // the screen's size when the box was opened
+  int cols = 0;
 };
 
 DlgState dlg;
@@ -55,6 +58,9 @@ constexpr uint8_t kHorizontal = 0xC4;
 // Longest line dlgLine and dlgText build (the widest screen).
 constexpr int kLineRoom = 255;
 
+// The code a field zone answers with during dlgWait: no key code is this.
+constexpr int16_t kFieldWaitCode = 0x7FFF;
+
 const char* dlgTextOf(int i) {
   if (i < 0 || i >= static_cast<int>(dlg.texts.size())) return "";
   const char* t = dlg.texts[i];
@@ -62,6 +68,36 @@ const char* dlgTextOf(int i) {
 }
 
 int clampByte(int v) { return std::clamp(v, 0, 255); }
+
+// The screen's size as video memory has it now. After a terminal resize this
+// is ahead of vidRows/vidCols until the owner of the screen takes the resize
+// (vidInit), and it is what keeps a box inside video memory.
+void screenSize(int* rows, int* cols) {
+  VidState now{};
+  vidQueryState(&now);
+  *rows = now.rows;
+  *cols = now.cols;
+}
+
+// Puts a saved block back on a screen that changed size since it was saved:
+// the rows of video memory are now of another width, so the block's cells
+// past the right edge would land on the next row. Every cell outside the
+// part of the block's rectangle that is still on the screen gets its
+// current content back.
+void restoreOnResizedScreen(std::span<const uint8_t> save, int rows, int cols) {
+  std::vector<uint16_t> before(static_cast<std::size_t>(rows) * cols);
+  for (int r = 0; r < rows; ++r) vidReadCells(r, 0, cols, before.data() + static_cast<std::size_t>(r) * cols);
+  vidRestoreRect(save);
+  const VidRect area = vidSaveGetRect(save);
+  for (int r = 0; r < rows; ++r) {
+    const bool rowIn = r >= area.top && r <= area.bottom;
+    for (int c = 0; c < cols; ++c) {
+      if (rowIn && c >= area.left && c <= area.right) continue;
+      const uint16_t cell = before[static_cast<std::size_t>(r) * cols + c];
+      if (vidGetCell(r, c) != cell) vidPutCell(cell, r, c);
+    }
+  }
+}
 
 // Puts an open dialog aside before another one is set up over it.
 bool dlgPushOuter() {
@@ -107,8 +143,8 @@ namespace {
 
 // dlgOpen once an open dialog has been put aside.
 int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int centre) {
-  const int cols = vidCols();
-  const int rows = vidRows();
+  int rows = 0, cols = 0;
+  screenSize(&rows, &cols);
   const Zone& header = table[0];
 
   VidRect box{};
@@ -154,6 +190,8 @@ int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int c
   dlg.saveBytes = bytes;
   dlg.table = table;
   dlg.texts = texts;
+  dlg.rows = rows;
+  dlg.cols = cols;
 
   const uint8_t attr = winColor(clrCursor);
   // The shadow only where it fits on the screen (2 columns wide below 35
@@ -204,13 +242,42 @@ int dlgWait() {
   hooks.rightCode = dlgCodeCancel;
   hooks.rightZone = &dlg.whole;
   if (!dlg.open) dlg.whole = zoneWholeScreen();
-  return zoneWaitOnce(dlg.open ? dlg.table : std::span<Zone>{}, hooks);
+  const std::span<Zone> table = dlg.open ? dlg.table : std::span<Zone>{};
+  // A field answers with the same number as the resize key. While waiting,
+  // fields answer with a code that no key has, so that a click in a field
+  // and a resize can be told apart.
+  const int n = zoneCount(table);
+  for (int i = 1; i <= n; ++i)
+    if (table[i].code == dlgCodeField) table[i].code = kFieldWaitCode;
+  int key = 0;
+  do {
+    key = zoneWaitOnce(table, hooks);
+  } while (key == keyResize);
+  for (int i = 1; i <= n; ++i)
+    if (table[i].code == kFieldWaitCode) table[i].code = dlgCodeField;
+  return key == kFieldWaitCode ? dlgCodeField : key;
+}
+
+int dlgWaitKeyOrClick() {
+  // The buttons as the last look saw them: down when the press that led
+  // here is still held.
+  if (mouButtons() != 0) mouWaitRelease();
+  for (;;) {
+    const int key = kbdWaitKeyOrClick();
+    if (key != keyResize) return key;
+  }
 }
 
 void dlgClose() {
   if (!dlg.open) return;
   if (dlg.save) {
-    vidRestoreRect(std::span<const uint8_t>(dlg.save, dlg.saveBytes));
+    const std::span<const uint8_t> save(dlg.save, dlg.saveBytes);
+    int rows = 0, cols = 0;
+    screenSize(&rows, &cols);
+    if (rows == dlg.rows && cols == dlg.cols)
+      vidRestoreRect(save);
+    else
+      restoreOnResizedScreen(save, rows, cols);
     heapFree(dlg.save);
   }
   const int n = zoneCount(dlg.table);

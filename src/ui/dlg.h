@@ -40,11 +40,22 @@ int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centr
 
 // Waits for a key or a mouse action in the open dialog: a key as kbdRead
 // gives it; the right button (after its release) 27; a left press released on
-// a zone that zone's code; any other press 0.
+// a zone that zone's code; any other press 0. A change of the screen's size
+// (the key keyResize) is no answer: the wait goes on and the resize stays
+// pending (vidTakeResize) for whoever draws the screen again afterwards.
 int dlgWait();
 
+// The wait of a message box that any key or click closes: a key as kbdRead
+// gives it, or 0 for a mouse press (after all buttons are up). A press that
+// is still held when the wait starts (the one that opened the box) is not
+// the answer: its release is awaited first. A screen resize is no answer,
+// as in dlgWait.
+int dlgWaitKeyOrClick();
+
 // Restores the screen, frees the saved block and turns every zone of the
-// table back into relative form, so the table can be opened again.
+// table back into relative form, so the table can be opened again. When the
+// screen changed size while the box was open, only the part of the saved
+// area that is still on the screen is put back; nothing else is touched.
 void dlgClose();
 
 // Text at (box top + row, box left + col) in the dialog colour.

@@ -7,6 +7,7 @@
 #include "dos/report.h"
 #include "ui/dlg.h"
 #include "ui/kbd.h"
+#include "ui/kbdkeys.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 
@@ -47,7 +48,7 @@ void errorBox(const char* text) {
   if (errorBoxShowing) return;
   errorBoxShowing = true;
   if (errorBoxOpen(text)) {
-    kbdWaitKeyOrClick();
+    dlgWaitKeyOrClick();
     dlgClose();
   }
   errorBoxShowing = false;
@@ -64,8 +65,12 @@ int unimplementedBoxOpen() {
 }
 
 void unimplementedBox() {
+  // A command given by a mouse press (on the menu bar) arrives while the
+  // button is still down: the box opens once it is up, so that the release
+  // does not close it again. The buttons are as the last look saw them.
+  if (mouButtons() != 0) mouWaitRelease();
   if (!unimplementedBoxOpen()) return;
-  kbdWaitKeyOrClick();
+  dlgWaitKeyOrClick();
   dlgClose();
 }
 
@@ -86,6 +91,7 @@ int dlgDiskError(uint16_t /*ax*/, uint16_t /*di*/) {
   int answer = 0;
   for (;;) {
     const int key = kbdRead();
+    if (key == keyResize) continue;  // no answer; the resize stays pending
     const int lower = key > 0 && key <= 255 ? (key | 0x20) : 0;
     if (lower == 'r') {
       answer = 1;

@@ -5,10 +5,13 @@
 #include <cstdint>
 
 // The internal-error box: the text centred, a rule, "Press any key...";
-// black on light grey; waits for a key or a click.
+// black on light grey; waits for a key or a click (dlgWaitKeyOrClick: a
+// screen resize does not close it).
 void errorBox(const char* text);
 
-// The box for a command without an implementation; waits for a key or click.
+// The box for a command without an implementation. Opens once the mouse
+// buttons are up (a command given by a press arrives while it is held), then
+// waits for a key or click (dlgWaitKeyOrClick).
 void unimplementedBox();
 
 // The same boxes drawn and left open, without the wait, for callers that wait

@@ -8,7 +8,9 @@
 #include "config/settings.h"
 #include "kernel/db.h"
 #include "ui/kbd.h"
+#include "ui/kbdkeys.h"
 #include "ui/win.h"
+#include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/viewstate.h"
 
@@ -16,6 +18,27 @@ namespace {
 
 constexpr char kContinue[] = " Press any key to continue... ";
 constexpr int kTimedMs = 1500;
+
+// The page's lines centred on the cleared screen, with the continue line on
+// the last row when asked for.
+void drawAnnouncement(const PageInfo& info, bool continueLine) {
+  const int rows = vidRows(), cols = vidCols();
+  const int lines = std::min<int>(info.lineCount, rows);
+  const int first = (rows - lines) / 2;
+  winApplyColors(nullptr, 0);
+  vidClearScreen(winColor(clrText));
+  const auto colours = winLineColors();
+  std::vector<uint16_t> cells(static_cast<size_t>(std::max(cols, 133)) + 1);
+  for (int i = 0; i < lines; ++i) {
+    int width = cols;
+    if (dbGetLineCells(i, &width, cells.data(), colours.data()) != dbOk) break;
+    vidPutCells(first + i, 0, std::clamp(width, 0, cols), cells.data());
+  }
+  if (continueLine) {
+    const int len = static_cast<int>(std::strlen(kContinue));
+    vidPutStr(kContinue, rows - 1, std::max((cols - len) / 2, 0), winColor(clrLink));
+  }
+}
 
 }  // namespace
 
@@ -34,26 +57,19 @@ void announcePage(bool timed) {
     return;
   }
 
-  const int rows = vidRows(), cols = vidCols();
-  const int lines = std::min<int>(info.lineCount, rows);
-  const int first = (rows - lines) / 2;
-  winApplyColors(nullptr, 0);
-  vidClearScreen(winColor(clrText));
-  const auto colours = winLineColors();
-  std::vector<uint16_t> cells(static_cast<size_t>(std::max(cols, 133)) + 1);
-  for (int i = 0; i < lines; ++i) {
-    int width = cols;
-    if (dbGetLineCells(i, &width, cells.data(), colours.data()) != dbOk) break;
-    vidPutCells(first + i, 0, std::clamp(width, 0, cols), cells.data());
-  }
-
   if (timed) {
+    drawAnnouncement(info, false);
     tmrDelay(kTimedMs);
     if (kbdWaiting()) kbdRead();
   } else {
-    const int len = static_cast<int>(std::strlen(kContinue));
-    vidPutStr(kContinue, rows - 1, std::max((cols - len) / 2, 0), winColor(clrLink));
-    kbdWaitKeyOrClick();
+    // A press still held (the one that led here) is not the answer. A
+    // resize is no answer either: the page is drawn again at the new size.
+    if (mouButtons() != 0) mouWaitRelease();
+    for (;;) {
+      drawAnnouncement(info, true);
+      if (kbdWaitKeyOrClick() != keyResize) break;
+      viewTakeResize();
+    }
   }
   pageLayout();
 }

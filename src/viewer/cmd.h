@@ -42,10 +42,44 @@ int viewPop();
 // page's last top line and to at least 0.
 int viewRestoredTopLine();
 
+// The smallest page window that is drawn. The viewer does not start with
+// fewer rows; when the terminal is made smaller than this later, the screen
+// shows only a short line until it is large enough again.
+inline constexpr int viewMinRows = 8;
+inline constexpr int viewMinCols = 24;
+
 // Picks up a change of the screen's size: the window follows the screen (a
-// window that covered the old screen covers the new one) and the page
-// window is drawn again. True when the size had changed.
+// window that covered the old screen covers the new one) and is laid out
+// again; nothing is drawn. True when the size had changed.
+bool viewTakeResize();
+
+// True when the page window has at least viewMinRows rows and viewMinCols
+// columns, so that the page can be drawn in it.
+bool viewWindowFits();
+
+// Draws the page window (frame and page) again and keeps the link cursor on
+// a visible link (viewState().cursor).
+void viewRedraw();
+
+// viewTakeResize, then viewRedraw when the window is large enough. True when
+// the size had changed.
 bool viewCheckResize();
+
+// While the window is too small: the cleared screen with "Terminal too small"
+// on its first row, until a resize makes the window large enough (it is
+// drawn again and the result is 0) or a key that leaves or goes back is
+// pressed (F10, Esc, Backspace: that key is the result). Other keys and
+// clicks are ignored.
+int viewTooSmallWait();
+
+// The "Unimplemented Feature" box, when the window is large enough to show
+// it (a window too small shows nothing but its short line).
+void viewUnimplemented();
+
+// Whether pages with pictures can be shown. Until they can, such pages show
+// the "Unimplemented Feature" box when a link leads to them, and browsing
+// steps over them.
+bool viewShowsPictures();
 
 // The followed link's rectangle grown by one cell on every side (kept on
 // the screen), the origin of the zoom out of it.

@@ -4,6 +4,7 @@
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/vid.h"
+#include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/viewer.h"
@@ -24,7 +25,7 @@ int linkTopicCommand() {
       text[0] == '\0')
     return viewCmdBack;
   viewerSetTopicText(text);
-  unimplementedBox();
+  viewUnimplemented();
   return viewCmdBack;
 }
 
@@ -60,6 +61,9 @@ int cmdLoadCode(int code) {
 int cmdLoop(int code) {
   ViewState& vs = viewState();
   for (;;) {
+    // A resize that came while a box or a pop-up page was open: the window
+    // follows the screen before anything is drawn in it again.
+    if (viewTakeResize() && viewWindowFits()) winDrawFrame();
     pageLayout();
     if (code == viewCmdLeave) return viewOk;
     if (code == viewCmdBack) {
@@ -82,7 +86,7 @@ int cmdLoop(int code) {
     if (cmdIsUnimplemented(code)) {
       // The command was issued with the place it came from pushed: going
       // back returns there.
-      unimplementedBox();
+      viewUnimplemented();
       code = viewCmdBack;
       continue;
     }

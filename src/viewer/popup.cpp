@@ -73,7 +73,7 @@ int popupPage() {
   const int shown = popupOpen();
   if (shown == 0) return 0;
   if (shown == 1) {
-    kbdWaitKeyOrClick();
+    dlgWaitKeyOrClick();
     dlgClose();
   }
   return 1;

@@ -16,6 +16,6 @@ int popupOpen();
 
 // When the current page is a pop-up page (page flag 0x80): marks the link
 // of the newest history entry in the link-cursor colour, shows the page in a
-// box beside it, waits for a key or a click, closes the box and returns 1.
-// Otherwise 0.
+// box beside it, waits for a key or a click (a screen resize is no answer),
+// closes the box and returns 1. Otherwise 0.
 int popupPage();

@@ -8,8 +8,15 @@
 
 namespace {
 
-// Announcement, command and pop-up pages are not browsed to.
+// Announcement, command and pop-up pages are not browsed to; nor are pages
+// with pictures while pictures cannot be shown.
 constexpr std::uint32_t kNotBrowsed = dbPageAnnounce | dbPageCommand | dbPagePopup;
+
+bool browsedTo(const PageInfo& info) {
+  if (info.flags & kNotBrowsed) return false;
+  if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) return false;
+  return true;
+}
 
 int currentPage() {
   PageInfo info{};
@@ -23,7 +30,7 @@ int browse(int p, int step) {
   for (int q = p + step; q >= 0 && q <= 0x7FFF; q += step) {
     if (dbLoadPage(q) != dbOk) break;
     PageInfo info{};
-    if (dbGetPageInfo(&info) == dbOk && (info.flags & kNotBrowsed) == 0) return q;
+    if (dbGetPageInfo(&info) == dbOk && browsedTo(info)) return q;
   }
   sndErrorBeep();
   dbLoadPage(p);

@@ -23,9 +23,6 @@
 
 namespace {
 
-// The window must show at least this many rows.
-constexpr int kMinWindowRows = 8;
-
 // The short name on the menu bar: the database's ShortName value, else its
 // file name.
 void setShortName() {
@@ -98,7 +95,7 @@ int openStartDatabase() {
   if (const int rc = databaseOpen(path); rc != dbOk) return rc;
   pageLayout();
   const VidRect& w = winLayout().window;
-  if (w.bottom - w.top + 1 < kMinWindowRows) return viewSmallWindow;
+  if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;
   int home = 0;
   if (dbMapTopic(dbTopicHome, &home) != dbOk) return viewNoHome;
   if (const int rc = dbLoadPage(home); rc != dbOk) return rc;
@@ -144,9 +141,11 @@ int viewerDone() {
   return viewOk;
 }
 
-// The picture title page (-10) needs a screen that shows pictures; this
-// viewer shows them on none, so the text title page (-9) is the one.
-static bool viewShowsPictures() { return false; }
+// Picture display is not part of this viewer yet.
+bool viewShowsPictures() { return false; }
+
+// The picture title page (-10) needs a screen that shows pictures; while
+// none does, the text title page (-9) is the one.
 
 int viewerTitlePage() {
   int page = 0;

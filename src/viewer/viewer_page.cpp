@@ -81,7 +81,7 @@ struct PageLoop {
                     info.title ? info.title : "");
       return kGoOn;
     }
-    unimplementedBox();
+    viewUnimplemented();
     return kGoOn;
   }
 
@@ -100,8 +100,9 @@ struct PageLoop {
   int act(int key) {
     switch (key) {
       case zoneCodeMenuBar:
-        // The pull-down menus are not available.
-        unimplementedBox();
+        // The pull-down menus are not available. The box opens once the
+        // button that pressed the bar is up.
+        viewUnimplemented();
         return kGoOn;
       case zoneCodeShortName:
         push(viewKindPlain);
@@ -127,7 +128,7 @@ struct PageLoop {
     if (const int id = menuFindKey(key); id >= 0) return menuItem(id);
     if (menuFindHot(-1, key) >= 0) {
       // Alt plus a menu's letter would open that menu.
-      unimplementedBox();
+      viewUnimplemented();
       return kGoOn;
     }
     cursor = moveCursor(key, cursor);
@@ -153,29 +154,34 @@ int showPage(int code) {
   dbGetPageInfo(&info);
   pageLayout();
 
+  // On a window too small to show a page nothing is drawn; the in-page loop
+  // shows the short line instead.
+  const bool fits = viewWindowFits();
   if (info.flags & dbPageCommand) {
     // Running a command page's commands is not available.
-    unimplementedBox();
+    viewUnimplemented();
     return viewCmdBack;
   }
   if (info.flags & dbPagePopup) {
-    popupPage();
+    if (fits) popupPage();
     const int back = viewPop();
     vs.restore = true;
     vs.newest.kind = viewKindNone;
     return back;
   }
   if (code != viewCmdHistoryList) visitedAdd(code, info.title ? info.title : "");
-  if ((info.flags & dbPagePicture) || info.pictureCount > 0) {
+  if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) {
     // Pictures cannot be shown on this screen.
-    unimplementedBox();
+    viewUnimplemented();
     return viewCmdBack;
   }
 
   WinLayout& lay = winLayout();
   lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine() : 0);
-  winPageEffect(vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
-  winDrawPage();
+  if (fits) {
+    winPageEffect(vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
+    winDrawPage();
+  }
   return pageKeyLoop(code);
 }
 
@@ -194,6 +200,17 @@ int pageKeyLoop(int code) {
   for (;;) {
     vs.cursor = loop.cursor;
     if (viewCheckResize()) loop.cursor = vs.cursor;
+    if (!viewWindowFits()) {
+      // Only the short line until the window is large enough again; the
+      // keys that leave or go back still act.
+      const int key = viewTooSmallWait();
+      loop.cursor = vs.cursor;
+      if (key == 0) continue;
+      const int next = loop.act(key);
+      vs.cursor = loop.cursor;
+      if (next != kGoOn) return next;
+      continue;
+    }
     zoneBuild();
     if (loop.cursor < 0) loop.cursor = linkFirstVisible(&rec);
     winDrawScrollBar();

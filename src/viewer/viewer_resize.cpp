@@ -1,7 +1,12 @@
 // Following the terminal's size: the window is fitted to the new screen and
-// the page window drawn again.
+// the page window drawn again, or, on a screen too small for it, one short
+// line instead.
 #include <algorithm>
+#include <string>
 
+#include "ui/errbox.h"
+#include "ui/kbd.h"
+#include "ui/kbdkeys.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 #include "viewer/cmd.h"
@@ -12,6 +17,9 @@
 namespace {
 
 std::uint8_t byteOf(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+constexpr char kTooSmall[] = "Terminal too small";
+constexpr int kTooSmallColor = 0x07;  // light grey on black
 
 }  // namespace
 
@@ -30,12 +38,23 @@ void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols) {
   w.height = byteOf(height);
 }
 
-bool viewCheckResize() {
+bool viewTakeResize() {
   const VidState before = vidState();
   if (!vidTakeResize()) return false;
   vidInit();
   ViewState& vs = viewState();
   viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(), vidCols());
+  pageLayout();
+  return true;
+}
+
+bool viewWindowFits() {
+  const VidRect& w = winLayout().window;
+  return w.bottom - w.top + 1 >= viewMinRows && w.right - w.left + 1 >= viewMinCols;
+}
+
+void viewRedraw() {
+  ViewState& vs = viewState();
   pageLayout();
   winDrawFrame();
   winDrawPage();
@@ -43,5 +62,31 @@ bool viewCheckResize() {
     LinkRec rec{};
     vs.cursor = linkFirstVisible(&rec);
   }
+}
+
+bool viewCheckResize() {
+  if (!viewTakeResize()) return false;
+  if (viewWindowFits()) viewRedraw();
   return true;
+}
+
+int viewTooSmallWait() {
+  for (;;) {
+    viewTakeResize();
+    if (viewWindowFits()) {
+      viewRedraw();
+      return 0;
+    }
+    // One short line on the cleared screen, cut to its width.
+    std::string line(kTooSmall);
+    line.resize(std::min<std::size_t>(line.size(), static_cast<std::size_t>(vidCols())));
+    vidClearScreen(kTooSmallColor);
+    vidPutStr(line.c_str(), 0, 0, kTooSmallColor);
+    const int key = kbdWaitKeyOrClick();
+    if (key == keyF10 || key == keyEsc || key == keyBackspace) return key;
+  }
+}
+
+void viewUnimplemented() {
+  if (viewWindowFits()) unimplementedBox();
 }

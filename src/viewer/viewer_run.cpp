@@ -59,13 +59,18 @@ int runFrom(int code) {
   }
   PageInfo info{};
   dbGetPageInfo(&info);
+  // The screen may have changed size since the last run (or since start-up
+  // looked at it).
+  viewTakeResize();
 
   if (info.flags & dbPageAnnounce) {
     announcePage(vs.installing);
     if (vs.installing) return viewOk;
+    // A resize while the announcement was up.
+    viewTakeResize();
     pageLayout();
     if (!windowCoversScreen()) vidRestoreScreen(0);
-    winDrawFrame();
+    if (viewWindowFits()) winDrawFrame();
     code = dbTopicHome;
     if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
     dbGetPageInfo(&info);
@@ -74,10 +79,11 @@ int runFrom(int code) {
   vs.startPage = code;
   winApplyColors(vs.live.colors, 0);
   pageLayout();
-  if ((info.flags & dbPagePicture) == 0) winDrawFrame();
+  const bool fits = viewWindowFits();
+  if ((info.flags & dbPagePicture) == 0 && fits) winDrawFrame();
   if (info.flags & dbPagePopup) {
     // A pop-up page first: shown over the empty window, then back.
-    popupPage();
+    if (fits) popupPage();
     code = viewCmdBack;
   }
   return cmdLoop(code);

@@ -52,6 +52,40 @@ TEST(StartSplit, WordsBecomeArguments) {
   EXPECT_FALSE(args[1].verbatim);
 }
 
+TEST(StartSplit, APathThatIsNotThereIsAFileNotOptions) {
+  // Nothing is a file here; /tmp and /docs are directories.
+  const StartFileTest isFile = [](const std::string&) { return false; };
+  const std::set<std::string> dirs = {"/tmp", "/docs"};
+  const StartFileTest isDir = [&](const std::string& w) { return dirs.count(w) != 0; };
+  const struct {
+    const char* name;
+    std::string word;
+    std::vector<std::string> args;
+    bool verbatim;  // of the first argument
+  } cases[] = {
+      {"a missing absolute path", "/tmp/typo.tmb", {"/M=/tmp/typo.tmb"}, true},
+      {"a second '/'", "/tmp/typo", {"/M=/tmp/typo"}, true},
+      {"a '.'", "/typo.tmb", {"/M=/typo.tmb"}, true},
+      {"a directory", "/docs", {"/M=/docs"}, true},
+      {"a name after options", "/B/nothere", {"/M=/B/nothere"}, true},
+      {"valueless options stay options", "/B/Q", {"/B", "/Q"}, false},
+      {"/M with a path", "/M=/tmp/db/edge", {"/M=/tmp/db/edge"}, false},
+      {"/K with two keys", "/K=AH,AL", {"/K=AH,AL"}, false},
+      {"an option letter with more after it", "/Quiet", {"/Quiet"}, false},
+      {"an invalid option that is no path", "/X", {"/X"}, false},
+      {"one hot key is still an invalid option", "/K=AH", {"/K=AH"}, false},
+      {"a dash word is never a path", "-x.y", {"/x.y"}, false},
+  };
+  for (const auto& c : cases) {
+    const auto args = startSplitWords({c.word}, isFile, nullptr, isDir);
+    EXPECT_EQ(texts(args), c.args) << c.name;
+    ASSERT_FALSE(args.empty()) << c.name;
+    EXPECT_EQ(args[0].verbatim, c.verbatim) << c.name;
+  }
+  // Without a directory test a word of one part is read as options.
+  EXPECT_EQ(texts(startSplitWords({"/docs"}, isFile, nullptr)), std::vector<std::string>{"/docs"});
+}
+
 struct OptCase {
   const char* name;
   std::vector<std::string> args;

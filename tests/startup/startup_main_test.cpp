@@ -106,17 +106,28 @@ class StartMain : public ::testing::Test {
 
   // Runs the main routine with the words; returns the exit code and puts
   // what went to standard error into *err.
-  int run(const std::vector<std::string>& words, std::string* err) {
+  int run(const std::vector<std::string>& words, std::string* err, std::string* out = nullptr) {
     EnvVar init("TAMBOINIT", dir_ + "cfg/");
     EnvVar path("TAMBOPATH", dir_ + "docs");
     EnvVar binPath("PATH", dir_ + "empty");
     StartEnv env;
     env.words = words;
     env.terminal = false;
+    if (out) ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int rc = startMain(env);
     *err = ::testing::internal::GetCapturedStderr();
+    if (out) *out = ::testing::internal::GetCapturedStdout();
     return rc;
+  }
+
+  // A database outside the search list, in dir_/other/.
+  std::string writeOther(const std::string& file, const std::string& name) {
+    std::filesystem::create_directories(dir_ + "other");
+    const std::string path = dir_ + "other/" + file;
+    DbwError err;
+    EXPECT_EQ(dbwWriteFile(guide(name), path.c_str(), err), dbwOk) << err.message;
+    return path;
   }
 
   std::string dir_;
@@ -138,7 +149,6 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
       {"/?", {"/?"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
       {"-h", {"-h"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
       {"--help", {"--help"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
-      {"--version", {"--version"}, 0, "Hypertext Viewer Version 2.01\n"},
       {"/U", {"/U"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
       {"/u among others", {"/q/u"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
       {"no databases anywhere", {}, 1,
@@ -147,13 +157,23 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
        "File 'nothing' not found or not a hypertext file.\n"},
       {"/M= empty", {"/M="}, 1,
        "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found.\n"},
+      {"a missing absolute path", {dir_ + "nowhere/typo.tmb"}, 1,
+       "File '" + dir_ + "nowhere/typo.tmb' not found or not a hypertext file.\n"},
+      {"a missing file in the root", {"/typo.tmb"}, 1,
+       "File '/typo.tmb' not found or not a hypertext file.\n"},
+      {"a directory", {dir_ + "empty"}, 1,
+       "File '" + dir_ + "empty' not found or not a hypertext file.\n"},
   };
   for (const auto& c : cases) {
     std::string err;
     EXPECT_EQ(run(c.words, &err), c.exit) << c.name;
     EXPECT_EQ(err.rfind(c.errStart, 0), 0u) << c.name << "\n" << err;
   }
-  std::string err;
+  // The version goes to standard output, and nothing else is written.
+  std::string err, out;
+  EXPECT_EQ(run({"--version"}, &err, &out), 0);
+  EXPECT_EQ(out, "Hypertext Viewer Version 2.01\n");
+  EXPECT_EQ(err, "");
   run({"/?"}, &err);
   const std::string prog = startProgName();  // the test program's base name
   EXPECT_EQ(prog, "startup_");
@@ -176,6 +196,9 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
   std::filesystem::create_directories(dir_ + "docs/" + deepDir);
   const std::string deep = writeDb(deepDir + "deep.tmb", "Deep");
   EXPECT_GT(deep.size(), 100u);
+  // Outside the search list, with the extension in lower and upper case.
+  writeOther("edge.tmb", "Edge");
+  writeOther("LOUD.TMB", "Loud");
   const struct {
     const char* name;
     std::vector<std::string> words;
@@ -188,6 +211,9 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
       {"a file word with a long path", {deep}, {keyEsc, keyEsc}, -8, "deep.tmb"},
       {"/M by base name in the search list", {"/M=OTHER"}, {keyEsc, keyEsc}, -8, "other.Tmb"},
       {"/M with .Tmb added", {"/M=" + dir_ + "docs/other"}, {keyEsc, keyEsc}, -8, "other.Tmb"},
+      {"/M with .tmb as the file has it", {"/M=" + dir_ + "other/edge"}, {keyEsc, keyEsc}, -8, "edge.tmb"},
+      {"/M with .TMB as the file has it", {"/M=" + dir_ + "other/LOUD"}, {keyEsc, keyEsc}, -8, "LOUD.TMB"},
+      {"a path word without its extension", {dir_ + "other/edge"}, {keyEsc, keyEsc}, -8, "edge.tmb"},
       {"quiet with a link followed", {"/Q"}, {keyDown, keyEnter, keyF10}, 2, "guide.tmb"},
       {"a look-up word goes to its topic", {"keys"}, {keyF10}, 3, "guide.tmb"},
       {"back from the topic: the index", {"KEY"}, {keyEsc, keyF10}, -7, "guide.tmb"},

@@ -283,4 +283,89 @@ TEST_F(DlgTest, ADialogOverAnotherGivesTheFirstOneBack) {
   EXPECT_EQ(dlgIsOpen(), 0);
 }
 
+// A change of the screen's size while a box waits: the machine has the new
+// size at once and puts the resize key into the keyboard buffer.
+void resizeArrives(int rows, int cols) {
+  kbdSetResizeKey(1);
+  headlessResize(rows, cols);
+  kbdSetResizeKey(0);
+}
+
+TEST_F(DlgTest, AResizeIsNoAnswerAndStaysPending) {
+  const struct {
+    const char* name;
+    bool mouse;
+    int (*wait)();
+  } cases[] = {
+      {"dlgWait with the mouse", true, dlgWait},
+      {"dlgWait without it", false, dlgWait},
+      {"dlgWaitKeyOrClick with the mouse", true, dlgWaitKeyOrClick},
+      {"dlgWaitKeyOrClick without it", false, dlgWaitKeyOrClick},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    headlessStart();
+    vidResetModule();
+    mouResetModule();
+    mouSetPresent(c.mouse ? 1 : 0);
+    ASSERT_EQ(dlgStandard("", 4, 30, dlgOkButton), 1);
+    resizeArrives(30, 100);
+    screen.key('y');
+    EXPECT_EQ(c.wait(), 'y');
+    EXPECT_EQ(kbdWaiting(), 0);
+    EXPECT_EQ(headlessExhaustedReads(), 0);
+    dlgClose();
+    // Whoever draws the screen next still learns of the resize.
+    EXPECT_EQ(vidTakeResize(), 1);
+  }
+}
+
+TEST_F(DlgTest, AFieldClickIsNotTakenForAResize) {
+  mouSetPresent(1);
+  Zone table[4];
+  table[0] = Zone{0, VidRect{40, 5, 0, 0}, 0, 0, 3, 0};
+  table[1] = Zone{1, VidRect{2, 4, 0, 0}, zoneTrackPress, 0, dlgCodeOk, 0};
+  table[2] = Zone{2, VidRect{10, 4, 0, 0}, zoneTrackPress, 0, dlgCodeCancel, 0};
+  table[3] = Zone{3, VidRect{}, zoneTrackPress, zoneField, dlgCodeField, 0};
+  const char* texts[] = {"", "[OK]", "[Cancel]"};
+  ASSERT_EQ(dlgOpen(table, texts, 1), 1);
+  const VidRect box = dlgBox();
+  table[3].rect = VidRect{static_cast<uint8_t>(box.left + 2), static_cast<uint8_t>(box.top + 2),
+                          static_cast<uint8_t>(box.left + 20), static_cast<uint8_t>(box.top + 2)};
+  screen.click(box.left + 5, box.top + 2);
+  EXPECT_EQ(dlgWait(), dlgCodeField);
+  EXPECT_EQ(table[3].code, dlgCodeField);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  dlgClose();
+}
+
+TEST_F(DlgTest, ClosingOnAScreenThatShrankPutsBackOnlyWhatIsStillOnIt) {
+  // The 40 x 4 box is at columns 19..59, rows 10..14 of the 80 x 25 screen.
+  ASSERT_EQ(dlgStandard("", 4, 40, dlgNoButton), 1);
+  resizeArrives(12, 40);
+  dlgClose();
+  // Every cell of the 40 x 12 screen is the background again, as it was
+  // before the box; nothing of the box's right part wrapped onto the rows
+  // below it.
+  for (int r = 0; r < 12; ++r) {
+    std::string expected;
+    for (int c = 0; c < 40; ++c) expected += static_cast<char>('a' + (r + c) % 26);
+    EXPECT_EQ(screen.row(r), expected) << r;
+  }
+}
+
+TEST_F(DlgTest, ABoxOpenedBeforeTheResizeIsTakenStaysInVideoMemory) {
+  // The screen shrank; the screen layer has not looked again (vidInit).
+  resizeArrives(12, 40);
+  EXPECT_EQ(vidCols(), 80);
+  ASSERT_EQ(dlgStandard("", 4, 30, dlgNoButton), 1);
+  const VidRect box = dlgBox();
+  EXPECT_LE(box.right, 39);
+  EXPECT_LE(box.bottom, 11);
+  // Centred on the screen as it is now: columns 4..34, rows 3..7.
+  EXPECT_EQ(box.left, 4);
+  EXPECT_EQ(box.top, 3);
+  dlgClose();
+}
+
 }  // namespace

@@ -33,6 +33,26 @@ TEST_F(Announce, CentredWithTheContinueLine) {
   EXPECT_EQ(screen.attrRow(0, 0, 0), "17");
 }
 
+TEST_F(Announce, AResizeDrawsItAgainAtTheNewSize) {
+  openAnnouncement(dbwPageAnnounce);
+  live().window = CfgWindow{0, 0, 25, 80};
+  // The terminal shrinks while the page waits; then a key answers.
+  kbdSetResizeKey(1);
+  headlessResize(21, 60);
+  kbdSetResizeKey(0);
+  screen.keys("x");
+  announcePage(false);
+  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(kbdWaiting(), 0);  // the 'x' was the answer
+  // Centred on the 60 x 21 screen, the continue line on its last row.
+  EXPECT_EQ(screen.row(9, 0, 6), "Welcome");
+  EXPECT_EQ(screen.row(20, 15, 44), " Press any key to continue... ");
+  // The window follows the screen.
+  EXPECT_EQ(live().window.height, 21);
+  EXPECT_EQ(live().window.width, 60);
+}
+
 TEST_F(Announce, TimedEndsByItself) {
   openAnnouncement(dbwPageAnnounce);
   const uint32_t before = tmrTicks();

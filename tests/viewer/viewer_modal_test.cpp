@@ -1,0 +1,192 @@
+// What the main loop does around the things it does not have yet and around
+// changes of the screen's size: the box after a press on the menu bar,
+// browsing past pages with pictures, waits that a resize does not end, and
+// a terminal made too small for the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "viewer/layout.h"
+#include "viewer_fixture.h"
+
+namespace {
+
+using vloop::Page;
+using vloop::ViewerLoop;
+
+// A picture record: 8 header words and an empty bitmap.
+std::vector<std::uint8_t> aPicture() { return std::vector<std::uint8_t>(16, 0); }
+
+class Modal : public ViewerLoop {
+ protected:
+  // A resize that came while the viewer was waiting: the screen has the new
+  // size and the machine has put the resize key into the keyboard buffer.
+  void resizeArrives(int rows, int cols) {
+    headlessResize(rows, cols);
+    headlessPushBiosWord(pcResizeKeyWord);
+  }
+  std::string blankRow(int cols) const { return std::string(static_cast<std::size_t>(cols), ' '); }
+};
+
+// Home, then a picture page, a page with a picture, Next; Home links to the
+// picture page.
+DbwDatabase pictureDatabase() {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome.").link("Picture", 1).page);
+  db.pages.push_back(Page("Picture page", dbwPagePicture).line("drawn").page);
+  DbwPage withPicture = Page("With a picture").line("text and a picture").page;
+  withPicture.pictures.push_back(aPicture());
+  db.pages.push_back(withPicture);
+  db.pages.push_back(Page("Next").line("After the pictures.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  return db;
+}
+
+TEST_F(Modal, BrowsingStepsOverPagesWithPictures) {
+  const struct {
+    const char* name;
+    std::vector<int> keys;
+    const char* title;  // of the page the run ends on
+    int bells;
+  } cases[] = {
+      {"+ from Home reaches Next", {'+'}, "Next", 0},
+      {"- from Next reaches Home", {'+', '-'}, "Home", 0},
+      {"+ on Next is the end", {'+', '+'}, "Next", 1},
+      // A link to a picture page still shows the box; 'x' closes it and the
+      // loop goes back to Home.
+      {"a link to the picture page", {keyEnter, 'x'}, "Home", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    write(pictureDatabase());
+    for (int k : c.keys) screen.key(k);
+    screen.key(keyF10);
+    EXPECT_EQ(run(dbTopicHome), 0);
+    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
+    EXPECT_EQ(screen.bells(), c.bells);
+  }
+}
+
+TEST_F(Modal, APressOnTheMenuBarShowsTheBoxUntilTheNextKey) {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db);
+  start.flags &= static_cast<std::uint16_t>(~cfgFlagMouseIgnore);
+  // Press on "File", held while the loop looks at the mouse a few times
+  // (each look passes one pause), and released there; then 'x' answers the
+  // box; F10 leaves.
+  screen.mouse(2, 0, 1);
+  for (int i = 0; i < 10; ++i) screen.pause(1);
+  screen.mouse(2, 0, 0);
+  screen.key('x');
+  screen.key(keyF10);
+  EXPECT_EQ(run(dbTopicHome), 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessPending(), 0);
+  // The 'x' went to the box: on the page it would have beeped.
+  EXPECT_EQ(screen.bells(), 0);
+  EXPECT_FALSE(screenHas("Unimplemented Feature"));
+}
+
+TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
+  // The first page of the run waits for a key: an announcement, a pop-up
+  // page or the box of a command page.
+  const struct {
+    const char* name;
+    std::uint32_t flags;
+    int rows, cols;
+  } cases[] = {
+      {"announcement, larger", dbwPageAnnounce, 30, 100},
+      {"announcement, smaller", dbwPageAnnounce, 20, 60},
+      {"pop-up page, larger", dbwPagePopup, 30, 100},
+      {"pop-up page, smaller", dbwPagePopup, 20, 60},
+      {"command page box, larger", dbwPageCommand, 30, 100},
+      {"command page box, smaller", dbwPageCommand, 20, 60},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    DbwDatabase db;
+    db.pages.push_back(Page("Home").line("Welcome home.").page);
+    db.pages.push_back(Page("First", c.flags).line("The first page.").page);
+    db.topics.push_back({dbTopicHome, 0});
+    db.topics.push_back({dbTopicTitle1, 1});
+    write(db);
+    ASSERT_EQ(init(), 0);
+    resizeArrives(c.rows, c.cols);
+    screen.key('x');  // the answer to the wait
+    screen.key(keyF10);
+    EXPECT_EQ(viewerRun(dbTopicTitle1), 0);
+    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(screen.bells(), 0);  // the 'x' did not reach the page
+    EXPECT_EQ(vidRows(), c.rows);
+    EXPECT_EQ(vidCols(), c.cols);
+    EXPECT_EQ(viewState().live.window.height, c.rows);
+    EXPECT_EQ(viewState().live.window.width, c.cols);
+    EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+    EXPECT_NE(screen.row(c.rows - 1).find("F10:Exit"), std::string::npos) << screen.row(c.rows - 1);
+    EXPECT_FALSE(screenHas("The first page."));
+    EXPECT_FALSE(screenHas("Unimplemented Feature"));
+  }
+}
+
+TEST_F(Modal, AScreenTooSmallShowsOneLineUntilALeavingKey) {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome home.").link("Second", 1).page);
+  db.pages.push_back(Page("Second").line("The second page.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  const struct {
+    const char* name;
+    int rows, cols;
+    std::vector<int> keys;
+  } cases[] = {
+      {"too few rows: F10 leaves", 5, 80, {'a', keyEnter, keyF10}},
+      {"too few columns: F10 leaves", 25, viewMinCols - 1, {keyDown, keyF10}},
+      {"20 x 5: Esc twice leaves", 5, 20, {'+', keyEsc, keyEsc}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    write(db);
+    ASSERT_EQ(init(), 0);
+    resizeArrives(c.rows, c.cols);
+    for (int k : c.keys) screen.key(k);
+    EXPECT_EQ(viewerRun(dbTopicHome), 0);
+    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_EQ(headlessPending(), 0);
+    // Only the short line, on a cleared screen; the other keys did nothing
+    // (Enter did not follow the link, '+' did not browse).
+    EXPECT_EQ(screen.row(0), ("Terminal too small" + blankRow(c.cols)).substr(0, c.cols));
+    for (int r = 1; r < c.rows; ++r) EXPECT_EQ(screen.row(r), blankRow(c.cols)) << r;
+    EXPECT_EQ(screen.bells(), 0);
+    EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
+  }
+}
+
+TEST_F(Modal, AScreenLargeEnoughAgainShowsThePage) {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome home.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db);
+  ASSERT_EQ(init(), 0);
+  pageLayout();
+  headlessResize(6, 30);
+  EXPECT_TRUE(viewTakeResize());
+  EXPECT_FALSE(viewWindowFits());
+  // The window comes back at the size of the screen.
+  headlessResize(viewMinRows, viewMinCols);
+  EXPECT_EQ(viewTooSmallWait(), 0);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_TRUE(viewWindowFits());
+  EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+  EXPECT_NE(screen.row(2).find("Welcome"), std::string::npos) << screen.row(2);
+  EXPECT_FALSE(screenHas("Terminal too small"));
+}
+
+}  // namespace
