@@ -1,7 +1,9 @@
 // The terminal output writer: bytes sent and time taken for a full 80 x 25
-// repaint, a one-line scroll, a one-cell change and an unchanged screen. The
-// byte counts are reported as counters next to the minimum they are held
-// against: the UTF-8 bytes of the characters that changed.
+// repaint, a one-line scroll (on a terminal with a scroll region and on one
+// without), a one-cell change and an unchanged screen. The byte counts are
+// reported as counters next to the minimum they are held against: the UTF-8
+// bytes of the characters that changed (for a scroll with a region: of the
+// line it brings in).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -49,9 +51,11 @@ void BM_FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint);
 
-void BM_OneLineScroll(benchmark::State& state) {
+void oneLineScroll(benchmark::State& state, bool scrollRegion) {
   std::vector<uint16_t> a = page(0), b = page(1);
-  TermWriter writer;
+  TermOutConfig config;
+  config.scrollRegion = scrollRegion;
+  TermWriter writer(config);
   writer.resize(kRows, kCols);
   std::string out;
   writer.update(a, 0, false, true, out);
@@ -65,9 +69,15 @@ void BM_OneLineScroll(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(bytes);
-  state.counters["utf8_min"] = static_cast<double>(utf8Bytes(b, kCols, (kRows - 1) * kCols));
+  // With a region only the line brought in (row 23 inside the frame) is new.
+  state.counters["utf8_min"] = static_cast<double>(
+      scrollRegion ? utf8Bytes(b, (kRows - 2) * kCols + 1, (kRows - 1) * kCols - 1)
+                   : utf8Bytes(b, kCols, (kRows - 1) * kCols));
 }
+void BM_OneLineScroll(benchmark::State& state) { oneLineScroll(state, true); }
 BENCHMARK(BM_OneLineScroll);
+void BM_OneLineScrollNoRegion(benchmark::State& state) { oneLineScroll(state, false); }
+BENCHMARK(BM_OneLineScrollNoRegion);
 
 void BM_OneCellChange(benchmark::State& state) {
   std::vector<uint16_t> cells = page(0);

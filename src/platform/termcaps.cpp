@@ -26,6 +26,7 @@ TermCaps termCapsLoad(int fd) {
   caps.enterCa = stringCap("smcup");
   caps.exitCa = stringCap("rmcup");
   caps.bellString = stringCap("bel");
+  caps.scrollRegion = !stringCap("csr").empty();
   struct KeyCap {
     const char* name;
     TermKey key;

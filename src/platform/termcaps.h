@@ -15,6 +15,7 @@ struct TermCaps {
   std::string enterCa;  // smcup; empty: none given
   std::string exitCa;   // rmcup
   std::string bellString;  // bel
+  bool scrollRegion = false;  // csr: a scroll region can be set
   // Key sequences and the BIOS key words they give.
   std::vector<std::pair<std::string, uint16_t>> keys;
 };

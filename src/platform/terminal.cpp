@@ -387,6 +387,7 @@ int pcStartTerminal() {
   config.utf8 = termUtf8For(envOr("LC_ALL"), envOr("LC_CTYPE"), envOr("LANG"));
   const int adapter = termAdapterFor(envOr("TAMBO_ADAPTER"), config.color);
   config.mono = adapter == pcClassMono;
+  config.scrollRegion = caps.scrollRegion && term != "dumb";
 
   // Enter: alternate screen, autowrap off, cursor hidden, mouse reports.
   std::string enter = caps.enterCa.empty() ? "\x1b[?1049h" : caps.enterCa;

@@ -1,12 +1,19 @@
 #include "platform/termout.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/cp437.h"
 #include "platform/pc.h"
 
 namespace {
+
+// A block is scrolled when it moved by at most this many lines, and when
+// that leaves at least this many more cells right than writing it again
+// would (a scroll costs about twenty bytes and the lines it brings in).
+constexpr int kMaxScrollLines = 3;
+constexpr int kMinScrollGain = 48;
 
 constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
@@ -244,9 +251,110 @@ void TermWriter::putGlyph(uint8_t ch, std::string& out) const {
     out += cp437Ascii(ch);
 }
 
+int TermWriter::rowMatches(int r, int s) const {
+  const uint32_t* a = want_.data() + static_cast<size_t>(r) * cols_;
+  const uint32_t* b = shown_.data() + static_cast<size_t>(s) * cols_;
+  int n = 0;
+  for (int c = 0; c < cols_; ++c) n += a[c] == b[c];
+  return n;
+}
+
+void TermWriter::scrollIfMoved(std::string& out) {
+  if (rows_ < 2 || cols_ <= 0) return;
+  // same[r]: cells of row r right already. A block scrolled up by k moves
+  // rows a+k..b+k to a..b and brings in unknown rows b+1..b+k; scrolled down
+  // it moves rows a-k..b-k to a..b and brings in rows a-k..a-1. Its gain is
+  // the cells the moved rows get right less those they had right, less the
+  // cells right in the rows brought in.
+  std::vector<int> same(static_cast<size_t>(rows_));
+  for (int r = 0; r < rows_; ++r) same[r] = rowMatches(r, r);
+  int bestGain = kMinScrollGain - 1, bestTop = 0, bestBottom = 0, bestLines = 0;
+  std::vector<int> prefix(static_cast<size_t>(rows_) + 1);
+  for (int lines = -kMaxScrollLines; lines <= kMaxScrollLines; ++lines) {
+    const int k = lines < 0 ? -lines : lines;
+    if (k == 0 || k >= rows_) continue;
+    // Moved rows a..b lie in lo..hi: their sources stay on the screen.
+    const int lo = lines > 0 ? 0 : k, hi = lines > 0 ? rows_ - 1 - k : rows_ - 1;
+    prefix[lo] = 0;
+    for (int r = lo; r <= hi; ++r) prefix[r + 1] = prefix[r] + rowMatches(r, r + lines) - same[r];
+    auto lostIn = [&](int from) {  // cells right in rows from..from+k-1
+      int sum = 0;
+      for (int r = from; r < from + k; ++r) sum += same[r];
+      return sum;
+    };
+    // Best a for each b: the least prefix[a] (down: with the rows brought in
+    // above a).
+    int bestStart = 0, bestStartCost = 0;
+    for (int b = lo; b <= hi; ++b) {
+      int cost = prefix[b] + (lines < 0 ? lostIn(b - k) : 0);
+      if (b == lo || cost < bestStartCost) bestStartCost = cost, bestStart = b;
+      int gain = prefix[b + 1] - bestStartCost - (lines > 0 ? lostIn(b + 1) : 0);
+      if (gain > bestGain) {
+        bestGain = gain;
+        bestLines = lines;
+        bestTop = lines > 0 ? bestStart : bestStart - k;
+        bestBottom = lines > 0 ? b + k : b;
+      }
+    }
+  }
+  if (bestLines != 0) scrollRows(bestTop, bestBottom, bestLines, out);
+}
+
+void TermWriter::scrollRows(int top, int bottom, int lines, std::string& out) {
+  // The cursor jumps about: hidden until the end of the update.
+  if (cursorShown_ != 0) {
+    out += "\x1b[?25l";
+    cursorShown_ = 0;
+  }
+  out += "\x1b[";
+  appendNum(out, top + 1);
+  out += ';';
+  appendNum(out, bottom + 1);
+  out += 'r';
+  // Setting the region homes the cursor; where exactly is not relied on.
+  curRow_ = curCol_ = -1;
+  const int k = lines < 0 ? -lines : lines;
+  if (lines > 0) {
+    // Index at the bottom line of the region scrolls it up.
+    moveTo(bottom, 0, out);
+    out.append(static_cast<size_t>(k), '\n');
+  } else {
+    // Reverse index at its top line scrolls it down.
+    moveTo(top, 0, out);
+    for (int i = 0; i < k; ++i) out += "\x1bM";
+  }
+  out += "\x1b[r";
+  curRow_ = curCol_ = -1;
+  // The shadow moves the same way. The lines brought in are filled with
+  // whatever background the terminal erases with: unknown, written again.
+  auto row = [&](int r) { return shown_.begin() + static_cast<ptrdiff_t>(r) * cols_; };
+  if (lines > 0) {
+    for (int r = top; r + k <= bottom; ++r) std::copy(row(r + k), row(r + k + 1), row(r));
+    std::fill(row(bottom - k + 1), row(bottom + 1), kUnknown);
+  } else {
+    for (int r = bottom; r - k >= top; --r) std::copy(row(r - k), row(r - k + 1), row(r));
+    std::fill(row(top), row(top + k), kUnknown);
+  }
+}
+
 void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, bool cursorVisible,
                         bool blinkEnabled, std::string& out) {
   size_t n = std::min(cells.size(), shown_.size());
+  if (config_.scrollRegion) {
+    // A scroll is looked for only when much changed (counted a row at a
+    // time, a loop the compiler can widen).
+    size_t changed = 0;
+    for (size_t from = 0; from < n && changed < static_cast<size_t>(kMinScrollGain); from += cols_) {
+      const size_t to = std::min(n, from + static_cast<size_t>(cols_));
+      for (size_t i = from; i < to; ++i) changed += keyOf(cells[i], blinkEnabled) != shown_[i];
+    }
+    if (changed >= static_cast<size_t>(kMinScrollGain)) {
+      // Cells beyond those given stay as they are shown.
+      want_.assign(shown_.begin(), shown_.end());
+      for (size_t i = 0; i < n; ++i) want_[i] = keyOf(cells[i], blinkEnabled);
+      scrollIfMoved(out);
+    }
+  }
   for (size_t i = 0; i < n; ++i) {
     uint32_t key = keyOf(cells[i], blinkEnabled);
     if (key == shown_[i]) continue;

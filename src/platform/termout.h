@@ -4,7 +4,15 @@
 //
 // Invariant: `shown_` holds, for every cell, the key (character, attribute
 // and the blink state where it matters) that the terminal shows, or kUnknown
-// when the terminal's content there is not known (start, resize).
+// when the terminal's content there is not known (start, resize, the lines
+// a scroll brings in).
+//
+// When a block of full-width rows of the new screen is mostly the shown one
+// moved up or down by one to three lines (a page scrolled by a line), the
+// block is scrolled on the terminal first (scroll region, index or reverse
+// index at its edge, region reset) and `shown_` moved the same way; the
+// ordinary diff then writes what still differs (the new lines, frame cells,
+// a scroll bar).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +34,10 @@ struct TermOutConfig {
   // The screen is a monochrome adapter's: attributes are shown in its terms
   // (termMonoLook), without colours, whatever the terminal's colour support.
   bool mono = false;
+  // The terminal has a scroll region (DECSTBM, the description's
+  // change_scroll_region): a block of rows that moved up or down by a few
+  // lines is scrolled on the terminal instead of being written again.
+  bool scrollRegion = true;
 };
 
 // What a monochrome adapter makes of an attribute byte: bits 0-2 foreground,
@@ -85,11 +97,18 @@ class TermWriter {
   void moveTo(int row, int col, std::string& out);
   void setPen(uint32_t key, std::string& out);
   void putGlyph(uint8_t ch, std::string& out) const;
+  // Cells of row r of want_ equal to row s of shown_.
+  int rowMatches(int r, int s) const;
+  // Scrolls a block of full rows on the terminal when want_ holds most of
+  // it moved by a few lines from what shown_ holds.
+  void scrollIfMoved(std::string& out);
+  void scrollRows(int top, int bottom, int lines, std::string& out);
 
   TermOutConfig config_;
   int rows_ = 0;
   int cols_ = 0;
   std::vector<uint32_t> shown_;
+  std::vector<uint32_t> want_;  // keys of the screen being brought up
   uint32_t pen_ = kUnknown;  // attribute part of the key last sent
   int curRow_ = -1;          // terminal cursor; -1 unknown
   int curCol_ = -1;          // -1 unknown (also after the last column)

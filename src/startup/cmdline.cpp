@@ -42,10 +42,27 @@ void splitOptionWord(const std::string& word, std::vector<StartArg>& out) {
   }
 }
 
+// A word made of option letters only ("/B/Q/X", "/Q/M=name"): one character
+// after each '/', or a character and '=' whose value runs to the end.
+bool optionShaped(const std::string& word) {
+  std::size_t pos = 1;
+  for (;;) {
+    const std::size_t next = word.find('/', pos);
+    const std::string_view seg =
+        std::string_view(word).substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+    if (seg.size() >= 2 && seg[1] == '=') return true;
+    if (seg.size() != 1) return false;
+    if (next == std::string::npos) return true;
+    pos = next + 1;
+  }
+}
+
 // A word that begins with '/' and reads as a path rather than as options:
-// it holds a second '/' or a '.', or names a directory.
+// it is not made of option letters, and it holds a second '/' or a '.', or
+// names a directory.
 bool readsAsPath(const std::string& word, const StartFileTest& isDir) {
   if (word.empty() || word[0] != '/') return false;
+  if (optionShaped(word)) return false;
   if (word.find('/', 1) != std::string::npos) return true;
   if (word.find('.') != std::string::npos) return true;
   return isDir && isDir(word);

@@ -380,6 +380,14 @@ int zoneWaitInput(int& current) {
       return zoneCodeRight;
     }
     if (buttons != 0) {
+      // A terminal that reports no bare motion shows the pointer first at
+      // the press: the link under it is found before the press counts.
+      if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
+          (col != lastCol || row != lastRow)) {
+        zoneTrackLink(col, row, current);
+        lastCol = col;
+        lastRow = row;
+      }
       const int r = zonePageDispatch(buttons, col, row);
       if (r != 0) return r;
       if (!linkVisible(current)) current = linkFirstVisible();

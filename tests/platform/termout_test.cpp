@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -206,7 +207,25 @@ uint16_t randomCell(std::mt19937& rng) {
   return static_cast<uint16_t>(a << 8 | c);
 }
 
-void runRandom(TermOutConfig config, unsigned seed) {
+// Moves the block rows top..bottom, columns left..right of cells by lines
+// (up when positive), as a page scrolled in its window; the lines brought in
+// are new random text.
+void scrollBlock(std::vector<uint16_t>& cells, int cols, int top, int bottom, int left, int right, int lines,
+                 std::mt19937& rng) {
+  auto at = [&](int r, int c) -> uint16_t& { return cells[static_cast<size_t>(r) * cols + c]; };
+  if (lines > 0) {
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c) at(r, c) = r + lines <= bottom ? at(r + lines, c) : randomCell(rng);
+  } else {
+    for (int r = bottom; r >= top; --r)
+      for (int c = left; c <= right; ++c) at(r, c) = r + lines >= top ? at(r + lines, c) : randomCell(rng);
+  }
+}
+
+// Feeds random screens and changes through the writer into the emulator,
+// which must show video memory after every update. Returns the number of
+// updates that scrolled a region.
+int runRandom(TermOutConfig config, unsigned seed, int steps = 150) {
   const int rows = 25, cols = 80;
   std::mt19937 rng(seed);
   Emulator emu(rows, cols, config.utf8);
@@ -215,21 +234,28 @@ void runRandom(TermOutConfig config, unsigned seed) {
   std::vector<uint16_t> cells(rows * cols);
   for (auto& c : cells) c = randomCell(rng);
   bool blink = true;
-  for (int step = 0; step < 150; ++step) {
+  int scrolled = 0;
+  for (int step = 0; step < steps; ++step) {
     std::string out;
     uint16_t cursor = static_cast<uint16_t>((rng() % rows) << 8 | rng() % cols);
     writer.update(cells, cursor, step % 3 == 0, blink, out);
     emu.feed(out);
+    scrolled += out.find("\x1b[r") != std::string::npos;
     std::string diff = compare(emu, cells, blink, config);
-    ASSERT_EQ(diff, "") << "after step " << step;
+    if (!diff.empty()) {
+      ADD_FAILURE() << "after step " << step << ": " << diff;
+      return scrolled;
+    }
     if (step % 3 == 0) {
       VTermPos p = emu.cursor();
-      ASSERT_EQ(p.row, cursor >> 8);
-      ASSERT_EQ(p.col, cursor & 0xFF);
+      EXPECT_EQ(p.row, cursor >> 8);
+      EXPECT_EQ(p.col, cursor & 0xFF);
+      if (p.row != cursor >> 8 || p.col != (cursor & 0xFF)) return scrolled;
     }
     // Changes: single cells, runs in a row, whole rows, sometimes the
-    // blink state.
-    int kind = static_cast<int>(rng() % 10);
+    // blink state; blocks scrolled by one to three lines, full width or
+    // part of it, with a few cells changed besides (a scroll bar).
+    int kind = static_cast<int>(rng() % 14);
     if (kind < 5) {
       for (int n = static_cast<int>(rng() % 8); n >= 0; --n) cells[rng() % cells.size()] = randomCell(rng);
     } else if (kind < 8) {
@@ -239,10 +265,23 @@ void runRandom(TermOutConfig config, unsigned seed) {
       for (int i = 0; i < len; ++i) cells[r * cols + c + i] = rng() % 3 ? v : randomCell(rng);
     } else if (kind == 8) {
       for (auto& c : cells) c = randomCell(rng);
-    } else {
+    } else if (kind == 9) {
       blink = !blink;
+    } else {
+      int top = static_cast<int>(rng() % (rows - 1));
+      int bottom = top + 1 + static_cast<int>(rng() % (rows - 1 - top));
+      int left = 0, right = cols - 1;
+      if (kind >= 12) {  // part of the width
+        left = static_cast<int>(rng() % cols);
+        right = left + static_cast<int>(rng() % (cols - left));
+      }
+      int lines = 1 + static_cast<int>(rng() % 3);
+      if (rng() % 2) lines = -lines;
+      scrollBlock(cells, cols, top, bottom, left, right, lines, rng);
+      for (int n = static_cast<int>(rng() % 4); n > 0; --n) cells[rng() % cells.size()] = randomCell(rng);
     }
   }
+  return scrolled;
 }
 
 TEST(TermOut, SixteenColourOutputMatchesAnEmulator) { runRandom({true, TermColor::Ansi16}, 1); }
@@ -253,6 +292,75 @@ TEST(TermOut, AsciiOutputMatchesAnEmulator) { runRandom({false, TermColor::Ansi1
 TEST(TermOut, MonochromeOutputMatchesAnEmulator) {
   runRandom({true, TermColor::Ansi16, true}, 5);
   runRandom({true, TermColor::None, true}, 6);
+}
+
+// Scrolled blocks: with a scroll region the writer scrolls (and the screen
+// stays right); without one it never sets a region.
+TEST(TermOut, ScrolledBlocksMatchAnEmulator) {
+  for (unsigned seed = 10; seed < 13; ++seed) {
+    SCOPED_TRACE(seed);
+    EXPECT_GT(runRandom({true, TermColor::Ansi16}, seed, 200), 10);
+    EXPECT_GT(runRandom({false, TermColor::Ansi8, true}, seed + 100, 100), 3);
+    EXPECT_EQ(runRandom({true, TermColor::Ansi16, false, false}, seed + 200, 60), 0);
+  }
+}
+
+// A viewer-like page: menu bar, frame, text rows 2..22 between the frame's
+// sides (column 79 a scroll bar with its thumb at line/4), status line.
+std::vector<uint16_t> viewerPage(int line) {
+  const int rows = 25, cols = 80;
+  std::vector<uint16_t> cells(rows * cols, 0x1720);
+  const std::string words = "the viewer shows a page of the manual and links to other pages; ";
+  for (int c = 0; c < cols; ++c) {
+    cells[c] = static_cast<uint16_t>(0x7000 | words[static_cast<size_t>(c) % words.size()]);
+    cells[1 * cols + c] = cells[23 * cols + c] = 0x17CD;
+    cells[24 * cols + c] = 0x3020;
+  }
+  for (int r = 2; r <= 22; ++r) {
+    cells[r * cols] = 0x17BA;
+    cells[r * cols + 79] = r - 2 == line / 4 ? 0x17DB : 0x17B1;
+    const int textLine = line + r - 2;
+    const int len = 20 + textLine * 13 % 55;
+    for (int c = 2; c < 2 + len; ++c) {
+      const char ch = words[static_cast<size_t>(textLine * 7 + c) % words.size()];
+      cells[r * cols + c] = static_cast<uint16_t>((textLine % 5 == 0 && c < 12 ? 0x1E00 : 0x1700) | ch);
+    }
+  }
+  return cells;
+}
+
+TEST(TermOut, AScrolledPageSendsLittle) {
+  struct Case {
+    int from, to;  // first text line shown before and after
+    bool scrollRegion;
+    size_t atMost;
+    bool scrolls;
+  } cases[] = {
+      {8, 9, true, 200, true},     // one line down the page
+      {9, 8, true, 200, true},     // one line up
+      {8, 11, true, 400, true},    // three lines
+      {11, 8, true, 400, true},
+      {8, 12, true, 5000, false},  // four lines: written as it is
+      {8, 9, false, 5000, false},  // no scroll region: written as it is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to << " region " << c.scrollRegion);
+    TermOutConfig config;
+    config.scrollRegion = c.scrollRegion;
+    TermWriter writer(config);
+    writer.resize(25, 80);
+    Emulator emu(25, 80, true);
+    std::string out;
+    writer.update(viewerPage(c.from), 0, false, true, out);
+    emu.feed(out);
+    out.clear();
+    const std::vector<uint16_t> after = viewerPage(c.to);
+    writer.update(after, 0, false, true, out);
+    emu.feed(out);
+    EXPECT_EQ(compare(emu, after, true, config), "");
+    EXPECT_LE(out.size(), c.atMost);
+    EXPECT_EQ(out.find("\x1b[3;23r") != std::string::npos, c.scrolls);
+  }
 }
 
 TEST(TermOut, OnlyChangesAreSent) {

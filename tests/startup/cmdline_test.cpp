@@ -69,6 +69,8 @@ TEST(StartSplit, APathThatIsNotThereIsAFileNotOptions) {
       {"a directory", "/docs", {"/M=/docs"}, true},
       {"a name after options", "/B/nothere", {"/M=/B/nothere"}, true},
       {"valueless options stay options", "/B/Q", {"/B", "/Q"}, false},
+      {"grouped options with an invalid one", "/B/Q/X", {"/B", "/Q", "/X"}, false},
+      {"an invalid option first in a group", "/X/B", {"/X", "/B"}, false},
       {"/M with a path", "/M=/tmp/db/edge", {"/M=/tmp/db/edge"}, false},
       {"/K with two keys", "/K=AH,AL", {"/K=AH,AL"}, false},
       {"an option letter with more after it", "/Quiet", {"/Quiet"}, false},

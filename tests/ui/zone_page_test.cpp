@@ -499,6 +499,29 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
+TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
+  // Some terminals report the pointer only with a press.
+  links.count = 20;
+  zonePageSetHooks(links.hooks());
+  showPage(1000, 0);
+  int current = 0;
+  screen.click(6, 11);  // link 3: screen row 11, columns 5..9
+  EXPECT_EQ(zoneWaitInput(current), 13);
+  EXPECT_EQ(current, 3);
+  EXPECT_EQ(links.taken, (std::vector<int>{3}));
+
+  // With link tracking off a click on a link is not taken as that link.
+  winSettings().flags |= cfgFlagTrackOff;
+  links.taken.clear();
+  screen.click(6, 8);  // link 2
+  endWithEsc();
+  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(current, 3);
+  EXPECT_TRUE(links.taken.empty());
+  winSettings().flags &= uint16_t(~cfgFlagTrackOff);
+  EXPECT_EQ(headlessExhaustedReads(), 0);
+}
+
 TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
   // The terminal never reports the release: the key typed next ends the
   // press as a release outside the zone would, and is the answer. The
