@@ -1,5 +1,6 @@
 // Broken sources: each gives one error naming the file, line and column
 // (counted in characters, from 1) and the reason.
+#include <cctype>
 #include <gtest/gtest.h>
 
 #include "tb_testutil.h"
@@ -15,6 +16,15 @@ struct ErrorCase {
 };
 
 // Errors the parser finds.
+// A test name made of the case's description: letters and digits, the rest
+// turned into '_'.
+std::string caseName(const ::testing::TestParamInfo<ErrorCase>& info) {
+  std::string name;
+  for (const char* c = info.param.what; *c; ++c)
+    name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+  return name + "_" + std::to_string(info.index);
+}
+
 const ErrorCase kParseErrors[] = {
     {"text before any page", "@name X\nhello\n", 2, 1, "text outside a page"},
     {"unknown directive", "@page a\n@bogus 1\n", 2, 1, "unknown directive '@bogus'"},
@@ -70,7 +80,7 @@ TEST_P(SourceErrors, NamesLineColumnAndReason) {
   EXPECT_EQ(r.parseError.text().rfind(expectPrefix, 0), 0u) << r.parseError.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SourceErrors, ::testing::ValuesIn(kParseErrors));
+INSTANTIATE_TEST_SUITE_P(Table, SourceErrors, ::testing::ValuesIn(kParseErrors), caseName);
 
 // Errors found once every page is known: the source parses, but cannot be
 // compiled.
@@ -100,6 +110,6 @@ TEST_P(ResolveErrors, NameTheirPlace) {
   EXPECT_NE(first->diag.message.find(c.reason), std::string::npos) << first->diag.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ResolveErrors, ::testing::ValuesIn(kResolveErrors));
+INSTANTIATE_TEST_SUITE_P(Table, ResolveErrors, ::testing::ValuesIn(kResolveErrors), caseName);
 
 }  // namespace
