@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "config/fsaux.h"
 #include "config/initext.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
@@ -51,7 +50,7 @@ int readAll(int handle, std::uint8_t* buffer, std::size_t size, std::size_t* tot
 // after any failure the temporary file is removed. 0 or 5.
 int writeBack() {
   unsigned mode = 0;
-  if (cfgFileMode(g.path.c_str(), &mode) != 0) return 5;
+  if (dosGetFileMode(g.path.c_str(), &mode) != 0) return 5;
   std::string temp = g.path + ".new";
   // A stale temporary file, or a link planted under its name, goes first so
   // that the create below makes a fresh file of our own.
@@ -62,7 +61,7 @@ int writeBack() {
   // The permissions are set before any text is written, so that a file
   // readable only by its owner is never readable by others, not even
   // briefly.
-  bool ok = cfgSetFileMode(temp.c_str(), mode) == 0;
+  bool ok = dosSetFileMode(temp.c_str(), mode) == 0;
   ok = ok && (g.text.len == 0 || dosWrite(h, g.text.data, g.text.len) == 0);
   ok = ok && dosCommit(h) == 0;
   if (dosClose(h) != 0) ok = false;

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "config/fsaux.h"
 #include "config/ini.h"
 #include "dos/dos.h"
 #include "kernel/db.h"
@@ -28,11 +27,10 @@ bool readOnOff(const char* section, const char* key, bool def) {
   return (iniGetInt(section, key, def ? 1 : 0) & 1) != 0;
 }
 
-// A string key whose default is the field's current text.
+// A string key whose default is the field's current text: a missing key
+// leaves the field alone.
 void readString(const char* section, const char* key, char* field, int room) {
-  char current[kValueRoom];
-  strCopyMax(current, field, sizeof current - 1);
-  iniGetString(section, key, current, field, room);
+  iniGetString(section, key, nullptr, field, room);
 }
 
 void readColors(const char* section, Settings& s) {
@@ -49,6 +47,17 @@ void readWindow(const char* section, Settings& s) {
   char text[kValueRoom];
   iniGetString(section, "window", current, text, kValueRoom - 1);
   cfgWindowFromText(text, s.window);
+}
+
+// The colours of a section (the monochrome table while bit 1 is set: its
+// colours are not read then) and its window.
+void readColorsAndWindow(const char* section, Settings& s) {
+  if (hasFlag(s, cfgFlagBlackWhite)) {
+    std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
+  } else {
+    readColors(section, s);
+  }
+  readWindow(section, s);
 }
 
 // A database's on/off value: present and beginning with '1'.
@@ -178,12 +187,7 @@ void cfgLoadGlobal(Settings& s) {
   readString(kGlobal, "manPasteFile", cfgStrings.manPasteFile, kPasteFileRoom);
   readString(kGlobal, "manStartupFile", s.manStartupFile, kStartupFileRoom);
   readString(kGlobal, "manExtensions", cfgStrings.manExtensions, kExtensionsRoom);
-  if (hasFlag(s, cfgFlagBlackWhite)) {
-    std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
-  } else {
-    readColors(kGlobal, s);
-  }
-  readWindow(kGlobal, s);
+  readColorsAndWindow(kGlobal, s);
   iniClose();
 }
 
@@ -235,12 +239,7 @@ void cfgApplyDatabaseSection(Settings& s, const CfgDatabase& db) {
           readOnOff(section, "vidThinScrollbar", hasFlag(s, cfgFlagThinScroll)));
   setFlag(s, cfgFlagBlackWhite,
           readOnOff(section, "vidBlackAndWhite", hasFlag(s, cfgFlagBlackWhite)));
-  if (hasFlag(s, cfgFlagBlackWhite)) {
-    std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
-  } else {
-    readColors(section, s);
-  }
-  readWindow(section, s);
+  readColorsAndWindow(section, s);
   iniClose();
 }
 
@@ -288,7 +287,7 @@ int cfgSave(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
   if (!dosFileExists(path)) {
     char dir[kDosPathMax];
     pathDir(dir, path);
-    if (dir[0] != '\0' && cfgMakeDirs(dir) != 0) return 5;
+    if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return 5;
     int h = dosCreate(path);
     if (h < 0) return 5;
     if (dosClose(h) != 0) return 5;

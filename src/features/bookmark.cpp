@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "config/fsaux.h"
 #include "config/ini.h"
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -77,7 +76,7 @@ bool openIniForWriting() {
   if (!dosFileExists(path)) {
     char dir[kDosPathMax];
     pathDir(dir, path);
-    if (dir[0] != '\0' && cfgMakeDirs(dir) != 0) return false;
+    if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return false;
     const int h = dosCreate(path);
     if (h < 0) return false;
     if (dosClose(h) != 0) return false;

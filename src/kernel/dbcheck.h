@@ -23,12 +23,9 @@ bool dbCheckHeader();
 // A decode tree: whole nodes, every child a whole node ahead and inside.
 bool dbCheckTree(const std::uint8_t* tree, std::uint32_t size);
 
-// A key=value list: NUL-terminated strings closed by an empty string, all
-// inside size bytes.
-bool dbCheckValueList(const std::uint8_t* list, std::uint32_t size);
-
-// The number of strings before the closing empty string of a key=value list,
-// or -1 when the list is not closed inside size bytes.
+// The number of strings before the closing empty string of a key=value list
+// (NUL-terminated strings, all inside size bytes), or -1 when the list is not
+// closed inside size bytes.
 long dbCountValues(const std::uint8_t* list, std::uint32_t size);
 
 // Walks the decode tree for a bit stream handed in piece by piece, most

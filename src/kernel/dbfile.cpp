@@ -35,6 +35,17 @@ bool readInto(int h, std::uint16_t off, std::uint32_t n) {
   return rdRead(h, static_cast<std::uint16_t>(n), kheapPtr(off)) == static_cast<int>(n);
 }
 
+// A chunk holding a count word and then a block: reads L and the word,
+// takes the block of L - 2 bytes from the heap (not yet read).
+int beginBlock(int h, std::uint16_t* word, std::uint16_t* size, std::uint16_t* off) {
+  std::uint16_t len = 0;
+  if (!readWord(h, &len) || !readWord(h, word)) return dbFileError;
+  if (len < 2) return dbBadHeader;
+  *size = static_cast<std::uint16_t>(len - 2);
+  *off = kheapAlloc(*size);
+  return *off == 0 ? dbNoMemory : dbOk;
+}
+
 // Copies the FN text of the probe into the caller's 44-byte buffer.
 bool probeName(int h, std::uint16_t len, char* name) {
   std::uint16_t used = 0;
@@ -122,11 +133,8 @@ int dbReadChunks(int h, std::uint32_t fileSize) {
       case dbfmt::chunkTree:
       case dbfmt::chunkTopics:
       case dbfmt::chunkSettings: {
-        if (!readWord(h, &len) || !readWord(h, &word)) return dbFileError;
-        if (len < 2) return dbBadHeader;
-        const std::uint16_t size = static_cast<std::uint16_t>(len - 2);
-        const std::uint16_t off = kheapAlloc(size);
-        if (off == 0) return dbNoMemory;
+        std::uint16_t size = 0, off = 0;
+        if (const int rc = beginBlock(h, &word, &size, &off); rc != dbOk) return rc;
         if (!readInto(h, off, size)) return dbFileError;
         if (tag[1] == dbfmt::chunkTree) {
           hd.decodeTree = off;
@@ -180,11 +188,8 @@ int dbReadChunks(int h, std::uint32_t fileSize) {
         hd.version = word;
         break;
       case dbfmt::chunkWords: {
-        if (!readWord(h, &len) || !readWord(h, &word)) return dbFileError;
-        if (len < 2) return dbBadHeader;
-        const std::uint16_t size = static_cast<std::uint16_t>(len - 2);
-        const std::uint16_t words = kheapAlloc(size);
-        if (words == 0) return dbNoMemory;
+        std::uint16_t size = 0, words = 0;
+        if (const int rc = beginBlock(h, &word, &size, &words); rc != dbOk) return rc;
         const std::uint16_t table = kheapAlloc(2u * (static_cast<std::uint32_t>(word) + 1));
         if (table == 0) return dbNoMemory;
         if (!readInto(h, words, size)) return dbFileError;
@@ -264,10 +269,6 @@ long dbCountValues(const std::uint8_t* list, std::uint32_t size) {
   return -1;
 }
 
-bool dbCheckValueList(const std::uint8_t* list, std::uint32_t size) {
-  return dbCountValues(list, size) >= 0;
-}
-
 int dbProbe(const char* path, std::uint16_t* heapNeed, char* name) {
   if (name) name[0] = 0;
   // The probe shares the reader with the open database, which only ever
@@ -288,10 +289,7 @@ int dbProbe(const char* path, std::uint16_t* heapNeed, char* name) {
 namespace {
 
 int failOpen(int code) {
-  if (state.file >= 0) rdClose(state.file);
-  state.file = -1;
-  state.open = false;
-  state.pageLoaded = false;
+  dbClose();
   return code;
 }
 
@@ -299,13 +297,9 @@ int failOpen(int code) {
 
 int dbOpen(const char* path, std::span<std::uint8_t> heap) {
   if (heap.size() > 65535) heap = heap.first(65535);
-  if (state.file >= 0) rdClose(state.file);
-  state.file = -1;
-  state.open = false;
-  state.pageLoaded = false;
+  dbClose();
   state.header = DbHeader{};
   state.page = PageDesc{};
-  state.decode.reset();
   kheapInit(heap);
   if (kheapAlloc(dbHeaderRecordBytes) == 0) return dbNoMemory;
 

@@ -9,8 +9,6 @@
 #include "kernel/kheap.h"
 #include "kernel/kstate.h"
 
-bool dbExpandPageLine(int n, char* out, std::size_t max, std::size_t* chars);
-
 namespace {
 
 const std::uint8_t* entry(int n) {
@@ -50,6 +48,37 @@ bool beginsWith(int i, char letter) {
   return at < len && static_cast<unsigned char>(text[at] | 0x20) == want;
 }
 
+// The first link from i on, stepping by `step` (+1 down, -1 up), that is not
+// on `line`; outside 0..count-1 when there is none.
+int pastLine(int i, int step, int line, int count) {
+  while (i >= 0 && i < count && lineOf(i) == line) i += step;
+  return i;
+}
+
+// The next link in the direction of `step`, past the links of `from`'s line,
+// that starts in `from`'s column.
+int columnMove(int from, int step, int count) {
+  const int column = columnOf(from);
+  for (int i = pastLine(from + step, step, lineOf(from), count); i >= 0 && i < count; i += step)
+    if (columnOf(i) == column) return i;
+  return -1;
+}
+
+// On the nearest other line in the direction of `step`, the link whose
+// column is closest to `from`'s (the first met wins a tie).
+int nearestMove(int from, int step, int count) {
+  const int column = columnOf(from);
+  int i = pastLine(from + step, step, lineOf(from), count);
+  if (i < 0 || i >= count) return -1;
+  const int target = lineOf(i);
+  int best = 1000, found = -1;
+  for (; i >= 0 && i < count && lineOf(i) == target; i += step) {
+    const int d = std::abs(columnOf(i) - column);
+    if (d < best) best = d, found = i;
+  }
+  return found;
+}
+
 int moveTo(int from, int type, char letter) {
   const int count = kernel().page.linkCount;
   switch (type) {
@@ -65,54 +94,18 @@ int moveTo(int from, int type, char letter) {
       for (int i = from - 1; i >= 0; --i)
         if (beginsWith(i, letter)) return i;
       return -1;
-    default:
-      break;
-  }
-  const int line = lineOf(from);
-  const int column = columnOf(from);
-  switch (type) {
-    case dbMoveColumnUp: {
-      int i = from - 1;
-      while (i >= 0 && lineOf(i) == line) --i;
-      for (; i >= 0; --i)
-        if (columnOf(i) == column) return i;
-      return -1;
-    }
-    case dbMoveColumnDown: {
-      int i = from + 1;
-      while (i < count && lineOf(i) == line) ++i;
-      for (; i < count; ++i)
-        if (columnOf(i) == column) return i;
-      return -1;
-    }
-    case dbMoveNearestDown: {
-      int i = from + 1;
-      while (i < count && lineOf(i) == line) ++i;
-      if (i >= count) return -1;
-      const int target = lineOf(i);
-      int best = 1000, found = -1;
-      for (; i < count && lineOf(i) == target; ++i) {
-        const int d = std::abs(columnOf(i) - column);
-        if (d < best) best = d, found = i;
-      }
-      return found;
-    }
-    case dbMoveNearestUp: {
-      int i = from - 1;
-      while (i >= 0 && lineOf(i) == line) --i;
-      if (i < 0) return -1;
-      const int target = lineOf(i);
-      int best = 1000, found = -1;
-      for (; i >= 0 && lineOf(i) == target; --i) {
-        const int d = std::abs(columnOf(i) - column);
-        if (d < best) best = d, found = i;
-      }
-      return found;
-    }
+    case dbMoveColumnUp:
+      return columnMove(from, -1, count);
+    case dbMoveColumnDown:
+      return columnMove(from, +1, count);
+    case dbMoveNearestDown:
+      return nearestMove(from, +1, count);
+    case dbMoveNearestUp:
+      return nearestMove(from, -1, count);
     case dbMoveLeft:
-      return from > 0 && lineOf(from - 1) == line ? from - 1 : -1;
+      return from > 0 && lineOf(from - 1) == lineOf(from) ? from - 1 : -1;
     case dbMoveRight:
-      return from + 1 < count && lineOf(from + 1) == line ? from + 1 : -1;
+      return from + 1 < count && lineOf(from + 1) == lineOf(from) ? from + 1 : -1;
     default:
       return -1;
   }
@@ -151,7 +144,7 @@ int dbMoveLink(int* n, int type, char letter) {
   const int count = kernel().page.linkCount;
   const int from = *n;
   const bool fromStart = from == -1 && (type == dbMoveNext || type == dbMoveNextLetter);
-  if (count == 0 || from >= count || from < -1 || type < 0 || type > 9 ||
+  if (count == 0 || from >= count || from < -1 || type < dbMoveNext || type > dbMoveRight ||
       (from == -1 && !fromStart)) {
     *n = -1;
     return dbNotFound;

@@ -35,12 +35,6 @@ void finishPage(std::uint16_t pageNumber) {
   p.seqOffset = 0;
 }
 
-int seekFile(int h, std::uint32_t offset) {
-  if (offset > 0x7FFFFFFFu) return -1;
-  return dosSeekStart(h, static_cast<std::uint16_t>(offset & 0xFFFF),
-                      static_cast<std::uint16_t>(offset >> 16));
-}
-
 }  // namespace
 
 std::size_t TreeDecoder::run(const std::uint8_t* in, std::size_t size, std::uint8_t* out,
@@ -96,7 +90,9 @@ int decodeRecord(std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
   std::uint8_t* buf = kheapPtr(work);
   const int h = k.file;
   std::size_t got = 0;
-  if (seekFile(h, offset) != 0 || dosRead(h, buf, size, &got) != 0 || got < 2) {
+  // The work buffer is filled straight from the file, past the reader's
+  // buffer, which the seek empties.
+  if (rdSeek(h, offset) != 0 || dosRead(h, buf, size, &got) != 0 || got < 2) {
     kheapRelease(work);
     return dbFileError;
   }

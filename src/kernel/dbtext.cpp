@@ -25,17 +25,6 @@ constexpr std::array<std::uint8_t, 256> codeSizes = [] {
 
 inline std::size_t codeSize(std::uint8_t b) { return codeSizes[b]; }
 
-// From position i (at a code boundary) to the end of the line: the size
-// with the NUL, or size when none.
-std::size_t skipLine(const std::uint8_t* s, std::size_t size, std::size_t i) {
-  while (i < size) {
-    const std::uint8_t b = s[i];
-    if (b == dbfmt::codeEnd) return i + 1;
-    i += codeSize(b);
-  }
-  return size;
-}
-
 }  // namespace
 
 const char* dictWord(unsigned w) {
@@ -117,7 +106,10 @@ std::size_t expandCoded(const std::uint8_t* s, std::size_t size, char* out, std:
   }
   out[count] = 0;
   if (chars) *chars = count;
-  return skipLine(s, size, i);
+  // From i (a code boundary) to the end of the line: with its NUL, or all of
+  // the source when none ends it.
+  const std::size_t rest = i < size ? codedLineSize(s + i, size - i) : 0;
+  return rest != 0 ? i + rest : size;
 }
 
 std::uint16_t expandLine(const char* source, char* out, std::uint16_t max) {
@@ -168,7 +160,6 @@ std::uint16_t lineOffset(int n) {
   return p.seqOffset;
 }
 
-// Expands line n of the current page; false when it does not exist.
 bool dbExpandPageLine(int n, char* out, std::size_t max, std::size_t* chars) {
   const PageDesc& p = kernel().page;
   const std::uint16_t off = lineOffset(n);

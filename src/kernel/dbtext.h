@@ -19,3 +19,7 @@ std::uint32_t countLines(const std::uint8_t* source, std::size_t size, std::uint
 // The dictionary word w of the open database, or nullptr (no database, w = 0
 // or w above the dictionary's count).
 const char* dictWord(unsigned w);
+
+// Expands line n of the current page into out (as expandCoded); false, with
+// out empty, when the line does not exist.
+bool dbExpandPageLine(int n, char* out, std::size_t max, std::size_t* chars);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <type_traits>
 
 #include "kernel/dbformat.h"
 #include "kernel/dbwrite_heap.h"
@@ -58,8 +59,7 @@ std::vector<std::uint8_t> keyValueBlock(const std::vector<DbwKeyValue>& list) {
 }
 
 template <typename Mark>
-std::string checkMark(const Mark& m, std::size_t lineCount, int kindMin, const char* what,
-                      std::size_t index) {
+std::string checkMark(const Mark& m, std::size_t lineCount, const char* what, std::size_t index) {
   std::string name = std::string(what) + " " + std::to_string(index);
   if (m.line < 0 || m.line > maxLine) return name + ": line out of range";
   if (static_cast<std::size_t>(m.line) >= lineCount)
@@ -67,7 +67,7 @@ std::string checkMark(const Mark& m, std::size_t lineCount, int kindMin, const c
            std::to_string(lineCount) + " lines";
   if (m.column < 0 || m.column > 255) return name + ": column outside 0..255";
   if (m.length < 0 || m.length > 255) return name + ": length outside 0..255";
-  if (m.kind < kindMin || m.kind > 7) return name + ": kind outside " + std::to_string(kindMin) + "..7";
+  if (m.kind < 0 || m.kind > 7) return name + ": kind outside 0..7";
   return {};
 }
 
@@ -102,13 +102,13 @@ int checkModel(const DbwDatabase& db, DbwError& err) {
         return fail(err, dbwBadModel, at + "line " + std::to_string(l) + " holds a NUL byte");
     for (std::size_t k = 0; k < p.links.size(); ++k) {
       const DbwLink& l = p.links[k];
-      if (std::string why = checkMark(l, p.lines.size(), 0, "link", k); !why.empty())
+      if (std::string why = checkMark(l, p.lines.size(), "link", k); !why.empty())
         return fail(err, dbwBadModel, at + why);
       if (l.target < -32768 || l.target > 32767)
         return fail(err, dbwBadModel, at + "link " + std::to_string(k) + ": target does not fit a word");
     }
     for (std::size_t k = 0; k < p.highlights.size(); ++k)
-      if (std::string why = checkMark(p.highlights[k], p.lines.size(), 0, "highlight", k); !why.empty())
+      if (std::string why = checkMark(p.highlights[k], p.lines.size(), "highlight", k); !why.empty())
         return fail(err, dbwBadModel, at + why);
     for (const DbwKeyValue& kv : p.values)
       if (std::string why = checkKeyValue(kv); !why.empty()) return fail(err, dbwBadModel, at + why);
@@ -144,6 +144,21 @@ std::vector<const Mark*> sortedMarks(const std::vector<Mark>& marks) {
   return sorted;
 }
 
+// The data of a link or highlight chunk: the count, then the entries sorted
+// by place (column, length, line * 8 + kind, and a link's target).
+template <typename Mark>
+std::vector<std::uint8_t> markData(const std::vector<Mark>& marks) {
+  std::vector<std::uint8_t> data;
+  putWord(data, static_cast<std::uint32_t>(marks.size()));
+  for (const Mark* m : sortedMarks(marks)) {
+    data.push_back(static_cast<std::uint8_t>(m->column));
+    data.push_back(static_cast<std::uint8_t>(m->length));
+    putWord(data, static_cast<std::uint32_t>(m->line * 8 + m->kind));
+    if constexpr (std::is_same_v<Mark, DbwLink>) putWord(data, static_cast<std::uint16_t>(m->target));
+  }
+  return data;
+}
+
 // The decoded page record of page `index`.
 int encodePage(const DbwPage& p, std::size_t index, const DbwDictionary& dict,
                std::vector<std::uint8_t>& rec, DbwError& err) {
@@ -167,28 +182,10 @@ int encodePage(const DbwPage& p, std::size_t index, const DbwDictionary& dict,
     if (!putChunk(rec, dbfmt::pageText, data))
       return fail(err, dbwTooLarge, at + "the coded text passes 65535 bytes");
   }
-  if (!p.links.empty()) {
-    data.clear();
-    putWord(data, static_cast<std::uint32_t>(p.links.size()));
-    for (const DbwLink* l : sortedMarks(p.links)) {
-      data.push_back(static_cast<std::uint8_t>(l->column));
-      data.push_back(static_cast<std::uint8_t>(l->length));
-      putWord(data, static_cast<std::uint32_t>(l->line * 8 + l->kind));
-      putWord(data, static_cast<std::uint16_t>(l->target));
-    }
-    if (!putChunk(rec, dbfmt::pageLinks, data)) return fail(err, dbwTooLarge, at + "too many links");
-  }
-  if (!p.highlights.empty()) {
-    data.clear();
-    putWord(data, static_cast<std::uint32_t>(p.highlights.size()));
-    for (const DbwHighlight* h : sortedMarks(p.highlights)) {
-      data.push_back(static_cast<std::uint8_t>(h->column));
-      data.push_back(static_cast<std::uint8_t>(h->length));
-      putWord(data, static_cast<std::uint32_t>(h->line * 8 + h->kind));
-    }
-    if (!putChunk(rec, dbfmt::pageHighlights, data))
-      return fail(err, dbwTooLarge, at + "too many highlights");
-  }
+  if (!p.links.empty() && !putChunk(rec, dbfmt::pageLinks, markData(p.links)))
+    return fail(err, dbwTooLarge, at + "too many links");
+  if (!p.highlights.empty() && !putChunk(rec, dbfmt::pageHighlights, markData(p.highlights)))
+    return fail(err, dbwTooLarge, at + "too many highlights");
   if (!p.values.empty()) {
     data.clear();
     putWord(data, static_cast<std::uint32_t>(p.values.size()));
@@ -316,24 +313,23 @@ int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& er
   const std::string order = effectiveOrder(opt.headerOrder);
   std::uint64_t headerSize = dbfmt::headerStart + 2;  // magic, reserved bytes, FZ
   std::vector<std::uint32_t> tables;  // heap taken by dbOpen, in file order
+  // A count-and-block chunk (when written): its block, L - 2, in the heap.
+  auto addBlock = [&](const std::vector<std::uint8_t>& chunk) {
+    if (chunk.empty()) return;
+    headerSize += chunk.size();
+    tables.push_back(static_cast<std::uint32_t>(chunk.size()) - 6);
+  };
   for (char c : order) {
     switch (c) {
       case 'V': headerSize += sizeV; break;
       case 'I': headerSize += sizeI; break;
       case 'D': headerSize += sizeD; tables.push_back(4 * pageCount + 4); break;
       case 'N': headerSize += chunkN.size(); tables.push_back(static_cast<std::uint32_t>(chunkN.size()) - 4 + 1); break;
-      case 'R':
-        if (!chunkR.empty()) { headerSize += chunkR.size(); tables.push_back(static_cast<std::uint32_t>(chunkR.size()) - 6); }
-        break;
-      case 'S':
-        if (!chunkS.empty()) { headerSize += chunkS.size(); tables.push_back(static_cast<std::uint32_t>(chunkS.size()) - 6); }
-        break;
-      case 'C':
-        if (!chunkC.empty()) { headerSize += chunkC.size(); tables.push_back(static_cast<std::uint32_t>(chunkC.size()) - 6); }
-        break;
+      case 'R': addBlock(chunkR); break;
+      case 'S': addBlock(chunkS); break;
+      case 'C': addBlock(chunkC); break;
       case 'W':
-        headerSize += chunkW.size();
-        tables.push_back(static_cast<std::uint32_t>(chunkW.size()) - 6);
+        addBlock(chunkW);  // and the table of its words
         tables.push_back(2 * (static_cast<std::uint32_t>(dict.words.size()) + 1));
         break;
     }

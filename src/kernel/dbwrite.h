@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/db.h"
+
 // One key=value string (database settings block, page value list).
 struct DbwKeyValue {
   std::string key;    // non-empty, no '=' and no NUL
@@ -46,15 +48,15 @@ struct DbwRawChunk {
   std::vector<std::uint8_t> data;
 };
 
-// Page flag bits (low byte of the 32-bit page flags).
-inline constexpr std::uint32_t dbwPageColumns = 0x01;
-inline constexpr std::uint32_t dbwPageScrollable = 0x02;
-inline constexpr std::uint32_t dbwPageAnnounce = 0x04;
-inline constexpr std::uint32_t dbwPagePicture = 0x08;
-inline constexpr std::uint32_t dbwPageCommand = 0x10;
-inline constexpr std::uint32_t dbwPageNoPrompt = 0x20;
-inline constexpr std::uint32_t dbwPageNoTitle = 0x40;
-inline constexpr std::uint32_t dbwPagePopup = 0x80;
+// Page flag bits (low byte of the 32-bit page flags): the kernel's.
+inline constexpr std::uint32_t dbwPageColumns = dbPageColumns;
+inline constexpr std::uint32_t dbwPageScrollable = dbPageScrollable;
+inline constexpr std::uint32_t dbwPageAnnounce = dbPageAnnounce;
+inline constexpr std::uint32_t dbwPagePicture = dbPagePicture;
+inline constexpr std::uint32_t dbwPageCommand = dbPageCommand;
+inline constexpr std::uint32_t dbwPageNoPrompt = dbPageNoPrompt;
+inline constexpr std::uint32_t dbwPageNoTitle = dbPageNoTitle;
+inline constexpr std::uint32_t dbwPagePopup = dbPagePopup;
 
 struct DbwPage {
   std::string title;                 // plain text, at most 132 characters; empty: no title chunk

@@ -12,17 +12,15 @@ void kheapInit(std::span<std::uint8_t> region, std::uint16_t base) {
   h.base = base;
   h.end = static_cast<std::uint16_t>(base + size - 1);
   h.top = base;
-  h.avail = size - 1;
 }
 
 std::uint16_t kheapAlloc(std::uint32_t n) {
   KHeapState& h = kernel().heap;
   if (h.base == 0) return 0;
   const std::uint32_t align = h.top & 1u;
-  if (n + align > h.avail) return 0;
+  if (n + align > kheapAvail()) return 0;
   const auto result = static_cast<std::uint16_t>(h.top + align);
   h.top = static_cast<std::uint16_t>(result + n);
-  h.avail -= n + align;
   return result;
 }
 
@@ -30,10 +28,12 @@ void kheapRelease(std::uint16_t mark) {
   KHeapState& h = kernel().heap;
   if (mark == 0 || h.base == 0 || mark < h.base || mark > h.top) return;
   h.top = mark;
-  h.avail = static_cast<std::uint32_t>(h.end - mark);
 }
 
-std::uint32_t kheapAvail() { return kernel().heap.avail; }
+std::uint32_t kheapAvail() {
+  const KHeapState& h = kernel().heap;
+  return static_cast<std::uint32_t>(h.end - h.top);
+}
 
 std::uint16_t kheapTop() { return kernel().heap.top; }
 

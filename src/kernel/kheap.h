@@ -2,7 +2,7 @@
 // offsets, taken by a bump allocator with mark and release. Offset 0 is
 // never a valid allocation and means failure.
 //
-// Invariant: avail == end - top, so at most size - 1 bytes can ever be
+// The free bytes are end - top, so at most size - 1 bytes can ever be
 // allocated. Every allocation starts at an even offset; when top is odd the
 // request costs one alignment byte more.
 #pragma once
@@ -18,7 +18,7 @@ inline constexpr std::uint16_t kheapRegionBase = 1;
 
 // Sets the heap up over `region`, whose first byte gets offset `base`
 // (base >= 1 and base + size - 1 <= 65535, else no heap is set up): end =
-// base + size - 1, top = base, avail = size - 1. Discards every earlier
+// base + size - 1, top = base (size - 1 bytes free). Discards every earlier
 // allocation.
 void kheapInit(std::span<std::uint8_t> region, std::uint16_t base = kheapRegionBase);
 

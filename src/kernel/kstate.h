@@ -14,8 +14,7 @@ struct KHeapState {
   std::uint8_t* region = nullptr;  // memory of offset `base`
   std::uint16_t base = 0;          // 0: no heap set up
   std::uint16_t end = 0;           // last byte of the region
-  std::uint16_t top = 0;           // next free byte
-  std::uint32_t avail = 0;         // end - top
+  std::uint16_t top = 0;           // next free byte; free bytes are end - top
 };
 
 struct ReaderState {

@@ -4,10 +4,11 @@
 // the way back for typed characters.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
-extern const char32_t cp437Unicode[256];
+extern const std::array<char32_t, 256> cp437Unicode;
 // One printable ASCII character that looks most like the byte.
 char cp437Ascii(uint8_t byte);
 // The byte for a Unicode character, or -1 when code page 437 has none.

@@ -354,22 +354,25 @@ void pcMouSetPos(int x, int y) {
   pcPointerDraw();
 }
 
-void pcMouSetXLimits(int min, int max) {
+// One axis of the pointer's range: min..max in either order, kept on the
+// screen's cells (8 pixels each), then the pointer moved into it.
+static void mouSetLimits(int min, int max, int cells, int& lo, int& hi) {
   PcMachine& m = machine();
   if (!m.mouInstalled) return;
   if (min > max) std::swap(min, max);
-  m.mouMinX = std::max(min, 0);
-  m.mouMaxX = std::max(std::min(max, m.cols * 8 - 1), m.mouMinX);
+  lo = std::max(min, 0);
+  hi = std::max(std::min(max, cells * 8 - 1), lo);
   pcMouSetPos(m.mouX, m.mouY);
+}
+
+void pcMouSetXLimits(int min, int max) {
+  PcMachine& m = machine();
+  mouSetLimits(min, max, m.cols, m.mouMinX, m.mouMaxX);
 }
 
 void pcMouSetYLimits(int min, int max) {
   PcMachine& m = machine();
-  if (!m.mouInstalled) return;
-  if (min > max) std::swap(min, max);
-  m.mouMinY = std::max(min, 0);
-  m.mouMaxY = std::max(std::min(max, m.rows * 8 - 1), m.mouMinY);
-  pcMouSetPos(m.mouX, m.mouY);
+  mouSetLimits(min, max, m.rows, m.mouMinY, m.mouMaxY);
 }
 
 void pcMouSetTextPointer(uint16_t screenMask, uint16_t pointerMask) {

@@ -90,43 +90,34 @@ int modsOfParam(int p) {
   return mods;
 }
 
-// Numbers of CSI n ~ and the keys they are.
+// Numbers of CSI n ~ and the keys they are. 25..34 are F13..F20 as the Linux
+// console and rxvt send them: Shift+F3..Shift+F10.
 bool tildeKey(int n, TermFlavour flavour, TermKey* key, int* mods) {
+  struct Tilde {
+    int n;
+    TermKey key;
+    int mods;
+  };
+  using K = TermKey;
+  static constexpr Tilde kTilde[] = {
+      {1, K::Home, 0},  {2, K::Ins, 0},   {3, K::Del, 0},   {4, K::End, 0},   {5, K::PgUp, 0},
+      {6, K::PgDn, 0},  {7, K::Home, 0},  {8, K::End, 0},   {11, K::F1, 0},   {12, K::F2, 0},
+      {13, K::F3, 0},   {14, K::F4, 0},   {15, K::F5, 0},   {17, K::F6, 0},   {18, K::F7, 0},
+      {19, K::F8, 0},   {20, K::F9, 0},   {21, K::F10, 0},  {23, K::F11, 0},  {24, K::F12, 0},
+      {25, K::F3, 1},   {26, K::F4, 1},   {28, K::F5, 1},   {29, K::F6, 1},   {31, K::F7, 1},
+      {32, K::F8, 1},   {33, K::F9, 1},   {34, K::F10, 1},
+  };
   *mods = 0;
-  switch (n) {
-    case 1: case 7: *key = TermKey::Home; return true;
-    case 2: *key = TermKey::Ins; return true;
-    case 3: *key = TermKey::Del; return true;
-    case 4: case 8: *key = TermKey::End; return true;
-    case 5: *key = TermKey::PgUp; return true;
-    case 6: *key = TermKey::PgDn; return true;
-    case 11: *key = TermKey::F1; return true;
-    case 12: *key = TermKey::F2; return true;
-    case 13: *key = TermKey::F3; return true;
-    case 14: *key = TermKey::F4; return true;
-    case 15: *key = TermKey::F5; return true;
-    case 17: *key = TermKey::F6; return true;
-    case 18: *key = TermKey::F7; return true;
-    case 19: *key = TermKey::F8; return true;
-    case 20: *key = TermKey::F9; return true;
-    case 21: *key = TermKey::F10; return true;
-    case 23:
-    case 24:
-      if (flavour == TermFlavour::Rxvt) {
-        *key = n == 23 ? TermKey::F1 : TermKey::F2;
-        *mods = 1;
-      } else {
-        *key = n == 23 ? TermKey::F11 : TermKey::F12;
-      }
-      return true;
-    default: break;
+  // rxvt sends Shift+F1 and Shift+F2 where xterm sends F11 and F12.
+  if (flavour == TermFlavour::Rxvt && (n == 23 || n == 24)) {
+    *key = n == 23 ? K::F1 : K::F2;
+    *mods = 1;
+    return true;
   }
-  // F13..F20 as the Linux console and rxvt send them: Shift+F3..Shift+F10.
-  static constexpr int kShifted[] = {25, 26, 28, 29, 31, 32, 33, 34};
-  for (int i = 0; i < 8; ++i)
-    if (n == kShifted[i]) {
-      *key = static_cast<TermKey>(static_cast<int>(TermKey::F3) + i);
-      *mods = 1;
+  for (const Tilde& t : kTilde)
+    if (t.n == n) {
+      *key = t.key;
+      *mods = t.mods;
       return true;
     }
   return false;

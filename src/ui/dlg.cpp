@@ -58,9 +58,6 @@ constexpr uint8_t kHorizontal = 0xC4;
 // Longest line dlgLine and dlgText build (the widest screen).
 constexpr int kLineRoom = 255;
 
-// The code a field zone answers with during dlgWait: no key code is this.
-constexpr int16_t kFieldWaitCode = 0x7FFF;
-
 const char* dlgTextOf(int i) {
   if (i < 0 || i >= static_cast<int>(dlg.texts.size())) return "";
   const char* t = dlg.texts[i];
@@ -125,19 +122,6 @@ void dlgPopOuter() {
 }
 
 }  // namespace
-
-namespace {
-int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int centre);
-}  // namespace
-
-int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centre) {
-  if (table.empty()) return 0;
-  const bool pushed = dlgPushOuter();
-  const std::size_t depth = outer.size();
-  const int r = dlgOpenOver(table, texts, centre);
-  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
-  return r;
-}
 
 namespace {
 
@@ -235,27 +219,31 @@ int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int c
   return 1;
 }
 
+// dlgOpenOver after dlgPushOuter (`pushed` is what it answered): when the
+// box cannot open, the dialog put aside is the open one again.
+int dlgOpenPushed(bool pushed, std::span<Zone> table, std::span<const char* const> texts, int centre) {
+  const std::size_t depth = outer.size();
+  const int r = dlgOpenOver(table, texts, centre);
+  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
+  return r;
+}
+
 }  // namespace
+
+int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centre) {
+  if (table.empty()) return 0;
+  return dlgOpenPushed(dlgPushOuter(), table, texts, centre);
+}
 
 int dlgWait() {
   ZoneWaitHooks hooks;
   hooks.rightCode = dlgCodeCancel;
   hooks.rightZone = &dlg.whole;
+  // A resize is passed over inside the wait, so that it never comes back as
+  // a key: a field zone answers with the same number as the resize key.
+  hooks.passOverResize = true;
   if (!dlg.open) dlg.whole = zoneWholeScreen();
-  const std::span<Zone> table = dlg.open ? dlg.table : std::span<Zone>{};
-  // A field answers with the same number as the resize key. While waiting,
-  // fields answer with a code that no key has, so that a click in a field
-  // and a resize can be told apart.
-  const int n = zoneCount(table);
-  for (int i = 1; i <= n; ++i)
-    if (table[i].code == dlgCodeField) table[i].code = kFieldWaitCode;
-  int key = 0;
-  do {
-    key = zoneWaitOnce(table, hooks);
-  } while (key == keyResize);
-  for (int i = 1; i <= n; ++i)
-    if (table[i].code == kFieldWaitCode) table[i].code = dlgCodeField;
-  return key == kFieldWaitCode ? dlgCodeField : key;
+  return zoneWaitOnce(dlg.open ? dlg.table : std::span<Zone>{}, hooks);
 }
 
 int dlgWaitKeyOrClick() {
@@ -320,7 +308,6 @@ void dlgLine(const char* text, int row, int align) {
 
 int dlgStandard(const char* title, int height, int width, int type) {
   const bool pushed = dlgPushOuter();
-  const std::size_t depth = outer.size();
   for (Zone& z : stdTable) z = Zone{};
   stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(width)),
                              static_cast<uint8_t>(clampByte(height)), 0, 0};
@@ -361,14 +348,11 @@ int dlgStandard(const char* title, int height, int width, int type) {
   stdTable[2].flags = zoneTrackPress;
   stdTable[2].code = dlgCodeCancel;
   stdTable[0].code = static_cast<int16_t>(count);
-  const int r = dlgOpenOver(stdTable, stdTexts, 1);
-  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
-  return r;
+  return dlgOpenPushed(pushed, stdTable, stdTexts, 1);
 }
 
 int dlgAt(const char* title, int height, int width, int top, int left) {
   const bool pushed = dlgPushOuter();
-  const std::size_t depth = outer.size();
   for (Zone& z : stdTable) z = Zone{};
   stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(left)), static_cast<uint8_t>(clampByte(top)),
                              static_cast<uint8_t>(clampByte(left + width + 2)),
@@ -377,9 +361,7 @@ int dlgAt(const char* title, int height, int width, int top, int left) {
   stdTexts[0] = title ? title : "";
   stdTexts[1] = "";
   stdTexts[2] = "";
-  const int r = dlgOpenOver(stdTable, stdTexts, 0);
-  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
-  return r;
+  return dlgOpenPushed(pushed, stdTable, stdTexts, 0);
 }
 
 VidRect dlgBox() { return dlg.box; }

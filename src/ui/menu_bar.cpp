@@ -19,7 +19,7 @@ void menuRenderItem(const MenuItem& item, int n, bool selected, std::span<uint16
   const uint8_t menuAttr = winColor(clrMenuText);
   const uint8_t disabledAttr = winColor(clrMenuDisabled);
   const uint8_t attr = selected ? winColor(clrSelect) : disabled ? disabledAttr : menuAttr;
-  const uint8_t hotAttr = selected ? attr : disabled ? attr : winColor(clrMenuHot);
+  const uint8_t hotAttr = (selected || disabled) ? attr : winColor(clrMenuHot);
 
   std::fill_n(cells.begin(), n, vidCell(' ', attr));
   if (item.flags & menuSeparator) {

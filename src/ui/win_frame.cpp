@@ -1,6 +1,7 @@
 // The page window's frame: title line, short name, left and bottom frame,
 // scroll bar with thumb, shadow.
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "text/str.h"
@@ -52,6 +53,17 @@ void putChars(int row, int col, std::initializer_list<uint8_t> chars, int attr) 
   for (uint8_t ch : chars) vidPutChar(ch, row, col++, attr);
 }
 
+// One row of the scroll bar's track at (col, row): the thin bar's one cell or
+// the normal bar's three; nothing when the page is not scrollable.
+void putThumbRow(int col, int row, uint8_t attr, uint8_t thin,
+                 std::initializer_list<uint8_t> wide) {
+  if (!winPage().scrollable) return;
+  if (thinBar())
+    vidPutChar(thin, row, col, attr);
+  else
+    putChars(row, col, wide, attr);
+}
+
 }  // namespace
 
 void winPlaceShortName(VidRect& rect) {
@@ -79,7 +91,7 @@ void winDrawShortName() {
   const int width = r.right - r.left + 1;
   if (width <= 0) return;
   std::string text = shortNameText();
-  if (winShortNameIsFile() && width - 1 >= 0) {
+  if (winShortNameIsFile()) {
     text.push_back('\0');
     strFitEllipsis(text.data(), static_cast<size_t>(width - 1));
     text.resize(strLength(text.c_str()));
@@ -132,21 +144,11 @@ void winThumbRect(VidRect& rect) {
 }
 
 void winDrawThumb(int col, int row) {
-  if (!winPage().scrollable) return;
-  const uint8_t attr = winColor(clrThumb);
-  if (thinBar())
-    vidPutChar(kThumbMid, row, col, attr);
-  else
-    putChars(row, col, {kThumbLeft, kThumbMid, kThumbRight}, attr);
+  putThumbRow(col, row, winColor(clrThumb), kThumbMid, {kThumbLeft, kThumbMid, kThumbRight});
 }
 
 void winEraseThumb(int col, int row) {
-  if (!winPage().scrollable) return;
-  const uint8_t attr = winColor(clrScrollBar);
-  if (thinBar())
-    vidPutChar(kTrack, row, col, attr);
-  else
-    putChars(row, col, {kVert, kTrack, kVert}, attr);
+  putThumbRow(col, row, winColor(clrScrollBar), kTrack, {kVert, kTrack, kVert});
 }
 
 void winDrawScrollBar() {

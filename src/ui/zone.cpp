@@ -6,17 +6,12 @@
 
 #include "config/settings.h"
 #include "ui/kbd.h"
+#include "ui/kbdkeys.h"
 #include "ui/win.h"
 
-namespace {
-
-bool zonePtrCharsAllowed() { return (winFlags() & cfgFlagPtrCharsOff) == 0; }
-
 void zoneSetPtr(int ch) {
-  if (zonePtrCharsAllowed()) mouSetPtrChr(ch);
+  if ((winFlags() & cfgFlagPtrCharsOff) == 0) mouSetPtrChr(ch);
 }
-
-}  // namespace
 
 int zoneCount(std::span<const Zone> table) {
   if (table.empty()) return 0;
@@ -96,11 +91,19 @@ namespace {
 // yielded nothing) and zoneWaitOnce (returns 0 for such a press, after the
 // buttons are up again, so that one press gives one 0).
 int zoneWait(std::span<Zone> table, const ZoneWaitHooks& hooks, bool once) {
-  if (!mouPresent()) return kbdRead();
+  if (!mouPresent()) {
+    int key = kbdRead();
+    while (hooks.passOverResize && key == keyResize) key = kbdRead();
+    return key;
+  }
   for (;;) {
     mouPoll();
     mouSetPtrChr(0);
-    if (kbdPeek() != 0) return kbdRead();
+    if (kbdPeek() != 0) {
+      const int key = kbdRead();
+      if (hooks.passOverResize && key == keyResize) continue;
+      return key;
+    }
     const int buttons = mouButtons();
     const int col = mouCol();
     const int row = mouRow();
@@ -112,7 +115,8 @@ int zoneWait(std::span<Zone> table, const ZoneWaitHooks& hooks, bool once) {
       return hooks.rightCode;
     }
     if (buttons != 0) {
-      const int r = zoneDispatch(table, buttons, col, row, hooks.actions);
+      const int r = hooks.dispatch ? hooks.dispatch(buttons, col, row)
+                                   : zoneDispatch(table, buttons, col, row, hooks.actions);
       if (r != 0) return r;
       if (once) {
         mouWaitRelease();

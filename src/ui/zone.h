@@ -50,6 +50,10 @@ inline constexpr uint8_t zonePtrRight = 0x7F;  // house
 // records actually present behind the header.
 int zoneCount(std::span<const Zone> table);
 
+// Shows pointer character `ch` (0: the normal pointer) unless pointer
+// characters are switched off in the settings.
+void zoneSetPtr(int ch);
+
 // A zone whose rectangle covers the whole screen (0, 0, columns-1, rows-1).
 Zone zoneWholeScreen(int16_t id = 0, int16_t code = 0);
 
@@ -87,6 +91,12 @@ struct ZoneWaitHooks {
   int rightCode = zoneCodeRight;        // returned after a right-button press
   const Zone* rightZone = nullptr;      // tracked for the right button (null: whole screen)
   const ZoneActions* actions = nullptr; // for zoneDispatch
+  // A press of `buttons` at (col, row) other than the right button alone.
+  // Unset: zoneDispatch on the table with `actions`.
+  std::function<int(int buttons, int col, int row)> dispatch;
+  // A screen resize (the key keyResize) is read and passed over: the wait
+  // goes on and the resize stays pending (vidTakeResize).
+  bool passOverResize = false;
   // After a press that yielded 0 (a drag, a scroll or nothing hit).
   std::function<void()> afterPress;
   // No button down: the pointer is at (col, row). Polled on every turn.
@@ -96,8 +106,9 @@ struct ZoneWaitHooks {
 // Waits for a key or a mouse action on the table and returns a key code.
 // A waiting key always wins (kbdRead). The right button alone: the press is
 // tracked on the right zone, the release awaited and hooks.rightCode
-// returned. Any other press: zoneDispatch; a non-zero result is returned,
-// otherwise the wait goes on. Without a mouse this is kbdRead.
+// returned. Any other press: hooks.dispatch (or zoneDispatch); a non-zero
+// result is returned, otherwise the wait goes on. Without a mouse this is
+// kbdRead.
 int zoneWaitInput(std::span<Zone> table, const ZoneWaitHooks& hooks);
 
 // Like zoneWaitInput but returns 0 after a press that hit nothing instead of

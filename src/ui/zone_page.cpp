@@ -32,11 +32,6 @@ ZonePageModule& zp() {
 
 constexpr uint8_t kPtrTextDrag = 0x12;  // up-and-down arrow
 
-bool ptrCharsAllowed() { return (winFlags() & cfgFlagPtrCharsOff) == 0; }
-void setPtr(int ch) {
-  if (ptrCharsAllowed()) mouSetPtrChr(ch);
-}
-
 void limitsWholeScreen() { mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1); }
 
 uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
@@ -311,7 +306,7 @@ void zoneDragText(int /*col*/, int row, int buttons) {
   WinLayout& lay = winLayout();
   const VidRect text = lay.text;
   mouSetLimits(text.left, text.right, text.top, text.bottom);
-  setPtr(kPtrTextDrag);
+  zoneSetPtr(kPtrTextDrag);
   const uint32_t startAt = tmrTicks() + zoneRepeatDelay;
   for (;;) {
     mouPoll();
@@ -326,7 +321,7 @@ void zoneDragText(int /*col*/, int row, int buttons) {
       afterScroll();
     }
   }
-  setPtr(0);
+  zoneSetPtr(0);
   limitsWholeScreen();
 }
 
@@ -366,41 +361,28 @@ int zoneWaitInput(int& current) {
   // Where the pointer was last seen; no poll here, so that no press is lost.
   int lastCol = mouCol();
   int lastRow = mouRow();
-  for (;;) {
-    mouPoll();
-    mouSetPtrChr(0);
-    if (kbdPeek() != 0) return kbdRead();
-    const int buttons = mouButtons();
-    const int col = mouCol();
-    const int row = mouRow();
-    if (buttons == 2) {
-      zoneTrack(table[zonePageScreen], 2);
-      mouWaitRelease();
-      if (mouButtons() != 0) continue;  // ended by a key, which is read next
-      return zoneCodeRight;
-    }
-    if (buttons != 0) {
-      // A terminal that reports no bare motion shows the pointer first at
-      // the press: the link under it is found before the press counts.
-      if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
-          (col != lastCol || row != lastRow)) {
-        zoneTrackLink(col, row, current);
-        lastCol = col;
-        lastRow = row;
-      }
-      const int r = zonePageDispatch(buttons, col, row);
-      if (r != 0) return r;
-      if (!linkVisible(current)) current = linkFirstVisible();
-      drawLinkCursor(current, 1);
-      continue;
-    }
+  auto trackPointer = [&](int col, int row) {
     if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
         (col != lastCol || row != lastRow)) {
       zoneTrackLink(col, row, current);
       lastCol = col;
       lastRow = row;
     }
-  }
+  };
+  ZoneWaitHooks hooks;
+  hooks.rightZone = &table[zonePageScreen];
+  hooks.dispatch = [&](int buttons, int col, int row) {
+    // A terminal that reports no bare motion shows the pointer first at
+    // the press: the link under it is found before the press counts.
+    trackPointer(col, row);
+    return zonePageDispatch(buttons, col, row);
+  };
+  hooks.afterPress = [&] {
+    if (!linkVisible(current)) current = linkFirstVisible();
+    drawLinkCursor(current, 1);
+  };
+  hooks.idle = trackPointer;
+  return zoneWaitInput(table, hooks);
 }
 
 void zonePageResetModule() { zp() = ZonePageModule{}; }

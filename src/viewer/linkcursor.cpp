@@ -160,17 +160,16 @@ int moveCursor(int key, int n) {
   int result = n;
   switch (key) {
     case keyHome:
+      // Home also scrolls to the top; Ctrl+Home only moves the cursor.
       if (scrollable) setTopLine(0);
-      result = linkFirstVisible(nullptr);
-      break;
+      [[fallthrough]];
     case '7':
     case keyCtrlHome:
       result = linkFirstVisible(nullptr);
       break;
     case keyEnd:
       if (scrollable) setTopLine(lay.lastTopLine);
-      result = linkLastVisible(nullptr);
-      break;
+      [[fallthrough]];
     case '1':
     case keyCtrlEnd:
       result = linkLastVisible(nullptr);

@@ -10,16 +10,7 @@
 
 namespace {
 
-void syncNewest() {
-  const HistRec& h = histNewest();
-  HistEntry& e = viewState().newest;
-  e.database = h.database;
-  e.code = h.code;
-  e.link = h.link;
-  e.topLine = h.topLine;
-  e.kind = h.kind;
-  e.rect = h.rect;
-}
+void syncNewest() { viewState().newest = histNewest(); }
 
 }  // namespace
 

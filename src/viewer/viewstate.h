@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "config/settings.h"
+#include "features/history.h"
 #include "kernel/db.h"
 #include "ui/vid.h"
 #include "ui/winlayout.h"
@@ -56,16 +57,6 @@ enum : int {
   viewKindNone = 4,   // no effect
 };
 
-// One entry of the history stack.
-struct HistEntry {
-  int16_t database = 0;   // file-list index of the database
-  int16_t code = 0;       // page or topic code to return to
-  int16_t link = -1;      // link that had the cursor, -1 for none
-  int16_t topLine = 0;    // top line of the page then
-  uint16_t kind = 0;      // transition kind (viewKind...)
-  VidRect rect{};         // origin of a zoom (kind 3), else all 0
-};
-
 // ---- the record -------------------------------------------------------------
 
 inline constexpr int viewTopicRoom = 63;
@@ -88,10 +79,10 @@ struct ViewState {
                             // scrollable bit (dbPageScrollable) from the layout
   int cursor = -1;          // link with the link cursor, -1 for none
 
-  // The newest history entry: a copy of the entry last pushed or popped.
-  // Read by the page transition, the pop-up placement and the restore of
-  // link and top line.
-  HistEntry newest{};
+  // The newest history entry: a copy of the entry last pushed or popped
+  // through viewPush / viewPop. Read by the page transition, the pop-up
+  // placement and the restore of link and top line.
+  HistRec newest{};
 
   // The button table of the open database (default bar until btnBuild).
   ViewButtons buttons{};

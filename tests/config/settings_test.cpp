@@ -156,6 +156,15 @@ TEST_F(SettingsTest, MissingKeysKeepTheRecordsValues) {
   EXPECT_EQ(s.window.width, 132);
 }
 
+TEST_F(SettingsTest, AMissingKeyKeepsALongStartupPathWhole) {
+  writeFile(path(), "[Viewer Global]\r\n");
+  const std::string longPath = "/" + std::string(400, 'd') + "/start.tmb";
+  Settings s;
+  std::strcpy(s.manStartupFile, longPath.c_str());
+  cfgLoadGlobal(s);
+  EXPECT_EQ(std::string(s.manStartupFile), longPath);
+}
+
 TEST_F(SettingsTest, BlackAndWhiteInViewerGlobalSkipsItsColors) {
   writeFile(path(), "[Viewer Global]\r\nvidBlackAndWhite=1\r\ncolors=11,22\r\n");
   Settings s;

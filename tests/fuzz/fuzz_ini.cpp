@@ -15,15 +15,11 @@
 // Input: the file's bytes, optionally followed by a NUL and operation
 // bytes. Without operation bytes a fixed script runs over the names found
 // in the text, so a plain INI file is a useful seed.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,6 +28,7 @@
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "dos/report.h"
+#include "fuzz_tempdir.h"
 
 namespace {
 
@@ -68,15 +65,8 @@ const std::string& dir() {
   static const std::string path = [] {
     // In memory when there is such a file system: every write-back of the
     // engine is flushed to the disk.
-    std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                       "/tambo-fuzz-ini-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) fail("cannot make a temporary directory");
-    std::string p = tmpl;
-    static std::string forRemoval = p;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(forRemoval, ec);
-    });
+    std::string p = fuzzTempDir("tambo-fuzz-ini");
+    if (p.empty()) fail("cannot make a temporary directory");
     return p;
   }();
   return path;

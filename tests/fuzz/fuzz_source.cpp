@@ -10,9 +10,6 @@
 // Pictures are read only from a private folder holding a two-colour, a
 // sixteen-colour and a damaged PNG file (one.png, four.png, broken.png);
 // a source naming any other file gets a missing file in their place.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +25,7 @@
 #include "compile.h"
 #include "dbread.h"
 #include "decompile.h"
+#include "fuzz_tempdir.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "parse.h"
@@ -47,16 +45,8 @@ void check(bool ok, const char* what, const std::string& detail = "") {
 // A private folder with the picture files, made once and removed at exit.
 const std::string& dir() {
   static const std::string path = [] {
-    // In memory when there is such a file system.
-    std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
-                       "/tambo-fuzz-source-XXXXXX";
-    if (mkdtemp(tmpl.data()) == nullptr) fail("cannot make a temporary directory");
-    std::string p = tmpl;
-    static std::string forRemoval = p;
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove_all(forRemoval, ec);
-    });
+    std::string p = fuzzTempDir("tambo-fuzz-source");
+    if (p.empty()) fail("cannot make a temporary directory");
     std::filesystem::create_directory(p + "/dec");
     std::string error;
     tb::Pixels one{16, 8, 1, std::vector<std::uint8_t>(16 * 8)};

@@ -6,19 +6,9 @@
 #include <vector>
 
 #include "kernel/dbwrite.h"
+#include "../kernel/example_db.h"
 
 namespace {
-
-DbwDatabase example() {
-  DbwDatabase db;
-  db.name = "Demo";
-  db.topics = {{-8, 0}};
-  DbwPage page;
-  page.lines = {"Index"};
-  db.pages = {page};
-  db.options.words = {"index"};
-  return db;
-}
 
 DbwDatabase manual(bool compress) {
   DbwDatabase db;
@@ -70,7 +60,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string dir = argv[1];
-  bool ok = write(dir, "example.tmb", example());
+  bool ok = write(dir, "example.tmb", exampleDatabase());
   ok = write(dir, "manual.tmb", manual(false)) && ok;
   ok = write(dir, "manual-packed.tmb", manual(true)) && ok;
   DbwDatabase order = manual(true);

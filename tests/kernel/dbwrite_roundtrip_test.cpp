@@ -13,6 +13,7 @@
 
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "example_db.h"
 
 namespace {
 
@@ -308,13 +309,7 @@ TEST_F(DbWriteRoundTrip, LargestPagesFitTheNeedExactly) {
 }
 
 TEST_F(DbWriteRoundTrip, ExampleDatabaseOpens) {
-  DbwDatabase db;
-  db.name = "Demo";
-  db.topics = {{-8, 0}};
-  DbwPage page;
-  page.lines = {"Index"};
-  db.pages = {page};
-  db.options.words = {"index"};
+  const DbwDatabase db = exampleDatabase();
   DbwStats stats;
   std::string path = write(db, stats);
   checkAll(db, stats, path);

@@ -13,6 +13,7 @@
 #include "kernel/dbwrite_heap.h"
 #include "kernel/dbwrite_huff.h"
 #include "kernel/dbwrite_text.h"
+#include "example_db.h"
 
 namespace {
 
@@ -83,18 +84,6 @@ std::string headerTags(const Bytes& f) {
   }
 }
 
-// The example database of 96 bytes: one page whose only line is "Index".
-DbwDatabase demo() {
-  DbwDatabase db;
-  db.name = "Demo";
-  db.topics = {{-8, 0}};
-  DbwPage page;
-  page.lines = {"Index"};
-  db.pages = {page};
-  db.options.words = {"index"};
-  return db;
-}
-
 TEST(DbWrite, ExampleDatabaseComesOutByteForByte) {
   const Bytes expected = {
       0x59, 0x71, 0x4B, 0x21, 0x00, 0x00,                                // magic
@@ -114,14 +103,14 @@ TEST(DbWrite, ExampleDatabaseComesOutByteForByte) {
   Bytes out;
   DbwError err;
   DbwStats stats;
-  ASSERT_EQ(dbwBuild(demo(), out, err, &stats), dbwOk) << err.message;
+  ASSERT_EQ(dbwBuild(exampleDatabase(), out, err, &stats), dbwOk) << err.message;
   EXPECT_EQ(out, expected);
   EXPECT_EQ(stats.heapNeed, 387u);
   EXPECT_EQ(stats.sizeA + stats.sizeB, 0);
 }
 
 TEST(DbWrite, HeaderChunksFollowTheRequestedOrder) {
-  DbwDatabase db = demo();
+  DbwDatabase db = exampleDatabase();
   db.settings = {{"Colors", "1f"}};
   db.options.compress = true;
   struct Case {
@@ -469,7 +458,7 @@ TEST(DbWrite, HeapNeedAbove65500IsAClearError) {
 }
 
 TEST(DbWrite, CompressedRecordsDecodeWithTheStoredTree) {
-  DbwDatabase db = demo();
+  DbwDatabase db = exampleDatabase();
   db.options.compress = true;
   db.pages.push_back(db.pages[0]);
   db.pages[1].lines = {"Second page with more text, more text, more text.", "---------"};

@@ -55,13 +55,15 @@ inline Bytes fr(const std::vector<std::pair<int, int>>& map) {
   for (auto [t, p] : map) d.u16(static_cast<unsigned>(t) & 0xFFFF).u16(static_cast<unsigned>(p));
   return B().chunk('F', 'R', d);
 }
-inline Bytes fs(const std::vector<std::string>& strings) {
+// A key=value chunk (FS or PS): the count, the strings, the closing empty one.
+inline Bytes valueChunk(char tag, const std::vector<std::string>& strings) {
   B d;
   d.u16(static_cast<unsigned>(strings.size()));
   for (const auto& s : strings) d.strz(s);
   d.u8(0);
-  return B().chunk('F', 'S', d);
+  return B().chunk(tag, 'S', d);
 }
+inline Bytes fs(const std::vector<std::string>& strings) { return valueChunk('F', strings); }
 inline Bytes fz() { return B().u8('F').u8('Z'); }
 
 // Page chunks.
@@ -73,26 +75,19 @@ inline Bytes pn(const Bytes& codedTitle) { return B().chunk('P', 'N', codedTitle
 struct Entry {
   int line, column, length, kind, target;
 };
-inline Bytes pl(const std::vector<Entry>& links) {
+// PL (entries with their target) or PH (the first four bytes only).
+inline Bytes entryChunk(char letter, const std::vector<Entry>& entries, bool withTarget) {
   B d;
-  d.u16(static_cast<unsigned>(links.size()));
-  for (const auto& e : links)
-    d.u8(e.column).u8(e.length).u16(e.line * 8 + e.kind).u16(static_cast<unsigned>(e.target) & 0xFFFF);
-  return B().chunk('P', 'L', d);
+  d.u16(static_cast<unsigned>(entries.size()));
+  for (const auto& e : entries) {
+    d.u8(e.column).u8(e.length).u16(e.line * 8 + e.kind);
+    if (withTarget) d.u16(static_cast<unsigned>(e.target) & 0xFFFF);
+  }
+  return B().chunk('P', letter, d);
 }
-inline Bytes ph(const std::vector<Entry>& hs) {
-  B d;
-  d.u16(static_cast<unsigned>(hs.size()));
-  for (const auto& e : hs) d.u8(e.column).u8(e.length).u16(e.line * 8 + e.kind);
-  return B().chunk('P', 'H', d);
-}
-inline Bytes ps(const std::vector<std::string>& strings) {
-  B d;
-  d.u16(static_cast<unsigned>(strings.size()));
-  for (const auto& s : strings) d.strz(s);
-  d.u8(0);
-  return B().chunk('P', 'S', d);
-}
+inline Bytes pl(const std::vector<Entry>& links) { return entryChunk('L', links, true); }
+inline Bytes ph(const std::vector<Entry>& hs) { return entryChunk('H', hs, false); }
+inline Bytes ps(const std::vector<std::string>& strings) { return valueChunk('P', strings); }
 // Lines of plain text, each NUL-terminated (no codes in them).
 inline Bytes lines(const std::vector<std::string>& ls) {
   B d;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,27 +24,12 @@
 #include "ui/zone_page.h"
 #include "viewer/viewstate.h"
 
+// The environment guard of the feature tests.
+#include "../features/features_testutil.h"
+
 namespace {
 
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() {
-    if (old_)
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    else
-      ::unsetenv(name_.c_str());
-  }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using ftest::EnvVar;
 
 DbwDatabase guide(const std::string& name) {
   DbwDatabase db;
@@ -107,9 +91,9 @@ class StartMain : public ::testing::Test {
   // Runs the main routine with the words; returns the exit code and puts
   // what went to standard error into *err.
   int run(const std::vector<std::string>& words, std::string* err, std::string* out = nullptr) {
-    EnvVar init("TAMBOINIT", dir_ + "cfg/");
-    EnvVar path("TAMBOPATH", dir_ + "docs");
-    EnvVar binPath("PATH", dir_ + "empty");
+    EnvVar init("TAMBOINIT", (dir_ + "cfg/").c_str());
+    EnvVar path("TAMBOPATH", (dir_ + "docs").c_str());
+    EnvVar binPath("PATH", (dir_ + "empty").c_str());
     StartEnv env;
     env.words = words;
     env.terminal = false;

@@ -42,12 +42,8 @@ class Manual : public ::testing::Test {
       page.number = p;
       page.title = pi.title;
       page.flags = pi.flags;
-      for (int n = 0; n < pi.lineCount; ++n) page.lines.push_back(tb::dbrLine(n));
-      for (int n = 0; n < pi.linkCount; ++n) {
-        LinkRec l{};
-        dbGetLink(n, &l);
-        page.links.push_back(l);
-      }
+      page.lines = tb::dbrLines();
+      page.links = tb::dbrLinks();
       page.highlights = tb::dbrHighlights();
       page.values = tb::dbrPageValues();
       for (int i = 0; i < pi.pictureCount; ++i) {

@@ -71,12 +71,8 @@ DbData readAll(const std::string& path) {
     pd.title = pi.title;
     pd.flags = pi.flags;
     pd.w0 = pi.w0;
-    for (int n = 0; n < pi.lineCount; ++n) pd.lines.push_back(tb::dbrLine(n));
-    for (int n = 0; n < pi.linkCount; ++n) {
-      LinkRec l{};
-      dbGetLink(n, &l);
-      pd.links.push_back({l.line, l.column, l.length, l.style, l.target});
-    }
+    pd.lines = tb::dbrLines();
+    for (const LinkRec& l : tb::dbrLinks()) pd.links.push_back({l.line, l.column, l.length, l.style, l.target});
     for (const LinkRec& h : tb::dbrHighlights()) pd.highlights.push_back({h.line, h.column, h.length, h.style});
     pd.values = tb::dbrPageValues();
     for (int i = 0; i < pi.pictureCount; ++i) {

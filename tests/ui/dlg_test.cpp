@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dlg_testutil.h"
 #include "dos/heap.h"
 #include "platform/headless.h"
 #include "ui/kbdkeys.h"
@@ -30,22 +31,12 @@ struct DlgTest : ::testing::Test {
   ~DlgTest() override { heapReset(); }
 };
 
-std::string repeat(const char* s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 TEST_F(DlgTest, StandardBoxIsCentredWithFrameTitleButtonsAndShadow) {
   const std::string before = screen.chars();
   const std::string beforeAttrs = screen.attrs();
   ASSERT_EQ(dlgStandard("Find", 7, 38, dlgOkCancelButtons), 1);
 
-  const VidRect box = dlgBox();
-  EXPECT_EQ(box.left, 20);
-  EXPECT_EQ(box.top, 8);
-  EXPECT_EQ(box.right, 58);
-  EXPECT_EQ(box.bottom, 15);
+  EXPECT_TRUE(boxIs(dlgBox(), 20, 8, 58, 15));
 
   // Top line: corner, rule, the title between tees at 20 + (38 - 6) / 2.
   EXPECT_EQ(screen.row(8, 20, 58),
@@ -201,11 +192,7 @@ TEST_F(DlgTest, LinesAndTextInTheBox) {
 
 TEST_F(DlgTest, BoxAtAFixedPlace) {
   ASSERT_EQ(dlgAt("Pop", 3, 10, 2, 5), 1);
-  const VidRect box = dlgBox();
-  EXPECT_EQ(box.left, 5);
-  EXPECT_EQ(box.top, 2);
-  EXPECT_EQ(box.right, 17);
-  EXPECT_EQ(box.bottom, 6);
+  EXPECT_TRUE(boxIs(dlgBox(), 5, 2, 17, 6));
   // The title is centred in the box's width 13: column 5 + (13 - 5) / 2.
   EXPECT_EQ(screen.row(2, 5, 17), "┌───┤Pop├───┐");
   EXPECT_EQ(zoneCount(dlgTable()), 0);
@@ -254,11 +241,7 @@ TEST_F(DlgTest, NoMemoryForTheSaveBeepsAndDrawsNothing) {
 
 TEST_F(DlgTest, BoxLargerThanTheScreenStaysOnIt) {
   ASSERT_EQ(dlgStandard("Wide", 30, 90, dlgNoButton), 1);
-  const VidRect box = dlgBox();
-  EXPECT_EQ(box.left, 0);
-  EXPECT_EQ(box.top, 0);
-  EXPECT_EQ(box.right, 79);
-  EXPECT_EQ(box.bottom, 24);
+  EXPECT_TRUE(boxIs(dlgBox(), 0, 0, 79, 24));
   dlgClose();
 }
 

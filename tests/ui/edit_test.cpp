@@ -135,31 +135,29 @@ TEST_F(EditTest, FieldIsDrawnGreyOnBlackWithTheCursorAtTheTypingPlace) {
 
 TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
   mouSetPresent(1);
-  char text[16] = "index";
-  screen.click(kFieldLeft + 3, kFieldRow);
-  screen.pause(1);  // the keys come after the click
-  screen.key('X');
-  screen.key(13);
-  EXPECT_EQ(run(text, 10), 1);
-  EXPECT_STREQ(text, "indXx");
-
-  // A click past the text puts the cursor there; the gap stays blank.
-  std::strcpy(text, "ab");
-  screen.click(kFieldLeft + 6, kFieldRow);
-  screen.pause(1);  // the keys come after the click
-  screen.key('Z');
-  screen.key(13);
-  EXPECT_EQ(run(text, 10), 1);
-  EXPECT_STREQ(text, "ab    Z");
-
-  // A click on nothing counts as a key: the proposed text is kept.
-  std::strcpy(text, "index");
-  screen.click(2, 2);
-  screen.pause(1);  // the keys come after the click
-  screen.key('Q');
-  screen.key(13);
-  EXPECT_EQ(run(text, 10), 1);
-  EXPECT_STREQ(text, "Qndex");
+  const struct {
+    const char* name;
+    const char* proposed;
+    int col, row;  // the click, then the key and Enter
+    int key;
+    const char* result;
+  } clicks[] = {
+      {"a click in the field moves the cursor", "index", kFieldLeft + 3, kFieldRow, 'X', "indXx"},
+      {"a click past the text puts the cursor there; the gap stays blank", "ab", kFieldLeft + 6, kFieldRow,
+       'Z', "ab    Z"},
+      {"a click on nothing counts as a key: the proposed text is kept", "index", 2, 2, 'Q', "Qndex"},
+  };
+  char text[16];
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(text, c.proposed);
+    screen.click(c.col, c.row);
+    screen.pause(1);  // the keys come after the click
+    screen.key(c.key);
+    screen.key(13);
+    EXPECT_EQ(run(text, 10), 1);
+    EXPECT_STREQ(text, c.result);
+  }
 
   // Clicking [OK] finishes like Enter (13); [Cancel] and the right button
   // like Esc (27).

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dlg_testutil.h"
 #include "dos/crit.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
@@ -22,12 +23,6 @@
 #include "ui/win.h"
 
 namespace {
-
-std::string repeat(const char* s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 struct ErrBoxTest : ::testing::Test {
   HeadlessScreen screen;
@@ -57,11 +52,7 @@ TEST_F(ErrBoxTest, DiskErrorQuestionIsTheSmallErrorBox) {
   const std::string before = screen.chars();
   ASSERT_EQ(dlgDiskErrorOpen(), 1);
   // 36 x 6 centred: columns 21..57, rows 9..15; lines 33 wide from column 23.
-  const VidRect box = dlgBox();
-  EXPECT_EQ(box.left, 21);
-  EXPECT_EQ(box.top, 9);
-  EXPECT_EQ(box.right, 57);
-  EXPECT_EQ(box.bottom, 15);
+  EXPECT_TRUE(boxIs(dlgBox(), 21, 9, 57, 15));
   EXPECT_EQ(screen.row(9, 21, 57), "┌" + repeat("─", 13) + "┤Error├" + repeat("─", 15) + "┐");
   EXPECT_EQ(screen.row(11, 23, 55), "* Problem with disk or printer * ");
   EXPECT_EQ(screen.row(13, 23, 55), "Retry or Cancel?  (press R or C) ");

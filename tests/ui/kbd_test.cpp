@@ -37,15 +37,15 @@ TEST(Kbd, PeekLeavesTheKeyAndIsNeverZeroWhileOneWaits) {
   headlessPushBiosWord(0x1E61);
   headlessPushBiosWord(0xE00D);  // keypad Enter
   EXPECT_EQ(kbdWaiting(), 1);
-  EXPECT_EQ(kbdPeek(), 3);
-  EXPECT_EQ(kbdPeek(), 3);
-  EXPECT_EQ(kbdRead(), 0);
-  EXPECT_EQ(kbdPeek(), -59);
-  EXPECT_EQ(kbdRead(), -59);
-  EXPECT_EQ(kbdPeek(), 0x1E61);
-  EXPECT_EQ(kbdRead(), 'a');
-  EXPECT_EQ(kbdPeek(), 0xE00D);
-  EXPECT_EQ(kbdRead(), 13);
+  EXPECT_EQ(kbdPeek(), 3);  // peeked once more below: the key stays
+  struct Step {
+    int peek;
+    int read;
+  } steps[] = {{3, 0}, {-59, -59}, {0x1E61, 'a'}, {0xE00D, 13}};
+  for (const Step& st : steps) {
+    EXPECT_EQ(kbdPeek(), st.peek);
+    EXPECT_EQ(kbdRead(), st.read);
+  }
   EXPECT_EQ(kbdWaiting(), 0);
 }
 

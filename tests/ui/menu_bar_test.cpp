@@ -1,29 +1,17 @@
 // The menu bar and the rendering of menu records, on the headless screen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "config/settings.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
+#include "win_testutil.h"
 
 namespace {
-
-std::string runs(std::initializer_list<std::pair<int, int>> list) {
-  std::string s;
-  char hex[3];
-  for (auto [n, a] : list)
-    for (int i = 0; i < n; ++i) {
-      std::snprintf(hex, sizeof hex, "%02X", a);
-      s += hex;
-    }
-  return s;
-}
 
 class MenuBar : public ::testing::Test {
  protected:

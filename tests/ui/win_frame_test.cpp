@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +14,7 @@
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
+#include "win_testutil.h"
 
 namespace {
 
@@ -53,18 +53,6 @@ WinLayout layoutFor(int left, int top, int width, int height, int lines, uint16_
   lay.menuBar = rect(left, top, right, top);
   lay.buttonBar = rect(left, bottom, right, bottom);
   return lay;
-}
-
-// One attribute row from runs of (count, attribute).
-std::string runs(std::initializer_list<std::pair<int, int>> list) {
-  std::string s;
-  char hex[3];
-  for (auto [n, a] : list)
-    for (int i = 0; i < n; ++i) {
-      std::snprintf(hex, sizeof hex, "%02X", a);
-      s += hex;
-    }
-  return s;
 }
 
 class WinFrame : public ::testing::Test {

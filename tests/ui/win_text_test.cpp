@@ -1,7 +1,6 @@
 // The text area of the page window, the colour set in use and the plain box.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,19 +10,9 @@
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
+#include "win_testutil.h"
 
 namespace {
-
-std::string runs(std::initializer_list<std::pair<int, int>> list) {
-  std::string s;
-  char hex[3];
-  for (auto [n, a] : list)
-    for (int i = 0; i < n; ++i) {
-      std::snprintf(hex, sizeof hex, "%02X", a);
-      s += hex;
-    }
-  return s;
-}
 
 // A small window: text area columns 3..12, rows 4..7 (4 visible lines).
 WinLayout smallLayout(int topLine = 0) {

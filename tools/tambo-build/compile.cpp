@@ -25,6 +25,11 @@ void add(std::vector<Finding>& f, const SrcLoc& at, std::string message, bool er
   f.push_back(Finding{Diag{at, std::move(message)}, error});
 }
 
+// Where findings about the whole source point: the start of its first page's file.
+SrcLoc sourceStart(const Source& src) {
+  return SrcLoc{src.pages.empty() ? std::string() : src.pages[0].at.file, 0, 0};
+}
+
 bool resolveTarget(const Source& src, const SrcTarget& t, int& out, std::vector<Finding>& f) {
   if (!t.isName) {
     out = t.number;
@@ -48,8 +53,7 @@ bool resolveTarget(const Source& src, const SrcTarget& t, int& out, std::vector<
 bool resolveSource(const Source& src, DbwDatabase& out, std::vector<Finding>& findings) {
   std::size_t before = findings.size();
   out.name = src.name;
-  if (src.name.empty()) add(findings, SrcLoc{src.pages.empty() ? "" : src.pages[0].at.file, 0, 0},
-                            "the database has no @name", false);
+  if (src.name.empty()) add(findings, sourceStart(src), "the database has no @name", false);
   out.settings.clear();
   for (const SrcKeyValue& kv : src.settings) {
     DbwKeyValue v{kv.key, kv.value};
@@ -149,7 +153,7 @@ void checkSource(const Source& src, const DbwDatabase& db, std::vector<Finding>&
   };
 
   if (!mapped.count(-8))
-    add(findings, SrcLoc{src.pages.empty() ? std::string() : src.pages[0].at.file, 0, 0},
+    add(findings, sourceStart(src),
         "no home page: nothing is mapped to topic -8 (@topic -8 PAGE)", false);
   for (const SrcTopic& t : src.topics)
     if (!t.target.isName && t.target.number >= pageCount)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp437.h"
+
 namespace tb {
 
 // The Unicode character that code page 437 byte b shows (the PC glyphs,
@@ -25,7 +27,8 @@ struct Utf8Char {
 };
 Utf8Char utf8Decode(std::string_view s, std::size_t at);
 
-void utf8Append(std::string& out, char32_t c);
+// Appends c as UTF-8.
+using ::utf8Append;
 
 // Appends the UTF-8 form of CP437 text.
 std::string cp437ToUtf8(std::string_view cp437);

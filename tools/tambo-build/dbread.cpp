@@ -72,4 +72,21 @@ std::string dbrLine(int n) {
   return out;
 }
 
+std::vector<std::string> dbrLines() {
+  std::vector<std::string> out;
+  if (!kHasPage()) return out;
+  for (int n = 0; n < kernel().page.lineCount; ++n) out.push_back(dbrLine(n));
+  return out;
+}
+
+std::vector<LinkRec> dbrLinks() {
+  std::vector<LinkRec> out;
+  if (!kHasPage()) return out;
+  for (int n = 0; n < kernel().page.linkCount; ++n) {
+    LinkRec l{};
+    if (dbGetLink(n, &l) == dbOk) out.push_back(l);
+  }
+  return out;
+}
+
 }  // namespace tb

@@ -27,5 +27,7 @@ DbTables dbrTables();
 std::vector<LinkRec> dbrHighlights();          // style = kind (0..7)
 std::vector<std::string> dbrPageValues();      // "key=value" strings in order
 std::string dbrLine(int n);                    // line n expanded without the 132 limit
+std::vector<std::string> dbrLines();           // every line, as dbrLine gives it
+std::vector<LinkRec> dbrLinks();               // every link, as dbGetLink gives it
 
 }  // namespace tb

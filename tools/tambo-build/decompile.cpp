@@ -269,14 +269,10 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
       out += "\n";
     }
 
-    std::vector<std::string> lines;
-    for (int n = 0; n < pi.lineCount; ++n) lines.push_back(dbrLine(n));
+    const std::vector<std::string> lines = dbrLines();
     std::vector<Entry> entries;
-    for (int n = 0; n < pi.linkCount; ++n) {
-      LinkRec l{};
-      if (dbGetLink(n, &l) != dbOk) continue;
+    for (const LinkRec& l : dbrLinks())
       entries.push_back(Entry{l.line, l.column, l.length, l.style - 1, l.target, true});
-    }
     for (const LinkRec& h : dbrHighlights())
       entries.push_back(Entry{h.line, h.column, h.length, h.style, 0, false});
     std::vector<Entry> fileOrder = entries;

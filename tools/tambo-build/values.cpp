@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "text/str.h"
+
 namespace tb {
 
 std::string buttonValue(int command, int key, int hot, int mark, const std::string& label) {
@@ -28,12 +30,8 @@ bool field(const std::string& v, std::size_t from, std::size_t width, int base, 
   if (i == end) return false;
   long value = 0;
   for (; i < end; ++i) {
-    char c = v[i];
-    int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    const int d = hexDigitValue(v[i]);
+    if (d >= base) return false;
     value = (value * base + d) & 0xFFFF;
   }
   out = static_cast<int>(value);
@@ -42,28 +40,28 @@ bool field(const std::string& v, std::size_t from, std::size_t width, int base, 
 
 int signed16(int v) { return v >= 0x8000 ? v - 0x10000 : v; }
 
-}  // namespace
-
-bool readButtonValue(const std::string& value, FixedFields& out) {
+// Both layouts start their four numbers at columns 0, 5, 10 and 13; they
+// differ in the widths and the base.
+bool readFixed(const std::string& value, const std::size_t (&width)[4], int base, FixedFields& out) {
   if (value.size() < 16) return false;
-  if (!field(value, 0, 4, 16, out.command) || !field(value, 5, 4, 16, out.key) ||
-      !field(value, 10, 2, 16, out.hot) || !field(value, 13, 2, 16, out.mark))
-    return false;
+  constexpr std::size_t from[4] = {0, 5, 10, 13};
+  int* const fields[4] = {&out.command, &out.key, &out.hot, &out.mark};
+  for (int i = 0; i < 4; ++i)
+    if (!field(value, from[i], width[i], base, *fields[i])) return false;
   out.command = signed16(out.command);
   out.key = signed16(out.key);
   out.text = value.substr(16);
   return true;
 }
 
+}  // namespace
+
+bool readButtonValue(const std::string& value, FixedFields& out) {
+  return readFixed(value, {4, 4, 2, 2}, 16, out);
+}
+
 bool readMenuValue(const std::string& value, FixedFields& out) {
-  if (value.size() < 16) return false;
-  if (!field(value, 0, 5, 10, out.command) || !field(value, 5, 5, 10, out.key) ||
-      !field(value, 10, 3, 10, out.hot) || !field(value, 13, 3, 10, out.mark))
-    return false;
-  out.command = signed16(out.command);
-  out.key = signed16(out.key);
-  out.text = value.substr(16);
-  return true;
+  return readFixed(value, {5, 5, 3, 3}, 10, out);
 }
 
 bool hotMarkup(const FixedFields& f, std::string& out) {
