@@ -9,11 +9,13 @@
 // even the home page can be loaded.
 int cmdLoop(int code);
 
-// True for the codes that are commands rather than page or topic codes.
+// True for the codes that are commands rather than page or topic codes:
+// those of the command table (viewer/cmd_table.h).
 bool cmdIsCommand(int code);
 
-// True for the commands whose features this viewer does not have; they show
-// the "Unimplemented Feature" box and go back to the page they came from.
+// True for the commands whose features this viewer does not have (their
+// table entries have no handler); they show the "Unimplemented Feature" box
+// and go back to the page they came from.
 bool cmdIsUnimplemented(int code);
 
 // Maps code through the topic map and loads the page (the kernel's code).

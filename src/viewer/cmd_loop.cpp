@@ -1,11 +1,14 @@
 // The command loop: commands are carried out, every other code becomes a
 // page that is shown until the user's action on it gives the next code.
+#include <optional>
+
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 #include "viewer/cmd.h"
+#include "viewer/cmd_table.h"
 #include "viewer/layout.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -15,11 +18,34 @@ namespace {
 // The result of a loop whose home page cannot be loaded either.
 constexpr int kNoHomePage = 5;
 
+// A command of the table: its handler, or the box for a command without
+// one.
+std::optional<int> runCommand(const CmdEntry& cmd, ViewState& vs) {
+  if (cmd.run) return cmd.run(vs);
+  // The command was issued with the place it came from pushed: going back
+  // returns there.
+  viewUnimplemented();
+  return viewCmdBack;
+}
+
+}  // namespace
+
+std::optional<int> cmdLeave(ViewState& /*vs*/) { return std::nullopt; }
+
+std::optional<int> cmdBack(ViewState& vs) {
+  const int code = viewPop();
+  vs.restore = true;
+  return code;
+}
+
+std::optional<int> cmdBrowsePrev(ViewState& /*vs*/) { return browsePrev(); }
+
+std::optional<int> cmdBrowseNext(ViewState& /*vs*/) { return browseNext(); }
+
 // -16: the text of the link that had the cursor when the command was given
 // becomes the topic text. Looking it up in the other databases is not
 // available, so the box is shown; without a text there is nothing to do.
-int linkTopicCommand() {
-  ViewState& vs = viewState();
+std::optional<int> cmdLinkTopic(ViewState& vs) {
   char text[dbLinkTextRoom] = "";
   if (vs.newest.link < 0 || dbGetLinkText(vs.newest.link, text, sizeof text) != dbOk ||
       text[0] == '\0')
@@ -27,29 +53,6 @@ int linkTopicCommand() {
   viewerSetTopicText(text);
   viewUnimplemented();
   return viewCmdBack;
-}
-
-}  // namespace
-
-bool cmdIsCommand(int code) {
-  switch (code) {
-    case viewCmdLeave:
-    case viewCmdUnimplemented:
-    case viewCmdBack:
-    case viewCmdBrowsePrev:
-    case viewCmdBrowseNext:
-      return true;
-    default:
-      return code <= viewCmdLinkTopic && code >= viewCmdPasteCopy && code != -25;
-  }
-}
-
-bool cmdIsUnimplemented(int code) {
-  // Every command from -16 on calls a feature this viewer does not have:
-  // the file and history list pages, print, find, topic search, About,
-  // text files, colours and the paste file. -3 is the box itself.
-  return code == viewCmdUnimplemented ||
-         (cmdIsCommand(code) && code <= viewCmdFileList);
 }
 
 int cmdLoadCode(int code) {
@@ -65,29 +68,10 @@ int cmdLoop(int code) {
     // follows the screen before anything is drawn in it again.
     if (viewTakeResize() && viewWindowFits()) winDrawFrame();
     pageLayout();
-    if (code == viewCmdLeave) return viewOk;
-    if (code == viewCmdBack) {
-      code = viewPop();
-      vs.restore = true;
-      continue;
-    }
-    if (code == viewCmdBrowseNext) {
-      code = browseNext();
-      continue;
-    }
-    if (code == viewCmdBrowsePrev) {
-      code = browsePrev();
-      continue;
-    }
-    if (code == viewCmdLinkTopic) {
-      code = linkTopicCommand();
-      continue;
-    }
-    if (cmdIsUnimplemented(code)) {
-      // The command was issued with the place it came from pushed: going
-      // back returns there.
-      viewUnimplemented();
-      code = viewCmdBack;
+    if (const CmdEntry* cmd = cmdFind(code)) {
+      const std::optional<int> next = runCommand(*cmd, vs);
+      if (!next) return viewOk;
+      code = *next;
       continue;
     }
     if (cmdLoadCode(code) != dbOk) {

@@ -13,6 +13,7 @@
 #include "ui/zone_page.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
+#include "viewer/cmd_table.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
 #include "viewer/popup.h"
@@ -28,32 +29,32 @@ constexpr int kGoOn = 0x10000;
 constexpr int kPlaceBookmarkFirst = 80;
 constexpr int kPlaceBookmarkLast = 88;
 
-// The in-page loop's state for one page.
+// The in-page loop's state for one page. The link cursor is the viewer's
+// (vs.cursor, -1 none): the pointer zones and a redraw after a resize move
+// it there too.
 struct PageLoop {
-  int code;    // the code the page is shown under
-  int cursor;  // the link with the cursor, -1 none
+  ViewState& vs;
+  int code;  // the code the page is shown under
 
   // A history entry for the place shown now.
   void push(int kind, const VidRect* rect = nullptr) const {
-    viewPush(code, cursor, winLayout().topLine, kind, rect);
+    viewPush(code, vs.cursor, winLayout().topLine, kind, rect);
   }
 
-  // A command from a button or a menu item.
+  // A code from a button, a menu item or a key: a command pushes the place
+  // shown now as its table entry says; a page or topic code pushes it
+  // plainly.
   int command(int cmd) const {
-    if (cmd == viewCmdBrowseNext) {
-      push(viewKindWipeRight);
-      return viewCmdBrowseNext;
-    }
-    if (cmd == viewCmdBrowsePrev) {
-      push(viewKindWipeLeft);
-      return viewCmdBrowsePrev;
-    }
-    if (cmd == viewCmdBack) return viewCmdBack;
-    push(viewKindPlain);
+    const CmdEntry* entry = cmdFind(cmd);
+    if (!entry)
+      push(viewKindPlain);
+    else if (entry->backtrack)
+      push(entry->kind);
     return cmd;
   }
 
   int followLink() const {
+    const int cursor = vs.cursor;
     if (cursor < 0) return kGoOn;
     LinkRec link{};
     if (dbGetLink(cursor, &link) != dbOk) return kGoOn;
@@ -105,8 +106,7 @@ struct PageLoop {
         viewUnimplemented();
         return kGoOn;
       case zoneCodeShortName:
-        push(viewKindPlain);
-        return viewCmdFileList;
+        return command(viewCmdFileList);
       case zoneCodeRight:
       case keyBackspace:
       case keyEsc:
@@ -131,10 +131,42 @@ struct PageLoop {
       viewUnimplemented();
       return kGoOn;
     }
-    cursor = moveCursor(key, cursor);
+    vs.cursor = moveCursor(key, vs.cursor);
     return kGoOn;
   }
 };
+
+// The link cursor a page starts with: after going back, the history
+// entry's link when it is visible (with the entry's top line), else the
+// first visible link; -1 when no link is visible.
+void startCursor(ViewState& vs) {
+  LinkRec rec{};
+  if (vs.restore) {
+    vs.restore = false;
+    winLayout().topLine = static_cast<uint16_t>(viewRestoredTopLine());
+    vs.cursor = linkVisible(vs.newest.link) ? vs.newest.link : linkFirstVisible(&rec);
+  } else {
+    vs.cursor = linkFirstVisible(&rec);
+  }
+}
+
+// One input on the drawn page: the zones, the scroll bar and the cursor are
+// brought up to date, the pointer zones wait for the input (and may move the
+// cursor), and the cursor bar is taken off again. A resize meanwhile draws
+// the window at the new size.
+int pageInput(ViewState& vs) {
+  LinkRec rec{};
+  zoneBuild();
+  if (vs.cursor < 0) vs.cursor = linkFirstVisible(&rec);
+  winDrawScrollBar();
+  drawLinkCursor(vs.cursor, 1);
+  const int was = vs.cursor;
+  const int key = zoneWaitInput(vs.cursor);
+  drawLinkCursor(was, 0);
+  if (vs.cursor != was) drawLinkCursor(vs.cursor, 0);
+  viewCheckResize();
+  return key;
+}
 
 }  // namespace
 
@@ -187,44 +219,20 @@ int showPage(int code) {
 
 int pageKeyLoop(int code) {
   ViewState& vs = viewState();
-  LinkRec rec{};
-  PageLoop loop{code, -1};
-  if (vs.restore) {
-    vs.restore = false;
-    winLayout().topLine = static_cast<uint16_t>(viewRestoredTopLine());
-    loop.cursor = linkVisible(vs.newest.link) ? vs.newest.link : linkFirstVisible(&rec);
-  } else {
-    loop.cursor = linkFirstVisible(&rec);
-  }
-
+  startCursor(vs);
+  PageLoop loop{vs, code};
   for (;;) {
-    vs.cursor = loop.cursor;
-    if (viewCheckResize()) loop.cursor = vs.cursor;
-    if (!viewWindowFits()) {
+    viewCheckResize();
+    int key = 0;
+    if (viewWindowFits()) {
+      key = pageInput(vs);
+      if (key == keyResize) continue;  // the window was drawn at the new size
+    } else {
       // Only the short line until the window is large enough again; the
       // keys that leave or go back still act.
-      const int key = viewTooSmallWait();
-      loop.cursor = vs.cursor;
+      key = viewTooSmallWait();
       if (key == 0) continue;
-      const int next = loop.act(key);
-      vs.cursor = loop.cursor;
-      if (next != kGoOn) return next;
-      continue;
     }
-    zoneBuild();
-    if (loop.cursor < 0) loop.cursor = linkFirstVisible(&rec);
-    winDrawScrollBar();
-    drawLinkCursor(loop.cursor, 1);
-    vs.cursor = loop.cursor;
-    const int was = loop.cursor;
-    const int key = zoneWaitInput(loop.cursor);
-    drawLinkCursor(was, 0);
-    if (loop.cursor != was) drawLinkCursor(loop.cursor, 0);
-    vs.cursor = loop.cursor;
-    if (viewCheckResize()) loop.cursor = vs.cursor;
-    if (key == keyResize) continue;  // the window was drawn at the new size
-    const int next = loop.act(key);
-    vs.cursor = loop.cursor;
-    if (next != kGoOn) return next;
+    if (const int next = loop.act(key); next != kGoOn) return next;
   }
 }

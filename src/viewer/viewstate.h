@@ -77,7 +77,9 @@ struct ViewState {
   PageInfo page{};          // the current page's information: pageLayout
                             // reads it again (dbGetPageInfo) and sets its
                             // scrollable bit (dbPageScrollable) from the layout
-  int cursor = -1;          // link with the link cursor, -1 for none
+  int cursor = -1;          // link with the link cursor, -1 for none: the
+                            // one place it is kept (the in-page loop, the
+                            // pointer zones and the redraw move it here)
 
   // The newest history entry: a copy of the entry last pushed or popped
   // through viewPush / viewPop. Read by the page transition, the pop-up

@@ -1,0 +1,53 @@
+// The command table, built here in one place.
+#include "viewer/cmd_table.h"
+
+#include <algorithm>
+
+#include "viewer/cmd.h"
+#include "viewer/viewer.h"
+#include "viewer/viewstate.h"
+
+namespace {
+
+// The remaining negative codes (-1, -7 .. -15, -25) are topic codes: they
+// reach the page loader through the topic map.
+constexpr CmdEntry kCommands[] = {
+    {viewCmdLeave, true, viewKindPlain, cmdLeave},
+    // The box itself: it has no handler of its own.
+    {viewCmdUnimplemented, true, viewKindPlain, nullptr},
+    {viewCmdBack, false, viewKindPlain, cmdBack},
+    {viewCmdBrowsePrev, true, viewKindWipeLeft, cmdBrowsePrev},
+    {viewCmdBrowseNext, true, viewKindWipeRight, cmdBrowseNext},
+    // Looking the text up in the other databases is not available, so the
+    // handler ends with the box.
+    {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic},
+    {viewCmdFileList, true, viewKindPlain, nullptr},
+    {viewCmdHistoryList, true, viewKindPlain, nullptr},
+    {viewCmdPrint, true, viewKindPlain, nullptr},
+    {viewCmdFind, true, viewKindPlain, nullptr},
+    {viewCmdLookupTopic, true, viewKindPlain, nullptr},
+    {viewCmdFindAgain, true, viewKindPlain, nullptr},
+    {viewCmdAbout, true, viewKindPlain, nullptr},
+    {viewCmdTextFile, true, viewKindPlain, nullptr},
+    {viewCmdTextAgain, true, viewKindPlain, nullptr},
+    {viewCmdColors, true, viewKindPlain, nullptr},
+    {viewCmdPasteView, true, viewKindPlain, nullptr},
+    {viewCmdPasteCopy, true, viewKindPlain, nullptr},
+};
+
+}  // namespace
+
+std::span<const CmdEntry> cmdTable() { return kCommands; }
+
+const CmdEntry* cmdFind(int code) {
+  const auto* it = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                [code](const CmdEntry& e) { return e.code == code; });
+  return it == std::end(kCommands) ? nullptr : it;
+}
+
+bool cmdIsCommand(int code) { return cmdFind(code) != nullptr; }
+
+bool cmdIsUnimplemented(int code) {
+  const CmdEntry* entry = cmdFind(code);
+  return entry != nullptr && entry->run == nullptr;
+}
