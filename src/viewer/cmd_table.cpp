@@ -18,8 +18,8 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdBack, false, viewKindPlain, cmdBack},
     {viewCmdBrowsePrev, true, viewKindWipeLeft, cmdBrowsePrev},
     {viewCmdBrowseNext, true, viewKindWipeRight, cmdBrowseNext},
-    // Looking the text up in the other databases is not available, so the
-    // handler ends with the box.
+    // Looking the link's text up in the other databases is not available:
+    // the handler takes the text and shows the box.
     {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic},
     {viewCmdFileList, true, viewKindPlain, nullptr},
     {viewCmdHistoryList, true, viewKindPlain, nullptr},
