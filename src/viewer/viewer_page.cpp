@@ -110,7 +110,7 @@ struct PageLoop {
       case zoneCodeRight:
       case keyBackspace:
       case keyEsc:
-        return viewCmdBack;
+        return command(viewCmdBack);
       case viewCmdLeave:
         return viewCmdLeave;
       case keyEnter:
