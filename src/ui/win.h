@@ -5,14 +5,16 @@
 //
 // Everything here reads the page window layout (ui/winlayout.h) and the live
 // settings record (colour table and option flags) that the viewer hands over
-// with winSetSettings.
+// with winSetSettings. What the drawing asks of the viewer (the layout, the
+// button bar, the transition, the page's lines and values) goes through the
+// page view (ui/pageview.h) passed in.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "config/settings.h"
+#include "ui/pageview.h"
 #include "ui/vid.h"
 #include "ui/winlayout.h"
 
@@ -33,31 +35,9 @@ std::span<const uint8_t, 8> winLineColors();
 
 // Copies a colour set (kColorCount entries) into the active table; with
 // option bit 15 runs the no-blink conversion on it; rebuilds the line
-// colours; when redraw is non-zero draws the frame and the menu bar.
-void winApplyColors(const uint8_t* set, int redraw);
-
-// ---- what the window asks of the layers above and below ------------------
-
-struct WinHooks {
-  // Recomputes the page window layout (the viewer's layout routine). Unset:
-  // the layout is used as it stands.
-  std::function<void()> layout;
-  // Draws the button bar. Unset: the row stays in the window colour.
-  std::function<void()> drawButtons;
-  // The page transition between two rectangles (kind 0..3, window colour).
-  // Unset: the text area is cleared.
-  std::function<void(int kind, VidRect from, VidRect to, uint8_t attr)> zoom;
-  // Line n of the current page as cells (character low byte, attribute
-  // high byte) with the eight line colours; width holds the room on entry and
-  // the line's length on return; non-zero result: no such line. Unset: the
-  // database kernel's line renderer.
-  std::function<int(int n, int& width, uint16_t* cells, const uint8_t* colours)> lineCells;
-  // A named value of the current page (0 when found). Unset: the kernel's.
-  std::function<int(char* out, const char* key, int room)> pageValue;
-};
-
-// Installs the hooks (replacing all of them).
-void winSetHooks(WinHooks hooks);
+// colours; when a page view is given as redraw has it draw the frame and the
+// menu bar again (PageView::pageRedraw).
+void winApplyColors(const uint8_t* set, PageView* redraw);
 
 // ---- the short name ------------------------------------------------------
 
@@ -79,8 +59,9 @@ void winDrawShortName();
 
 // The whole page window without its text: clears it, draws the menu bar, the
 // title line, the left and bottom frame, the scroll bar, the button bar and
-// the shadow; leaves the clip rectangle set to the text rectangle.
-void winDrawFrame();
+// the shadow; leaves the clip rectangle set to the text rectangle. The
+// layout and the button bar come from view.
+void winDrawFrame(PageView& view);
 
 // The top frame line with the centred title between two tees, then the short
 // name. A title longer than text width - 2 characters is cut with "...".
@@ -101,11 +82,11 @@ void winEraseThumb(int col, int row);
 // ---- the text area -------------------------------------------------------
 
 // Layout, title line, the page's Fill character, the text lines and the
-// scroll bar. Returns 1.
-int winDrawPage();
+// scroll bar (layout, Fill value and lines from view). Returns 1.
+int winDrawPage(PageView& view);
 
-// The visible lines into the text area.
-void winDrawLines();
+// The visible lines into the text area, as view's line renderer gives them.
+void winDrawLines(PageView& view);
 
 // Moves the text area by one line: down when dir is 1, else up; the line
 // that comes free is blank in the window colour. The caller draws it.
@@ -116,8 +97,8 @@ void winClearText();
 
 // The transition when a new page is shown: kind 0..4 (4: none), origin the
 // rectangle it starts from (the followed link), restore non-zero when the
-// page was reached by going back.
-void winPageEffect(int kind, VidRect origin, int restore);
+// page was reached by going back. The transition itself is view's.
+void winPageEffect(PageView& view, int kind, VidRect origin, int restore);
 
 // ---- boxes ---------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 
@@ -63,7 +64,7 @@ int cmdLoop(int code) {
   for (;;) {
     // A resize that came while a box or a pop-up page was open: the window
     // follows the screen before anything is drawn in it again.
-    if (viewTakeResize() && viewWindowFits()) winDrawFrame();
+    if (viewTakeResize() && viewWindowFits()) winDrawFrame(viewPageView());
     pageLayout();
     if (code == viewCmdLeave) return viewOk;
     if (code == viewCmdBack) {

@@ -14,7 +14,3 @@ void pageLayout();
 
 // 1 when the current page has more lines than the window shows.
 int pageScrollable();
-
-// The window hooks the viewer supplies: the layout, the button bar and the
-// page transition. The caller may add the others before winSetHooks.
-WinHooks viewWinHooks();

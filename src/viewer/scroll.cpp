@@ -7,6 +7,7 @@
 #include "kernel/db.h"
 #include "ui/win.h"
 #include "viewer/layout.h"
+#include "viewer/pageview_viewer.h"
 
 void scrollOneLine(int dir) {
   WinLayout& lay = winLayout();
@@ -26,5 +27,5 @@ void scrollOneLine(int dir) {
 
 void scrollRedraw() {
   winClearText();
-  winDrawPage();
+  winDrawPage(viewPageView());
 }

@@ -6,6 +6,7 @@
 #include "features/history.h"
 #include "ui/winlayout.h"
 #include "viewer/cmd.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/viewstate.h"
 
 namespace {
@@ -20,7 +21,7 @@ void viewPush(int code, int link, int topLine, int kind, const VidRect* rect) {
 }
 
 int viewPop() {
-  histPop();
+  histPop(viewPageView());
   syncNewest();
   return viewState().newest.code;
 }

@@ -10,11 +10,12 @@
 #include "ui/menu.h"
 #include "ui/vid.h"
 #include "ui/win.h"
-#include "ui/zone_page.h"
+#include "viewer/zone_page.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/popup.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -179,8 +180,8 @@ int showPage(int code) {
   WinLayout& lay = winLayout();
   lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine() : 0);
   if (fits) {
-    winPageEffect(vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
-    winDrawPage();
+    winPageEffect(viewPageView(), vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
+    winDrawPage(viewPageView());
   }
   return pageKeyLoop(code);
 }
@@ -217,7 +218,7 @@ int pageKeyLoop(int code) {
     drawLinkCursor(loop.cursor, 1);
     vs.cursor = loop.cursor;
     const int was = loop.cursor;
-    const int key = zoneWaitInput(loop.cursor);
+    const int key = zoneWaitInput(viewPageView(), loop.cursor);
     drawLinkCursor(was, 0);
     if (loop.cursor != was) drawLinkCursor(loop.cursor, 0);
     vs.cursor = loop.cursor;

@@ -33,6 +33,7 @@
 #include "ui/vidheadless.h"
 #include "ui/win.h"
 #include "ui/winlayout.h"
+#include "../ui/pageview_fake.h"
 
 namespace ftest {
 
@@ -144,10 +145,15 @@ class FeatureTest : public ::testing::Test {
     ini_ = root_ + "/cfg/TAMBO.INI";
     strCopyMax(cfgStrings.iniPath, ini_.c_str(), kIniPathRoom);
     fileOpenReset();
-    FileOpenHooks hooks;
-    hooks.live = &live_;
-    hooks.fileChanged = [this] { ++fileChanges_; };
-    hooks.layout = [this] {
+    view_.live = &live_;
+    view_.fileChangedFn = [this] { ++fileChanges_; };
+    // The frame as the toolkit draws it on its own, without the viewer's
+    // layout and button bar.
+    view_.redraw = [] {
+      PageView plain;
+      winDrawFrame(plain);
+    };
+    view_.layout = [this] {
       ++layouts_;
       WinLayout& l = winLayout();
       const VidRect w = window_;
@@ -164,7 +170,6 @@ class FeatureTest : public ::testing::Test {
       l.textWidth = static_cast<std::uint16_t>(l.text.right - l.text.left + 1);
       l.visibleLines = static_cast<std::uint16_t>(l.text.bottom - l.text.top + 1);
     };
-    fileSetHooks(std::move(hooks));
     fileSearchListSet("");
   }
 
@@ -227,6 +232,7 @@ class FeatureTest : public ::testing::Test {
   VidRect window_{0, 0, 79, 24};
   int fileChanges_ = 0;
   int layouts_ = 0;
+  FakePageView view_;  // the viewer's side of opening a file
   int reports_ = 0;
 };
 
