@@ -10,7 +10,6 @@
 #include "text/str.h"
 #include "ui/vid.h"
 #include "ui/win.h"
-#include "ui/winlayout.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ void resetPerFileState(PageView& view) {
 // and its colours.
 void showNewFile(PageView& view) {
   view.pageLayout();
-  const VidRect w = winLayout().window;
+  const VidRect w = view.pageWindow();
   const bool fullScreen = w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() &&
                           w.bottom + 1 >= vidRows();
   if (!fullScreen) vidRestoreScreen(0);

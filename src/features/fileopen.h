@@ -35,8 +35,9 @@ const CurrentFile& fileCurrent();
 // in: the live settings record (view.liveSettings(): its kernel memory block
 // is where databases are opened, its colours and flags receive the file's
 // settings; null: nothing can be opened, fileOpenEntry and databaseOpen give
-// 4), the viewer's per-file reset (view.fileChanged()) and the page window
-// layout for the new settings (view.pageLayout()).
+// 4), the viewer's per-file reset (view.fileChanged()), the page window
+// layout for the new settings (view.pageLayout()), where the window then lies
+// (view.pageWindow()) and its redraw in the file's colours.
 
 // Opens entry index: a text file becomes current (0); a database is opened
 // after closing the open one. 0; fileTooLarge (nothing closed) when its

@@ -1,11 +1,13 @@
-// The page view: what the toolkit's page window, its pointer zones and the
-// file opening ask of the page viewer above them. The viewer implements it
-// (viewer/pageview_viewer.h) and hands it in by reference to every operation
-// that needs it; nothing below the viewer keeps one.
+// The page view: what the toolkit's colour change, the file opening and the
+// page window with its pointer zones ask of the page viewer. The viewer
+// implements it (viewer/pageview_viewer.h) and hands it in by reference to
+// every operation that needs it; nothing below the viewer keeps one.
 //
-// Every member has the plain behaviour noted with it, which is what a page
-// window without a viewer (a page without links, the kernel's own lines)
-// does; an implementation overrides what it provides.
+// Most members have the plain behaviour noted with them, which is what a
+// page window without the rest of the viewer (a page without links, the
+// kernel's own lines) does; an implementation overrides what it provides.
+// The three that need the page window itself (pageRedraw, pageWindow,
+// scrollOneLine) have their plain form in the viewer's PlainPageView.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +31,9 @@ class PageView {
   virtual void pageDrawButtons() {}
   // Draws the whole page window again after its colours changed
   // (winApplyColors). Plain: winDrawFrame through this view.
-  virtual void pageRedraw();
+  virtual void pageRedraw() = 0;
+  // Where the page window lies on the screen (winLayout().window).
+  virtual VidRect pageWindow() = 0;
   // The page transition between two rectangles (kind 0..3, window colour);
   // false when there is none. Plain: false (the text area is cleared).
   virtual bool pageZoom(int kind, VidRect from, VidRect to, uint8_t attr);
@@ -61,7 +65,7 @@ class PageView {
   // It moves winLayout().topLine, which the zones read back. Plain: the top
   // line moves, the text area scrolls and the lines are redrawn through
   // pageLineCells.
-  virtual void scrollOneLine(int dir);
+  virtual void scrollOneLine(int dir) = 0;
   // Rebuilds the page window's pointer zones from the layout; the viewer's
   // layout calls it last. Plain: nothing (no pointer zones).
   virtual void rebuildZones() {}

@@ -1,13 +1,9 @@
-// The page window's frame and everything on it: the title line, the short
-// name, the scroll bar and its thumb, the shadow; the page text in the text
-// area, scrolling and clearing it, the page transition; the colour set in
-// use; and the plain framed box that menus and dialogs use.
+// The toolkit's drawing basics: the live settings record whose colour table
+// and option flags every drawing obeys, the colour set in use, and the plain
+// framed box that menus and dialogs use.
 //
-// Everything here reads the page window layout (ui/winlayout.h) and the live
-// settings record (colour table and option flags) that the viewer hands over
-// with winSetSettings. What the drawing asks of the viewer (the layout, the
-// button bar, the transition, the page's lines and values) goes through the
-// page view (ui/pageview.h) passed in.
+// The page window itself (its frame, text area and layout) is the viewer's
+// (viewer/pagewin.h).
 #pragma once
 
 #include <cstdint>
@@ -16,7 +12,6 @@
 #include "config/settings.h"
 #include "ui/pageview.h"
 #include "ui/vid.h"
-#include "ui/winlayout.h"
 
 // ---- the live settings and the colours in use -----------------------------
 
@@ -38,67 +33,6 @@ std::span<const uint8_t, 8> winLineColors();
 // colours; when a page view is given as redraw has it draw the frame and the
 // menu bar again (PageView::pageRedraw).
 void winApplyColors(const uint8_t* set, PageView* redraw);
-
-// ---- the short name ------------------------------------------------------
-
-inline constexpr int winShortNameRoom = 50;
-
-// The database's short name (its ShortName value, at most 50 characters) or,
-// when isFileName, its file name, which is cut with three dots when drawn.
-void winSetShortName(const char* name, int isFileName);
-
-// Computes the short-name rectangle on the window's top row (right end of
-// the menu bar; in the top frame line right of the title when the menu bar
-// is hidden).
-void winPlaceShortName(VidRect& rect);
-
-// Draws the short name at the layout's short-name rectangle.
-void winDrawShortName();
-
-// ---- the frame -----------------------------------------------------------
-
-// The whole page window without its text: clears it, draws the menu bar, the
-// title line, the left and bottom frame, the scroll bar, the button bar and
-// the shadow; leaves the clip rectangle set to the text rectangle. The
-// layout and the button bar come from view.
-void winDrawFrame(PageView& view);
-
-// The top frame line with the centred title between two tees, then the short
-// name. A title longer than text width - 2 characters is cut with "...".
-void winDrawTitle();
-
-// The right side of the frame: a plain line, or the scroll bar and its thumb.
-// Sets winPage().scrollable.
-void winDrawScrollBar();
-
-// The thumb's one-row rectangle for the current top line.
-void winThumbRect(VidRect& rect);
-
-// The thumb, or the track under it, at (col, row); nothing when the page is
-// not scrollable.
-void winDrawThumb(int col, int row);
-void winEraseThumb(int col, int row);
-
-// ---- the text area -------------------------------------------------------
-
-// Layout, title line, the page's Fill character, the text lines and the
-// scroll bar (layout, Fill value and lines from view). Returns 1.
-int winDrawPage(PageView& view);
-
-// The visible lines into the text area, as view's line renderer gives them.
-void winDrawLines(PageView& view);
-
-// Moves the text area by one line: down when dir is 1, else up; the line
-// that comes free is blank in the window colour. The caller draws it.
-void winScrollText(int dir);
-
-// Blanks the text area in the window colour.
-void winClearText();
-
-// The transition when a new page is shown: kind 0..4 (4: none), origin the
-// rectangle it starts from (the followed link), restore non-zero when the
-// page was reached by going back. The transition itself is view's.
-void winPageEffect(PageView& view, int kind, VidRect origin, int restore);
 
 // ---- boxes ---------------------------------------------------------------
 

@@ -1,11 +1,8 @@
-// The state the window drawing works from: the live settings record (the
-// active colour table and the option flags), the line colours, the page
-// window layout, the current page's facts and the short name.
+// The state the toolkit's drawing works from: the live settings record (the
+// active colour table and the option flags) and the line colours.
 #include <cstring>
 
-#include "text/str.h"
 #include "ui/win.h"
-#include "ui/winstate.h"
 
 namespace {
 
@@ -20,10 +17,6 @@ Settings& ownRecord() {
 
 Settings* gLive = nullptr;
 uint8_t gLineColors[8] = {};
-WinLayout gLayout;
-WinPage gPage;
-char gShortName[winShortNameRoom + 1] = "";
-bool gShortIsFile = false;
 
 void rebuildLineColors() {
   static constexpr int kEntries[8] = {clrText, clrLink, clrHigh1, clrHigh2,
@@ -49,14 +42,3 @@ void winApplyColors(const uint8_t* set, PageView* redraw) {
   rebuildLineColors();
   if (redraw) redraw->pageRedraw();  // the frame draws the menu bar, nothing selected
 }
-
-WinLayout& winLayout() { return gLayout; }
-WinPage& winPage() { return gPage; }
-
-void winSetShortName(const char* name, int isFileName) {
-  strCopyMax(gShortName, name ? name : "", winShortNameRoom);
-  gShortIsFile = isFileName != 0;
-}
-
-const char* winShortNameText() { return gShortName; }
-bool winShortNameIsFile() { return gShortIsFile; }

@@ -4,10 +4,10 @@
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/vid.h"
-#include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/pagewin.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 

@@ -1,8 +1,8 @@
+#include "viewer/pagewin.h"
 // The page window layout: where the text, the scroll bar and the two bars of
 // the viewer's window lie for the current settings, window and page.
 #pragma once
 
-#include "ui/win.h"
 
 // Recomputes the page window layout (winLayout()) from the live settings'
 // window and option flags and the current page, which it reads again into

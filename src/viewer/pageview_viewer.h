@@ -5,7 +5,18 @@
 
 #include "ui/pageview.h"
 
-class ViewerPageView : public PageView {
+// The page window on its own: the frame redrawn as it stands, the window
+// where the layout put it, the plain one-line scroll (the top line moves,
+// the text area scrolls and the lines are redrawn through pageLineCells).
+// Everything else as PageView has it.
+class PlainPageView : public PageView {
+ public:
+  void pageRedraw() override;
+  VidRect pageWindow() override;
+  void scrollOneLine(int dir) override;
+};
+
+class ViewerPageView : public PlainPageView {
  public:
   void pageLayout() override;
   void pageDrawButtons() override;

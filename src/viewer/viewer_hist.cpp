@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "features/history.h"
-#include "ui/winlayout.h"
 #include "viewer/cmd.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/viewstate.h"
+#include "viewer/winlayout.h"
 
 namespace {
 

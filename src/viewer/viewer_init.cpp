@@ -11,7 +11,7 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
 #include "viewer/zone_page.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
@@ -90,7 +90,7 @@ ViewerPageView& viewerPageView() {
 }
 
 PageView& viewPageView() {
-  static PageView plain;  // stateless: the plain behaviour of every step
+  static PlainPageView plain;  // stateless: the plain behaviour of every step
   PageView* view = viewState().view;
   return view ? *view : plain;
 }

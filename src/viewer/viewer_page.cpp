@@ -9,7 +9,7 @@
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
 #include "viewer/zone_page.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"

@@ -4,7 +4,7 @@
 //
 // The page window layout itself (window, text and bar rectangles, visible
 // lines, text width, top line, last top line) is the toolkit's record
-// winLayout() (ui/winlayout.h); the viewer fills it with pageLayout
+// winLayout() (viewer/winlayout.h); the viewer fills it with pageLayout
 // (viewer/layout.h) and keeps the top line there. The live settings record
 // below is the one the toolkit draws with (winSetSettings).
 //
@@ -18,7 +18,7 @@
 #include "kernel/db.h"
 #include "ui/pageview.h"
 #include "ui/vid.h"
-#include "ui/winlayout.h"
+#include "viewer/winlayout.h"
 
 // ---- button bar -------------------------------------------------------------
 

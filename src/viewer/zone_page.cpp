@@ -10,8 +10,8 @@
 
 #include "config/settings.h"
 #include "ui/kbd.h"
-#include "ui/win.h"
-#include "ui/winlayout.h"
+#include "viewer/pagewin.h"
+#include "viewer/winlayout.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The page window's pointer zones: one table of 22 zones, fixed in number and
-// order, built from the page window layout (ui/winlayout.h) and the button
+// order, built from the page window layout (viewer/winlayout.h) and the button
 // rectangles the viewer hands in. It turns presses into the key codes the
 // in-page loop receives and runs the scroll-bar, thumb and text drags itself.
 //

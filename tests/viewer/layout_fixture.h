@@ -20,12 +20,12 @@
 #include "ui/dlg.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
 #include "viewer/buttons.h"
 #include "viewer/layout.h"
+#include "viewer/pagewin.h"
 #include "viewer/viewstate.h"
 #include "viewer/zoom.h"
-#include "../ui/pageview_fake.h"
+#include "pageview_fake.h"
 
 namespace vtest {
 

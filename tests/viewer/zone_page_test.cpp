@@ -17,8 +17,8 @@
 #include "platform/headless.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
-#include "../ui/pageview_fake.h"
+#include "viewer/pagewin.h"
+#include "pageview_fake.h"
 
 namespace {
 

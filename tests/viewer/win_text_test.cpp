@@ -9,9 +9,9 @@
 #include "config/settings.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
+#include "../ui/win_testutil.h"
 #include "pageview_fake.h"
-#include "win_testutil.h"
 
 namespace {
 

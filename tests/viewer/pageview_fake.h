@@ -1,13 +1,14 @@
 // A page view for tests: each step that is given runs the test's function,
-// every other step keeps the plain page view's behaviour.
+// every other step keeps the plain page view's behaviour (PlainPageView).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "ui/pageview.h"
+#include "viewer/pageview_viewer.h"
 
-struct FakePageView : PageView {
+struct FakePageView : PlainPageView {
   std::function<void()> layout;
   std::function<void()> drawButtons;
   std::function<void()> redraw;
@@ -37,7 +38,7 @@ struct FakePageView : PageView {
     if (redraw)
       redraw();
     else
-      PageView::pageRedraw();
+      PlainPageView::pageRedraw();
   }
   bool pageZoom(int kind, VidRect from, VidRect to, uint8_t attr) override {
     if (!zoom) return false;
@@ -65,7 +66,7 @@ struct FakePageView : PageView {
     if (scrollOneLineFn)
       scrollOneLineFn(dir);
     else
-      PageView::scrollOneLine(dir);
+      PlainPageView::scrollOneLine(dir);
   }
   void rebuildZones() override {
     if (rebuildZonesFn) rebuildZonesFn();

@@ -8,8 +8,8 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
-#include "ui/win.h"
-#include "ui/winstate.h"
+#include "viewer/pagewin.h"
+#include "viewer/winstate.h"
 
 namespace {
 

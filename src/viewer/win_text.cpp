@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui/vid.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
 
 namespace {
 

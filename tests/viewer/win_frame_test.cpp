@@ -13,9 +13,9 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
+#include "../ui/win_testutil.h"
 #include "pageview_fake.h"
-#include "win_testutil.h"
 
 namespace {
 
