@@ -30,9 +30,10 @@ class PageView {
   // Draws the button bar. Plain: the row stays in the window colour.
   virtual void pageDrawButtons() {}
   // Draws the whole page window again after its colours changed
-  // (winApplyColors). Plain: winDrawFrame through this view.
+  // (winApplyColors). PlainPageView: winDrawFrame through this view.
   virtual void pageRedraw() = 0;
-  // Where the page window lies on the screen (winLayout().window).
+  // Where the page window lies on the screen. PlainPageView: the layout's
+  // window rectangle.
   virtual VidRect pageWindow() = 0;
   // The page transition between two rectangles (kind 0..3, window colour);
   // false when there is none. Plain: false (the text area is cleared).
@@ -62,9 +63,9 @@ class PageView {
   virtual void linkTaken(int n);
   // Scrolls the page by one line: dir 1 shows one line earlier, -1 one line
   // later; does nothing at either end or when the page is not scrollable.
-  // It moves winLayout().topLine, which the zones read back. Plain: the top
-  // line moves, the text area scrolls and the lines are redrawn through
-  // pageLineCells.
+  // It moves winLayout().topLine, which the zones read back. PlainPageView:
+  // the top line moves, the text area scrolls and the lines are redrawn
+  // through pageLineCells.
   virtual void scrollOneLine(int dir) = 0;
   // Rebuilds the page window's pointer zones from the layout; the viewer's
   // layout calls it last. Plain: nothing (no pointer zones).

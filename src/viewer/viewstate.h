@@ -3,7 +3,7 @@
 // write. There is one viewer, so there is one record (viewState()).
 //
 // The page window layout itself (window, text and bar rectangles, visible
-// lines, text width, top line, last top line) is the toolkit's record
+// lines, text width, top line, last top line) is the page window's record
 // winLayout() (viewer/winlayout.h); the viewer fills it with pageLayout
 // (viewer/layout.h) and keeps the top line there. The live settings record
 // below is the one the toolkit draws with (winSetSettings).

@@ -6,7 +6,6 @@
 
 #include "text/str.h"
 #include "ui/kbd.h"
-#include "ui/menu.h"
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
 #include "viewer/winstate.h"
