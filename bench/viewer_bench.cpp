@@ -41,7 +41,7 @@
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
-#include "ui/zone_page.h"
+#include "viewer/zone_page.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 

@@ -4,54 +4,48 @@
 #include "features/fileopen.h"
 
 #include <cstring>
-#include <utility>
 
 #include "features/bookmark.h"
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/vid.h"
 #include "ui/win.h"
-#include "ui/winlayout.h"
 
 namespace {
 
 CurrentFile g_current;
-FileOpenHooks g_hooks;
 
 std::uint8_t screenRows() { return static_cast<std::uint8_t>(vidRows()); }
 std::uint8_t screenCols() { return static_cast<std::uint8_t>(vidCols()); }
 
 // What every change of the current file resets: the bookmarks of the old
 // file go, those of the new one come, then the viewer's own state.
-void resetPerFileState() {
+void resetPerFileState(PageView& view) {
   bookmarksClear();
   bookmarksLoad();
-  if (g_hooks.fileChanged) g_hooks.fileChanged();
+  view.fileChanged();
 }
 
 // Steps after a file became current: the layout for its settings, the
 // foreground screen behind a window that leaves part of the screen free,
 // and its colours.
-void showNewFile() {
-  if (g_hooks.layout) g_hooks.layout();
-  const VidRect w = winLayout().window;
+void showNewFile(PageView& view) {
+  view.pageLayout();
+  const VidRect w = view.pageWindow();
   const bool fullScreen = w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() &&
                           w.bottom + 1 >= vidRows();
   if (!fullScreen) vidRestoreScreen(0);
-  Settings& live = *g_hooks.live;
+  Settings& live = *view.liveSettings();
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
-  winApplyColors(live.colors, 1);
+  winApplyColors(live.colors, &view);
 }
 
 }  // namespace
 
 const CurrentFile& fileCurrent() { return g_current; }
 
-void fileSetHooks(FileOpenHooks hooks) { g_hooks = std::move(hooks); }
-
 void fileOpenReset() {
   g_current = CurrentFile{};
-  g_hooks = FileOpenHooks{};
 }
 
 CfgDatabase fileCurrentCfg() {
@@ -69,9 +63,9 @@ int fileCurrentIndex() {
   return fileListAdd(g_current.name, g_current.path, g_current.need, g_current.kind);
 }
 
-int databaseOpen(const char* path) {
-  if (g_hooks.live == nullptr) return dbNoMemory;
-  Settings& live = *g_hooks.live;
+int databaseOpen(PageView& view, const char* path) {
+  if (view.liveSettings() == nullptr) return dbNoMemory;
+  Settings& live = *view.liveSettings();
   int r = dbOpen(path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
   if (r == dbOk) {
     DbInfo info{};
@@ -92,11 +86,11 @@ int databaseOpen(const char* path) {
   }
   cfgApplyDatabase(live, fileCurrentCfg());
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
-  resetPerFileState();
+  resetPerFileState(view);
   return dbOk;
 }
 
-int textFileOpen(int index) {
+int textFileOpen(PageView& view, int index) {
   const char* title = fileListTitle(index);
   if (title == nullptr) return dbNotFound;
   g_current.open = true;
@@ -105,26 +99,27 @@ int textFileOpen(int index) {
   g_current.need = fileListNeed(index);
   g_current.kind = fileKindText;
   g_current.pageCount = 1;
-  if (g_hooks.live != nullptr) cfgApplyDatabaseSection(*g_hooks.live, fileCurrentCfg());
-  resetPerFileState();
-  if (g_hooks.live != nullptr) showNewFile();
+  Settings* live = view.liveSettings();
+  if (live != nullptr) cfgApplyDatabaseSection(*live, fileCurrentCfg());
+  resetPerFileState(view);
+  if (live != nullptr) showNewFile(view);
   return 0;
 }
 
-int fileOpenEntry(int index) {
+int fileOpenEntry(PageView& view, int index) {
   const char* path = fileListPath(index);
   if (path == nullptr) return dbNotFound;
-  if (fileListKind(index) == fileKindText) return textFileOpen(index);
-  if (g_hooks.live == nullptr) return dbNoMemory;
-  const Settings& live = *g_hooks.live;
+  if (fileListKind(index) == fileKindText) return textFileOpen(view, index);
+  if (view.liveSettings() == nullptr) return dbNoMemory;
+  const Settings& live = *view.liveSettings();
   const std::uint32_t block = live.kernelMem != nullptr ? live.kernelMemSize : 0;
   if (fileListNeed(index) > block) return fileTooLarge;
   // The kernel keeps its own copy of the path; ours must outlive dbClose.
   char copy[kDosPathMax];
   strCopyMax(copy, path, sizeof copy - 1);
   dbClose();
-  const int r = databaseOpen(copy);
+  const int r = databaseOpen(view, copy);
   if (r != dbOk) return r;
-  showNewFile();
+  showNewFile(view);
   return 0;
 }

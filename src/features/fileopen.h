@@ -1,7 +1,7 @@
 // Opening an entry of the file list as the current file: a hypertext
 // database through the kernel, or a plain text file; applying its settings
-// and resetting what belongs to the previous file (bookmarks, and through a
-// hook the viewer's own per-file state).
+// and resetting what belongs to the previous file (bookmarks, and through the
+// page view the viewer's own per-file state).
 //
 // The current file is the open database's (or text file's) name and path,
 // its kind, memory need and page count. Its name is the section of
@@ -10,11 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "features/filelist.h"
+#include "ui/pageview.h"
 
 // Result of fileOpenEntry for an entry whose memory need is larger than the
 // kernel memory block.
@@ -31,23 +31,13 @@ struct CurrentFile {
 
 const CurrentFile& fileCurrent();
 
-// What opening a file needs from the layers above.
-struct FileOpenHooks {
-  // The live settings record: its kernel memory block is where databases
-  // are opened, its colours and flags receive the file's settings. Null:
-  // nothing can be opened (fileOpenEntry and databaseOpen give 4).
-  Settings* live = nullptr;
-  // Resets the viewer's per-file state after the bookmarks were reloaded:
-  // the current page title emptied, the button bar and the database menu
-  // built for the new file. Unset: nothing.
-  std::function<void()> fileChanged;
-  // Recomputes the page window layout (winLayout()) for the new settings.
-  // Unset: the layout stands as it is.
-  std::function<void()> layout;
-};
-
-// Installs the hooks (replacing all of them).
-void fileSetHooks(FileOpenHooks hooks);
+// What opening a file needs from the viewer comes from the page view passed
+// in: the live settings record (view.liveSettings(): its kernel memory block
+// is where databases are opened, its colours and flags receive the file's
+// settings; null: nothing can be opened, fileOpenEntry and databaseOpen give
+// 4), the viewer's per-file reset (view.fileChanged()), the page window
+// layout for the new settings (view.pageLayout()), where the window then lies
+// (view.pageWindow()) and its redraw in the file's colours.
 
 // Opens entry index: a text file becomes current (0); a database is opened
 // after closing the open one. 0; fileTooLarge (nothing closed) when its
@@ -55,17 +45,17 @@ void fileSetHooks(FileOpenHooks hooks);
 // outside the list. After a successful open the layout is recomputed, the
 // saved foreground screen repainted when the page window does not cover the
 // whole screen, and the colour table put into use with a redraw.
-int fileOpenEntry(int index);
+int fileOpenEntry(PageView& view, int index);
 
 // Opens the database at path in the kernel memory block and makes it the
 // current file; applies its settings, reloads its bookmarks and runs the
-// fileChanged hook. 0, or the error of dbOpen (the current file is then
+// view's fileChanged. 0, or the error of dbOpen (the current file is then
 // none).
-int databaseOpen(const char* path);
+int databaseOpen(PageView& view, const char* path);
 
 // Makes entry index the current file as a text file (page count 1) and
 // applies the settings of its section. 0, or 7 for an index outside the list.
-int textFileOpen(int index);
+int textFileOpen(PageView& view, int index);
 
 // The current file's settings view for the configuration code (section
 // name, path, screen size, the kernel's value lookup for a database).
@@ -76,5 +66,5 @@ CfgDatabase fileCurrentCfg();
 // current or it cannot be listed.
 int fileCurrentIndex();
 
-// Forgets the current file and the hooks (tests; a fresh start).
+// Forgets the current file (tests; a fresh start).
 void fileOpenReset();

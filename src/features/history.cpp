@@ -46,7 +46,7 @@ void histPush(int code, int link, int topLine, int kind, const VidRect* rect) {
   g_newest = e;
 }
 
-int histPop() {
+int histPop(PageView& view) {
   if (g_table == nullptr) return 0;
   if (g_count > 0) --g_count;
   g_newest = g_table[g_count];
@@ -54,7 +54,7 @@ int histPop() {
   if (g_newest.database < 0) return 0;
   const CurrentFile& file = fileCurrent();
   const int open = file.open ? fileListIndexOf(file.name) : -1;
-  if (g_newest.database != open) return fileOpenEntry(g_newest.database);
+  if (g_newest.database != open) return fileOpenEntry(view, g_newest.database);
   return 0;
 }
 

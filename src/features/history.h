@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "ui/pageview.h"
 #include "ui/vid.h"
 
 inline constexpr int kHistMax = 16;
@@ -34,9 +35,9 @@ void histPush(int code, int link, int topLine, int kind, const VidRect* rect = n
 // Makes the entry below the top the newest entry (the bottom entry stays
 // when the stack is at its bottom) and, when that entry names another
 // database than the open one, opens it through the file list. 0, or the
-// error of fileOpenEntry (the entry is the newest one all the same). Nothing
-// (0) without a table.
-int histPop();
+// error of fileOpenEntry (the entry is the newest one all the same), which
+// opens it through view. Nothing (0) without a table.
+int histPop(PageView& view);
 
 // Releases the table; count 0, the newest entry cleared.
 void histFree();

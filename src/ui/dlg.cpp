@@ -236,14 +236,14 @@ int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centr
 }
 
 int dlgWait() {
-  ZoneWaitHooks hooks;
-  hooks.rightCode = dlgCodeCancel;
-  hooks.rightZone = &dlg.whole;
+  ZoneWaiter waiter;
+  waiter.rightCode = dlgCodeCancel;
+  waiter.rightZone = &dlg.whole;
   // A resize is passed over inside the wait, so that it never comes back as
   // a key: a field zone answers with the same number as the resize key.
-  hooks.passOverResize = true;
+  waiter.passOverResize = true;
   if (!dlg.open) dlg.whole = zoneWholeScreen();
-  return zoneWaitOnce(dlg.open ? dlg.table : std::span<Zone>{}, hooks);
+  return zoneWaitOnce(dlg.open ? dlg.table : std::span<Zone>{}, waiter);
 }
 
 int dlgWaitKeyOrClick() {

@@ -7,8 +7,9 @@
 // (its title on the bar, or the header of a submenu). The table ends with a
 // record whose id is 0xFFFF.
 //
-// This header holds the table, its accessors, the key look-ups and the menu
-// bar. The menu loop is built on top of it elsewhere.
+// This header holds the table, its accessors, the key look-ups and the
+// rendering of a record. The menu bar is the page window's
+// (viewer/pagewin.h); the menu loop is built on top of it elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -95,9 +96,3 @@ int menuFindHot(int menu, int key);
 // tick mark, the hot letter, disabled items in parentheses on a colour set
 // whose disabled colour equals the menu colour. Writes exactly n cells.
 void menuRenderItem(const MenuItem& item, int n, bool selected, std::span<uint16_t> cells);
-
-// Draws the menu bar on the menu-bar rectangle of the page window layout with
-// the title of sel's menu selected (-1, or an id whose menu has no title:
-// none), then the short name over its right end. Nothing while the menu bar
-// is hidden (option bit 14).
-void menuDrawBar(int sel);

@@ -1,4 +1,4 @@
-// Rendering menu records into cells, and the menu bar.
+// Rendering menu records into cells.
 #include <algorithm>
 #include <vector>
 
@@ -46,25 +46,4 @@ void menuRenderItem(const MenuItem& item, int n, bool selected, std::span<uint16
     }
   }
   if (parens) put(')', attr);
-}
-
-void menuDrawBar(int sel) {
-  if (winFlags() & cfgFlagMenuBarHidden) return;
-  const VidRect& bar = winLayout().menuBar;
-  const int width = bar.right - bar.left + 1;
-  if (width <= 0) return;
-  std::vector<uint16_t> row(width, vidCell(' ', winColor(clrMenuText)));
-  const int selMenu = sel >= 0 ? menuNumberOf(sel) : -1;
-  int pos = 1;
-  for (const MenuItem& m : menuTable()) {
-    if (menuIdOf(m) == menuEndId) break;
-    if (m.index != 0 || (m.flags & menuHidden)) continue;
-    const int field = static_cast<int>(strLength(m.text ? m.text : "")) + 1;
-    if (pos < width)
-      menuRenderItem(m, std::min(field, width - pos), m.menu == selMenu,
-                     std::span<uint16_t>(row).subspan(pos));
-    pos += field;
-  }
-  vidPutCells(bar.top, bar.left, width, row.data());
-  winDrawShortName();
 }

@@ -1,20 +1,17 @@
-// The page window's frame and everything on it: the title line, the short
-// name, the scroll bar and its thumb, the shadow; the page text in the text
-// area, scrolling and clearing it, the page transition; the colour set in
-// use; and the plain framed box that menus and dialogs use.
+// The toolkit's drawing basics: the live settings record whose colour table
+// and option flags every drawing obeys, the colour set in use, and the plain
+// framed box that menus and dialogs use.
 //
-// Everything here reads the page window layout (ui/winlayout.h) and the live
-// settings record (colour table and option flags) that the viewer hands over
-// with winSetSettings.
+// The page window itself (its frame, text area and layout) is the viewer's
+// (viewer/pagewin.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "config/settings.h"
+#include "ui/pageview.h"
 #include "ui/vid.h"
-#include "ui/winlayout.h"
 
 // ---- the live settings and the colours in use -----------------------------
 
@@ -33,91 +30,9 @@ std::span<const uint8_t, 8> winLineColors();
 
 // Copies a colour set (kColorCount entries) into the active table; with
 // option bit 15 runs the no-blink conversion on it; rebuilds the line
-// colours; when redraw is non-zero draws the frame and the menu bar.
-void winApplyColors(const uint8_t* set, int redraw);
-
-// ---- what the window asks of the layers above and below ------------------
-
-struct WinHooks {
-  // Recomputes the page window layout (the viewer's layout routine). Unset:
-  // the layout is used as it stands.
-  std::function<void()> layout;
-  // Draws the button bar. Unset: the row stays in the window colour.
-  std::function<void()> drawButtons;
-  // The page transition between two rectangles (kind 0..3, window colour).
-  // Unset: the text area is cleared.
-  std::function<void(int kind, VidRect from, VidRect to, uint8_t attr)> zoom;
-  // Line n of the current page as cells (character low byte, attribute
-  // high byte) with the eight line colours; width holds the room on entry and
-  // the line's length on return; non-zero result: no such line. Unset: the
-  // database kernel's line renderer.
-  std::function<int(int n, int& width, uint16_t* cells, const uint8_t* colours)> lineCells;
-  // A named value of the current page (0 when found). Unset: the kernel's.
-  std::function<int(char* out, const char* key, int room)> pageValue;
-};
-
-// Installs the hooks (replacing all of them).
-void winSetHooks(WinHooks hooks);
-
-// ---- the short name ------------------------------------------------------
-
-inline constexpr int winShortNameRoom = 50;
-
-// The database's short name (its ShortName value, at most 50 characters) or,
-// when isFileName, its file name, which is cut with three dots when drawn.
-void winSetShortName(const char* name, int isFileName);
-
-// Computes the short-name rectangle on the window's top row (right end of
-// the menu bar; in the top frame line right of the title when the menu bar
-// is hidden).
-void winPlaceShortName(VidRect& rect);
-
-// Draws the short name at the layout's short-name rectangle.
-void winDrawShortName();
-
-// ---- the frame -----------------------------------------------------------
-
-// The whole page window without its text: clears it, draws the menu bar, the
-// title line, the left and bottom frame, the scroll bar, the button bar and
-// the shadow; leaves the clip rectangle set to the text rectangle.
-void winDrawFrame();
-
-// The top frame line with the centred title between two tees, then the short
-// name. A title longer than text width - 2 characters is cut with "...".
-void winDrawTitle();
-
-// The right side of the frame: a plain line, or the scroll bar and its thumb.
-// Sets winPage().scrollable.
-void winDrawScrollBar();
-
-// The thumb's one-row rectangle for the current top line.
-void winThumbRect(VidRect& rect);
-
-// The thumb, or the track under it, at (col, row); nothing when the page is
-// not scrollable.
-void winDrawThumb(int col, int row);
-void winEraseThumb(int col, int row);
-
-// ---- the text area -------------------------------------------------------
-
-// Layout, title line, the page's Fill character, the text lines and the
-// scroll bar. Returns 1.
-int winDrawPage();
-
-// The visible lines into the text area.
-void winDrawLines();
-
-// Moves the text area by one line: down when dir is 1, else up; the line
-// that comes free is blank in the window colour. The caller draws it.
-void winScrollText(int dir);
-
-// Blanks the text area in the window colour.
-void winClearText();
-
-// The transition when a new page is shown: kind 0..4 (4: none), origin the
-// rectangle it starts from (the followed link), restore non-zero when the
-// page was reached by going back.
-void winPageEffect(int kind, VidRect origin, int restore);
+// colours; when a page view is given as redraw has it draw the frame and the
+// menu bar again (PageView::pageRedraw).
+void winApplyColors(const uint8_t* set, PageView* redraw);
 
 // ---- boxes ---------------------------------------------------------------
 

@@ -90,10 +90,10 @@ namespace {
 // The wait shared by zoneWaitInput (once = false: goes on after a press that
 // yielded nothing) and zoneWaitOnce (returns 0 for such a press, after the
 // buttons are up again, so that one press gives one 0).
-int zoneWait(std::span<Zone> table, const ZoneWaitHooks& hooks, bool once) {
+int zoneWait(std::span<Zone> table, ZoneWaiter& waiter, bool once) {
   if (!mouPresent()) {
     int key = kbdRead();
-    while (hooks.passOverResize && key == keyResize) key = kbdRead();
+    while (waiter.passOverResize && key == keyResize) key = kbdRead();
     return key;
   }
   for (;;) {
@@ -101,40 +101,39 @@ int zoneWait(std::span<Zone> table, const ZoneWaitHooks& hooks, bool once) {
     mouSetPtrChr(0);
     if (kbdPeek() != 0) {
       const int key = kbdRead();
-      if (hooks.passOverResize && key == keyResize) continue;
+      if (waiter.passOverResize && key == keyResize) continue;
       return key;
     }
     const int buttons = mouButtons();
     const int col = mouCol();
     const int row = mouRow();
     if (buttons == 2) {
-      const Zone whole = hooks.rightZone ? *hooks.rightZone : zoneWholeScreen();
+      const Zone whole = waiter.rightZone ? *waiter.rightZone : zoneWholeScreen();
       zoneTrack(whole, 2);
       mouWaitRelease();
       if (mouButtons() != 0) continue;  // ended by a key, which is read next
-      return hooks.rightCode;
+      return waiter.rightCode;
     }
     if (buttons != 0) {
-      const int r = hooks.dispatch ? hooks.dispatch(buttons, col, row)
-                                   : zoneDispatch(table, buttons, col, row, hooks.actions);
+      const int r = waiter.dispatch(table, buttons, col, row);
       if (r != 0) return r;
       if (once) {
         mouWaitRelease();
         return 0;
       }
-      if (hooks.afterPress) hooks.afterPress();
+      waiter.afterPress();
       continue;
     }
-    if (hooks.idle) hooks.idle(col, row);
+    waiter.idle(col, row);
   }
 }
 
 }  // namespace
 
-int zoneWaitInput(std::span<Zone> table, const ZoneWaitHooks& hooks) {
-  return zoneWait(table, hooks, false);
+int zoneWaitInput(std::span<Zone> table, ZoneWaiter& waiter) {
+  return zoneWait(table, waiter, false);
 }
 
-int zoneWaitOnce(std::span<Zone> table, const ZoneWaitHooks& hooks) {
-  return zoneWait(table, hooks, true);
+int zoneWaitOnce(std::span<Zone> table, ZoneWaiter& waiter) {
+  return zoneWait(table, waiter, true);
 }

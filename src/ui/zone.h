@@ -7,7 +7,7 @@
 // look-up of a press in a table and an input wait on a table in which a
 // waiting key always wins over the pointer. What a zone with the auto-repeat,
 // thumb or text-drag flag does is supplied by the table's owner through
-// ZoneActions.
+// ZoneActions; how a wait treats presses, through a ZoneWaiter.
 #pragma once
 
 #include <cstdint>
@@ -86,31 +86,40 @@ struct ZoneActions {
 int zoneDispatch(std::span<Zone> table, int buttons, int col, int row,
                  const ZoneActions* actions = nullptr);
 
-// How zoneWaitInput behaves on a given table.
-struct ZoneWaitHooks {
+// How zoneWaitInput behaves on a given table: the plain settings below, and
+// three steps the owner of the table may override (a dialog uses them as
+// they are; the page window overrides them).
+class ZoneWaiter {
+ public:
+  virtual ~ZoneWaiter() = default;
+
   int rightCode = zoneCodeRight;        // returned after a right-button press
   const Zone* rightZone = nullptr;      // tracked for the right button (null: whole screen)
   const ZoneActions* actions = nullptr; // for zoneDispatch
-  // A press of `buttons` at (col, row) other than the right button alone.
-  // Unset: zoneDispatch on the table with `actions`.
-  std::function<int(int buttons, int col, int row)> dispatch;
   // A screen resize (the key keyResize) is read and passed over: the wait
   // goes on and the resize stays pending (vidTakeResize).
   bool passOverResize = false;
-  // After a press that yielded 0 (a drag, a scroll or nothing hit).
-  std::function<void()> afterPress;
+
+  // A press of `buttons` at (col, row) other than the right button alone.
+  // Plain: zoneDispatch on the table with `actions`.
+  virtual int dispatch(std::span<Zone> table, int buttons, int col, int row) {
+    return zoneDispatch(table, buttons, col, row, actions);
+  }
+  // After a press that yielded 0 (a drag, a scroll or nothing hit). Plain:
+  // nothing.
+  virtual void afterPress() {}
   // No button down: the pointer is at (col, row). Polled on every turn.
-  std::function<void(int col, int row)> idle;
+  // Plain: nothing.
+  virtual void idle(int /*col*/, int /*row*/) {}
 };
 
 // Waits for a key or a mouse action on the table and returns a key code.
 // A waiting key always wins (kbdRead). The right button alone: the press is
-// tracked on the right zone, the release awaited and hooks.rightCode
-// returned. Any other press: hooks.dispatch (or zoneDispatch); a non-zero
-// result is returned, otherwise the wait goes on. Without a mouse this is
-// kbdRead.
-int zoneWaitInput(std::span<Zone> table, const ZoneWaitHooks& hooks);
+// tracked on the right zone, the release awaited and waiter.rightCode
+// returned. Any other press: waiter.dispatch; a non-zero result is returned,
+// otherwise the wait goes on. Without a mouse this is kbdRead.
+int zoneWaitInput(std::span<Zone> table, ZoneWaiter& waiter);
 
 // Like zoneWaitInput but returns 0 after a press that hit nothing instead of
 // waiting on (the dialogs' wait).
-int zoneWaitOnce(std::span<Zone> table, const ZoneWaitHooks& hooks);
+int zoneWaitOnce(std::span<Zone> table, ZoneWaiter& waiter);

@@ -12,6 +12,7 @@
 #include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/viewstate.h"
 
 namespace {
@@ -43,15 +44,14 @@ void drawAnnouncement(const PageInfo& info, bool continueLine) {
 }  // namespace
 
 void announcePage(bool timed) {
-  ViewState& vs = viewState();
   PageInfo info{};
   if (dbGetPageInfo(&info) != dbOk) {
     pageLayout();
     return;
   }
   if (info.flags & dbPagePicture) {
-    if (vs.announcePicture) vs.announcePicture(timed);
-    if (vs.historyDrop) vs.historyDrop();
+    viewPageView().announcePicture(timed);
+    viewPageView().historyDrop();
     if (kbdWaiting()) kbdRead();
     pageLayout();
     return;

@@ -10,7 +10,7 @@
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/menu.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
 
 namespace {
 

@@ -6,10 +6,11 @@
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/vid.h"
-#include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/cmd_table.h"
 #include "viewer/layout.h"
+#include "viewer/pageview_viewer.h"
+#include "viewer/pagewin.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 
@@ -66,7 +67,7 @@ int cmdLoop(int code) {
   for (;;) {
     // A resize that came while a box or a pop-up page was open: the window
     // follows the screen before anything is drawn in it again.
-    if (viewTakeResize() && viewWindowFits()) winDrawFrame();
+    if (viewTakeResize() && viewWindowFits()) winDrawFrame(viewPageView());
     pageLayout();
     if (const CmdEntry* cmd = cmdFind(code)) {
       const std::optional<int> next = runCommand(*cmd, vs);

@@ -7,8 +7,8 @@
 #include "ui/kbd.h"
 #include "ui/vid.h"
 #include "viewer/buttons.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/viewstate.h"
-#include "viewer/zoom.h"
 
 namespace {
 
@@ -79,17 +79,9 @@ void pageLayout() {
   winPlaceShortName(lay.shortName);
   vidSetClip(lay.text);
   mouSetLimits(0, cols - 1, 0, rows - 1);
-  if (vs.rebuildZones) vs.rebuildZones();
+  viewPageView().rebuildZones();
 }
 
 int pageScrollable() {
   return winPage().totalLines > winLayout().visibleLines ? 1 : 0;
-}
-
-WinHooks viewWinHooks() {
-  WinHooks h;
-  h.layout = [] { pageLayout(); };
-  h.drawButtons = [] { btnDraw(); };
-  h.zoom = [](int kind, VidRect from, VidRect to, uint8_t attr) { zoomEffect(kind, from, to, attr); };
-  return h;
 }

@@ -1,8 +1,8 @@
+#include "viewer/pagewin.h"
 // The page window layout: where the text, the scroll bar and the two bars of
 // the viewer's window lie for the current settings, window and page.
 #pragma once
 
-#include "ui/win.h"
 
 // Recomputes the page window layout (winLayout()) from the live settings'
 // window and option flags and the current page, which it reads again into
@@ -14,7 +14,3 @@ void pageLayout();
 
 // 1 when the current page has more lines than the window shows.
 int pageScrollable();
-
-// The window hooks the viewer supplies: the layout, the button bar and the
-// page transition. The caller may add the others before winSetHooks.
-WinHooks viewWinHooks();

@@ -6,8 +6,8 @@
 
 #include "config/settings.h"
 #include "ui/kbdkeys.h"
-#include "ui/win.h"
 #include "viewer/layout.h"
+#include "viewer/pagewin.h"
 #include "viewer/scroll.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "kernel/db.h"
-#include "ui/win.h"
 #include "viewer/layout.h"
+#include "viewer/pageview_viewer.h"
+#include "viewer/pagewin.h"
 
 void scrollOneLine(int dir) {
   WinLayout& lay = winLayout();
@@ -26,5 +27,5 @@ void scrollOneLine(int dir) {
 
 void scrollRedraw() {
   winClearText();
-  winDrawPage();
+  winDrawPage(viewPageView());
 }

@@ -4,9 +4,10 @@
 #include <algorithm>
 
 #include "features/history.h"
-#include "ui/winlayout.h"
 #include "viewer/cmd.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/viewstate.h"
+#include "viewer/winlayout.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void viewPush(int code, int link, int topLine, int kind, const VidRect* rect) {
 }
 
 int viewPop() {
-  histPop();
+  histPop(viewPageView());
   syncNewest();
   return viewState().newest.code;
 }

@@ -1,6 +1,6 @@
-// Starting and closing the viewer: the live settings, the hooks that tie the
-// toolkit, the file opening and the pointer zones to the page viewer, and
-// the start database with its home page.
+// Starting and closing the viewer: the live settings, the page view through
+// which the toolkit, the file opening and the pointer zones reach the page
+// viewer, and the start database with its home page.
 #include <cstring>
 #include <vector>
 
@@ -11,15 +11,17 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
-#include "ui/win.h"
-#include "ui/zone_page.h"
+#include "viewer/pagewin.h"
+#include "viewer/zone_page.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/scroll.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
+#include "viewer/zoom.h"
 
 namespace {
 
@@ -36,51 +38,64 @@ void setShortName() {
   winSetShortName(file, 1);
 }
 
+}  // namespace
+
+// ---- the viewer's page view ------------------------------------------------
+
+void ViewerPageView::pageLayout() { ::pageLayout(); }
+void ViewerPageView::pageDrawButtons() { btnDraw(); }
+bool ViewerPageView::pageZoom(int kind, VidRect from, VidRect to, uint8_t attr) {
+  zoomEffect(kind, from, to, attr);
+  return true;
+}
+
+int ViewerPageView::linkVisible(int n) { return ::linkVisible(n); }
+int ViewerPageView::linkFirstVisible() {
+  LinkRec r{};
+  return ::linkFirstVisible(&r);
+}
+int ViewerPageView::linkLastVisible() {
+  LinkRec r{};
+  return ::linkLastVisible(&r);
+}
+VidRect ViewerPageView::linkRect(int n) {
+  VidRect r{};
+  ::linkRect(n, &r);
+  return r;
+}
+void ViewerPageView::drawLinkCursor(int n, int on) { ::drawLinkCursor(n, on); }
+void ViewerPageView::linkTaken(int n) { viewState().cursor = n; }
+void ViewerPageView::scrollOneLine(int dir) { ::scrollOneLine(dir); }
+void ViewerPageView::rebuildZones() { zoneBuild(); }
+
+Settings* ViewerPageView::liveSettings() { return &viewState().live; }
+
 // What a change of the current file resets in the viewer.
-void fileChanged() {
+void ViewerPageView::fileChanged() {
   ViewState& vs = viewState();
   vs.page = PageInfo{};
   vs.page.title = "";
   vs.cursor = -1;
-  pageLayout();
+  ::pageLayout();
   btnBuild();
   viewSetZoneButtons();
   setShortName();
 }
 
-void installHooks() {
-  ViewState& vs = viewState();
-  winSetSettings(&vs.live);
-  winSetHooks(viewWinHooks());
-  vs.rebuildZones = [] { zoneBuild(); };
-  vs.historyDrop = [] { viewPop(); };
+void ViewerPageView::historyDrop() { viewPop(); }
 
-  ZonePageHooks z;
-  z.linkVisible = [](int n) { return linkVisible(n); };
-  z.linkFirstVisible = [] {
-    LinkRec r{};
-    return linkFirstVisible(&r);
-  };
-  z.linkLastVisible = [] {
-    LinkRec r{};
-    return linkLastVisible(&r);
-  };
-  z.linkRect = [](int n) {
-    VidRect r{};
-    linkRect(n, &r);
-    return r;
-  };
-  z.drawLinkCursor = [](int n, int on) { drawLinkCursor(n, on); };
-  z.linkTaken = [](int n) { viewState().cursor = n; };
-  z.scrollOneLine = [](int dir) { scrollOneLine(dir); };
-  zonePageSetHooks(std::move(z));
-
-  FileOpenHooks f;
-  f.live = &vs.live;
-  f.fileChanged = fileChanged;
-  f.layout = [] { pageLayout(); };
-  fileSetHooks(std::move(f));
+ViewerPageView& viewerPageView() {
+  static ViewerPageView view;  // stateless: every call reaches the viewer's own state
+  return view;
 }
+
+PageView& viewPageView() {
+  static PlainPageView plain;  // stateless: the plain behaviour of every step
+  PageView* view = viewState().view;
+  return view ? *view : plain;
+}
+
+namespace {
 
 // Opens the start database named in the live record and loads its home page.
 int openStartDatabase() {
@@ -92,7 +107,7 @@ int openStartDatabase() {
   if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  if (const int rc = databaseOpen(path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(), path); rc != dbOk) return rc;
   pageLayout();
   const VidRect& w = winLayout().window;
   if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;
@@ -123,7 +138,8 @@ int viewerInit(const Settings& start) {
   vidSetSnow(vs.live.flags & cfgFlagCgaSnow ? 1 : 0);
   vidInit();
   sndSetBeepDisable(vs.live.flags & cfgFlagBeepOff ? 1 : 0);
-  installHooks();
+  winSetSettings(&vs.live);
+  vs.view = &viewerPageView();
   const int rc = openStartDatabase();
   if (rc != viewOk) {
     dbClose();

@@ -9,13 +9,14 @@
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
-#include "ui/win.h"
-#include "ui/zone_page.h"
+#include "viewer/pagewin.h"
+#include "viewer/zone_page.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
 #include "viewer/cmd_table.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
+#include "viewer/pageview_viewer.h"
 #include "viewer/popup.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -161,7 +162,7 @@ int pageInput(ViewState& vs) {
   winDrawScrollBar();
   drawLinkCursor(vs.cursor, 1);
   const int was = vs.cursor;
-  const int key = zoneWaitInput(vs.cursor);
+  const int key = zoneWaitInput(viewPageView(), vs.cursor);
   drawLinkCursor(was, 0);
   if (vs.cursor != was) drawLinkCursor(vs.cursor, 0);
   viewCheckResize();
@@ -211,8 +212,8 @@ int showPage(int code) {
   WinLayout& lay = winLayout();
   lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine() : 0);
   if (fits) {
-    winPageEffect(vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
-    winDrawPage();
+    winPageEffect(viewPageView(), vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
+    winDrawPage(viewPageView());
   }
   return pageKeyLoop(code);
 }

@@ -8,10 +8,11 @@
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/vid.h"
-#include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
+#include "viewer/pageview_viewer.h"
+#include "viewer/pagewin.h"
 #include "viewer/viewstate.h"
 
 namespace {
@@ -56,8 +57,8 @@ bool viewWindowFits() {
 void viewRedraw() {
   ViewState& vs = viewState();
   pageLayout();
-  winDrawFrame();
-  winDrawPage();
+  winDrawFrame(viewPageView());
+  winDrawPage(viewPageView());
   if (!linkVisible(vs.cursor)) {
     LinkRec rec{};
     vs.cursor = linkFirstVisible(&rec);

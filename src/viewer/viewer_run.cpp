@@ -6,11 +6,12 @@
 #include "ui/errbox.h"
 #include "ui/kbd.h"
 #include "ui/vid.h"
-#include "ui/win.h"
 #include "viewer/announce.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
+#include "viewer/pageview_viewer.h"
+#include "viewer/pagewin.h"
 #include "viewer/popup.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -43,7 +44,7 @@ int runFrom(int code) {
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
   dbClose();
-  if (const int rc = databaseOpen(path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(), path); rc != dbOk) return rc;
 
   if (code == viewCmdBack) {
     code = viewPop();
@@ -70,7 +71,7 @@ int runFrom(int code) {
     viewTakeResize();
     pageLayout();
     if (!windowCoversScreen()) vidRestoreScreen(0);
-    if (viewWindowFits()) winDrawFrame();
+    if (viewWindowFits()) winDrawFrame(viewPageView());
     code = dbTopicHome;
     if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
     dbGetPageInfo(&info);
@@ -80,7 +81,7 @@ int runFrom(int code) {
   winApplyColors(vs.live.colors, 0);
   pageLayout();
   const bool fits = viewWindowFits();
-  if ((info.flags & dbPagePicture) == 0 && fits) winDrawFrame();
+  if ((info.flags & dbPagePicture) == 0 && fits) winDrawFrame(viewPageView());
   if (info.flags & dbPagePopup) {
     // A pop-up page first: shown over the empty window, then back.
     if (fits) popupPage();

@@ -2,10 +2,10 @@
 #include <algorithm>
 
 #include "kernel/db.h"
-#include "ui/winlayout.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
+#include "viewer/winlayout.h"
 
 int viewTopicLookup(const char* text, bool zoom) {
   if (!text || !*text) return dbTopicNotFound;

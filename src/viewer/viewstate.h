@@ -3,8 +3,8 @@
 // write. There is one viewer, so there is one record (viewState()).
 //
 // The page window layout itself (window, text and bar rectangles, visible
-// lines, text width, top line, last top line) is the toolkit's record
-// winLayout() (ui/winlayout.h); the viewer fills it with pageLayout
+// lines, text width, top line, last top line) is the page window's record
+// winLayout() (viewer/winlayout.h); the viewer fills it with pageLayout
 // (viewer/layout.h) and keeps the top line there. The live settings record
 // below is the one the toolkit draws with (winSetSettings).
 //
@@ -12,13 +12,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "config/settings.h"
 #include "features/history.h"
 #include "kernel/db.h"
+#include "ui/pageview.h"
 #include "ui/vid.h"
-#include "ui/winlayout.h"
+#include "viewer/winlayout.h"
 
 // ---- button bar -------------------------------------------------------------
 
@@ -89,15 +89,10 @@ struct ViewState {
   // The button table of the open database (default bar until btnBuild).
   ViewButtons buttons{};
 
-  // Rebuilds the page window's pointer zones from the layout; pageLayout
-  // calls it last. Unset: nothing (no pointer zones).
-  std::function<void()> rebuildZones;
-  // Shows the current picture page as an announcement: no title; without
-  // the continue line when timed. Unset: picture announcements show nothing.
-  std::function<void(bool timed)> announcePicture;
-  // Drops the history entry pushed for the page just shown (the history
-  // pop). Unset: nothing.
-  std::function<void()> historyDrop;
+  // The page view the viewer draws, waits and opens files through
+  // (viewPageView); viewerInit sets it to the viewer's own. Null: the plain
+  // page view (no pointer zones, no picture announcements, no history pop).
+  PageView* view = nullptr;
 };
 
 inline ViewState& viewState() {

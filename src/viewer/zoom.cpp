@@ -6,7 +6,7 @@
 
 #include "config/settings.h"
 #include "ui/kbd.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ struct BookmarkTest : FeatureTest {
     const std::string d = dir("d");
     guide = writeDb(d, "guide.tmb", "Guide");
     other = writeDb(d, "other.tmb", "Other");
-    ASSERT_EQ(databaseOpen(guide.c_str()), 0);
+    ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
   }
   static std::string itemText(int n) {
     const MenuItem* item = menuFind(menuBookmarkFirst + n - 1);
@@ -117,11 +117,11 @@ TEST_F(BookmarkTest, SlotsOfOneDatabaseDoNotAppearInAnother) {
   ASSERT_EQ(bookmarkPlace(3, 1, 0, "Guide page 1"), 0);
   ASSERT_EQ(fileListAdd("Guide", guide.c_str(), 1000, fileKindDatabase), 0);
   ASSERT_EQ(fileListAdd("Other", other.c_str(), 1000, fileKindDatabase), 1);
-  ASSERT_EQ(fileOpenEntry(1), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 1), 0);
   EXPECT_FALSE(bookmarkIsSet(3));
   EXPECT_EQ(itemText(3), kBookmarkUnused);
   ASSERT_EQ(bookmarkPlace(4, 2, 0, "Other page 2"), 0);
-  ASSERT_EQ(fileOpenEntry(0), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 0), 0);
   EXPECT_TRUE(bookmarkIsSet(3));
   EXPECT_FALSE(bookmarkIsSet(4));
   const std::string text = readFile(ini_);

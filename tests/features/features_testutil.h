@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -32,7 +33,6 @@
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
-#include "ui/winlayout.h"
 
 namespace ftest {
 
@@ -124,6 +124,29 @@ class HeapHog {
   std::vector<void*> blocks_;
 };
 
+// The viewer's side of opening a file: each step that is given runs the
+// test's function; the links and the scroll are never asked for here.
+struct FeaturePageView : PageView {
+  Settings* live = nullptr;
+  std::function<void()> fileChangedFn;
+  std::function<void()> layout;
+  std::function<VidRect()> window;
+  std::function<void()> redraw;
+
+  Settings* liveSettings() override { return live; }
+  void fileChanged() override {
+    if (fileChangedFn) fileChangedFn();
+  }
+  void pageLayout() override {
+    if (layout) layout();
+  }
+  VidRect pageWindow() override { return window ? window() : VidRect{}; }
+  void pageRedraw() override {
+    if (redraw) redraw();
+  }
+  void scrollOneLine(int) override {}
+};
+
 class FeatureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,27 +167,12 @@ class FeatureTest : public ::testing::Test {
     ini_ = root_ + "/cfg/TAMBO.INI";
     strCopyMax(cfgStrings.iniPath, ini_.c_str(), kIniPathRoom);
     fileOpenReset();
-    FileOpenHooks hooks;
-    hooks.live = &live_;
-    hooks.fileChanged = [this] { ++fileChanges_; };
-    hooks.layout = [this] {
-      ++layouts_;
-      WinLayout& l = winLayout();
-      const VidRect w = window_;
-      l.window = w;
-      l.menuBar = VidRect{w.left, w.top, w.right, w.top};
-      l.buttonBar = VidRect{w.left, w.bottom, w.right, w.bottom};
-      l.text = VidRect{static_cast<std::uint8_t>(w.left + 1), static_cast<std::uint8_t>(w.top + 2),
-                       static_cast<std::uint8_t>(w.right - 1),
-                       static_cast<std::uint8_t>(w.bottom - 2)};
-      l.scrollBar = VidRect{w.right, static_cast<std::uint8_t>(w.top + 1), w.right,
-                            static_cast<std::uint8_t>(w.bottom - 1)};
-      l.textTop = l.text.top;
-      l.textLeft = l.text.left;
-      l.textWidth = static_cast<std::uint16_t>(l.text.right - l.text.left + 1);
-      l.visibleLines = static_cast<std::uint16_t>(l.text.bottom - l.text.top + 1);
-    };
-    fileSetHooks(std::move(hooks));
+    view_.live = &live_;
+    view_.fileChangedFn = [this] { ++fileChanges_; };
+    // The page window drawn again: its rectangle in the text colour.
+    view_.redraw = [this] { vidFillRect(window_, vidCell(' ', winColor(clrText))); };
+    view_.layout = [this] { ++layouts_; };
+    view_.window = [this] { return window_; };
     fileSearchListSet("");
   }
 
@@ -227,6 +235,7 @@ class FeatureTest : public ::testing::Test {
   VidRect window_{0, 0, 79, 24};
   int fileChanges_ = 0;
   int layouts_ = 0;
+  FeaturePageView view_;
   int reports_ = 0;
 };
 

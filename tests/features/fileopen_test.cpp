@@ -30,7 +30,7 @@ TEST_F(FileOpenTest, DatabaseBecomesTheCurrentFileWithItsSettings) {
   ASSERT_EQ(dbProbe(guide.c_str(), &need, nullptr), dbOk);
   ASSERT_EQ(fileListAdd("Guide", guide.c_str(), need, fileKindDatabase), 0);
 
-  ASSERT_EQ(fileOpenEntry(0), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 0), 0);
   const CurrentFile& f = fileCurrent();
   EXPECT_TRUE(f.open);
   EXPECT_STREQ(f.name, "Guide");
@@ -47,7 +47,7 @@ TEST_F(FileOpenTest, DatabaseBecomesTheCurrentFileWithItsSettings) {
 }
 
 TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
-  ASSERT_EQ(databaseOpen(guide.c_str()), 0);
+  ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
   std::filesystem::create_directories(ini_.substr(0, ini_.rfind('/')));
   writeFile(ini_, "[notes.txt (text)]\nvidBlackAndWhite=1\n");
   std::uint16_t need = 0;
@@ -55,7 +55,7 @@ TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
   ASSERT_EQ(isTextFile(notes.c_str(), &need, title), 0);
   ASSERT_EQ(fileListAdd(title, notes.c_str(), need, fileKindText), 0);
 
-  ASSERT_EQ(fileOpenEntry(0), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 0), 0);
   const CurrentFile& f = fileCurrent();
   EXPECT_STREQ(f.name, "notes.txt (text)");
   EXPECT_STREQ(f.path, notes.c_str());
@@ -70,11 +70,11 @@ TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
 }
 
 TEST_F(FileOpenTest, TooLargeIsRefusedWithoutClosingAnything) {
-  ASSERT_EQ(databaseOpen(guide.c_str()), 0);
+  ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
   const std::string big = writeDb(dir("e"), "big.tmb", "Big");
   ASSERT_EQ(fileListAdd("Big", big.c_str(), 60000, fileKindDatabase), 0);
   live_.kernelMemSize = 50000;
-  EXPECT_EQ(fileOpenEntry(0), fileTooLarge);
+  EXPECT_EQ(fileOpenEntry(view_, 0), fileTooLarge);
   EXPECT_STREQ(fileCurrent().name, "Guide");
   DbInfo info{};
   ASSERT_EQ(dbGetInfo(&info), dbOk);
@@ -83,15 +83,15 @@ TEST_F(FileOpenTest, TooLargeIsRefusedWithoutClosingAnything) {
 }
 
 TEST_F(FileOpenTest, FailedOpenLeavesNoCurrentFile) {
-  ASSERT_EQ(databaseOpen(guide.c_str()), 0);
+  ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
   const std::string bad = dir("e") + "bad.tmb";
   writeFile(bad, "YqK! not really");
   ASSERT_EQ(fileListAdd("Bad", bad.c_str(), 10, fileKindDatabase), 0);
-  EXPECT_NE(fileOpenEntry(0), 0);
+  EXPECT_NE(fileOpenEntry(view_, 0), 0);
   EXPECT_FALSE(fileCurrent().open);
   EXPECT_EQ(fileCurrentIndex(), -1);
-  EXPECT_EQ(fileOpenEntry(5), dbNotFound);
-  EXPECT_EQ(textFileOpen(-1), dbNotFound);
+  EXPECT_EQ(fileOpenEntry(view_, 5), dbNotFound);
+  EXPECT_EQ(textFileOpen(view_, -1), dbNotFound);
 }
 
 TEST_F(FileOpenTest, SmallWindowStandsOnTheSavedForegroundScreen) {
@@ -100,7 +100,7 @@ TEST_F(FileOpenTest, SmallWindowStandsOnTheSavedForegroundScreen) {
   for (int r = 0; r < 25; ++r) vidPutStr(std::string(80, 'x').c_str(), r, 0, 0x07);
   window_ = VidRect{10, 5, 69, 19};
   ASSERT_EQ(fileListAdd("Guide", guide.c_str(), 100, fileKindDatabase), 0);
-  ASSERT_EQ(fileOpenEntry(0), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 0), 0);
   EXPECT_EQ(screen_.row(0), std::string(80, 'F'));
   EXPECT_EQ(screen_.row(12, 0, 9), std::string(10, 'F'));
   EXPECT_EQ(screen_.row(24), std::string(80, 'F'));

@@ -21,7 +21,7 @@ struct HistoryTest : FeatureTest {
   void SetUp() override {
     FeatureTest::SetUp();
     guide = writeDb(dir("d"), "guide.tmb", "Guide");
-    ASSERT_EQ(databaseOpen(guide.c_str()), 0);
+    ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
   }
 };
 
@@ -44,7 +44,7 @@ TEST_F(HistoryTest, PopGivesTheLastPushedThenGoesDownToEntryZeroAndStays) {
   histPush(7, 3, 12, 3, &link);
   EXPECT_EQ(histNewest().kind, 3);
 
-  EXPECT_EQ(histPop(), 0);
+  EXPECT_EQ(histPop(view_), 0);
   const HistRec& e = histNewest();
   EXPECT_EQ(e.code, 7);
   EXPECT_EQ(e.link, 3);
@@ -54,12 +54,12 @@ TEST_F(HistoryTest, PopGivesTheLastPushedThenGoesDownToEntryZeroAndStays) {
   EXPECT_EQ(e.rect.bottom, 6);
   EXPECT_EQ(histCount(), 2);
 
-  histPop();
+  histPop(view_);
   EXPECT_EQ(histNewest().code, -8);
-  histPop();
+  histPop(view_);
   EXPECT_EQ(histNewest().code, -2);
   EXPECT_EQ(histCount(), 0);
-  histPop();  // at the bottom: entry 0 again
+  histPop(view_);  // at the bottom: entry 0 again
   EXPECT_EQ(histNewest().code, -2);
   EXPECT_EQ(histNewest().topLine, -1);
   EXPECT_EQ(histCount(), 0);
@@ -82,12 +82,12 @@ TEST_F(HistoryTest, PushWithoutAListableDatabaseLeavesTheViewerWhenPopped) {
   histPush(5, 1, 2, 0);
   EXPECT_EQ(histEntry(0)->database, -1);
   EXPECT_EQ(histEntry(0)->code, -2);
-  EXPECT_EQ(histPop(), 0);
+  EXPECT_EQ(histPop(view_), 0);
   EXPECT_EQ(histNewest().code, -2);
 }
 
 TEST_F(HistoryTest, PopWithoutTableAndPushWithoutMemoryDoNothing) {
-  EXPECT_EQ(histPop(), 0);
+  EXPECT_EQ(histPop(view_), 0);
   EXPECT_EQ(histCount(), 0);
   EXPECT_EQ(histEntry(0), nullptr);
   ftest::HeapHog hog;
@@ -103,17 +103,17 @@ TEST_F(HistoryTest, PoppingIntoAnotherDatabaseReopensItFirst) {
   histPush(2, 1, 5, 0);  // a page of Guide
   ASSERT_EQ(fileListAdd("Other", other.c_str(), fileListNeed(0), fileKindDatabase), 1);
   ASSERT_EQ(fileListAdd("Guide", guide.c_str(), 0, fileKindDatabase), 0);
-  ASSERT_EQ(fileOpenEntry(1), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 1), 0);
   EXPECT_STREQ(fileCurrent().name, "Other");
   const int changes = fileChanges_;
   histPush(1, 0, 0, 0);  // a page of Other
 
-  EXPECT_EQ(histPop(), 0);
+  EXPECT_EQ(histPop(view_), 0);
   EXPECT_EQ(histNewest().code, 1);
   EXPECT_STREQ(fileCurrent().name, "Other");  // same database: not reopened
   EXPECT_EQ(fileChanges_, changes);
 
-  EXPECT_EQ(histPop(), 0);
+  EXPECT_EQ(histPop(view_), 0);
   EXPECT_EQ(histNewest().code, 2);
   EXPECT_EQ(histNewest().database, 0);
   EXPECT_STREQ(fileCurrent().name, "Guide");
@@ -129,9 +129,9 @@ TEST_F(HistoryTest, PopReportsAFailedReopen) {
   const std::string other = writeDb(dir("e"), "other.tmb", "Other");
   histPush(3, 0, 0, 0);  // Guide
   ASSERT_EQ(fileListAdd("Other", other.c_str(), fileListNeed(0), fileKindDatabase), 1);
-  ASSERT_EQ(fileOpenEntry(1), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 1), 0);
   std::filesystem::remove(guide);
-  EXPECT_EQ(histPop(), dbFileError);
+  EXPECT_EQ(histPop(view_), dbFileError);
   EXPECT_EQ(histNewest().code, 3);
   EXPECT_FALSE(fileCurrent().open);
 }

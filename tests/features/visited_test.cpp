@@ -42,10 +42,10 @@ TEST_F(FeatureTest, EntriesNameTheirDatabaseThroughTheFileList) {
   const std::string d = dir("d");
   const std::string guide = writeDb(d, "guide.tmb", "Guide");
   const std::string other = writeDb(d, "other.tmb", "Other");
-  ASSERT_EQ(databaseOpen(guide.c_str()), 0);
+  ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
   visitedAdd(0, "Guide page 0");
   ASSERT_EQ(fileListAdd("Other", other.c_str(), 1000, fileKindDatabase), 1);
-  ASSERT_EQ(fileOpenEntry(1), 0);
+  ASSERT_EQ(fileOpenEntry(view_, 1), 0);
   visitedAdd(1, "Other page 1");
   EXPECT_EQ(visitedDatabase(0), 0);
   EXPECT_EQ(visitedDatabase(1), 1);

@@ -21,7 +21,7 @@
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "ui/zone_page.h"
+#include "viewer/zone_page.h"
 #include "viewer/viewstate.h"
 
 // The environment guard of the feature tests.

@@ -1,4 +1,4 @@
-// The menu bar and the rendering of menu records, on the headless screen.
+// The rendering of menu records, on the headless screen.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,17 +20,10 @@ class MenuBar : public ::testing::Test {
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     live_.flags = 0;
     winSetSettings(&live_);
-    WinLayout lay;
-    lay.window = VidRect{0, 0, 79, 24};
-    lay.menuBar = VidRect{0, 0, 79, 0};
-    winLayout() = lay;
-    winSetShortName("GUIDE", 0);
-    winPlaceShortName(winLayout().shortName);
   }
   void TearDown() override {
     menuTableReset();
     winSetSettings(nullptr);
-    winSetShortName("", 0);
   }
   // The cells of one record rendered into n cells.
   std::string render(int id, int n, bool selected, std::string* attrs = nullptr) {
@@ -44,38 +37,6 @@ class MenuBar : public ::testing::Test {
   HeadlessScreen screen_;
   Settings live_;
 };
-
-TEST_F(MenuBar, TitlesFromCellOneThenTheShortName) {
-  menuDrawBar(-1);
-  EXPECT_EQ(screen_.row(0), "  File  Configure  Goto  Help" + std::string(43, ' ') +
-                                "│ GUIDE ");
-  EXPECT_EQ(screen_.attrRow(0), runs({{2, 0x70}, {1, 0x71}, {5, 0x70}, {1, 0x71}, {10, 0x70},
-                                      {1, 0x71}, {5, 0x70}, {1, 0x71}, {46, 0x70}, {1, 0x71},
-                                      {7, 0x71}}));
-}
-
-TEST_F(MenuBar, SelectedTitleInTheSelectionColour) {
-  menuDrawBar(0x0502);  // an item of Goto selects Goto's title
-  // Goto's field is cells 18..23.
-  EXPECT_EQ(screen_.attrRow(0, 16, 25), runs({{2, 0x70}, {6, 0x0F}, {1, 0x70}, {1, 0x71}}));
-  menuDrawBar(0x0600);  // a submenu has no title: nothing selected
-  EXPECT_EQ(screen_.attrRow(0, 18, 23), runs({{1, 0x70}, {1, 0x71}, {4, 0x70}}));
-}
-
-TEST_F(MenuBar, DatabaseMenuTitleComesBeforeHelp) {
-  MenuItem* title = menuFind(0x0800);
-  title->flags = 0;
-  title->text = "&Tools";
-  title->hot = 'T';
-  menuDrawBar(-1);
-  EXPECT_EQ(screen_.row(0, 0, 35), "  File  Configure  Goto  Tools  Help");
-}
-
-TEST_F(MenuBar, NothingWhileTheMenuBarIsHidden) {
-  live_.flags = cfgFlagMenuBarHidden;
-  menuDrawBar(-1);
-  EXPECT_EQ(screen_.row(0), std::string(80, ' '));
-}
 
 TEST_F(MenuBar, RenderingItems) {
   std::string attrs;

@@ -77,11 +77,11 @@ TEST_F(Announce, PictureGoesToThePictureDisplay) {
   openAnnouncement(dbwPageAnnounce | dbwPagePicture);
   int shown = 0, dropped = 0;
   bool timedSeen = false;
-  viewState().announcePicture = [&](bool timed) {
+  view_.announcePictureFn = [&](bool timed) {
     ++shown;
     timedSeen = timed;
   };
-  viewState().historyDrop = [&] { ++dropped; };
+  view_.historyDropFn = [&] { ++dropped; };
   screen.keys("x");
   announcePage(true);
   EXPECT_EQ(shown, 1);

@@ -20,10 +20,12 @@
 #include "ui/dlg.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
 #include "viewer/buttons.h"
 #include "viewer/layout.h"
+#include "viewer/pagewin.h"
 #include "viewer/viewstate.h"
+#include "viewer/zoom.h"
+#include "pageview_fake.h"
 
 namespace vtest {
 
@@ -78,14 +80,20 @@ class ViewerTest : public ::testing::Test {
     s.window = CfgWindow{0, 0, 25, 80};
     winSetSettings(&s);
     winApplyColors(nullptr, 0);
-    winSetHooks(viewWinHooks());
+    // The window steps the viewer supplies: the layout, the button bar and
+    // the page transition.
+    view_.layout = [] { pageLayout(); };
+    view_.drawButtons = [] { btnDraw(); };
+    view_.zoom = [](int kind, VidRect from, VidRect to, uint8_t attr) {
+      zoomEffect(kind, from, to, attr);
+    };
+    viewState().view = &view_;
     winLayout() = WinLayout{};
   }
 
   void TearDown() override {
     dbClose();
     dbResetKernel();
-    winSetHooks(WinHooks{});
     winSetSettings(nullptr);
     viewState() = ViewState{};
     if (!path_.empty()) unlink(path_.c_str());
@@ -114,9 +122,11 @@ class ViewerTest : public ::testing::Test {
 
   // The page window as the user sees it: frame, lines, scroll bar.
   void drawWindow() {
-    winDrawFrame();
-    winDrawPage();
+    winDrawFrame(view_);
+    winDrawPage(view_);
   }
+
+  FakePageView view_;
 
  private:
   std::string path_;

@@ -109,7 +109,7 @@ TEST_F(Layout, NoTitlePageShowsNoTitle) {
 
 TEST_F(Layout, ZonesRebuiltAfterEveryLayout) {
   int rebuilt = 0;
-  viewState().rebuildZones = [&] { ++rebuilt; };
+  view_.rebuildZonesFn = [&] { ++rebuilt; };
   PageBuilder p(3);
   openPage(p.page);
   pageLayout();

@@ -29,7 +29,7 @@
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
-#include "ui/zone_page.h"
+#include "viewer/zone_page.h"
 #include "viewer/cmd.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -102,7 +102,6 @@ class ViewerLoop : public ::testing::Test {
     visitedClear();
     fileListClear();
     fileOpenReset();
-    winSetHooks(WinHooks{});
     winSetSettings(nullptr);
     viewState() = ViewState{};
     std::error_code ec;

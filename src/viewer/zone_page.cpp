@@ -1,7 +1,7 @@
 // The page window's zone table and what its zones do: building it from the
 // layout, the viewer's input wait, auto-repeat on the scroll bar, dragging
 // the thumb and the text, and the link under the pointer.
-#include "ui/zone_page.h"
+#include "viewer/zone_page.h"
 
 #include <algorithm>
 #include <array>
@@ -10,14 +10,13 @@
 
 #include "config/settings.h"
 #include "ui/kbd.h"
-#include "ui/win.h"
-#include "ui/winlayout.h"
+#include "viewer/pagewin.h"
+#include "viewer/winlayout.h"
 
 namespace {
 
 struct ZonePageModule {
   std::array<Zone, zonePageCount + 1> table{};
-  ZonePageHooks hooks;
   std::vector<ZoneButton> buttons;
   bool built = false;
   // The top line at which zone 1 got its rectangle: once the page has
@@ -43,54 +42,17 @@ bool pageScrollable() { return winPage().totalLines > winLayout().visibleLines; 
 // outside the zone would (the key stays in the buffer for the loop).
 bool pressGoesOn(int buttons) { return mouButtons() == buttons && kbdPeek() == 0; }
 
-// ---- the viewer's link operations, or what a page without links does ----
+// ---- the view's link operations, guarded against "no link" (-1) --------
 
-int linkVisible(int n) {
-  const auto& h = zp().hooks;
-  return n >= 0 && h.linkVisible ? h.linkVisible(n) : 0;
-}
-int linkFirstVisible() {
-  const auto& h = zp().hooks;
-  return h.linkFirstVisible ? h.linkFirstVisible() : -1;
-}
-int linkLastVisible() {
-  const auto& h = zp().hooks;
-  return h.linkLastVisible ? h.linkLastVisible() : -1;
-}
-VidRect linkRect(int n) {
-  const auto& h = zp().hooks;
-  return h.linkRect ? h.linkRect(n) : VidRect{};
-}
-void drawLinkCursor(int n, int on) {
-  const auto& h = zp().hooks;
-  if (h.drawLinkCursor && n >= 0) h.drawLinkCursor(n, on);
-}
-
-// The plain one-line scroll: the top line moves by dir, the text area
-// scrolls and the one line that comes free is drawn by the window's line
-// renderer (all lines are redrawn, which gives the same cells).
-void plainScrollOneLine(int dir) {
-  WinLayout& lay = winLayout();
-  if (!pageScrollable()) return;
-  if (dir == 1 && lay.topLine == 0) return;
-  if (dir == -1 && lay.topLine >= lay.lastTopLine) return;
-  lay.topLine = static_cast<uint16_t>(lay.topLine - dir);
-  winScrollText(dir);
-  winDrawLines();
-}
-
-void scrollOneLine(int dir) {
-  const auto& h = zp().hooks;
-  if (h.scrollOneLine)
-    h.scrollOneLine(dir);
-  else
-    plainScrollOneLine(dir);
+int linkVisible(PageView& view, int n) { return n >= 0 ? view.linkVisible(n) : 0; }
+void drawLinkCursor(PageView& view, int n, int on) {
+  if (n >= 0) view.drawLinkCursor(n, on);
 }
 
 // The text area and the scroll bar after the top line was set directly.
-void redrawText() {
+void redrawText(PageView& view) {
   winClearText();
-  winDrawLines();
+  winDrawLines(view);
 }
 
 int thumbRow() {
@@ -115,8 +77,6 @@ void afterScroll() {
 }
 
 }  // namespace
-
-void zonePageSetHooks(ZonePageHooks hooks) { zp().hooks = std::move(hooks); }
 
 void zonePageSetButtons(std::span<const ZoneButton> buttons) {
   zp().buttons.assign(buttons.begin(), buttons.end());
@@ -191,7 +151,7 @@ std::span<Zone> zonePageTable() {
   return zp().table;
 }
 
-int zonePageDispatch(int buttons, int col, int row) {
+int zonePageDispatch(PageView& view, int buttons, int col, int row) {
   std::span<Zone> table = zonePageTable();
   const int hit = zoneFindHit(table, buttons, col, row);
   if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
@@ -200,22 +160,22 @@ int zonePageDispatch(int buttons, int col, int row) {
   if (mouButtons() == buttons && kbdPeek() != 0) return 0;
   const Zone& z = table[static_cast<std::size_t>(hit)];
   if (z.flags & zoneAutoRepeat) {
-    zoneRepeat(col, row, buttons, hit);
+    zoneRepeat(view, col, row, buttons, hit);
     return 0;
   }
   if (z.flags & zoneThumbDrag) {
-    zoneDragThumb(col, row, buttons);
+    zoneDragThumb(view, col, row, buttons);
     return 0;
   }
   if (z.flags & zoneTextDrag) {
-    zoneDragText(col, row, buttons);
+    zoneDragText(view, col, row, buttons);
     return 0;
   }
   if (z.flags & zoneMenuBar) return zoneCodeMenuBar;
   return z.code;
 }
 
-void zoneRepeat(int /*col*/, int /*row*/, int buttons, int zone) {
+void zoneRepeat(PageView& view, int /*col*/, int /*row*/, int buttons, int zone) {
   if (zone != zonePageUp && zone != zonePageDown && zone != zonePageTrackUp && zone != zonePageTrackDown)
     return;
   const int dir = (zone == zonePageDown || zone == zonePageTrackDown) ? -1 : 1;
@@ -233,7 +193,7 @@ void zoneRepeat(int /*col*/, int /*row*/, int buttons, int zone) {
     if (arrow) {
       if (inside) {
         const uint16_t before = lay.topLine;
-        scrollOneLine(dir);
+        view.scrollOneLine(dir);
         afterScroll();
         if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine || lay.topLine == before) break;
       }
@@ -248,7 +208,7 @@ void zoneRepeat(int /*col*/, int /*row*/, int buttons, int zone) {
           while (thumbRow() > pointer && lay.topLine > 0) setTopLine(lay.topLine - 1);
         }
       }
-      redrawText();
+      redrawText(view);
       afterScroll();
       if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine) break;
     }
@@ -259,7 +219,7 @@ void zoneRepeat(int /*col*/, int /*row*/, int buttons, int zone) {
   limitsWholeScreen();
 }
 
-void zoneDragThumb(int /*col*/, int /*row*/, int buttons) {
+void zoneDragThumb(PageView& view, int /*col*/, int /*row*/, int buttons) {
   WinLayout& lay = winLayout();
   const VidRect s = lay.scrollBar;
   VidRect clip;
@@ -281,12 +241,12 @@ void zoneDragThumb(int /*col*/, int /*row*/, int buttons) {
     const int target = std::clamp(product / T, 0, static_cast<int>(lay.lastTopLine));
     if (std::abs(target - static_cast<int>(lay.topLine)) > 5) {
       lay.topLine = static_cast<uint16_t>(target);
-      redrawText();
+      redrawText(view);
     } else {
       const int dir = pointer > shown ? -1 : 1;
       while (lay.topLine != target) {
         const uint16_t before = lay.topLine;
-        scrollOneLine(dir);
+        view.scrollOneLine(dir);
         winDrawThumb(s.left, pointer);
         if (lay.topLine == before) break;
         mouPoll();
@@ -298,11 +258,11 @@ void zoneDragThumb(int /*col*/, int /*row*/, int buttons) {
   }
   limitsWholeScreen();
   vidSetClip(clip);
-  winDrawPage();
+  winDrawPage(view);
   zoneBuild();
 }
 
-void zoneDragText(int /*col*/, int row, int buttons) {
+void zoneDragText(PageView& view, int /*col*/, int row, int buttons) {
   WinLayout& lay = winLayout();
   const VidRect text = lay.text;
   mouSetLimits(text.left, text.right, text.top, text.bottom);
@@ -314,10 +274,10 @@ void zoneDragText(int /*col*/, int row, int buttons) {
     if (tmrTicks() < startAt) continue;
     const int pointer = mouRow();
     if (pointer > row && lay.topLine > 0) {
-      scrollOneLine(1);
+      view.scrollOneLine(1);
       afterScroll();
     } else if (pointer < row && lay.topLine < lay.lastTopLine) {
-      scrollOneLine(-1);
+      view.scrollOneLine(-1);
       afterScroll();
     }
   }
@@ -325,64 +285,82 @@ void zoneDragText(int /*col*/, int row, int buttons) {
   limitsWholeScreen();
 }
 
-void zoneTrackLink(int col, int row, int& current) {
+void zoneTrackLink(PageView& view, int col, int row, int& current) {
   ZonePageModule& m = zp();
   Zone& z1 = m.table[zonePageLink];
-  const int first = linkFirstVisible();
+  const int first = view.linkFirstVisible();
   if (first < 0) {
     z1.flags |= zoneDisabled;
     return;
   }
-  const int last = linkLastVisible();
+  const int last = view.linkLastVisible();
   for (int i = first; i <= last; ++i) {
-    if (!linkVisible(i)) continue;
-    const VidRect r = linkRect(i);
+    if (!linkVisible(view, i)) continue;
+    const VidRect r = view.linkRect(i);
     if (!vidInRect(r, col, row)) continue;
     if (i != current) {
-      drawLinkCursor(current, 0);
-      drawLinkCursor(i, 1);
+      drawLinkCursor(view, current, 0);
+      drawLinkCursor(view, i, 1);
     }
     current = i;
-    if (m.hooks.linkTaken) m.hooks.linkTaken(i);
+    view.linkTaken(i);
     z1.rect = r;
     z1.flags = static_cast<uint8_t>(z1.flags & ~zoneDisabled);
     m.linkTopLine = winLayout().topLine;
     return;
   }
-  if (!linkVisible(current)) {
+  if (!linkVisible(view, current)) {
     current = first;
-    drawLinkCursor(current, 1);
+    drawLinkCursor(view, current, 1);
   }
 }
 
-int zoneWaitInput(int& current) {
-  if (!mouPresent()) return kbdRead();
-  std::span<Zone> table = zonePageTable();
-  // Where the pointer was last seen; no poll here, so that no press is lost.
-  int lastCol = mouCol();
-  int lastRow = mouRow();
-  auto trackPointer = [&](int col, int row) {
-    if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
-        (col != lastCol || row != lastRow)) {
-      zoneTrackLink(col, row, current);
-      lastCol = col;
-      lastRow = row;
-    }
-  };
-  ZoneWaitHooks hooks;
-  hooks.rightZone = &table[zonePageScreen];
-  hooks.dispatch = [&](int buttons, int col, int row) {
+namespace {
+
+// The page window's wait on its table: presses go to zonePageDispatch after
+// the link under the pointer is found, and the pointer tracks the links
+// while no button is down.
+class PageWaiter : public ZoneWaiter {
+ public:
+  PageWaiter(PageView& view, int& current, std::span<Zone> table)
+      : view_(view), current_(current), lastCol_(mouCol()), lastRow_(mouRow()) {
+    rightZone = &table[zonePageScreen];
+  }
+
+  int dispatch(std::span<Zone> /*table*/, int buttons, int col, int row) override {
     // A terminal that reports no bare motion shows the pointer first at
     // the press: the link under it is found before the press counts.
-    trackPointer(col, row);
-    return zonePageDispatch(buttons, col, row);
-  };
-  hooks.afterPress = [&] {
-    if (!linkVisible(current)) current = linkFirstVisible();
-    drawLinkCursor(current, 1);
-  };
-  hooks.idle = trackPointer;
-  return zoneWaitInput(table, hooks);
+    idle(col, row);
+    return zonePageDispatch(view_, buttons, col, row);
+  }
+  void afterPress() override {
+    if (!linkVisible(view_, current_)) current_ = view_.linkFirstVisible();
+    drawLinkCursor(view_, current_, 1);
+  }
+  void idle(int col, int row) override {
+    if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
+        (col != lastCol_ || row != lastRow_)) {
+      zoneTrackLink(view_, col, row, current_);
+      lastCol_ = col;
+      lastRow_ = row;
+    }
+  }
+
+ private:
+  PageView& view_;
+  int& current_;
+  // Where the pointer was last seen; no poll here, so that no press is lost.
+  int lastCol_;
+  int lastRow_;
+};
+
+}  // namespace
+
+int zoneWaitInput(PageView& view, int& current) {
+  if (!mouPresent()) return kbdRead();
+  std::span<Zone> table = zonePageTable();
+  PageWaiter waiter(view, current, table);
+  return zoneWaitInput(table, waiter);
 }
 
 void zonePageResetModule() { zp() = ZonePageModule{}; }

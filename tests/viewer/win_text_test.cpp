@@ -9,8 +9,9 @@
 #include "config/settings.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
-#include "win_testutil.h"
+#include "viewer/pagewin.h"
+#include "../ui/win_testutil.h"
+#include "pageview_fake.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ class WinText : public ::testing::Test {
     winLayout() = smallLayout();
     winPage().totalLines = 6;
     winPage().title = "T";
-    WinHooks hooks;
-    hooks.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
+    view_.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
       ++lineCalls_;
       if (n >= int(lines_.size())) return 7;
       const std::string& text = lines_[n];
@@ -50,18 +50,16 @@ class WinText : public ::testing::Test {
       width = int(text.size());
       return 0;
     };
-    hooks.pageValue = [this](char* out, const char* key, int room) {
+    view_.value = [this](char* out, const char* key, int room) {
       if (std::strcmp(key, "Fill") != 0 || fill_.empty() || int(fill_.size()) >= room) return 7;
       std::strcpy(out, fill_.c_str());
       return 0;
     };
-    hooks.zoom = [this](int kind, VidRect from, VidRect to, uint8_t attr) {
+    view_.zoom = [this](int kind, VidRect from, VidRect to, uint8_t attr) {
       zooms_.push_back({kind, from, to, attr});
     };
-    winSetHooks(std::move(hooks));
   }
   void TearDown() override {
-    winSetHooks({});
     winSetSettings(nullptr);
     winPage() = WinPage{};
   }
@@ -73,6 +71,7 @@ class WinText : public ::testing::Test {
     uint8_t attr;
   };
   HeadlessScreen screen_;
+  FakePageView view_;
   Settings live_;
   std::vector<std::string> lines_ = {"zero", "one*", "two", "three", "four", "a line too long"};
   std::string fill_;
@@ -82,7 +81,7 @@ class WinText : public ::testing::Test {
 
 TEST_F(WinText, LinesFromTheTopLineCutToTheTextWidth) {
   winLayout().topLine = 2;
-  winDrawLines();
+  winDrawLines(view_);
   EXPECT_EQ(area(4), "two       ");
   EXPECT_EQ(area(5), "three     ");
   EXPECT_EQ(area(6), "four      ");
@@ -94,13 +93,13 @@ TEST_F(WinText, LinesCarryTheLineColours) {
   live_.colors[clrText] = 0x17;
   live_.colors[clrHigh2] = 0x1C;  // line colour 3
   winApplyColors(live_.colors, 0);
-  winDrawLines();
+  winDrawLines(view_);
   EXPECT_EQ(screen_.attrRow(5, 3, 6), runs({{3, 0x17}, {1, 0x1C}}));
 }
 
 TEST_F(WinText, StopsAtTheFirstLineThatIsMissing) {
   lines_.resize(2);
-  winDrawLines();
+  winDrawLines(view_);
   EXPECT_EQ(area(4), "zero      ");
   EXPECT_EQ(area(5), "one*      ");
   EXPECT_EQ(area(6), "          ");
@@ -110,7 +109,7 @@ TEST_F(WinText, StopsAtTheFirstLineThatIsMissing) {
 TEST_F(WinText, DrawPageFillsWithTheFillCharacterFirst) {
   fill_ = "\xB1more";
   live_.colors[clrText] = 0x1F;
-  EXPECT_EQ(winDrawPage(), 1);
+  EXPECT_EQ(winDrawPage(view_), 1);
   EXPECT_EQ(area(4), "zero▒▒▒▒▒▒");
   EXPECT_EQ(screen_.attrRow(4, 7, 12), runs({{6, 0x1F}}));
   EXPECT_EQ(screen_.row(3, 3, 13), "────┤T├───┬");  // title line and scroll bar
@@ -118,13 +117,13 @@ TEST_F(WinText, DrawPageFillsWithTheFillCharacterFirst) {
 
 TEST_F(WinText, DrawPageWithoutFillLeavesTheRestOfTheArea) {
   vidPutStr("XXXXXXXXXX", 4, 3, 0x07);
-  winDrawPage();
+  winDrawPage(view_);
   EXPECT_EQ(area(4), "zeroXXXXXX");
 }
 
 TEST_F(WinText, ScrollMovesTheAreaOneLineAndBlanksTheFreedRow) {
   live_.colors[clrText] = 0x17;
-  winDrawLines();
+  winDrawLines(view_);
   vidPutStr("#", 4, 13, 0x07);  // outside the area: untouched
   winScrollText(1);
   EXPECT_EQ(area(4), "          ");
@@ -164,7 +163,7 @@ TEST_F(WinText, PageEffectChoosesTheTransition) {
                         {1, 1, 1, false}, {2, 1, 2, false}, {3, 1, 3, false}};
   for (const Case& c : cases) {
     zooms_.clear();
-    winPageEffect(c.kind, link, c.restore);
+    winPageEffect(view_, c.kind, link, c.restore);
     ASSERT_EQ(zooms_.size(), 1u) << c.kind;
     EXPECT_EQ(zooms_[0].kind, c.wantKind);
     EXPECT_TRUE(same(zooms_[0].from, c.fromLink ? link : text));
@@ -172,12 +171,12 @@ TEST_F(WinText, PageEffectChoosesTheTransition) {
     EXPECT_EQ(zooms_[0].attr, live_.colors[clrText]);
   }
   zooms_.clear();
-  winPageEffect(4, link, 0);  // kind 4: nothing
+  winPageEffect(view_, 4, link, 0);  // kind 4: nothing
   EXPECT_TRUE(zooms_.empty());
 
   live_.flags = cfgFlagZoomOff;  // zoom disabled: only the clear
   vidPutStr("XXXX", 5, 3, 0x07);
-  winPageEffect(1, link, 0);
+  winPageEffect(view_, 1, link, 0);
   EXPECT_TRUE(zooms_.empty());
   EXPECT_EQ(area(5), "          ");
 }
@@ -217,7 +216,7 @@ TEST_F(WinText, ApplyColorsInPlaceAndWithRedraw) {
   winLayout() = lay;
   winPage().totalLines = 3;
   live_.colors[clrFrame] = 0x1B;
-  winApplyColors(live_.colors, 1);  // the live table itself
+  winApplyColors(live_.colors, &view_);  // the live table itself
   EXPECT_EQ(screen_.row(0, 0, 5), "  File");
   EXPECT_EQ(screen_.row(23, 0, 1), "└─");
   EXPECT_EQ(screen_.attrRow(23, 0, 0), "1B");

@@ -6,10 +6,9 @@
 
 #include "text/str.h"
 #include "ui/kbd.h"
-#include "ui/menu.h"
 #include "ui/vid.h"
-#include "ui/win.h"
-#include "ui/winstate.h"
+#include "viewer/pagewin.h"
+#include "viewer/winstate.h"
 
 namespace {
 
@@ -190,9 +189,9 @@ void winDrawScrollBar() {
   vidSetClip(clip);
 }
 
-void winDrawFrame() {
+void winDrawFrame(PageView& view) {
   mouHide();  // the pointer stays hidden for the whole frame
-  winRefreshLayout();
+  view.pageLayout();
   const WinLayout& lay = winLayout();
   const VidRect& w = lay.window;
   const int top = frameTop();
@@ -208,7 +207,7 @@ void winDrawFrame() {
   vidFillRow(bottom, w.left + 1, w.right - 1, vidCell(kHoriz, frame));
   vidFillCol(w.left, top + 1, bottom - 1, vidCell(kVert, frame));
   winDrawScrollBar();
-  winDrawButtonBar();
+  view.pageDrawButtons();
   // The shadow only where it stays on the screen.
   if (!(winFlags() & cfgFlagNoShadow) && w.right < vidCols() - 2 && w.bottom < vidRows() - 1)
     vidShadow(w, winColor(clrShadow));

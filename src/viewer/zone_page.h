@@ -1,5 +1,5 @@
 // The page window's pointer zones: one table of 22 zones, fixed in number and
-// order, built from the page window layout (ui/winlayout.h) and the button
+// order, built from the page window layout (viewer/winlayout.h) and the button
 // rectangles the viewer hands in. It turns presses into the key codes the
 // in-page loop receives and runs the scroll-bar, thumb and text drags itself.
 //
@@ -10,17 +10,19 @@
 // area act directly and yield nothing; a left click elsewhere yields -1 from
 // zonePageDispatch, which the wait passes on (the in-page loop ignores it).
 //
+// The links of the page and the one-line scroll come from the page view
+// (ui/pageview.h) passed in.
+//
 // Use:
-//   zonePageSetHooks(hooks);            // the viewer's link operations
-//   zonePageSetButtons(buttons);        // after every button-table build
-//   zoneBuild();                        // after every layout change or scroll
-//   int key = zoneWaitInput(current);   // the in-page loop's input wait
+//   zonePageSetButtons(buttons);             // after every button-table build
+//   zoneBuild();                             // after every layout change or scroll
+//   int key = zoneWaitInput(view, current);  // the in-page loop's input wait
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
+#include "ui/pageview.h"
 #include "ui/vid.h"
 #include "ui/zone.h"
 
@@ -53,32 +55,6 @@ struct ZoneButton {
   int16_t key = 0;
 };
 
-// What the pointer zones ask of the page viewer. Unset members fall back to
-// the plain behaviour noted with each (what a page without links needs).
-struct ZonePageHooks {
-  // 1 when link n is visible in the window. Unset: no link is visible.
-  std::function<int(int n)> linkVisible;
-  // The lowest and highest numbered visible links, -1 for none. Unset: -1.
-  std::function<int()> linkFirstVisible;
-  std::function<int()> linkLastVisible;
-  // Link n's screen rectangle (all zero when it cannot be read).
-  std::function<VidRect(int n)> linkRect;
-  // Draws the link cursor on link n (on 1) or takes it off (on 0).
-  std::function<void(int n, int on)> drawLinkCursor;
-  // Called when the pointer has put the cursor on link n (the viewer keeps
-  // its link state in step).
-  std::function<void(int n)> linkTaken;
-  // Scrolls the page by one line: dir 1 shows one line earlier, -1 one line
-  // later; does nothing at either end or when the page is not scrollable.
-  // It moves winLayout().topLine, which the zones read back. Unset: the top
-  // line moves, the text area scrolls and the lines are redrawn through the
-  // window's line renderer.
-  std::function<void(int dir)> scrollOneLine;
-};
-
-// Installs the hooks (replacing all of them).
-void zonePageSetHooks(ZonePageHooks hooks);
-
 // The buttons of the button bar, at most zonePageMaxButtons are used. Kept
 // until the next call; zoneBuild reads them.
 void zonePageSetButtons(std::span<const ZoneButton> buttons);
@@ -97,13 +73,13 @@ std::span<Zone> zonePageTable();
 // a non-zero result is returned; drags and scrolls are done here and the wait
 // goes on. With no button down the pointer tracks the link under it (unless
 // link tracking is off). current is the link that has the cursor, updated.
-// Without a mouse this is kbdRead.
-int zoneWaitInput(int& current);
+// Without a mouse this is kbdRead. The links and the scroll are view's.
+int zoneWaitInput(PageView& view, int& current);
 
 // A press of `buttons` at (col, row) on the page window's table: returns the
 // hit zone's code (-3 for a right-button hit, -5 for the menu bar), or 0 when
 // the press was a drag or scroll (done here) or hit nothing.
-int zonePageDispatch(int buttons, int col, int row);
+int zonePageDispatch(PageView& view, int buttons, int col, int row);
 
 // The steps of the page window's zones, exposed for the viewer and tests.
 // Every one of them follows the press until its buttons change or a key
@@ -113,15 +89,15 @@ int zonePageDispatch(int buttons, int col, int row);
 // Auto-repeat on zone (zonePageUp, zonePageDown, zonePageTrackUp or
 // zonePageTrackDown): one step after zoneRepeatDelay ticks, then one step a
 // turn while the same buttons stay down.
-void zoneRepeat(int col, int row, int buttons, int zone);
+void zoneRepeat(PageView& view, int col, int row, int buttons, int zone);
 // Drags the thumb until the buttons change; afterwards the page is drawn
 // again (winDrawPage) and the zones rebuilt.
-void zoneDragThumb(int col, int row, int buttons);
+void zoneDragThumb(PageView& view, int col, int row, int buttons);
 // Drags the text until the buttons change.
-void zoneDragText(int col, int row, int buttons);
+void zoneDragText(PageView& view, int col, int row, int buttons);
 // Moves the link cursor to the link under the pointer at (col, row) and
 // gives zone 1 its rectangle.
-void zoneTrackLink(int col, int row, int& current);
+void zoneTrackLink(PageView& view, int col, int row, int& current);
 
-// Forgets the hooks, the buttons and the table, as at program start.
+// Forgets the buttons and the table, as at program start.
 void zonePageResetModule();

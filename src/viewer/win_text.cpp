@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "ui/vid.h"
-#include "ui/win.h"
-#include "ui/winstate.h"
+#include "viewer/pagewin.h"
 
 namespace {
 
@@ -22,24 +21,24 @@ VidRect textArea() {
 
 }  // namespace
 
-void winDrawLines() {
+void winDrawLines(PageView& view) {
   const WinLayout& lay = winLayout();
   const int width = lay.textWidth;
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(width, kLineCellsMax) + 1));
   for (int i = 0; i < lay.visibleLines; ++i) {
     int got = width;
-    if (winLineCells(lay.topLine + i, got, cells.data()) != 0) break;
+    if (view.pageLineCells(lay.topLine + i, got, cells.data(), winLineColors().data()) != 0) break;
     vidPutCells(lay.textTop + i, lay.textLeft, std::clamp(got, 0, width), cells.data());
   }
 }
 
-int winDrawPage() {
-  winRefreshLayout();
+int winDrawPage(PageView& view) {
+  view.pageLayout();
   winDrawTitle();
   char fill[256];
-  if (winPageValue(fill, "Fill", sizeof fill) == 0 && fill[0] != '\0')
+  if (view.pageValue(fill, "Fill", sizeof fill) == 0 && fill[0] != '\0')
     vidFillRect(winLayout().text, vidCell(static_cast<uint8_t>(fill[0]), winColor(clrText)));
-  winDrawLines();
+  winDrawLines(view);
   winDrawScrollBar();
   return 1;
 }
@@ -72,17 +71,17 @@ void winClearText() {
   vidFillRect(r, vidCell(' ', winColor(clrText)));
 }
 
-void winPageEffect(int kind, VidRect origin, int restore) {
+void winPageEffect(PageView& view, int kind, VidRect origin, int restore) {
   if (kind == 4) return;
   if ((winFlags() & cfgFlagZoomOff) == 0) {
     const VidRect text = winLayout().text;
     const uint8_t attr = winColor(clrText);
     bool ran;
     if (restore) {
-      ran = winZoom(kind, text, origin, attr);
+      ran = view.pageZoom(kind, text, origin, attr);
     } else {
       const int k = kind == 1 ? 2 : kind == 2 ? 1 : kind;
-      ran = winZoom(k, origin, text, attr);
+      ran = view.pageZoom(k, origin, text, attr);
     }
     if (ran) return;
   }

@@ -2,7 +2,7 @@
 // from the layout, the input wait with keys and the mouse, scroll-bar
 // auto-repeat, dragging the thumb and the text, and the link under the
 // pointer.
-#include "ui/zone_page.h"
+#include "viewer/zone_page.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@
 #include "platform/headless.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
+#include "viewer/pagewin.h"
+#include "pageview_fake.h"
 
 namespace {
 
@@ -103,36 +104,33 @@ struct PageLinks {
     const int row = lay.textTop + line(n) - lay.topLine;
     return rect(lay.textLeft + 4, row, lay.textLeft + 8, row);
   }
-  ZonePageHooks hooks() {
-    ZonePageHooks h;
-    h.linkVisible = [this](int n) { return visible(n); };
-    h.linkFirstVisible = [this] { return first(); };
-    h.linkLastVisible = [this] { return last(); };
-    h.linkRect = [this](int n) { return rectOf(n); };
-    h.drawLinkCursor = [this](int n, int on) {
+  // Gives the page view these links.
+  void install(FakePageView& h) {
+    h.linkVisibleFn = [this](int n) { return visible(n); };
+    h.linkFirstVisibleFn = [this] { return first(); };
+    h.linkLastVisibleFn = [this] { return last(); };
+    h.linkRectFn = [this](int n) { return rectOf(n); };
+    h.drawLinkCursorFn = [this](int n, int on) {
       if (visible(n)) cursor.emplace_back(n, on);
     };
-    h.linkTaken = [this](int n) { taken.push_back(n); };
-    return h;
+    h.linkTakenFn = [this](int n) { taken.push_back(n); };
   }
 };
 
 struct ZonePageTest : ::testing::Test {
   HeadlessScreen screen;
   PageLinks links;
+  FakePageView view;
 
   ZonePageTest() {
     winSetSettings(nullptr);
-    WinHooks wh;
-    wh.lineCells = lineCells;
-    winSetHooks(wh);
+    view.lineCells = lineCells;
     zonePageResetModule();
     zonePageSetButtons(kButtons);
     mouSetPresent(1);
   }
   ~ZonePageTest() override {
     onLineDrawn = nullptr;
-    winSetHooks(WinHooks{});
     zonePageResetModule();
   }
 
@@ -141,7 +139,7 @@ struct ZonePageTest : ::testing::Test {
     setLayout(lines, topLine, flags);
     vidSetClip(winLayout().window);
     winClearText();
-    winDrawLines();
+    winDrawLines(view);
     winDrawScrollBar();
     zoneBuild();
   }
@@ -248,7 +246,7 @@ TEST_F(ZonePageTest, PressesGiveTheZonesCodes) {
     SCOPED_TRACE(c.name);
     for (const auto& e : c.events) screen.mouse(e[0], e[1], e[2]);
     int current = -1;
-    EXPECT_EQ(zoneWaitInput(current), c.code);
+    EXPECT_EQ(zoneWaitInput(view, current), c.code);
     mouWaitRelease();  // the menu bar answers at the press
     EXPECT_EQ(headlessPending(), 0);
   }
@@ -261,18 +259,18 @@ TEST_F(ZonePageTest, KeysWinOverThePointer) {
   screen.mouse(3, 24, 1);
   screen.key('k');
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), 'k');
+  EXPECT_EQ(zoneWaitInput(view, current), 'k');
   screen.mouse(3, 24, 0);
   mouWaitRelease();
   // The next click is the next answer.
   screen.click(3, 24);
-  EXPECT_EQ(zoneWaitInput(current), keyF1);
+  EXPECT_EQ(zoneWaitInput(view, current), keyF1);
 
   // Without a mouse the wait is the keyboard.
   mouSetPresent(0);
   screen.click(3, 24);
   screen.key(keyDown);
-  EXPECT_EQ(zoneWaitInput(current), keyDown);
+  EXPECT_EQ(zoneWaitInput(view, current), keyDown);
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
@@ -283,7 +281,7 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   screen.click(78, 23);  // the down arrow
   endWithEsc();
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_GE(tmrTicks() - before, zoneRepeatDelay);  // the step came after the delay
   EXPECT_EQ(winLayout().topLine, 1);
   EXPECT_EQ(textRow(2), "line 1      ");
@@ -293,7 +291,7 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
 
   screen.click(78, 1);  // the up arrow
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 0);
   EXPECT_EQ(textRow(2), "line 0      ");
 
@@ -302,7 +300,7 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   screen.pause(3);
   screen.mouse(78, 23, 0);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 1);
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
@@ -311,22 +309,21 @@ TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
   showPage(100, 0);
   std::vector<uint32_t> steps;  // the tick of every step
   const uint32_t pressed = tmrTicks();
-  ZonePageHooks h;
-  h.scrollOneLine = [&](int dir) {
+  FakePageView& h = view;
+  h.scrollOneLineFn = [&](int dir) {
     steps.push_back(tmrTicks());
     WinLayout& lay = winLayout();
     lay.topLine = uint16_t(lay.topLine - dir);
     winScrollText(dir);
-    winDrawLines();
+    winDrawLines(view);
     if (steps.size() == 10) {  // the user lets go
       screen.mouse(78, 23, 0);
       endWithEsc();
     }
   };
-  zonePageSetHooks(h);
   screen.mouse(78, 23, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   ASSERT_EQ(steps.size(), 10u);
   EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
   EXPECT_LE(steps.back() - steps.front(), 1u);
@@ -342,7 +339,7 @@ TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
   screen.click(78, 20);
   endWithEsc();
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 20);
   EXPECT_EQ(textRow(2), "line 20     ");
 
@@ -350,7 +347,7 @@ TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
   showPage(1000, 979);
   screen.click(78, 5);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 959);
   EXPECT_EQ(textRow(2), "line 959    ");
 }
@@ -370,7 +367,7 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
     endWithEsc();
   };
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 54);
   EXPECT_EQ(textRow(2), "line 54     ");
   EXPECT_EQ(textRow(22), "line 74     ");
@@ -382,20 +379,19 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
 
 TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
   int steps = 0;
-  ZonePageHooks h;
-  h.scrollOneLine = [&](int dir) {
+  FakePageView& h = view;
+  h.scrollOneLineFn = [&](int dir) {
     winLayout().topLine = uint16_t(winLayout().topLine - dir);
     if (++steps == 2) {  // let go at the target, then Esc
       screen.mouse(78, 5, 0);
       endWithEsc();
     }
   };
-  zonePageSetHooks(h);
   showPage(40, 0);  // R = 19, T = 18: about one line a row
   screen.mouse(78, 3, 1);
   screen.mouse(78, 5, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   // ((5 - 3) * 19 + 9) / 18 = 2, reached in two single steps.
   EXPECT_EQ(winLayout().topLine, 2);
   EXPECT_EQ(steps, 2);
@@ -406,8 +402,8 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
   headlessSetLookCost(1000000);  // a millisecond a look: the 6 ticks pass quickly
   std::vector<uint32_t> steps;
   std::vector<int> pointers;  // the pointer character at each step
-  ZonePageHooks h;
-  h.scrollOneLine = [&](int dir) {
+  FakePageView& h = view;
+  h.scrollOneLineFn = [&](int dir) {
     steps.push_back(tmrTicks());
     pointers.push_back(mouPtrChr());
     WinLayout& lay = winLayout();
@@ -417,7 +413,6 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
       endWithEsc();
     }
   };
-  zonePageSetHooks(h);
   for (uint16_t flags : {uint16_t(0), cfgFlagPtrCharsOff}) {
     SCOPED_TRACE(flags);
     showPage(1000, 500, flags);
@@ -430,7 +425,7 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     screen.pause(1);
     screen.mouse(30, 14, 0);
     endWithEsc();
-    EXPECT_EQ(zoneWaitInput(current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(winLayout().topLine, 500);
 
@@ -439,7 +434,7 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     const uint32_t pressed = tmrTicks();
     screen.mouse(30, 10, 1);
     screen.mouse(30, 14, 1);
-    EXPECT_EQ(zoneWaitInput(current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
     ASSERT_EQ(steps.size(), 5u);
     EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
     EXPECT_EQ(winLayout().topLine, 495);
@@ -450,7 +445,7 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     steps.clear();
     screen.mouse(30, 10, 1);
     screen.mouse(30, 6, 1);
-    EXPECT_EQ(zoneWaitInput(current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
     EXPECT_EQ(steps.size(), 5u);
     EXPECT_EQ(winLayout().topLine, 500);
   }
@@ -459,14 +454,14 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
 
 TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   links.count = 20;
-  zonePageSetHooks(links.hooks());
+  links.install(view);
   showPage(1000, 0);
   // Link 2 is on line 6: screen row 8, columns 5..9.
   screen.mouse(6, 8, 0);
   screen.pause(1);
   screen.click(6, 8);
   int current = 0;
-  EXPECT_EQ(zoneWaitInput(current), 13);
+  EXPECT_EQ(zoneWaitInput(view, current), 13);
   EXPECT_EQ(current, 2);
   EXPECT_EQ(links.cursor, (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}}));
   EXPECT_EQ(links.taken, (std::vector<int>{2}));
@@ -479,7 +474,7 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   links.cursor.clear();
   screen.mouse(40, 12, 0);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(current, 2);
   EXPECT_TRUE(links.cursor.empty());
 
@@ -487,14 +482,14 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   winSettings().flags |= cfgFlagTrackOff;
   screen.mouse(6, 11, 0);  // link 3
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(current, 2);
   winSettings().flags &= uint16_t(~cfgFlagTrackOff);
 
   // After a scroll the old link rectangle no longer counts.
   screen.click(78, 23);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
@@ -502,11 +497,11 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
 TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
   // Some terminals report the pointer only with a press.
   links.count = 20;
-  zonePageSetHooks(links.hooks());
+  links.install(view);
   showPage(1000, 0);
   int current = 0;
   screen.click(6, 11);  // link 3: screen row 11, columns 5..9
-  EXPECT_EQ(zoneWaitInput(current), 13);
+  EXPECT_EQ(zoneWaitInput(view, current), 13);
   EXPECT_EQ(current, 3);
   EXPECT_EQ(links.taken, (std::vector<int>{3}));
 
@@ -515,7 +510,7 @@ TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
   links.taken.clear();
   screen.click(6, 8);  // link 2
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(current, 3);
   EXPECT_TRUE(links.taken.empty());
   winSettings().flags &= uint16_t(~cfgFlagTrackOff);
@@ -527,7 +522,7 @@ TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
   // press as a release outside the zone would, and is the answer. The
   // release that turns up after the key changes nothing.
   links.count = 20;
-  zonePageSetHooks(links.hooks());
+  links.install(view);
   struct Case {
     const char* name;
     int col, row, buttons;
@@ -553,8 +548,8 @@ TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
     screen.key('k');
     screen.mouse(c.col, c.row, 0);
     screen.key('j');
-    EXPECT_EQ(zoneWaitInput(current), 'k');
-    EXPECT_EQ(zoneWaitInput(current), 'j');
+    EXPECT_EQ(zoneWaitInput(view, current), 'k');
+    EXPECT_EQ(zoneWaitInput(view, current), 'j');
     EXPECT_EQ(winLayout().topLine, c.topLine);
     EXPECT_EQ(mouButtons(), 0);
     EXPECT_EQ(headlessPending(), 0);
@@ -565,30 +560,29 @@ TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
 TEST_F(ZonePageTest, AKeyStopsTheRepeatOfAnArrowWhoseReleaseWasLost) {
   showPage(100, 0);
   int steps = 0;
-  ZonePageHooks h;
-  h.scrollOneLine = [&](int dir) {
+  FakePageView& h = view;
+  h.scrollOneLineFn = [&](int dir) {
     WinLayout& lay = winLayout();
     lay.topLine = uint16_t(lay.topLine - dir);
     if (++steps == 3) screen.key('k');  // no release ever comes
   };
-  zonePageSetHooks(h);
   screen.mouse(78, 23, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(current), 'k');
+  EXPECT_EQ(zoneWaitInput(view, current), 'k');
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(winLayout().topLine, 3);
   screen.key('j');
-  EXPECT_EQ(zoneWaitInput(current), 'j');
+  EXPECT_EQ(zoneWaitInput(view, current), 'j');
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(headlessExhaustedReads(), 0);
 }
 
 TEST_F(ZonePageTest, APageWithoutVisibleLinksSwitchesTheLinkZoneOff) {
   links.count = 0;
-  zonePageSetHooks(links.hooks());
+  links.install(view);
   showPage(30, 0);
   int current = -1;
-  zoneTrackLink(6, 8, current);
+  zoneTrackLink(view, 6, 8, current);
   EXPECT_EQ(current, -1);
   EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
 }

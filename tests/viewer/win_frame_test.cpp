@@ -13,8 +13,9 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "ui/win.h"
-#include "win_testutil.h"
+#include "viewer/pagewin.h"
+#include "../ui/win_testutil.h"
+#include "pageview_fake.h"
 
 namespace {
 
@@ -75,9 +76,8 @@ class WinFrame : public ::testing::Test {
     winSetSettings(&live_);
     winApplyColors(colors, 0);
 
-    WinHooks hooks;
     // "Line n": the word in the plain-text colour, the rest in the link colour.
-    hooks.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
+    view_.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
       if (n >= lines_) return 7;
       const std::string text = "Line " + std::to_string(n);
       const int len = int(text.size());
@@ -86,13 +86,11 @@ class WinFrame : public ::testing::Test {
       width = len;
       return 0;
     };
-    hooks.pageValue = [](char*, const char*, int) { return 7; };
-    winSetHooks(std::move(hooks));
+    view_.value = [](char*, const char*, int) { return 7; };
     winSetShortName("GUIDE", 0);
     winPage().title = "Intro";
   }
   void TearDown() override {
-    winSetHooks({});
     winSetSettings(nullptr);
     winPage() = WinPage{};
     winSetShortName("", 0);
@@ -106,11 +104,12 @@ class WinFrame : public ::testing::Test {
     winPage().totalLines = uint16_t(lines);
     winLayout() = layoutFor(left, top, width, height, lines, flags, topLine);
     winPlaceShortName(winLayout().shortName);
-    winDrawFrame();
-    winDrawPage();
+    winDrawFrame(view_);
+    winDrawPage(view_);
   }
 
   HeadlessScreen screen_;
+  FakePageView view_;
   Settings live_;
   int lines_ = 0;
 };
@@ -383,7 +382,7 @@ TEST_F(WinFrame, LeavesTheClipRectangleOnTheTextArea) {
 
 TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
   int layouts = 0, buttons = 0;
-  WinHooks hooks;
+  FakePageView hooks;
   hooks.layout = [&] {
     ++layouts;
     winLayout() = layoutFor(0, 0, 80, 25, 30, 0);
@@ -393,10 +392,9 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
     vidPutStr(" F1:Help", 24, 0, 0x70);
   };
   hooks.lineCells = [](int, int&, uint16_t*, const uint8_t*) { return 7; };
-  hooks.pageValue = [](char*, const char*, int) { return 7; };
-  winSetHooks(std::move(hooks));
+  hooks.value = [](char*, const char*, int) { return 7; };
   winPage().totalLines = 30;
-  winDrawFrame();
+  winDrawFrame(hooks);
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(screen_.row(24, 0, 8), " F1:Help ");
@@ -408,12 +406,11 @@ TEST_F(WinFrame, PointerStaysHiddenWhileTheFrameIsDrawn) {
   mouShow();
   ASSERT_EQ(pcMouShowCount(), 0);
   int countDuringFrame = 1;
-  WinHooks hooks;
+  FakePageView hooks;
   hooks.drawButtons = [&] { countDuringFrame = pcMouShowCount(); };
-  winSetHooks(std::move(hooks));
   winLayout() = layoutFor(0, 0, 80, 25, 30, 0);
   winPage().totalLines = 30;
-  winDrawFrame();
+  winDrawFrame(hooks);
   EXPECT_LT(countDuringFrame, 0);
   EXPECT_EQ(pcMouShowCount(), 0);
 }

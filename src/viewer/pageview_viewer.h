@@ -1,0 +1,45 @@
+// The viewer's page view: the page window, its pointer zones and the file
+// opening reach the viewer's layout, button bar, transition, link cursor,
+// one-line scroll and per-file reset through it.
+#pragma once
+
+#include "ui/pageview.h"
+
+// The page window on its own: the frame redrawn as it stands, the window
+// where the layout put it, the plain one-line scroll (the top line moves,
+// the text area scrolls and the lines are redrawn through pageLineCells).
+// Everything else as PageView has it.
+class PlainPageView : public PageView {
+ public:
+  void pageRedraw() override;
+  VidRect pageWindow() override;
+  void scrollOneLine(int dir) override;
+};
+
+class ViewerPageView : public PlainPageView {
+ public:
+  void pageLayout() override;
+  void pageDrawButtons() override;
+  bool pageZoom(int kind, VidRect from, VidRect to, uint8_t attr) override;
+
+  int linkVisible(int n) override;
+  int linkFirstVisible() override;
+  int linkLastVisible() override;
+  VidRect linkRect(int n) override;
+  void drawLinkCursor(int n, int on) override;
+  void linkTaken(int n) override;
+  void scrollOneLine(int dir) override;
+  void rebuildZones() override;
+
+  Settings* liveSettings() override;
+  void fileChanged() override;
+
+  void historyDrop() override;
+};
+
+// The viewer's one page view (it holds no state of its own).
+ViewerPageView& viewerPageView();
+
+// The page view the viewer's code draws and waits through: viewState().view,
+// or, while none is set (before viewerInit), the plain page view.
+PageView& viewPageView();
