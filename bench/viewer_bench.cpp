@@ -40,6 +40,8 @@
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 #include "ui/vid.h"
 #include "ui/zone_page.h"
 #include "viewer/viewer.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/headlessbackend.h"
 #include "platform/keyscan.h"
 #include "platform/machine.h"

@@ -17,6 +17,7 @@
 #include "startup/messages.h"
 #include "text/str.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
 #include "viewer/viewer.h"

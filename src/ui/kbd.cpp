@@ -1,5 +1,6 @@
 // The keyboard as key codes: the character, or the negated scan code.
 #include "ui/kbd.h"
+#include "ui/mou.h"
 
 #include "platform/pc.h"
 

@@ -2,6 +2,7 @@
 // pixels a cell).
 #include "platform/pc.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 
 namespace {
 

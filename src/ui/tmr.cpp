@@ -1,6 +1,7 @@
 // Timer ticks and short delays that end when a key is pressed.
 #include "platform/pc.h"
 #include "ui/kbd.h"
+#include "ui/tmr.h"
 
 namespace {
 

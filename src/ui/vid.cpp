@@ -5,6 +5,7 @@
 
 #include "platform/pc.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vidstate.h"
 
 namespace {

@@ -16,6 +16,8 @@
 
 #include "platform/headless.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 #include "ui/vid.h"
 
 struct HeadlessScreen {

@@ -7,6 +7,7 @@
 #include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 #include "ui/winstate.h"

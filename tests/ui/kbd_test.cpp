@@ -1,6 +1,8 @@
 // The keyboard as key codes, the mouse in text cells, and the timed waits,
 // on the headless machine.
 #include "ui/kbd.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 
 #include <gtest/gtest.h>
 

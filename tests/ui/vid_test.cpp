@@ -6,6 +6,7 @@
 
 #include "platform/pc.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vidheadless.h"
 
 namespace {

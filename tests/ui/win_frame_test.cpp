@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
+#include "ui/mou.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
 #include "win_testutil.h"

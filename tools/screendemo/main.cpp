@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 
 namespace {
