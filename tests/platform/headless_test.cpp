@@ -200,4 +200,62 @@ TEST(Headless, BellsAndModesAreRecorded) {
   EXPECT_EQ(headlessBiosLog(pc), "scanlines 2\nmode 3\nfont 14\n");
 }
 
+TEST(Headless, ATimedWaitEndsAtItsDeadlineOrAtInput) {
+  Pc pc;
+  headlessStart(pc);
+  constexpr uint64_t kTick = 54925439;
+  // Nothing in the script: the clock moves to the deadline, and that is no
+  // endless wait.
+  uint64_t t0 = pcNowNs(pc);
+  EXPECT_EQ(pcWaitInputUntil(pc, t0 + 3 * kTick), 0);
+  EXPECT_GE(pcNowNs(pc), t0 + 3 * kTick);
+  EXPECT_EQ(headlessExhaustedReads(pc), 0);
+  // A key after a pause shorter than the wait ends it there.
+  headlessPushPause(pc, 2);
+  headlessPushKey(pc, 'k');
+  t0 = pcNowNs(pc);
+  EXPECT_EQ(pcWaitInputUntil(pc, t0 + 10 * kTick), 1);
+  EXPECT_LT(pcNowNs(pc), t0 + 3 * kTick);
+  EXPECT_EQ(pcKeyWaiting(pc), 1);
+  EXPECT_EQ(pcWaitInputUntil(pc, pcNowNs(pc) + kTick), 1) << "a waiting key ends it at once";
+  EXPECT_EQ(pcKeyRead(pc) & 0xFF, 'k');
+  // A pause longer than the wait: the wait ends inside it, the key comes later.
+  headlessPushPause(pc, 5);
+  headlessPushKey(pc, 'z');
+  t0 = pcNowNs(pc);
+  EXPECT_EQ(pcWaitInputUntil(pc, t0 + 2 * kTick), 0);
+  EXPECT_EQ(pcKeyWaiting(pc), 0);
+  EXPECT_EQ(pcKeyRead(pc) & 0xFF, 'z');
+  EXPECT_GE(pcNowNs(pc), t0 + 5 * kTick);
+  EXPECT_EQ(headlessExhaustedReads(pc), 0);
+}
+
+TEST(Headless, TheClockIsNoLookButTicksAre) {
+  Pc pc;
+  headlessStart(pc);
+  const uint64_t t0 = pcNowNs(pc);
+  EXPECT_EQ(pcNowNs(pc), t0);
+  headlessSetLookCost(pc, 54925439);  // a tick a look
+  EXPECT_EQ(pcTicks(pc), 1u);
+  EXPECT_EQ(pcNowNs(pc), t0 + 54925439);
+}
+
+TEST(Headless, TwoMachinesAreApart) {
+  Pc a;
+  Pc b;
+  headlessStart(a, 25, 80);
+  headlessStart(b, 30, 100);
+  headlessPushKey(a, 'a');
+  pcVideoMemory(b)[0] = 0x1F42;
+  EXPECT_EQ(pcKeyWaiting(b), 0);
+  EXPECT_EQ(pcKeyRead(a) & 0xFF, 'a');
+  EXPECT_EQ(headlessCell(a, 0, 0), 0x0720);
+  EXPECT_EQ(headlessCell(b, 0, 0), 0x1F42);
+  EXPECT_EQ(pcVideoCols(a), 80);
+  EXPECT_EQ(pcVideoCols(b), 100);
+  headlessAdvanceTicks(a, 5);
+  EXPECT_EQ(pcTicks(b), 0u);
+  EXPECT_EQ(headlessExhaustedReads(a) + headlessExhaustedReads(b), 0);
+}
+
 }  // namespace
