@@ -71,9 +71,8 @@ inline constexpr uint16_t pcCursorOff = 0x2000;
 
 // Takes over the terminal that reads from inFd and writes to outFd (the
 // program passes its standard input and output); the screen size is the one
-// of outFd. The adapter class is
-// the one the environment variable TAMBO_ADAPTER names (mono, cga, ega or
-// vga); without it, monochrome on a terminal without colours (NO_COLOR set,
+// of outFd. The adapter class is the one the environment variable
+// TAMBO_ADAPTER names (mono, cga, ega or vga); without it, monochrome on a terminal without colours (NO_COLOR set,
 // TERM=dumb, or a terminal description with fewer than 8 colours) and VGA
 // otherwise. A monochrome screen is shown in its own terms (underline,
 // bold, reverse, invisible) without colours. Returns 0, or 1 when the file
