@@ -33,6 +33,7 @@
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "platform/termout.h"
 #include "startup/startup.h"
 #include "text/str.h"
@@ -40,10 +41,12 @@
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 #include "ui/vid.h"
-#include "viewer/zone_page.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
+#include "viewer/zone_page.h"
 
 namespace {
 
@@ -109,7 +112,7 @@ std::vector<std::uint8_t>& kernelBlock() {
 
 // A fresh machine and viewer world, as at program start.
 void freshWorld() {
-  headlessStart();
+  headlessStart(pcDefault());
   vidResetModule();
   mouResetModule();
   tmrResetModule();
@@ -143,8 +146,8 @@ Settings startRecord() {
 double runViewer(int startCode, const std::vector<int>& keys, bool withFileList,
                  double* startSeconds = nullptr) {
   freshWorld();
-  for (int k : keys) headlessPushKey(k);
-  headlessPushKey(keyF10);
+  for (int k : keys) headlessPushKey(pcDefault(), k);
+  headlessPushKey(pcDefault(), keyF10);
   const auto t0 = std::chrono::steady_clock::now();
   if (withFileList) {
     fileSearchListSet(dbDir().c_str());
@@ -164,7 +167,7 @@ double runViewer(int startCode, const std::vector<int>& keys, bool withFileList,
 }
 
 std::vector<std::uint16_t> screenCells() {
-  const auto cells = pcVideoMemory();
+  const auto cells = pcVideoMemory(pcDefault());
   return {cells.begin(), cells.end()};
 }
 
@@ -275,10 +278,10 @@ BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Registered only in the child, which runs nothing else.
 void childRun(benchmark::State& state, const char* path) {
   for (auto _ : state) {
-    headlessStart();
-    for (int i = 0; i < 50; ++i) headlessPushKey(keyEnter);
-    for (int i = 0; i < 30; ++i) headlessPushKey(keyDown);
-    headlessPushKey(keyF10);
+    headlessStart(pcDefault());
+    for (int i = 0; i < 50; ++i) headlessPushKey(pcDefault(), keyEnter);
+    for (int i = 0; i < 30; ++i) headlessPushKey(pcDefault(), keyDown);
+    headlessPushKey(pcDefault(), keyF10);
     StartEnv env;
     env.terminal = false;
     env.words = {"/Q", path};

@@ -8,6 +8,7 @@
 #include "features/filelist.h"
 #include "kernel/db.h"
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 
@@ -142,7 +143,7 @@ void fileListBuild(bool showMessage) {
     boxOpen = dlgStandard("", 4, width, dlgNoButton) == 1;
     if (boxOpen) {
       dlgLine(kSearchingText, 2, dlgAlignCentre);
-      pcFlush();
+      pcFlush(pcDefault());
     }
   }
 

@@ -6,21 +6,13 @@
 #include <cstdlib>
 #include <deque>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/headlessbackend.h"
 #include "platform/keyscan.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
 
 namespace {
-
-struct ScriptItem {
-  enum Kind : uint8_t { Event, Pause } kind = Event;
-  PcInputEvent event;
-  uint64_t pauseNs = 0;
-  uint64_t until = 0;  // set when the pause reaches the front
-  bool started = false;
-};
 
 constexpr uint64_t kTickNs = 54925439;
 // A program that looks at the keyboard or the mouse this many times in a row
@@ -36,51 +28,34 @@ constexpr uint64_t kLookLimit = 20000000;
 // ever; the test program stops with a message instead of hanging.
 constexpr int kExhaustedLimit = 1000;
 
-struct HeadlessState {
-  std::deque<ScriptItem> script;
-  uint64_t now = 0;
-  uint64_t lookCost = 1000;
-  int exhausted = 0;
-  int idleLooks = 0;
-  uint64_t emptyLooks = 0;
-  int bells = 0;
-  std::string biosLog;
-};
-
-HeadlessState& hs() {
-  static HeadlessState s;
-  return s;
-}
-
-bool nothingLeft() {
-  const PcMachine& m = pcMachine();
-  return hs().script.empty() && m.input.empty();
-}
+bool nothingLeft(Pc& pc) { return pcHeadless(pc).script.empty() && pcMachine(pc).input.empty(); }
 
 // Ends a wait that the script cannot end: all buttons go up and Esc is
 // pressed, so that well-behaved wait loops return.
-void exhaust() {
-  HeadlessState& s = hs();
+void exhaust(Pc& pc) {
+  PcHeadless& s = pcHeadless(pc);
   s.idleLooks = 0;
   s.emptyLooks = 0;
   if (++s.exhausted >= kExhaustedLimit) {
     std::fprintf(stderr, "headless: the script ran out and the program keeps waiting\n");
     std::abort();
   }
-  const PcMachine& m = pcMachine();
-  if (m.mouButtons != 0) pcQueueInput(PcInputEvent{PcInputEvent::Mouse, 0, m.mouX / 8, m.mouY / 8, 0});
-  pcQueueInput(PcInputEvent{PcInputEvent::Key, 0x011B, 0, 0, 0});
+  const PcMachine& m = pcMachine(pc);
+  if (m.mouButtons != 0) pcQueueInput(pc, PcInputEvent{PcInputEvent::Mouse, 0, m.mouX / 8, m.mouY / 8, 0});
+  pcQueueInput(pc, PcInputEvent{PcInputEvent::Key, 0x011B, 0, 0, 0});
 }
 
 class HeadlessBackend : public PcBackend {
  public:
-  void pump(bool wait) override {
-    HeadlessState& s = hs();
+  explicit HeadlessBackend(Pc& pc) : pc_(pc) {}
+
+  void pump(bool wait, uint64_t deadlineNs) override {
+    PcHeadless& s = pcHeadless(pc_);
     bool delivered = false;
     while (!s.script.empty()) {
-      ScriptItem& it = s.script.front();
-      if (it.kind == ScriptItem::Event) {
-        pcQueueInput(it.event);
+      PcScriptItem& it = s.script.front();
+      if (it.kind == PcScriptItem::Event) {
+        pcQueueInput(pc_, it.event);
         s.script.pop_front();
         delivered = true;
         continue;
@@ -94,47 +69,62 @@ class HeadlessBackend : public PcBackend {
         continue;
       }
       if (wait && !delivered) {
+        if (it.until > deadlineNs) {
+          // The wait ends at its deadline, inside the pause.
+          s.now = std::max(s.now, deadlineNs);
+          break;
+        }
         s.now = it.until;
         continue;
       }
       break;
     }
     if (delivered) s.idleLooks = 0, s.emptyLooks = 0;
-    if (wait && !delivered && s.script.empty() && pcMachine().input.empty()) exhaust();
+    if (wait && !delivered && s.script.empty() && pcMachine(pc_).input.empty()) {
+      // A wait with a deadline ends there; only a wait for ever is one the
+      // script cannot end.
+      if (deadlineNs == kPcNoDeadline)
+        exhaust(pc_);
+      else
+        s.now = std::max(s.now, deadlineNs);
+    }
   }
-  uint64_t nowNs() override { return hs().now; }
+  uint64_t nowNs() override { return pcHeadless(pc_).now; }
   void look() override {
-    HeadlessState& s = hs();
+    PcHeadless& s = pcHeadless(pc_);
     s.now += s.lookCost;
-    const PcMachine& m = pcMachine();
-    if (!nothingLeft() || m.head != m.tail) {
+    const PcMachine& m = pcMachine(pc_);
+    if (!nothingLeft(pc_) || m.head != m.tail) {
       s.emptyLooks = 0;
     } else if (++s.emptyLooks >= kLookLimit) {
-      exhaust();
+      exhaust(pc_);
     }
   }
   void idle() override {
-    HeadlessState& s = hs();
+    PcHeadless& s = pcHeadless(pc_);
     if (!s.script.empty()) {
       // A polling program passes a pause of the script at once.
-      ScriptItem& it = s.script.front();
-      if (it.kind == ScriptItem::Pause && it.started && s.now < it.until) s.now = it.until;
+      PcScriptItem& it = s.script.front();
+      if (it.kind == PcScriptItem::Pause && it.started && s.now < it.until) s.now = it.until;
       return;
     }
-    if (!pcMachine().input.empty()) return;
-    if (++s.idleLooks >= kIdleLimit) exhaust();
+    if (!pcMachine(pc_).input.empty()) return;
+    if (++s.idleLooks >= kIdleLimit) exhaust(pc_);
   }
-  void bell() override { ++hs().bells; }
+  void bell() override { ++pcHeadless(pc_).bells; }
+
+ private:
+  Pc& pc_;
 };
 
-void pushEvent(const PcInputEvent& e) {
-  ScriptItem it;
+void pushEvent(Pc& pc, const PcInputEvent& e) {
+  PcScriptItem it;
   it.event = e;
-  hs().script.push_back(it);
+  pcHeadless(pc).script.push_back(it);
 }
 
-std::string rowText(int row, int left, int right, bool attrs) {
-  const PcMachine& m = pcMachine();
+std::string rowText(Pc& pc, int row, int left, int right, bool attrs) {
+  const PcMachine& m = pcMachine(pc);
   std::string out;
   if (row < 0 || row >= m.rows) return out;
   if (right < 0 || right >= m.cols) right = m.cols - 1;
@@ -152,10 +142,10 @@ std::string rowText(int row, int left, int right, bool attrs) {
   return out;
 }
 
-std::string grid(bool attrs) {
+std::string grid(Pc& pc, bool attrs) {
   std::string out;
-  for (int r = 0; r < pcMachine().rows; ++r) {
-    out += rowText(r, 0, -1, attrs);
+  for (int r = 0; r < pcMachine(pc).rows; ++r) {
+    out += rowText(pc, r, 0, -1, attrs);
     out += '\n';
   }
   return out;
@@ -163,79 +153,79 @@ std::string grid(bool attrs) {
 
 }  // namespace
 
-std::unique_ptr<PcBackend> makeHeadlessBackend() { return std::make_unique<HeadlessBackend>(); }
+std::unique_ptr<PcBackend> makeHeadlessBackend(Pc& pc) { return std::make_unique<HeadlessBackend>(pc); }
 
-void headlessLog(const std::string& line) {
-  if (pcIsTerminal()) return;
-  hs().biosLog += line;
-  hs().biosLog += '\n';
+void headlessLog(Pc& pc, const std::string& line) {
+  if (pcIsTerminal(pc)) return;
+  pcHeadless(pc).biosLog += line;
+  pcHeadless(pc).biosLog += '\n';
 }
 
-void headlessStart(int rows, int cols, int adapterClass) {
-  if (pcIsTerminal()) pcStop();
-  pcSetBackend(makeHeadlessBackend());
-  hs() = HeadlessState{};
-  pcMachine().mouInstalled = true;
+void headlessStart(Pc& pc, int rows, int cols, int adapterClass) {
+  if (pcIsTerminal(pc)) pcStop(pc);
+  pcSetBackend(pc, makeHeadlessBackend(pc));
+  pcHeadless(pc) = PcHeadless{};
+  pcMachine(pc).mouInstalled = true;
   if (adapterClass != pcClassMono && adapterClass != pcClassCga && adapterClass != pcClassEga)
     adapterClass = pcClassVga;
-  pcResetMachine(rows, cols, adapterClass);
+  pcResetMachine(pc, rows, cols, adapterClass);
 }
 
-void headlessPushBiosWord(uint16_t word) { pushEvent(PcInputEvent{PcInputEvent::Key, word, 0, 0, 0}); }
+void headlessPushBiosWord(Pc& pc, uint16_t word) { pushEvent(pc, PcInputEvent{PcInputEvent::Key, word, 0, 0, 0}); }
 
-void headlessPushKey(int keyCode) {
+void headlessPushKey(Pc& pc, int keyCode) {
   if (keyCode < 0) {
-    headlessPushBiosWord(static_cast<uint16_t>((-keyCode & 0xFF) << 8));
+    headlessPushBiosWord(pc, static_cast<uint16_t>((-keyCode & 0xFF) << 8));
   } else {
     uint8_t ch = static_cast<uint8_t>(keyCode);
-    headlessPushBiosWord(static_cast<uint16_t>(keyScanForChar(ch) << 8 | ch));
+    headlessPushBiosWord(pc, static_cast<uint16_t>(keyScanForChar(ch) << 8 | ch));
   }
 }
 
-void headlessPushText(std::string_view text) {
-  for (char c : text) headlessPushKey(static_cast<uint8_t>(c));
+void headlessPushText(Pc& pc, std::string_view text) {
+  for (char c : text) headlessPushKey(pc, static_cast<uint8_t>(c));
 }
 
-void headlessPushMouse(int col, int row, int buttons) {
-  pushEvent(PcInputEvent{PcInputEvent::Mouse, 0, col, row, buttons});
+void headlessPushMouse(Pc& pc, int col, int row, int buttons) {
+  pushEvent(pc, PcInputEvent{PcInputEvent::Mouse, 0, col, row, buttons});
 }
 
-void headlessPushClick(int col, int row) {
-  headlessPushMouse(col, row, 1);
-  headlessPushMouse(col, row, 0);
+void headlessPushClick(Pc& pc, int col, int row) {
+  headlessPushMouse(pc, col, row, 1);
+  headlessPushMouse(pc, col, row, 0);
 }
 
-void headlessPushPause(uint32_t ticks) {
-  ScriptItem it;
-  it.kind = ScriptItem::Pause;
+void headlessPushPause(Pc& pc, uint32_t ticks) {
+  PcScriptItem it;
+  it.kind = PcScriptItem::Pause;
   it.pauseNs = ticks * kTickNs;
-  hs().script.push_back(it);
+  pcHeadless(pc).script.push_back(it);
 }
 
-int headlessPending() { return static_cast<int>(hs().script.size()); }
-int headlessExhaustedReads() { return hs().exhausted; }
+int headlessPending(Pc& pc) { return static_cast<int>(pcHeadless(pc).script.size()); }
+int headlessExhaustedReads(Pc& pc) { return pcHeadless(pc).exhausted; }
 
-void headlessAdvanceTicks(uint32_t ticks) { hs().now += ticks * kTickNs; }
-void headlessSetLookCost(uint32_t nanoseconds) { hs().lookCost = nanoseconds; }
+void headlessAdvanceTicks(Pc& pc, uint32_t ticks) { pcHeadless(pc).now += ticks * kTickNs; }
+void headlessSetLookCost(Pc& pc, uint32_t nanoseconds) { pcHeadless(pc).lookCost = nanoseconds; }
 
-void headlessSetMouse(int installed) {
-  PcMachine& m = pcMachine();
-  if (!installed) pcPointerUndraw();
+void headlessSetMouse(Pc& pc, int installed) {
+  PcMachine& m = pcMachine(pc);
+  if (!installed) pcPointerUndraw(pc);
   m.mouInstalled = installed != 0;
 }
 
-void headlessResize(int rows, int cols) { pcResizeVideo(rows, cols); }
-int headlessBellCount() { return hs().bells; }
+void headlessResize(Pc& pc, int rows, int cols) { pcResizeVideo(pc, rows, cols); }
+int headlessBellCount(Pc& pc) { return pcHeadless(pc).bells; }
 
-std::string headlessChars() { return grid(false); }
-std::string headlessAttrs() { return grid(true); }
-std::string headlessCharsRow(int row, int left, int right) { return rowText(row, left, right, false); }
-std::string headlessAttrsRow(int row, int left, int right) { return rowText(row, left, right, true); }
+std::string headlessChars(Pc& pc) { return grid(pc, false); }
+std::string headlessAttrs(Pc& pc) { return grid(pc, true); }
+std::string headlessCharsRow(Pc& pc, int row, int left, int right) { return rowText(pc, row, left, right, false); }
+std::string headlessAttrsRow(Pc& pc, int row, int left, int right) { return rowText(pc, row, left, right, true); }
 
-uint16_t headlessCell(int row, int col) {
-  const PcMachine& m = pcMachine();
+uint16_t headlessCell(Pc& pc, int row, int col) {
+  const PcMachine& m = pcMachine(pc);
   if (row < 0 || row >= m.rows || col < 0 || col >= m.cols) return 0;
   return m.cells[row * m.cols + col];
 }
 
-std::string headlessBiosLog() { return hs().biosLog; }
+std::string headlessBiosLog(Pc& pc) { return pcHeadless(pc).biosLog; }

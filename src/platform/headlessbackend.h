@@ -1,11 +1,37 @@
 // The headless backend's side inside the machine.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "platform/machine.h"
 
-std::unique_ptr<PcBackend> makeHeadlessBackend();
+// One item of the input script.
+struct PcScriptItem {
+  enum Kind : uint8_t { Event, Pause } kind = Event;
+  PcInputEvent event;
+  uint64_t pauseNs = 0;
+  uint64_t until = 0;  // set when the pause reaches the front
+  bool started = false;
+};
+
+// The headless backend's state: the script, the virtual clock, the counters
+// of the rule that ends waits the script cannot end (platform/headless.h),
+// the bells and the BIOS log. Each Pc has one; headlessStart resets it.
+struct PcHeadless {
+  std::deque<PcScriptItem> script;
+  uint64_t now = 0;
+  uint64_t lookCost = 1000;
+  int exhausted = 0;
+  int idleLooks = 0;
+  uint64_t emptyLooks = 0;
+  int bells = 0;
+  std::string biosLog;
+};
+
+PcHeadless& pcHeadless(Pc& pc);
+std::unique_ptr<PcBackend> makeHeadlessBackend(Pc& pc);
 // Appends a line to the BIOS log (only the headless backend keeps it).
-void headlessLog(const std::string& line);
+void headlessLog(Pc& pc, const std::string& line);

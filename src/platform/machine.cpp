@@ -9,16 +9,6 @@
 
 namespace {
 
-PcMachine& machine() {
-  static PcMachine m;
-  return m;
-}
-
-std::unique_ptr<PcBackend>& backendSlot() {
-  static std::unique_ptr<PcBackend> b;
-  return b;
-}
-
 // How a look takes queued input (see drainInput).
 enum class Take : uint8_t {
   Keys,   // a look at the keyboard or the timer
@@ -40,8 +30,8 @@ constexpr int kHeldLookLimit = 2000;
 // before it. Everything behind a change that is not taken waits with it. A
 // key read that would wait takes everything. Returns true when anything was
 // taken.
-bool drainInput(Take take, bool* changed = nullptr) {
-  PcMachine& m = machine();
+bool drainInput(Pc& pc, Take take, bool* changed = nullptr) {
+  PcMachine& m = pcMachine(pc);
   bool took = false;
   bool tookKey = false;
   while (!m.input.empty()) {
@@ -67,10 +57,10 @@ bool drainInput(Take take, bool* changed = nullptr) {
     int y = std::clamp(e.row * 8, m.mouMinY, m.mouMaxY);
     m.mouButtons = e.buttons & 7;
     if (x != m.mouX || y != m.mouY) {
-      pcPointerUndraw();
+      pcPointerUndraw(pc);
       m.mouX = x;
       m.mouY = y;
-      pcPointerDraw();
+      pcPointerDraw(pc);
     }
     m.input.pop_front();
     took = true;
@@ -82,30 +72,37 @@ bool drainInput(Take take, bool* changed = nullptr) {
   return took;
 }
 
-bool pump(bool wait, Take take = Take::Keys) {
+bool pump(Pc& pc, bool wait, Take take = Take::Keys, uint64_t deadlineNs = kPcNoDeadline) {
   bool changed = false;
-  bool took = drainInput(take, &changed);
+  bool took = drainInput(pc, take, &changed);
   if (changed) return true;  // one button change per look
-  pcBackend().pump(wait);
-  return drainInput(take) || took;
+  pcBackend(pc).pump(wait, deadlineNs);
+  return drainInput(pc, take) || took;
 }
 
 int modeDefaultShape(int mode) { return mode == 7 ? 0x0B0C : 0x0607; }
 
 }  // namespace
 
-PcMachine& pcMachine() { return machine(); }
-
-PcBackend& pcBackend() {
-  auto& b = backendSlot();
-  if (!b) b = makeHeadlessBackend();
-  return *b;
+Pc::Pc() : machine_(std::make_unique<PcMachine>()), headless_(std::make_unique<PcHeadless>()) {
+  backend_ = makeHeadlessBackend(*this);
 }
 
-void pcSetBackend(std::unique_ptr<PcBackend> backend) { backendSlot() = std::move(backend); }
+Pc::~Pc() { pcStop(*this); }
 
-void pcResetMachine(int rows, int cols, int adapterClass) {
-  PcMachine& m = machine();
+PcMachine& pcMachine(Pc& pc) { return *pc.machine_; }
+PcBackend& pcBackend(Pc& pc) { return *pc.backend_; }
+PcHeadless& pcHeadless(Pc& pc) { return *pc.headless_; }
+
+void pcSetBackend(Pc& pc, std::unique_ptr<PcBackend> backend) {
+  // The old backend goes before the new one is in place: a terminal puts
+  // itself back before anything else is shown.
+  pc.backend_.reset();
+  pc.backend_ = std::move(backend);
+}
+
+void pcResetMachine(Pc& pc, int rows, int cols, int adapterClass) {
+  PcMachine& m = pcMachine(pc);
   bool installed = m.mouInstalled;
   m = PcMachine{};
   m.mouInstalled = installed;
@@ -119,25 +116,25 @@ void pcResetMachine(int rows, int cols, int adapterClass) {
   m.cols = std::max(cols, 1);
   m.cells.assign(static_cast<size_t>(m.rows) * m.cols, 0x0720);
   m.cursorShape = static_cast<uint16_t>(modeDefaultShape(m.mode));
-  pcMouReset();
+  pcMouReset(pc);
 }
 
-void pcQueueInput(const PcInputEvent& event) {
-  PcMachine& m = machine();
+void pcQueueInput(Pc& pc, const PcInputEvent& event) {
+  PcMachine& m = pcMachine(pc);
   if (m.input.size() >= kPcInputLimit) {
-    if (event.kind == PcInputEvent::Key) pcBackend().bell();
+    if (event.kind == PcInputEvent::Key) pcBackend(pc).bell();
     return;
   }
   m.input.push_back(event);
 }
 
-void pcResizeVideo(int rows, int cols) {
-  PcMachine& m = machine();
+void pcResizeVideo(Pc& pc, int rows, int cols) {
+  PcMachine& m = pcMachine(pc);
   rows = std::max(rows, 1);
   cols = std::max(cols, 1);
   if (m.adapterClass == pcClassMono || m.adapterClass == pcClassCga) return;
   if (rows == m.rows && cols == m.cols) return;
-  pcPointerUndraw();
+  pcPointerUndraw(pc);
   std::vector<uint16_t> cells(static_cast<size_t>(rows) * cols, 0x0720);
   for (int r = 0; r < std::min(rows, m.rows); ++r)
     for (int c = 0; c < std::min(cols, m.cols); ++c) cells[r * cols + c] = m.cells[r * m.cols + c];
@@ -153,19 +150,19 @@ void pcResizeVideo(int rows, int cols) {
   m.mouX = std::clamp(m.mouX, m.mouMinX, m.mouMaxX);
   m.mouY = std::clamp(m.mouY, m.mouMinY, m.mouMaxY);
   m.resized = true;
-  pcPointerDraw();
-  if (m.resizeKey) pcQueueInput(PcInputEvent{PcInputEvent::Key, pcResizeKeyWord, 0, 0, 0});
+  pcPointerDraw(pc);
+  if (m.resizeKey) pcQueueInput(pc, PcInputEvent{PcInputEvent::Key, pcResizeKeyWord, 0, 0, 0});
 }
 
-void pcPointerUndraw() {
-  PcMachine& m = machine();
+void pcPointerUndraw(Pc& pc) {
+  PcMachine& m = pcMachine(pc);
   if (m.ptrIndex < 0) return;
   if (m.ptrIndex < static_cast<int>(m.cells.size())) m.cells[m.ptrIndex] = m.ptrSaved;
   m.ptrIndex = -1;
 }
 
-void pcPointerDraw() {
-  PcMachine& m = machine();
+void pcPointerDraw(Pc& pc) {
+  PcMachine& m = pcMachine(pc);
   if (m.ptrIndex >= 0 || m.mouCount < 0 || !m.mouInstalled) return;
   int col = m.mouX / 8, row = m.mouY / 8;
   if (row >= m.rows || col >= m.cols) return;
@@ -176,22 +173,22 @@ void pcPointerDraw() {
 
 // ---- pc.h -----------------------------------------------------------------
 
-int pcIsTerminal() { return pcBackend().isTerminal() ? 1 : 0; }
+int pcIsTerminal(Pc& pc) { return pcBackend(pc).isTerminal() ? 1 : 0; }
 
-void pcFlush() { pcBackend().flush(); }
+void pcFlush(Pc& pc) { pcBackend(pc).flush(); }
 
-void pcSetResizeKey(int on) { machine().resizeKey = on != 0; }
+void pcSetResizeKey(Pc& pc, int on) { pcMachine(pc).resizeKey = on != 0; }
 
-int pcTakeResize() {
-  pump(false);
-  PcMachine& m = machine();
+int pcTakeResize(Pc& pc) {
+  pump(pc, false);
+  PcMachine& m = pcMachine(pc);
   bool r = m.resized;
   m.resized = false;
   return r ? 1 : 0;
 }
 
-PcVideoInfo pcVideoInfo() {
-  const PcMachine& m = machine();
+PcVideoInfo pcVideoInfo(Pc& pc) {
+  const PcMachine& m = pcMachine(pc);
   PcVideoInfo v;
   v.adapterClass = m.adapterClass;
   v.mode = m.mode;
@@ -209,12 +206,12 @@ PcVideoInfo pcVideoInfo() {
   return v;
 }
 
-std::span<uint16_t> pcVideoMemory() { return machine().cells; }
-int pcVideoRows() { return machine().rows; }
-int pcVideoCols() { return machine().cols; }
+std::span<uint16_t> pcVideoMemory(Pc& pc) { return pcMachine(pc).cells; }
+int pcVideoRows(Pc& pc) { return pcMachine(pc).rows; }
+int pcVideoCols(Pc& pc) { return pcMachine(pc).cols; }
 
-void pcScrollUp(int lines, int attr, int top, int left, int bottom, int right) {
-  PcMachine& m = machine();
+void pcScrollUp(Pc& pc, int lines, int attr, int top, int left, int bottom, int right) {
+  PcMachine& m = pcMachine(pc);
   top = std::max(top, 0);
   left = std::max(left, 0);
   bottom = std::min(bottom, m.rows - 1);
@@ -230,15 +227,15 @@ void pcScrollUp(int lines, int attr, int top, int left, int bottom, int right) {
   }
 }
 
-void pcSetCursorPos(uint16_t pos) { machine().cursorPos = pos; }
-uint16_t pcGetCursorPos() { return machine().cursorPos; }
-void pcSetCursorShape(uint16_t shape) { machine().cursorShape = shape; }
-uint16_t pcGetCursorShape() { return machine().cursorShape; }
-void pcSetBlink(int enabled) { machine().blinkEnabled = enabled ? 1 : 0; }
+void pcSetCursorPos(Pc& pc, uint16_t pos) { pcMachine(pc).cursorPos = pos; }
+uint16_t pcGetCursorPos(Pc& pc) { return pcMachine(pc).cursorPos; }
+void pcSetCursorShape(Pc& pc, uint16_t shape) { pcMachine(pc).cursorShape = shape; }
+uint16_t pcGetCursorShape(Pc& pc) { return pcMachine(pc).cursorShape; }
+void pcSetBlink(Pc& pc, int enabled) { pcMachine(pc).blinkEnabled = enabled ? 1 : 0; }
 
-void pcSetMode(int mode) {
-  PcMachine& m = machine();
-  pcPointerUndraw();
+void pcSetMode(Pc& pc, int mode) {
+  PcMachine& m = pcMachine(pc);
+  pcPointerUndraw(pc);
   m.mode = mode;
   if (m.adapterClass == pcClassMono || m.adapterClass == pcClassCga) {
     m.rows = 25;
@@ -248,63 +245,74 @@ void pcSetMode(int mode) {
   std::fill(m.cells.begin(), m.cells.end(), uint16_t{0x0720});
   m.cursorPos = 0;
   m.cursorShape = static_cast<uint16_t>(modeDefaultShape(mode));
-  headlessLog("mode " + std::to_string(mode));
-  pcPointerDraw();
+  headlessLog(pc, "mode " + std::to_string(mode));
+  pcPointerDraw(pc);
 }
 
-void pcSelectScanLines(int code) { headlessLog("scanlines " + std::to_string(code)); }
+void pcSelectScanLines(Pc& pc, int code) { headlessLog(pc, "scanlines " + std::to_string(code)); }
 
-void pcLoadRomFont(int function) {
+void pcLoadRomFont(Pc& pc, int function) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "font %X", function & 0xFF);
-  headlessLog(buf);
+  headlessLog(pc, buf);
 }
 
-int pcKeyWaiting() {
-  pcBackend().look();
-  pump(false);
-  const PcMachine& m = machine();
+int pcKeyWaiting(Pc& pc) {
+  pcBackend(pc).look();
+  pump(pc, false);
+  const PcMachine& m = pcMachine(pc);
   return m.head != m.tail ? 1 : 0;
 }
 
-uint16_t pcKeyRead() {
-  PcMachine& m = machine();
-  pcBackend().look();
-  pump(false);
-  while (m.head == m.tail) pump(!drainInput(Take::All), Take::All);
+uint16_t pcKeyRead(Pc& pc) {
+  PcMachine& m = pcMachine(pc);
+  pcBackend(pc).look();
+  pump(pc, false);
+  while (m.head == m.tail) pump(pc, !drainInput(pc, Take::All), Take::All);
   uint16_t w = m.ring[m.head];
   m.head = (m.head + 1) % 16;
   // A key read while a button is down ends the press (see pc.h).
   m.mouButtons = 0;
-  drainInput(Take::Keys);
+  drainInput(pc, Take::Keys);
   return w;
 }
 
-int pcKeyPeek(uint16_t* word) {
-  pcBackend().look();
-  pump(false);
-  const PcMachine& m = machine();
+int pcKeyPeek(Pc& pc, uint16_t* word) {
+  pcBackend(pc).look();
+  pump(pc, false);
+  const PcMachine& m = pcMachine(pc);
   if (m.head == m.tail) {
-    pcBackend().idle();
+    pcBackend(pc).idle();
     return 0;
   }
   if (word) *word = m.ring[m.head];
   return 1;
 }
 
-void pcWaitInput() {
-  PcMachine& m = machine();
-  pcBackend().look();
+void pcWaitInput(Pc& pc) {
+  PcMachine& m = pcMachine(pc);
+  pcBackend(pc).look();
   if (m.head != m.tail || !m.input.empty()) return;
-  pump(true);
+  pump(pc, true);
 }
 
-int pcMouInstalled() { return machine().mouInstalled ? 1 : 0; }
+int pcWaitInputUntil(Pc& pc, uint64_t deadlineNs) {
+  PcMachine& m = pcMachine(pc);
+  PcBackend& b = pcBackend(pc);
+  b.look();
+  if (m.head != m.tail || !m.input.empty()) return 1;
+  if (b.nowNs() >= deadlineNs) return 0;
+  const bool took = pump(pc, true, Take::Keys, deadlineNs);
+  // The backend ends its wait on input, a resize or the deadline.
+  return took || m.head != m.tail || !m.input.empty() || b.nowNs() < deadlineNs ? 1 : 0;
+}
 
-int pcMouReset() {
-  PcMachine& m = machine();
+int pcMouInstalled(Pc& pc) { return pcMachine(pc).mouInstalled ? 1 : 0; }
+
+int pcMouReset(Pc& pc) {
+  PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled) return 0;
-  pcPointerUndraw();
+  pcPointerUndraw(pc);
   m.mouCount = -1;
   m.mouMinX = 0;
   m.mouMaxX = m.cols * 8 - 1;
@@ -317,26 +325,26 @@ int pcMouReset() {
   return 0xFFFF;
 }
 
-int pcMouSoftReset() { return pcMouReset(); }
+int pcMouSoftReset(Pc& pc) { return pcMouReset(pc); }
 
-void pcMouShow() {
-  PcMachine& m = machine();
+void pcMouShow(Pc& pc) {
+  PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled || m.mouCount >= 0) return;
-  if (++m.mouCount == 0) pcPointerDraw();
+  if (++m.mouCount == 0) pcPointerDraw(pc);
 }
 
-void pcMouHide() {
-  PcMachine& m = machine();
+void pcMouHide(Pc& pc) {
+  PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled) return;
-  if (m.mouCount-- == 0) pcPointerUndraw();
+  if (m.mouCount-- == 0) pcPointerUndraw(pc);
 }
 
-int pcMouShowCount() { return machine().mouCount; }
+int pcMouShowCount(Pc& pc) { return pcMachine(pc).mouCount; }
 
-PcMouState pcMouGetState() {
-  pcBackend().look();
-  if (!pump(false, Take::Mouse)) pcBackend().idle();
-  const PcMachine& m = machine();
+PcMouState pcMouGetState(Pc& pc) {
+  pcBackend(pc).look();
+  if (!pump(pc, false, Take::Mouse)) pcBackend(pc).idle();
+  const PcMachine& m = pcMachine(pc);
   PcMouState s;
   if (!m.mouInstalled) return s;
   s.buttons = m.mouButtons;
@@ -345,49 +353,51 @@ PcMouState pcMouGetState() {
   return s;
 }
 
-void pcMouSetPos(int x, int y) {
-  PcMachine& m = machine();
+void pcMouSetPos(Pc& pc, int x, int y) {
+  PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled) return;
-  pcPointerUndraw();
+  pcPointerUndraw(pc);
   m.mouX = std::clamp(x, m.mouMinX, m.mouMaxX);
   m.mouY = std::clamp(y, m.mouMinY, m.mouMaxY);
-  pcPointerDraw();
+  pcPointerDraw(pc);
 }
 
 // One axis of the pointer's range: min..max in either order, kept on the
 // screen's cells (8 pixels each), then the pointer moved into it.
-static void mouSetLimits(int min, int max, int cells, int& lo, int& hi) {
-  PcMachine& m = machine();
+static void mouSetLimits(Pc& pc, int min, int max, int cells, int& lo, int& hi) {
+  PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled) return;
   if (min > max) std::swap(min, max);
   lo = std::max(min, 0);
   hi = std::max(std::min(max, cells * 8 - 1), lo);
-  pcMouSetPos(m.mouX, m.mouY);
+  pcMouSetPos(pc, m.mouX, m.mouY);
 }
 
-void pcMouSetXLimits(int min, int max) {
-  PcMachine& m = machine();
-  mouSetLimits(min, max, m.cols, m.mouMinX, m.mouMaxX);
+void pcMouSetXLimits(Pc& pc, int min, int max) {
+  PcMachine& m = pcMachine(pc);
+  mouSetLimits(pc, min, max, m.cols, m.mouMinX, m.mouMaxX);
 }
 
-void pcMouSetYLimits(int min, int max) {
-  PcMachine& m = machine();
-  mouSetLimits(min, max, m.rows, m.mouMinY, m.mouMaxY);
+void pcMouSetYLimits(Pc& pc, int min, int max) {
+  PcMachine& m = pcMachine(pc);
+  mouSetLimits(pc, min, max, m.rows, m.mouMinY, m.mouMaxY);
 }
 
-void pcMouSetTextPointer(uint16_t screenMask, uint16_t pointerMask) {
-  PcMachine& m = machine();
+void pcMouSetTextPointer(Pc& pc, uint16_t screenMask, uint16_t pointerMask) {
+  PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled) return;
-  pcPointerUndraw();
+  pcPointerUndraw(pc);
   m.mouScreenMask = screenMask;
   m.mouPointerMask = pointerMask;
-  pcPointerDraw();
+  pcPointerDraw(pc);
 }
 
-uint32_t pcTicks() {
-  pcBackend().look();
+uint64_t pcNowNs(Pc& pc) { return pcBackend(pc).nowNs(); }
+
+uint32_t pcTicks(Pc& pc) {
+  pcBackend(pc).look();
   // 1,193,180 Hz / 65,536: one tick is 54,925,439 ns.
-  return static_cast<uint32_t>(pcBackend().nowNs() / 54925439ULL);
+  return static_cast<uint32_t>(pcNowNs(pc) / 54925439ULL);
 }
 
-void pcBell() { pcBackend().bell(); }
+void pcBell(Pc& pc) { pcBackend(pc).bell(); }

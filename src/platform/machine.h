@@ -7,6 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pc.h"
+
+// A wait without a deadline.
+inline constexpr uint64_t kPcNoDeadline = UINT64_MAX;
+
 // One decoded input event, in arrival order.
 struct PcInputEvent {
   enum Kind : uint8_t { Key, Mouse } kind = Key;
@@ -20,9 +25,9 @@ class PcBackend {
  public:
   virtual ~PcBackend() = default;
   // Moves input that has arrived into the machine with pcQueueInput. With
-  // wait, blocks until at least one event is queued (or a decoder deadline
-  // passes).
-  virtual void pump(bool wait) = 0;
+  // wait, blocks until at least one event is queued, the screen size
+  // changed, or deadlineNs (on nowNs) passes.
+  virtual void pump(bool wait, uint64_t deadlineNs) = 0;
   // Monotonic time in nanoseconds since the backend started.
   virtual uint64_t nowNs() = 0;
   // One look at the machine by the program (ticks, keyboard, mouse).
@@ -74,19 +79,19 @@ struct PcMachine {
   uint16_t ptrSaved = 0;
 };
 
-PcMachine& pcMachine();
-PcBackend& pcBackend();
+PcMachine& pcMachine(Pc& pc);
+PcBackend& pcBackend(Pc& pc);
 // Replaces the backend; the machine state is kept.
-void pcSetBackend(std::unique_ptr<PcBackend> backend);
+void pcSetBackend(Pc& pc, std::unique_ptr<PcBackend> backend);
 // Resets the machine to its power-on state for the given screen.
-void pcResetMachine(int rows, int cols, int adapterClass);
+void pcResetMachine(Pc& pc, int rows, int cols, int adapterClass);
 // Queues a decoded event; pcMachine moves it into the buffer/driver state.
 // Keys beyond kPcInputLimit waiting events are dropped (with a bell), as a
 // full keyboard buffer drops them.
 inline constexpr size_t kPcInputLimit = 256;
-void pcQueueInput(const PcInputEvent& event);
+void pcQueueInput(Pc& pc, const PcInputEvent& event);
 // Changes the size of video memory, keeping what overlaps.
-void pcResizeVideo(int rows, int cols);
+void pcResizeVideo(Pc& pc, int rows, int cols);
 // Takes the pointer out of video memory / draws it again if shown.
-void pcPointerUndraw();
-void pcPointerDraw();
+void pcPointerUndraw(Pc& pc);
+void pcPointerDraw(Pc& pc);

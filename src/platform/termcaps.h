@@ -1,5 +1,5 @@
-// What the terminal description (terminfo) says about the terminal on
-// standard output: its colour count, the strings that enter and leave the
+// What the terminal description (terminfo) says about the terminal on a
+// given descriptor: its colour count, the strings that enter and leave the
 // alternate screen, and the sequences its keys send. Kept apart because the
 // terminfo header defines many plain-word macros.
 #pragma once

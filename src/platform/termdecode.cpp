@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/keyscan.h"
 #include "platform/terminput.h"
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 #include "platform/pc.h"
 
 namespace {

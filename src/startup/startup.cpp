@@ -2,6 +2,8 @@
 // options, screen, file list, initial database, viewer.
 #include "startup/startup.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -13,10 +15,12 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "startup/cmdline.h"
 #include "startup/messages.h"
 #include "text/str.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
 #include "viewer/viewer.h"
@@ -61,7 +65,7 @@ class StartSession {
     mouHide();
     mouReset();
     vidRestoreScreen(1);
-    pcStop();
+    pcStop(pcDefault());
   }
 
  private:
@@ -248,7 +252,7 @@ int startMain(const StartEnv& env) {
 
   // 10, 11: the screen. The terminal is taken over here, so that every
   // message before this point reaches the user's own screen.
-  if (env.terminal && pcStartTerminal() != 0) {
+  if (env.terminal && pcStartTerminal(pcDefault(), STDIN_FILENO, STDOUT_FILENO) != 0) {
     char text[200];
     strFormat(text, startMsgNotTerminal, g_progName.c_str(), nullptr, nullptr, sizeof text - 1);
     writeErr(std::string(text) + "\n");

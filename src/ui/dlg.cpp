@@ -12,6 +12,7 @@
 #include "ui/edit.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
 #include "ui/win.h"
 
 namespace {

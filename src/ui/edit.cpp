@@ -9,6 +9,7 @@
 #include "ui/dlg.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 
 namespace {

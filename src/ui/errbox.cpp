@@ -8,6 +8,7 @@
 #include "ui/dlg.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 

@@ -2,9 +2,11 @@
 #include "ui/kbd.h"
 
 #include "platform/pc.h"
+#include "platform/pc_default.h"
+#include "ui/mou.h"
 
 int kbdRead() {
-  uint16_t w = pcKeyRead();
+  uint16_t w = pcKeyRead(pcDefault());
   uint8_t ch = w & 0xFF, scan = w >> 8;
   // E0h with scan code 0 is the typed character 224, not a grey key.
   if (ch == 0 || (ch == 0xE0 && scan != 0)) return -scan;
@@ -13,13 +15,13 @@ int kbdRead() {
 
 int kbdPeek() {
   uint16_t w = 0;
-  if (!pcKeyPeek(&w)) return 0;
+  if (!pcKeyPeek(pcDefault(), &w)) return 0;
   if (w == 0) return 3;  // Ctrl+Break: never 0 while a key waits
   if ((w & 0xFF) == 0) return -(w >> 8);
   return w;
 }
 
-int kbdWaiting() { return pcKeyWaiting(); }
+int kbdWaiting() { return pcKeyWaiting(pcDefault()); }
 
 int kbdWaitKeyOrClick() {
   if (!mouPresent()) return kbdRead();
@@ -30,8 +32,8 @@ int kbdWaitKeyOrClick() {
       mouWaitRelease();
       return 0;
     }
-    pcWaitInput();  // sleeps until the next key or mouse event
+    pcWaitInput(pcDefault());  // sleeps until the next key or mouse event
   }
 }
 
-void kbdSetResizeKey(int on) { pcSetResizeKey(on); }
+void kbdSetResizeKey(int on) { pcSetResizeKey(pcDefault(), on); }

@@ -1,7 +1,9 @@
 // The mouse driver calls, with the pointer in text cells (8 x 8 virtual
 // pixels a cell).
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 
 namespace {
 
@@ -29,38 +31,38 @@ void mouResetModule() { g = MouModule{}; }
 int mouDetect() {
   if (g.present) return 1;
   // A driver that is not installed is the zeroed vector of the PC.
-  if (!pcMouInstalled()) return 0;
-  return pcMouReset() != 0 ? 1 : 0;
+  if (!pcMouInstalled(pcDefault())) return 0;
+  return pcMouReset(pcDefault()) != 0 ? 1 : 0;
 }
 
 void mouInit() {
   bool taken = false;
   if (mouDetect()) {
-    taken = pcMouSoftReset() == 0xFFFF;
-    if (!taken) taken = pcMouReset() == 0xFFFF;
+    taken = pcMouSoftReset(pcDefault()) == 0xFFFF;
+    if (!taken) taken = pcMouReset(pcDefault()) == 0xFFFF;
   }
-  if (taken) pcMouSetTextPointer(0xFF00, 0x7700);
+  if (taken) pcMouSetTextPointer(pcDefault(), 0xFF00, 0x7700);
   g.present = taken ? 1 : 0;
 }
 
 void mouPoll() {
   if (!g.present) return;
-  PcMouState s = pcMouGetState();
+  PcMouState s = pcMouGetState(pcDefault());
   g.col = s.x / 8;
   g.row = s.y / 8;
   g.buttons = s.buttons & 7;
 }
 
 void mouHide() {
-  if (g.present) pcMouHide();
+  if (g.present) pcMouHide(pcDefault());
 }
 
 void mouShow() {
-  if (g.present) pcMouShow();
+  if (g.present) pcMouShow(pcDefault());
 }
 
 void mouReset() {
-  if (g.present) pcMouSoftReset();
+  if (g.present) pcMouSoftReset(pcDefault());
 }
 
 void mouSetPtrChr(int ch) {
@@ -68,7 +70,7 @@ void mouSetPtrChr(int ch) {
   ch &= 0xFF;
   if (ch == g.ptrChr) return;
   g.ptrChr = ch;
-  pcMouSetTextPointer(ch == 0 ? 0xFFFF : 0xFF00, static_cast<uint16_t>(0x7700 | ch));
+  pcMouSetTextPointer(pcDefault(), ch == 0 ? 0xFFFF : 0xFF00, static_cast<uint16_t>(0x7700 | ch));
 }
 
 void mouSetLimits(int left, int right, int top, int bottom) {
@@ -78,12 +80,12 @@ void mouSetLimits(int left, int right, int top, int bottom) {
   g.limRight = right;
   g.limTop = top;
   g.limBottom = bottom;
-  pcMouSetXLimits(left * 8, right * 8 + 7);
-  pcMouSetYLimits(top * 8, bottom * 8 + 7);
+  pcMouSetXLimits(pcDefault(), left * 8, right * 8 + 7);
+  pcMouSetYLimits(pcDefault(), top * 8, bottom * 8 + 7);
 }
 
 void mouSetPos(int col, int row) {
-  if (g.present) pcMouSetPos(col * 8, row * 8);
+  if (g.present) pcMouSetPos(pcDefault(), col * 8, row * 8);
 }
 
 void mouWaitRelease() {
@@ -94,6 +96,6 @@ void mouWaitRelease() {
     if (kbdPeek() != 0) return;
     mouPoll();
     if (g.buttons == 0) return;
-    pcWaitInput();  // sleeps until the mouse reports again
+    pcWaitInput(pcDefault());  // sleeps until the mouse reports again
   }
 }

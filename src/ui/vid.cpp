@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vidstate.h"
 
 namespace {
@@ -31,17 +33,17 @@ struct PointerHidden {
 // column past the end of a row lands on the next row, as on the PC. Offsets
 // past the end of video memory are dropped.
 void storeCell(long offset, uint16_t cell) {
-  std::span<uint16_t> mem = pcVideoMemory();
+  std::span<uint16_t> mem = pcVideoMemory(pcDefault());
   if (offset >= 0 && offset < static_cast<long>(mem.size())) mem[offset] = cell;
 }
 
 uint16_t loadCell(long offset) {
-  std::span<uint16_t> mem = pcVideoMemory();
+  std::span<uint16_t> mem = pcVideoMemory(pcDefault());
   if (offset >= 0 && offset < static_cast<long>(mem.size())) return mem[offset];
   return 0;
 }
 
-long offsetOf(int row, int col) { return static_cast<long>(row) * pcVideoCols() + col; }
+long offsetOf(int row, int col) { return static_cast<long>(row) * pcVideoCols(pcDefault()) + col; }
 
 }  // namespace
 
@@ -53,7 +55,7 @@ uint16_t vidCellLoad(int row, int col) { return loadCell(offsetOf(row, col)); }
 // ---- State and adapter ----------------------------------------------------
 
 void vidQueryState(VidState* state) {
-  PcVideoInfo info = pcVideoInfo();
+  PcVideoInfo info = pcVideoInfo(pcDefault());
   // Mode, columns and page as the BIOS reports them; rows 25 until an
   // EGA/VGA says otherwise.
   state->mode = static_cast<uint16_t>(info.mode);
@@ -103,7 +105,7 @@ void vidSetSnow(int on) {
 
 int vidSnow() { return g.snow; }
 
-int vidTakeResize() { return pcTakeResize(); }
+int vidTakeResize() { return pcTakeResize(pcDefault()); }
 
 void vidResetModule() { g = VidModule{}; }
 
@@ -180,13 +182,13 @@ void vidClearRect(const VidRect& rect, int attr) {
   VidRect r = rect;
   vidClipRect(&r, g.clip);
   PointerHidden hidden;
-  pcScrollUp(0, attr, r.top, r.left, r.bottom, r.right);
+  pcScrollUp(pcDefault(), 0, attr, r.top, r.left, r.bottom, r.right);
 }
 
 void vidClearScreen(int attr) {
   PointerHidden hidden;
-  pcScrollUp(0, attr, 0, 0, vidRows() - 1, vidCols() - 1);
-  pcSetCursorPos(0);
+  pcScrollUp(pcDefault(), 0, attr, 0, 0, vidRows() - 1, vidCols() - 1);
+  pcSetCursorPos(pcDefault(), 0);
 }
 
 void vidShadow(const VidRect& rect, int attr) {
@@ -218,43 +220,43 @@ void vidClipRect(VidRect* a, const VidRect& clip) {
 
 void vidSetCursor(int row, int col) {
   ensureInit();
-  pcSetCursorPos(static_cast<uint16_t>((row & 0xFF) << 8 | (col & 0xFF)));
+  pcSetCursorPos(pcDefault(), static_cast<uint16_t>((row & 0xFF) << 8 | (col & 0xFF)));
 }
 
 void vidGetCursor(uint16_t* shape, uint16_t* pos) {
   ensureInit();
-  if (shape) *shape = pcGetCursorShape();
-  if (pos) *pos = pcGetCursorPos();
+  if (shape) *shape = pcGetCursorShape(pcDefault());
+  if (pos) *pos = pcGetCursorPos(pcDefault());
 }
 
 void vidRestoreCursor(uint16_t shape, uint16_t pos) {
   ensureInit();
-  pcSetCursorShape(shape);
-  pcSetCursorPos(pos);
+  pcSetCursorShape(pcDefault(), shape);
+  pcSetCursorPos(pcDefault(), pos);
 }
 
 void vidHideCursor() {
   ensureInit();
-  pcSetCursorShape(pcCursorOff);
+  pcSetCursorShape(pcDefault(), pcCursorOff);
 }
 
 void vidShowCursor(int flag) {
   ensureInit();
   int height = g.state.charHeight & 0xFF;
   int end = flag ? 0 : (height - 3) & 0xFF;
-  pcSetCursorShape(static_cast<uint16_t>(height << 8 | end));
+  pcSetCursorShape(pcDefault(), static_cast<uint16_t>(height << 8 | end));
 }
 
 void vidSetBlink(int noBlink) {
   ensureInit();
   // Mono and CGA: the mode control register's blink bit; EGA/VGA: the BIOS
   // blink toggle. The machine has one blink state for both.
-  pcSetBlink(noBlink ? 0 : 1);
+  pcSetBlink(pcDefault(), noBlink ? 0 : 1);
 }
 
 void vidSetMode(int mode) {
   ensureInit();
-  pcSetMode(mode);
+  pcSetMode(pcDefault(), mode);
 }
 
 void vidRestoreMode(const VidState& state) {
@@ -268,9 +270,9 @@ void vidRestoreMode(const VidState& state) {
     } else if (state.rows >= 44 && state.rows <= 50) {
       font = 0x12;
     }
-    if (state.adapter == 5) pcSelectScanLines(lines);
+    if (state.adapter == 5) pcSelectScanLines(pcDefault(), lines);
     vidSetMode(state.mode);
-    pcLoadRomFont(font);
+    pcLoadRomFont(pcDefault(), font);
   } else {
     vidSetMode(state.mode);
   }
@@ -279,7 +281,7 @@ void vidRestoreMode(const VidState& state) {
 
 // ---- Sound ----------------------------------------------------------------
 
-void sndBeep() { pcBell(); }
+void sndBeep() { pcBell(pcDefault()); }
 
 void sndErrorBeep() {
   if (!g.beepDisabled) sndBeep();

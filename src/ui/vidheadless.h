@@ -15,12 +15,15 @@
 #include <string_view>
 
 #include "platform/headless.h"
+#include "platform/pc_default.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 #include "ui/vid.h"
 
 struct HeadlessScreen {
   explicit HeadlessScreen(int rows = 25, int cols = 80, int adapterClass = 5) {
-    headlessStart(rows, cols, adapterClass);
+    headlessStart(pcDefault(), rows, cols, adapterClass);
     vidResetModule();
     mouResetModule();
     tmrResetModule();
@@ -30,20 +33,20 @@ struct HeadlessScreen {
   HeadlessScreen& operator=(const HeadlessScreen&) = delete;
 
   // Grids: one line per row, each ended by '\n'.
-  std::string chars() const { return headlessChars(); }
-  std::string attrs() const { return headlessAttrs(); }
+  std::string chars() const { return headlessChars(pcDefault()); }
+  std::string attrs() const { return headlessAttrs(pcDefault()); }
   // One row (cols left..right, -1 to the end), no line end.
   std::string row(int r, int left = 0, int right = -1) const {
-    return headlessCharsRow(r, left, right);
+    return headlessCharsRow(pcDefault(), r, left, right);
   }
   std::string attrRow(int r, int left = 0, int right = -1) const {
-    return headlessAttrsRow(r, left, right);
+    return headlessAttrsRow(pcDefault(), r, left, right);
   }
 
-  void key(int keyCode) const { headlessPushKey(keyCode); }
-  void keys(std::string_view text) const { headlessPushText(text); }
-  void mouse(int col, int row, int buttons) const { headlessPushMouse(col, row, buttons); }
-  void click(int col, int row) const { headlessPushClick(col, row); }
-  void pause(unsigned ticks) const { headlessPushPause(ticks); }
-  int bells() const { return headlessBellCount(); }
+  void key(int keyCode) const { headlessPushKey(pcDefault(), keyCode); }
+  void keys(std::string_view text) const { headlessPushText(pcDefault(), text); }
+  void mouse(int col, int row, int buttons) const { headlessPushMouse(pcDefault(), col, row, buttons); }
+  void click(int col, int row) const { headlessPushClick(pcDefault(), col, row); }
+  void pause(unsigned ticks) const { headlessPushPause(pcDefault(), ticks); }
+  int bells() const { return headlessBellCount(pcDefault()); }
 };

@@ -10,6 +10,7 @@
 
 #include "dos/heap.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "ui/vidstate.h"
 

@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
 #include "ui/win.h"
 
 void zoneSetPtr(int ch) {

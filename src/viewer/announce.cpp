@@ -9,6 +9,8 @@
 #include "kernel/db.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 #include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"

@@ -5,6 +5,7 @@
 
 #include "kernel/db.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/buttons.h"
 #include "viewer/pageview_viewer.h"

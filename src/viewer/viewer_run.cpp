@@ -5,6 +5,7 @@
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/announce.h"
 #include "viewer/buttons.h"

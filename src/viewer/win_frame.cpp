@@ -6,6 +6,7 @@
 
 #include "text/str.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
 #include "viewer/winstate.h"

@@ -10,6 +10,8 @@
 
 #include "config/settings.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 #include "viewer/pagewin.h"
 #include "viewer/winlayout.h"
 

@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "ui/kbd.h"
+#include "ui/tmr.h"
 #include "viewer/pagewin.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "dos/dos.h"
 #include "dos/fault.h"
 #include "platform/headless.h"
+#include "platform/pc_default.h"
 #include "features_testutil.h"
 
 namespace {
@@ -249,7 +250,7 @@ TEST_F(FeatureTest, IndexOfBuildsUnlessTheOnlyEntryMatches) {
 // The screen as it stood when the disk-error handler was asked.
 std::string g_screenAtError;
 int snapshotAndCancel(std::uint16_t, std::uint16_t) {
-  g_screenAtError = headlessChars();
+  g_screenAtError = headlessChars(pcDefault());
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
+#include "platform/pc_default.h"
 #include "startup/startup.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
@@ -63,7 +64,7 @@ class StartMain : public ::testing::Test {
     std::filesystem::create_directories(dir_ + "empty");
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_ + "empty");
-    headlessStart();
+    headlessStart(pcDefault());
     vidResetModule();
     mouResetModule();
     tmrResetModule();
@@ -204,16 +205,16 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    headlessStart();
+    headlessStart(pcDefault());
     vidResetModule();
-    for (int k : c.keys) headlessPushKey(k);
+    for (int k : c.keys) headlessPushKey(pcDefault(), k);
     std::string err;
     EXPECT_EQ(run(c.words, &err), 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(headlessExhaustedReads(), 0);
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
     // The saved screen was put back on the way out.
-    EXPECT_EQ(headlessCharsRow(1), std::string(80, ' '));
+    EXPECT_EQ(headlessCharsRow(pcDefault(), 1), std::string(80, ' '));
     EXPECT_EQ(viewState().initialised, false);
     EXPECT_EQ(viewState().code, c.lastCode);
     EXPECT_EQ(std::filesystem::path(viewState().live.manStartupFile).filename(), c.database);

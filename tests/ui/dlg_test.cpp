@@ -9,6 +9,7 @@
 #include "dlg_testutil.h"
 #include "dos/heap.h"
 #include "platform/headless.h"
+#include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
@@ -132,7 +133,7 @@ TEST_F(DlgTest, WaitAnswersKeysAndMouseActions) {
   screen.mouse(3, 3, 2);
   screen.mouse(3, 3, 0);
   EXPECT_EQ(dlgWait(), 27);
-  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
 
   // A press on a button released outside it: 0, and the dialog goes on.
   screen.mouse(25, 14, 1);
@@ -149,7 +150,7 @@ TEST_F(DlgTest, WaitAnswersKeysAndMouseActions) {
   screen.mouse(30, 3, 0);
   screen.key('k');
   EXPECT_EQ(dlgWait(), 'k');
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   dlgClose();
 }
 
@@ -270,7 +271,7 @@ TEST_F(DlgTest, ADialogOverAnotherGivesTheFirstOneBack) {
 // size at once and puts the resize key into the keyboard buffer.
 void resizeArrives(int rows, int cols) {
   kbdSetResizeKey(1);
-  headlessResize(rows, cols);
+  headlessResize(pcDefault(), rows, cols);
   kbdSetResizeKey(0);
 }
 
@@ -287,7 +288,7 @@ TEST_F(DlgTest, AResizeIsNoAnswerAndStaysPending) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    headlessStart();
+    headlessStart(pcDefault());
     vidResetModule();
     mouResetModule();
     mouSetPresent(c.mouse ? 1 : 0);
@@ -296,7 +297,7 @@ TEST_F(DlgTest, AResizeIsNoAnswerAndStaysPending) {
     screen.key('y');
     EXPECT_EQ(c.wait(), 'y');
     EXPECT_EQ(kbdWaiting(), 0);
-    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
     dlgClose();
     // Whoever draws the screen next still learns of the resize.
     EXPECT_EQ(vidTakeResize(), 1);
@@ -318,7 +319,7 @@ TEST_F(DlgTest, AFieldClickIsNotTakenForAResize) {
   screen.click(box.left + 5, box.top + 2);
   EXPECT_EQ(dlgWait(), dlgCodeField);
   EXPECT_EQ(table[3].code, dlgCodeField);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   dlgClose();
 }
 

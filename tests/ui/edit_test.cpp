@@ -11,6 +11,7 @@
 #include "dos/heap.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
@@ -89,9 +90,9 @@ TEST_F(EditTest, KeysOnAFieldOfTen) {
     while (!want.empty() && want.back() == ' ') want.pop_back();
     EXPECT_EQ(std::string(text), want);
     EXPECT_EQ(r, want.empty() ? 0 : 1);
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
   }
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(EditTest, BlankAndEscapedFieldsGiveZeroAndAnEmptyText) {
@@ -120,9 +121,9 @@ TEST_F(EditTest, FieldIsDrawnGreyOnBlackWithTheCursorAtTheTypingPlace) {
   EXPECT_EQ(screen.row(kFieldRow, 21, 26), "Text: ");
   EXPECT_EQ(screen.row(kFieldRow, kFieldLeft, kFieldLeft + 10), "0123456789 ");
   EXPECT_EQ(screen.attrRow(kFieldRow, kFieldLeft, kFieldLeft + 10), "0707070707070707070707");
-  EXPECT_EQ(pcGetCursorPos(), (kFieldRow << 8) | (kFieldLeft + 10));
+  EXPECT_EQ(pcGetCursorPos(pcDefault()), (kFieldRow << 8) | (kFieldLeft + 10));
   // The typing cursor is hidden again afterwards.
-  EXPECT_NE(pcGetCursorShape() & pcCursorOff, 0);
+  EXPECT_NE(pcGetCursorShape(pcDefault()) & pcCursorOff, 0);
   // The field zone got its absolute rectangle: width = maxLen.
   EXPECT_EQ(table[3].rect.left, kFieldLeft);
   EXPECT_EQ(table[3].rect.right, kFieldLeft + 10);
@@ -172,7 +173,7 @@ TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
   screen.mouse(kFieldLeft, kFieldRow, 2);
   screen.mouse(kFieldLeft, kFieldRow, 0);
   EXPECT_EQ(run(text, 10), 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(EditTest, WidthIsLimitedTo132) {

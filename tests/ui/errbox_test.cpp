@@ -18,6 +18,7 @@
 #include "dos/heap.h"
 #include "dos/report.h"
 #include "platform/headless.h"
+#include "platform/pc_default.h"
 #include "ui/dlg.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
@@ -98,11 +99,11 @@ TEST_F(ErrBoxTest, RetryOrCancelDecidesTheFailedOpen) {
     }
     EXPECT_EQ(dosFaultCalls(DosOp::Open), c.calls);
     EXPECT_EQ(screen.bells() - bells, c.bells);
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(dlgIsOpen(), 0);
     EXPECT_EQ(screen.chars(), before);  // the screen under the box is back
   }
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ErrBoxTest, TheQuestionBeepsOnceWhenErrorBeepsAreOff) {
@@ -126,7 +127,7 @@ TEST_F(ErrBoxTest, WithoutMemoryForTheBoxTheKeysStillDecide) {
   screen.keys("c");
   EXPECT_EQ(dosOpen(file.c_str(), 0), -1);
   EXPECT_EQ(screen.chars(), before);
-  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(dlgIsOpen(), 0);
 }
 
@@ -160,14 +161,14 @@ TEST_F(ErrBoxTest, BoxesWaitForAKeyOrAClick) {
     SCOPED_TRACE(b.name);
     screen.key('q');
     b.show();
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(screen.chars(), before);
     screen.click(3, 3);
     b.show();
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(screen.chars(), before);
   }
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ErrBoxTest, UnimplementedFeatureBox) {
@@ -191,7 +192,7 @@ TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
   // waits for the key.
   screen.key('q');
   EXPECT_EQ(heapAlloc(kHeapSize * 2), nullptr);
-  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(screen.chars(), before);
 
   // With the heap used up the box itself cannot open: a beep, no box, no
@@ -202,7 +203,7 @@ TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
   screen.key('q');
   EXPECT_EQ(heapAlloc(200), nullptr);
   EXPECT_EQ(screen.bells() - bells, 1);
-  EXPECT_EQ(headlessPending(), 1);  // the key is still there
+  EXPECT_EQ(headlessPending(pcDefault()), 1);  // the key is still there
   EXPECT_EQ(screen.chars(), before);
 
   // Taken out again, reports go back to the standard error handle.
@@ -219,16 +220,16 @@ TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
   const std::string before = screen.chars();
   screen.key(13);
   show(CfgSaveMsg::saved, "Configuration saved.", 35);
-  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(screen.chars(), before);
   // A click on " [OK] " answers too (40 x 4 centred: columns 19..59, the
   // button on row 13 from column 19 + (40 - 6) / 2 = 36).
   mouSetPresent(1);
   screen.click(37, 13);
   show(CfgSaveMsg::cannotOpen, "Unable to open configuration file.", 40);
-  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(screen.chars(), before);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 }  // namespace

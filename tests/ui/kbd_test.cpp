@@ -1,10 +1,13 @@
 // The keyboard as key codes, the mouse in text cells, and the timed waits,
 // on the headless machine.
 #include "ui/kbd.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
 #include "ui/vid.h"
 #include "ui/vidheadless.h"
@@ -23,19 +26,19 @@ TEST(Kbd, ReadGivesCharactersAndNegatedScanCodes) {
       {0x1C0D, 13},     {0x011B, 27},     {0x0E08, 8},          {0x1E61, 'a'},
       {0x00E0, 0xE0},   {0x0000, 0},      {0x3920, ' '},        {0x2E03, 3},
   };
-  for (const Case& c : cases) headlessPushBiosWord(c.word);
+  for (const Case& c : cases) headlessPushBiosWord(pcDefault(), c.word);
   for (const Case& c : cases) EXPECT_EQ(kbdRead(), c.code) << std::hex << c.word;
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST(Kbd, PeekLeavesTheKeyAndIsNeverZeroWhileOneWaits) {
   HeadlessScreen screen;
   EXPECT_EQ(kbdPeek(), 0);
   EXPECT_EQ(kbdWaiting(), 0);
-  headlessPushBiosWord(0x0000);  // Ctrl+Break
-  headlessPushBiosWord(0x3B00);
-  headlessPushBiosWord(0x1E61);
-  headlessPushBiosWord(0xE00D);  // keypad Enter
+  headlessPushBiosWord(pcDefault(), 0x0000);  // Ctrl+Break
+  headlessPushBiosWord(pcDefault(), 0x3B00);
+  headlessPushBiosWord(pcDefault(), 0x1E61);
+  headlessPushBiosWord(pcDefault(), 0xE00D);  // keypad Enter
   EXPECT_EQ(kbdWaiting(), 1);
   EXPECT_EQ(kbdPeek(), 3);  // peeked once more below: the key stays
   struct Step {
@@ -62,19 +65,19 @@ TEST(Kbd, WaitKeyOrClick) {
   EXPECT_EQ(kbdWaitKeyOrClick(), 0);
   EXPECT_EQ(mouButtons(), 0) << "returns after the release";
   EXPECT_EQ(kbdWaitKeyOrClick(), 'k');
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   // Nothing more comes: the wait ends with Esc instead of hanging.
   EXPECT_EQ(kbdWaitKeyOrClick(), 27);
-  EXPECT_EQ(headlessExhaustedReads(), 1);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 1);
 }
 
 TEST(Kbd, ResizeKeyOnlyWhenAskedFor) {
   HeadlessScreen screen;
-  headlessResize(30, 90);
+  headlessResize(pcDefault(), 30, 90);
   screen.key('a');
   EXPECT_EQ(kbdRead(), 'a');
   kbdSetResizeKey(1);
-  headlessResize(31, 90);
+  headlessResize(pcDefault(), 31, 90);
   EXPECT_EQ(kbdRead(), keyResize);
   EXPECT_EQ(vidTakeResize(), 1);
   kbdSetResizeKey(0);
@@ -82,7 +85,7 @@ TEST(Kbd, ResizeKeyOnlyWhenAskedFor) {
 
 TEST(Mou, DetectAndInitFollowTheDriver) {
   HeadlessScreen screen;
-  headlessSetMouse(0);
+  headlessSetMouse(pcDefault(), 0);
   EXPECT_EQ(mouDetect(), 0);
   mouInit();
   EXPECT_EQ(mouPresent(), 0);
@@ -90,7 +93,7 @@ TEST(Mou, DetectAndInitFollowTheDriver) {
   mouSetPos(3, 3);
   mouPoll();
   EXPECT_EQ(mouCol(), 0);
-  headlessSetMouse(1);
+  headlessSetMouse(pcDefault(), 1);
   EXPECT_EQ(mouDetect(), 1);
   mouInit();
   EXPECT_EQ(mouPresent(), 1);
@@ -120,7 +123,7 @@ TEST(Mou, LimitsReachTheDriverOnlyWhenTheyChange) {
   HeadlessScreen screen;
   mouInit();
   mouSetLimits(0, 79, 0, 24);  // the first call always reaches the driver
-  pcMouSetXLimits(0, 8 * 5 + 7);
+  pcMouSetXLimits(pcDefault(), 0, 8 * 5 + 7);
   mouSetLimits(0, 79, 0, 24);  // the same values: not sent again
   screen.mouse(60, 3, 0);
   mouPoll();
@@ -142,20 +145,20 @@ TEST(Mou, PointerCharacterAndHideShow) {
   mouInit();
   mouSetPos(4, 3);
   mouShow();
-  EXPECT_EQ(headlessCell(3, 4), 0x6800);  // blank cell, colours inverted
+  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6800);  // blank cell, colours inverted
   mouSetPtrChr(0x18);
   EXPECT_EQ(mouPtrChr(), 0x18);
-  EXPECT_EQ(headlessCell(3, 4), 0x6818);  // the arrow character shown
+  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6818);  // the arrow character shown
   mouSetPtrChr(0);
-  EXPECT_EQ(headlessCell(3, 4), 0x6862);  // the character stays, colours inverted
+  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6862);  // the character stays, colours inverted
   mouHide();
   mouHide();
   mouShow();
-  EXPECT_EQ(headlessCell(3, 4), 0x1F62);
+  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x1F62);
   mouShow();
-  EXPECT_EQ(headlessCell(3, 4), 0x6862);
+  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6862);
   mouReset();
-  EXPECT_EQ(headlessCell(3, 4), 0x1F62) << "after a reset the pointer is hidden";
+  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x1F62) << "after a reset the pointer is hidden";
 }
 
 TEST(Mou, WaitReleaseReturnsWhenAllButtonsAreUp) {
@@ -170,13 +173,13 @@ TEST(Mou, WaitReleaseReturnsWhenAllButtonsAreUp) {
   EXPECT_EQ(mouButtons(), 0);
   EXPECT_EQ(mouCol(), 3);
   EXPECT_EQ(kbdRead(), 'x');
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST(Tmr, TicksComeFromTheTimer) {
   HeadlessScreen screen;
   uint32_t t = tmrTicks();
-  headlessAdvanceTicks(18);
+  headlessAdvanceTicks(pcDefault(), 18);
   EXPECT_EQ(tmrTicks() - t, 18u);
 }
 
@@ -186,12 +189,12 @@ TEST(Tmr, TicksComeFromTheTimer) {
 TEST(Tmr, CalibrationKeepsTheSmallestOfFiveAndAtMost1000) {
   {
     HeadlessScreen screen;
-    headlessSetLookCost(10000);  // 10 us a look: a tick is 5492 looks
+    headlessSetLookCost(pcDefault(), 10000);  // 10 us a look: a tick is 5492 looks
     EXPECT_EQ(tmrPollsPerMs(), 5492 / 2 / 55);
   }
   {
     HeadlessScreen screen;
-    headlessSetLookCost(100);  // very fast looks: capped
+    headlessSetLookCost(pcDefault(), 100);  // very fast looks: capped
     tmrCalibrate();
     EXPECT_EQ(tmrPollsPerMs(), 1000);
   }
@@ -199,7 +202,7 @@ TEST(Tmr, CalibrationKeepsTheSmallestOfFiveAndAtMost1000) {
 
 TEST(Tmr, DelayTakesAboutItsTimeAndEndsAtAKey) {
   HeadlessScreen screen;
-  headlessSetLookCost(10000);
+  headlessSetLookCost(pcDefault(), 10000);
   tmrCalibrate();
   uint32_t t = tmrTicks();
   tmrDelay(1100);  // half a millisecond a count here (see above): ten ticks
@@ -221,7 +224,7 @@ TEST(Tmr, DelayTakesAboutItsTimeAndEndsAtAKey) {
   tmrDelay(1500);
   EXPECT_LE(tmrTicks() - t, 4u);
   EXPECT_EQ(kbdRead(), 'z');
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 }  // namespace

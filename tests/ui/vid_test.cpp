@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/kbd.h"
+#include "ui/mou.h"
 #include "ui/vidheadless.h"
 
 namespace {
@@ -142,27 +144,27 @@ TEST(Vid, CursorCalls) {
   vidGetCursor(&shape, &pos);
   EXPECT_EQ(shape, 0x2000);
   vidShowCursor(0);
-  EXPECT_EQ(pcGetCursorShape(), 0x100D);  // VGA: 16 scan lines
+  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x100D);  // VGA: 16 scan lines
   vidShowCursor(1);
-  EXPECT_EQ(pcGetCursorShape(), 0x1000);
+  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x1000);
   vidRestoreCursor(0x0B0C, 0x0102);
-  EXPECT_EQ(pcGetCursorShape(), 0x0B0C);
-  EXPECT_EQ(pcGetCursorPos(), 0x0102);
+  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x0B0C);
+  EXPECT_EQ(pcGetCursorPos(pcDefault()), 0x0102);
 
   HeadlessScreen cga(25, 80, 3);
   vidShowCursor(0);
-  EXPECT_EQ(pcGetCursorShape(), 0x00FD);  // character height 0 on CGA
+  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x00FD);  // character height 0 on CGA
 }
 
 TEST(Vid, BlinkAndSnow) {
   HeadlessScreen screen;
   EXPECT_EQ(vidBlinkOff(), 0);
   vidSetBlink(1);
-  EXPECT_EQ(pcVideoInfo().blinkEnabled, 0);
+  EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0);
   vidInit();
   EXPECT_EQ(vidBlinkOff(), 1);
   vidSetBlink(0);
-  EXPECT_EQ(pcVideoInfo().blinkEnabled, 1);
+  EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 1);
   vidSetSnow(1);
   EXPECT_EQ(vidSnow(), 1);
   EXPECT_EQ(vidState().snow, 1);
@@ -187,8 +189,8 @@ TEST(Vid, RestoreModePicksFontAndScanLinesByRows) {
     vidQueryState(&s);
     s.blinkEnabled = 0;
     vidRestoreMode(s);
-    EXPECT_EQ(headlessBiosLog(), c.log) << c.adapter << " " << c.rows;
-    EXPECT_EQ(pcVideoInfo().blinkEnabled, 0);
+    EXPECT_EQ(headlessBiosLog(pcDefault()), c.log) << c.adapter << " " << c.rows;
+    EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0);
   }
 }
 
@@ -197,13 +199,13 @@ TEST(Vid, ThePointerIsHiddenWhileTheScreenIsTouched) {
   mouInit();
   mouShow();
   mouSetPos(5, 5);
-  EXPECT_EQ(headlessCell(5, 5), 0x7000) << "the pointer: a blank cell, colours inverted";
+  EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x7000) << "the pointer: a blank cell, colours inverted";
   vidPutChar('Q', 5, 5, 0x1F);
   EXPECT_EQ(vidGetCell(5, 5), 0x1F51) << "reads see the screen, not the pointer";
-  EXPECT_EQ(headlessCell(5, 5), 0x6800);
-  EXPECT_EQ(pcMouShowCount(), 0);
+  EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x6800);
+  EXPECT_EQ(pcMouShowCount(pcDefault()), 0);
   mouHide();
-  EXPECT_EQ(headlessCell(5, 5), 0x1F51);
+  EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x1F51);
   mouShow();
 }
 
@@ -211,7 +213,7 @@ TEST(Vid, ResizeIsReportedOnceAndPickedUpByInit) {
   HeadlessScreen screen;
   vidInit();
   EXPECT_EQ(vidTakeResize(), 0);
-  headlessResize(30, 100);
+  headlessResize(pcDefault(), 30, 100);
   EXPECT_EQ(vidTakeResize(), 1);
   EXPECT_EQ(vidTakeResize(), 0);
   EXPECT_EQ(vidRows(), 25) << "the module keeps its state until vidInit";

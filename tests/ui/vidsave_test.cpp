@@ -7,6 +7,7 @@
 
 #include "dos/heap.h"
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/vid.h"
 #include "ui/vidheadless.h"
 
@@ -142,11 +143,11 @@ TEST(VidSave, WholeScreenWithCursorAndBlink) {
   vidSetBlink(0);
   vidRestoreScreen(0);
   EXPECT_EQ(screen.row(0, 0, 9), "foreground");
-  EXPECT_EQ(pcGetCursorShape(), 0x2000) << "full = 0 leaves cursor and blink";
+  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x2000) << "full = 0 leaves cursor and blink";
   vidRestoreScreen(1);
-  EXPECT_EQ(pcGetCursorPos(), 0x0402);
-  EXPECT_EQ(pcGetCursorShape(), 0x0607);
-  EXPECT_EQ(pcVideoInfo().blinkEnabled, 0) << "the blink bit was already off and stays off";
+  EXPECT_EQ(pcGetCursorPos(pcDefault()), 0x0402);
+  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x0607);
+  EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0) << "the blink bit was already off and stays off";
 }
 
 TEST(VidSave, WithoutMemoryNothingIsSavedOrRestored) {

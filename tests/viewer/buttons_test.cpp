@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layout_fixture.h"
+#include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
 
 namespace {
@@ -140,7 +141,7 @@ TEST_F(Buttons, LabelsPastTheBarWidth) {
 }
 
 TEST_F(Buttons, OverlongValueReadUpTo255Characters) {
-  headlessStart(25, 255);  // a bar wide enough for the whole label
+  headlessStart(pcDefault(), 25, 255);  // a bar wide enough for the whole label
   vidResetModule();
   live().window = CfgWindow{0, 0, 25, 255};
   openWith({{"_bA", buttonValue(-8, 'h', 0, 0, std::string(300, 'L'))},

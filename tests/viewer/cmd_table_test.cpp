@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_default.h"
 #include "viewer/cmd_table.h"
 #include "viewer_fixture.h"
 
@@ -59,8 +60,8 @@ TEST_F(ViewerLoop, ACommandWithoutAHandlerShowsTheBoxAndReturnsToItsPlace) {
     // closes the box (on the page it would beep), F10 leaves.
     for (int k : {keyDown, kCommandKey, static_cast<int>('x'), keyF10}) screen.key(k);
     EXPECT_EQ(run(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(), 0);
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(screen.bells(), 0);
     EXPECT_FALSE(screenHas("Unimplemented Feature"));
     // Back on Home with the cursor on "Second" again: the entry pushed for
@@ -85,7 +86,7 @@ TEST_F(ViewerLoop, IssuingACommandPushesThePageWhenItsEntrySaysSo) {
     for (int k : {keyDown, kCommandKey, static_cast<int>('x'), keyEsc, keyEsc, keyEsc, keyEsc})
       screen.key(k);
     EXPECT_EQ(run(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
     const HistRec* pushed = histEntry(2);
     ASSERT_NE(pushed, nullptr);
     if (entry.backtrack) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "layout_fixture.h"
+#include "platform/pc_default.h"
 #include "ui/dlg.h"
 #include "viewer/linkcursor.h"
 #include "viewer/popup.h"
@@ -79,8 +80,8 @@ TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
 TEST_F(Popup, WaitsForAKeyAndCloses) {
   screen.keys("x");
   EXPECT_EQ(popupPage(), 1);
-  EXPECT_EQ(headlessPending(), 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   EXPECT_EQ(dlgIsOpen(), 0);
 }
 
@@ -104,7 +105,7 @@ TEST_F(Popup, NotAPopupPage) {
   ASSERT_EQ(dbLoadPage(0), dbOk);
   screen.keys("x");
   EXPECT_EQ(popupPage(), 0);
-  EXPECT_EQ(headlessPending(), 1);
+  EXPECT_EQ(headlessPending(pcDefault()), 1);
 }
 
 }  // namespace

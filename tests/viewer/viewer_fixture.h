@@ -23,6 +23,7 @@
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
+#include "platform/pc_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
@@ -111,7 +112,7 @@ class ViewerLoop : public ::testing::Test {
   // A fresh machine and viewer for the next case of a table.
   void fresh() {
     TearDown();
-    headlessStart();
+    headlessStart(pcDefault());
     vidResetModule();
     mouResetModule();
     tmrResetModule();

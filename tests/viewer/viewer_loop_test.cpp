@@ -7,6 +7,8 @@
 
 #include "viewer_fixture.h"
 
+#include "platform/pc_default.h"
+
 namespace {
 
 using vloop::Page;
@@ -55,7 +57,7 @@ class Loop : public ViewerLoop {
   int runToExit(int code) {
     screen.key(keyF10);
     const int rc = run(code);
-    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
     return rc;
   }
 };
@@ -63,8 +65,8 @@ class Loop : public ViewerLoop {
 TEST_F(Loop, EscTwiceFromTheFirstPageLeaves) {
   keys({keyEsc, keyEsc});
   EXPECT_EQ(run(dbTopicHome), 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
-  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(histCount(), 0);
   EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
 }
@@ -230,7 +232,7 @@ TEST_F(Loop, ABookmarkIsPlacedAndGoneTo) {
 TEST_F(Loop, AResizeRedrawsTheWindowAtTheNewSize) {
   screen.key(keyF10);
   ASSERT_EQ(init(), 0);
-  headlessResize(30, 100);
+  headlessResize(pcDefault(), 30, 100);
   EXPECT_EQ(viewerRun(dbTopicHome), 0);
   // The full-screen window follows the screen: frame corners and the
   // button bar on the new last row.
@@ -270,7 +272,7 @@ TEST_F(ViewerLoop, ATitlePageIsShownAndTheRunGoesOnAtHome) {
   screen.key('x');  // past the announcement
   screen.key(keyF10);
   EXPECT_EQ(viewerRun(viewerTitlePage()), 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
 }

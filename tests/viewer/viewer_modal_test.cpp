@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "viewer/layout.h"
 #include "viewer_fixture.h"
 
@@ -24,8 +25,8 @@ class Modal : public ViewerLoop {
   // A resize that came while the viewer was waiting: the screen has the new
   // size and the machine has put the resize key into the keyboard buffer.
   void resizeArrives(int rows, int cols) {
-    headlessResize(rows, cols);
-    headlessPushBiosWord(pcResizeKeyWord);
+    headlessResize(pcDefault(), rows, cols);
+    headlessPushBiosWord(pcDefault(), pcResizeKeyWord);
   }
   std::string blankRow(int cols) const { return std::string(static_cast<std::size_t>(cols), ' '); }
 };
@@ -65,7 +66,7 @@ TEST_F(Modal, BrowsingStepsOverPagesWithPictures) {
     for (int k : c.keys) screen.key(k);
     screen.key(keyF10);
     EXPECT_EQ(run(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
     EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
     EXPECT_EQ(screen.bells(), c.bells);
   }
@@ -86,8 +87,8 @@ TEST_F(Modal, APressOnTheMenuBarShowsTheBoxUntilTheNextKey) {
   screen.key('x');
   screen.key(keyF10);
   EXPECT_EQ(run(dbTopicHome), 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
-  EXPECT_EQ(headlessPending(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessPending(pcDefault()), 0);
   // The 'x' went to the box: on the page it would have beeped.
   EXPECT_EQ(screen.bells(), 0);
   EXPECT_FALSE(screenHas("Unimplemented Feature"));
@@ -122,8 +123,8 @@ TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
     screen.key('x');  // the answer to the wait
     screen.key(keyF10);
     EXPECT_EQ(viewerRun(dbTopicTitle1), 0);
-    EXPECT_EQ(headlessExhaustedReads(), 0);
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(screen.bells(), 0);  // the 'x' did not reach the page
     EXPECT_EQ(vidRows(), c.rows);
     EXPECT_EQ(vidCols(), c.cols);
@@ -158,8 +159,8 @@ TEST_F(Modal, AScreenTooSmallShowsOneLineUntilALeavingKey) {
     resizeArrives(c.rows, c.cols);
     for (int k : c.keys) screen.key(k);
     EXPECT_EQ(viewerRun(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(), 0);
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
     // Only the short line, on a cleared screen; the other keys did nothing
     // (Enter did not follow the link, '+' did not browse).
     EXPECT_EQ(screen.row(0), ("Terminal too small" + blankRow(c.cols)).substr(0, c.cols));
@@ -176,13 +177,13 @@ TEST_F(Modal, AScreenLargeEnoughAgainShowsThePage) {
   write(db);
   ASSERT_EQ(init(), 0);
   pageLayout();
-  headlessResize(6, 30);
+  headlessResize(pcDefault(), 6, 30);
   EXPECT_TRUE(viewTakeResize());
   EXPECT_FALSE(viewWindowFits());
   // The window comes back at the size of the screen.
-  headlessResize(viewMinRows, viewMinCols);
+  headlessResize(pcDefault(), viewMinRows, viewMinCols);
   EXPECT_EQ(viewTooSmallWait(), 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   EXPECT_TRUE(viewWindowFits());
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_NE(screen.row(2).find("Welcome"), std::string::npos) << screen.row(2);

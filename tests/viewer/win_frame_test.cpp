@@ -8,14 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "../ui/win_testutil.h"
 #include "config/settings.h"
+#include "pageview_fake.h"
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
+#include "ui/mou.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
-#include "../ui/win_testutil.h"
-#include "pageview_fake.h"
 
 namespace {
 
@@ -268,8 +270,8 @@ TEST_F(WinFrame, ShadowOnlyWhereItStaysOnTheScreen) {
     show(c.left, c.top, c.width, c.height, 30, 0);
     const int right = c.left + c.width - 1, bottom = c.top + c.height - 1;
     const int below = std::min(bottom + 1, 24), beside = std::min(right + 1, 79);
-    const bool shaded = headlessCell(below, right) >> 8 == kShadow ||
-                        headlessCell(c.top + 1, beside) >> 8 == kShadow;
+    const bool shaded = headlessCell(pcDefault(), below, right) >> 8 == kShadow ||
+                        headlessCell(pcDefault(), c.top + 1, beside) >> 8 == kShadow;
     EXPECT_EQ(shaded, c.shadow) << c.left << "," << c.top;
   }
 }
@@ -404,15 +406,15 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
 TEST_F(WinFrame, PointerStaysHiddenWhileTheFrameIsDrawn) {
   mouInit();
   mouShow();
-  ASSERT_EQ(pcMouShowCount(), 0);
+  ASSERT_EQ(pcMouShowCount(pcDefault()), 0);
   int countDuringFrame = 1;
   FakePageView hooks;
-  hooks.drawButtons = [&] { countDuringFrame = pcMouShowCount(); };
+  hooks.drawButtons = [&] { countDuringFrame = pcMouShowCount(pcDefault()); };
   winLayout() = layoutFor(0, 0, 80, 25, 30, 0);
   winPage().totalLines = 30;
   winDrawFrame(hooks);
   EXPECT_LT(countDuringFrame, 0);
-  EXPECT_EQ(pcMouShowCount(), 0);
+  EXPECT_EQ(pcMouShowCount(pcDefault()), 0);
 }
 
 }  // namespace

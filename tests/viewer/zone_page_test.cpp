@@ -15,6 +15,7 @@
 
 #include "config/settings.h"
 #include "platform/headless.h"
+#include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
@@ -248,9 +249,9 @@ TEST_F(ZonePageTest, PressesGiveTheZonesCodes) {
     int current = -1;
     EXPECT_EQ(zoneWaitInput(view, current), c.code);
     mouWaitRelease();  // the menu bar answers at the press
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
   }
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, KeysWinOverThePointer) {
@@ -271,7 +272,7 @@ TEST_F(ZonePageTest, KeysWinOverThePointer) {
   screen.click(3, 24);
   screen.key(keyDown);
   EXPECT_EQ(zoneWaitInput(view, current), keyDown);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
@@ -302,7 +303,7 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   endWithEsc();
   EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 1);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
@@ -329,7 +330,7 @@ TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
   EXPECT_LE(steps.back() - steps.front(), 1u);
   EXPECT_EQ(winLayout().topLine, 10);
   EXPECT_EQ(textRow(2), "line 10     ");
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
@@ -374,7 +375,7 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
   winThumbRect(thumb);
   EXPECT_EQ(thumb.top, 4);
   EXPECT_EQ(screen.row(4, 77, 79), "▐█▌");
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
@@ -399,7 +400,7 @@ TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
 }
 
 TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
-  headlessSetLookCost(1000000);  // a millisecond a look: the 6 ticks pass quickly
+  headlessSetLookCost(pcDefault(), 1000000);  // a millisecond a look: the 6 ticks pass quickly
   std::vector<uint32_t> steps;
   std::vector<int> pointers;  // the pointer character at each step
   FakePageView& h = view;
@@ -449,7 +450,7 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     EXPECT_EQ(steps.size(), 5u);
     EXPECT_EQ(winLayout().topLine, 500);
   }
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
@@ -491,7 +492,7 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   endWithEsc();
   EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
   EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
@@ -514,7 +515,7 @@ TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
   EXPECT_EQ(current, 3);
   EXPECT_TRUE(links.taken.empty());
   winSettings().flags &= uint16_t(~cfgFlagTrackOff);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
@@ -552,9 +553,9 @@ TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
     EXPECT_EQ(zoneWaitInput(view, current), 'j');
     EXPECT_EQ(winLayout().topLine, c.topLine);
     EXPECT_EQ(mouButtons(), 0);
-    EXPECT_EQ(headlessPending(), 0);
+    EXPECT_EQ(headlessPending(pcDefault()), 0);
   }
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, AKeyStopsTheRepeatOfAnArrowWhoseReleaseWasLost) {
@@ -574,7 +575,7 @@ TEST_F(ZonePageTest, AKeyStopsTheRepeatOfAnArrowWhoseReleaseWasLost) {
   screen.key('j');
   EXPECT_EQ(zoneWaitInput(view, current), 'j');
   EXPECT_EQ(steps, 3);
-  EXPECT_EQ(headlessExhaustedReads(), 0);
+  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, APageWithoutVisibleLinksSwitchesTheLinkZoneOff) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "layout_fixture.h"
+#include "platform/pc_default.h"
 #include "viewer/zoom.h"
 
 namespace {
@@ -112,10 +113,10 @@ TEST_F(Zoom, StepDelayFollowsTheCalibration) {
   } cases[] = {{1000, 4}, {5000, 3}, {10000, 1}, {20000, 0}};
   for (auto c : cases) {
     tmrResetModule();
-    headlessSetLookCost(c.lookNs);
+    headlessSetLookCost(pcDefault(), c.lookNs);
     EXPECT_EQ(zoomStepDelay(), c.ms) << c.lookNs << " ns a look, " << tmrPollsPerMs() << " looks/ms";
   }
-  headlessSetLookCost(1000);
+  headlessSetLookCost(pcDefault(), 1000);
 }
 
 }  // namespace

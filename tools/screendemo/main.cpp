@@ -4,14 +4,18 @@
 // of code page 437 glyphs, and below them the last key codes read, the mouse
 // position and buttons, and the screen size. F2 switches blink / bright
 // backgrounds, F3 the typing cursor, F4 rings the bell, F10 ends.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/pc_default.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
 #include "ui/vid.h"
 
 namespace {
@@ -85,7 +89,7 @@ void draw() {
 }  // namespace
 
 int main() {
-  if (pcStartTerminal() != 0) {
+  if (pcStartTerminal(pcDefault(), STDIN_FILENO, STDOUT_FILENO) != 0) {
     std::fprintf(stderr, "screendemo: standard input and output must be a terminal\n");
     return 1;
   }
@@ -126,9 +130,9 @@ int main() {
       status();
       continue;
     }
-    pcWaitInput();
+    pcWaitInput(pcDefault());
   }
   mouReset();
-  pcStop();
+  pcStop(pcDefault());
   return 0;
 }

@@ -1,6 +1,6 @@
 #include "cp437.h"
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace tb {
 namespace {

@@ -1,6 +1,6 @@
 // The code page 437 table at the output boundary: all 256 bytes, against the
 // system's own converter where it agrees with the PC's glyphs.
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,0 +1,110 @@
+// A terminal, given by the file descriptor it is read from and the one it is
+// written to: the real screen, keyboard and mouse behind one object.
+//
+// Start (the constructor): raw input (no echo, no line editing, no signals
+// from keys, so that Ctrl+C and Ctrl+Z arrive as keys), the alternate
+// screen, autowrap off, the cursor hidden, mouse reporting with any-motion
+// tracking in SGR form. The screen size is the one of the output descriptor.
+// Output: `present` brings the terminal from what it shows to the cells it is
+// given, sending only the difference (TermWriter). Input: the bytes the
+// terminal sends go through the TermDecoder; `next` gives one event at a
+// time and waits for it until a deadline on the monotonic clock.
+//
+// The terminal is put back exactly on every way out: stop (also run by the
+// destructor), normal exit and exit(), the fatal signals (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT) and the ending ones (SIGTERM, SIGHUP, SIGINT,
+// SIGQUIT). A stop signal from outside (SIGTSTP) puts it back first and takes
+// it over again on continuing; SIGWINCH makes `next` report the new size.
+// The signal side is process-wide (platform/termsignals.h): several
+// terminals in one process each get it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/terminput.h"
+#include "platform/termout.h"
+
+// The monotonic clock in nanoseconds (an arbitrary but fixed origin).
+uint64_t termNowNs();
+
+// One event from the terminal.
+struct TermEvent {
+  enum Kind : uint8_t {
+    Key,     // word: the BIOS key word (scan << 8 | character)
+    Mouse,   // col, row: the cell; buttons: bit 0 left, 1 right, 2 middle
+    Resize,  // the terminal changed size: rows() and cols() give the new one
+    Closed,  // the terminal is gone (end of input, hang-up)
+  } kind = Key;
+  uint16_t word = 0;
+  int col = 0;
+  int row = 0;
+  int buttons = 0;
+};
+
+class Terminal {
+ public:
+  // Takes over the terminal. The adapter class to show the cells as is the
+  // one the environment variable TAMBO_ADAPTER names, else monochrome on a
+  // terminal without colours and VGA otherwise (termAdapterFor). When the
+  // descriptors are not a terminal or it cannot be set up, nothing is
+  // changed and ok() is false.
+  Terminal(int inFd, int outFd);
+  ~Terminal();
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool ok() const { return slot_ >= 0; }
+  // Puts the terminal back exactly as it was (main screen, cursor, modes,
+  // mouse reporting off). Safe to call more than once.
+  void stop();
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  int adapterClass() const { return adapter_; }
+
+  // The next event. Waits for it until deadlineNs (termNowNs; a deadline
+  // already passed only takes what has arrived); nothing when the deadline
+  // passes first. After the terminal is gone, every call gives Closed.
+  std::optional<TermEvent> next(uint64_t deadlineNs);
+
+  // Shows rows x cols cells (code page 437 character in the low byte,
+  // attribute in the high byte) and the cursor (row << 8 | col, shape as
+  // the PC's: pcCursorOff hides it). Cells of a size other than the
+  // terminal's are shown from the top-left corner, blanks around.
+  void present(std::span<const uint16_t> cells, int rows, int cols, uint16_t cursorPos,
+               uint16_t cursorShape, bool blinkEnabled);
+  // The bell.
+  void bell();
+
+ private:
+  uint64_t nowMs() const { return (termNowNs() - start_) / 1000000; }
+  // Takes the signals' news: a continue (the terminal's content is unknown)
+  // and a resize (the new size, reported by next).
+  void checkSignals();
+  // Reads what the terminal has sent, without waiting, into the decoder.
+  void readAvailable();
+  // Blocks until input or a signal arrives, or timeoutMs pass (-1: no end).
+  void waitReadable(int timeoutMs);
+
+  int in_ = -1;
+  int out_ = -1;
+  int slot_ = -1;  // in the process's registry (platform/termsignals.h)
+  int adapter_ = 5;
+  TermWriter writer_;
+  TermDecoder decoder_;
+  std::string bell_;
+  std::string pending_;  // output not yet written
+  std::vector<uint16_t> view_;
+  std::vector<PcInputEvent> decoded_;
+  size_t nextDecoded_ = 0;
+  uint64_t start_ = 0;
+  int rows_ = 25;
+  int cols_ = 80;
+  int cursorStyle_ = -1;
+  bool resizePending_ = false;
+  bool dead_ = false;
+};
