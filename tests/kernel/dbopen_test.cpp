@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "kernel/db.h"
-#include "kernel/dbcheck.h"
+#include "kernel/internal/dbcheck.h"
 #include "kernel/kheap.h"
-#include "kernel/reader.h"
+#include "kernel/internal/reader.h"
 #include "kernel_testutil.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/kheap.h"
-#include "kernel/reader.h"
+#include "kernel/internal/reader.h"
 #include "kernel_testutil.h"
 
 namespace {
