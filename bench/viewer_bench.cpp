@@ -30,6 +30,7 @@
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
@@ -120,7 +121,7 @@ void freshWorld() {
   fileListClear();
   histFree();
   visitedClear();
-  dbResetKernel();
+  dbReset(kernelDefault());
   heapInitDefault();
   viewState() = ViewState{};
   cfgInitStrings();

@@ -8,6 +8,7 @@
 
 #include "features/bookmark.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/vid.h"
 #include "ui/win.h"
@@ -72,10 +73,10 @@ int fileCurrentIndex() {
 int databaseOpen(const char* path) {
   if (g_hooks.live == nullptr) return dbNoMemory;
   Settings& live = *g_hooks.live;
-  int r = dbOpen(path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
+  int r = dbOpen(kernelDefault(), path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
   if (r == dbOk) {
     DbInfo info{};
-    r = dbGetInfo(&info);
+    r = dbGetInfo(kernelDefault(), &info);
     if (r == dbOk) {
       g_current.open = true;
       strCopyMax(g_current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
@@ -122,7 +123,7 @@ int fileOpenEntry(int index) {
   // The kernel keeps its own copy of the path; ours must outlive dbClose.
   char copy[kDosPathMax];
   strCopyMax(copy, path, sizeof copy - 1);
-  dbClose();
+  dbClose(kernelDefault());
   const int r = databaseOpen(copy);
   if (r != dbOk) return r;
   showNewFile();

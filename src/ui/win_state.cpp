@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/win.h"
 #include "ui/winstate.h"
@@ -82,10 +83,10 @@ bool winZoom(int kind, VidRect from, VidRect to, uint8_t attr) {
 
 int winLineCells(int n, int& width, uint16_t* cells) {
   if (gHooks.lineCells) return gHooks.lineCells(n, width, cells, gLineColors);
-  return dbGetLineCells(n, &width, cells, gLineColors);
+  return dbGetLineCells(kernelDefault(), n, &width, cells, gLineColors);
 }
 
 int winPageValue(char* out, const char* key, int room) {
   if (gHooks.pageValue) return gHooks.pageValue(out, key, room);
-  return dbGetPageValue(out, key, static_cast<size_t>(room));
+  return dbGetPageValue(kernelDefault(), out, key, static_cast<size_t>(room));
 }

@@ -1,6 +1,7 @@
 // The command loop: commands are carried out, every other code becomes a
 // page that is shown until the user's action on it gives the next code.
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/vid.h"
@@ -21,7 +22,7 @@ constexpr int kNoHomePage = 5;
 int linkTopicCommand() {
   ViewState& vs = viewState();
   char text[dbLinkTextRoom] = "";
-  if (vs.newest.link < 0 || dbGetLinkText(vs.newest.link, text, sizeof text) != dbOk ||
+  if (vs.newest.link < 0 || dbGetLinkText(kernelDefault(), vs.newest.link, text, sizeof text) != dbOk ||
       text[0] == '\0')
     return viewCmdBack;
   viewerSetTopicText(text);
@@ -54,8 +55,8 @@ bool cmdIsUnimplemented(int code) {
 
 int cmdLoadCode(int code) {
   int page = code;
-  dbMapTopic(code, &page);
-  return dbLoadPage(page);
+  dbMapTopic(kernelDefault(), code, &page);
+  return dbLoadPage(kernelDefault(), page);
 }
 
 int cmdLoop(int code) {

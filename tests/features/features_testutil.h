@@ -26,6 +26,7 @@
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "kernel/dbwrite.h"
 #include "text/str.h"
 #include "ui/dlg.h"
@@ -175,7 +176,7 @@ class FeatureTest : public ::testing::Test {
     bookmarksClear();
     fileListClear();
     fileOpenReset();
-    dbResetKernel();
+    dbReset(kernelDefault());
     menuTableReset();
     winSetSettings(nullptr);
     cfgInitStrings();

@@ -14,6 +14,7 @@
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "startup/startup.h"
@@ -71,7 +72,7 @@ class StartMain : public ::testing::Test {
     menuTableReset();
     zonePageResetModule();
     fileOpenReset();
-    dbResetKernel();
+    dbReset(kernelDefault());
     viewState() = ViewState{};
   }
   void TearDown() override {

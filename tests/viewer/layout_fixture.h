@@ -15,6 +15,7 @@
 #include "config/settings.h"
 #include "dos/heap.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "ui/dlg.h"
@@ -59,7 +60,7 @@ class ViewerTest : public ::testing::Test {
   HeadlessScreen screen;
 
   void SetUp() override {
-    dbResetKernel();
+    dbReset(kernelDefault());
     heapInitDefault();
     dlgResetModule();
     menuTableReset();
@@ -83,8 +84,8 @@ class ViewerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    dbClose();
-    dbResetKernel();
+    dbClose(kernelDefault());
+    dbReset(kernelDefault());
     winSetHooks(WinHooks{});
     winSetSettings(nullptr);
     viewState() = ViewState{};
@@ -101,8 +102,8 @@ class ViewerTest : public ::testing::Test {
     DbwError err;
     ASSERT_EQ(dbwWriteFile(db, path_.c_str(), err), dbwOk) << err.message;
     heap_.assign(65280, 0);
-    ASSERT_EQ(dbOpen(path_.c_str(), heap_), dbOk);
-    ASSERT_EQ(dbLoadPage(page), dbOk);
+    ASSERT_EQ(dbOpen(kernelDefault(), path_.c_str(), heap_), dbOk);
+    ASSERT_EQ(dbLoadPage(kernelDefault(), page), dbOk);
     pageLayout();
   }
 

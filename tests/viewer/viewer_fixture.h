@@ -21,6 +21,7 @@
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "text/str.h"
@@ -69,7 +70,7 @@ class ViewerLoop : public ::testing::Test {
     dir_ = std::filesystem::path("/tmp") /
            ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
-    dbResetKernel();
+    dbReset(kernelDefault());
     heapInitDefault();
     dlgResetModule();
     menuTableReset();
@@ -97,7 +98,7 @@ class ViewerLoop : public ::testing::Test {
 
   void TearDown() override {
     viewerDone();
-    dbResetKernel();
+    dbReset(kernelDefault());
     histFree();
     visitedClear();
     fileListClear();
