@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "kernel/db.h"
-#include "kernel/internal/dbcheck.h"
 #include "kernel/dbformat.h"
-#include "kernel/kheap.h"
+#include "kernel/internal/dbcheck.h"
 #include "kernel/internal/kstate.h"
 #include "kernel/internal/reader.h"
+#include "kernel/kheap.h"
 
 namespace {
 

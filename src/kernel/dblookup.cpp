@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "kernel/db.h"
-#include "kernel/kheap.h"
 #include "kernel/internal/kstate.h"
+#include "kernel/kheap.h"
 
 namespace {
 

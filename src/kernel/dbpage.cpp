@@ -5,12 +5,12 @@
 
 #include "dos/dos.h"
 #include "kernel/db.h"
-#include "kernel/internal/dbcheck.h"
 #include "kernel/dbformat.h"
+#include "kernel/internal/dbcheck.h"
 #include "kernel/internal/dbtext.h"
-#include "kernel/kheap.h"
 #include "kernel/internal/kstate.h"
 #include "kernel/internal/reader.h"
+#include "kernel/kheap.h"
 
 namespace {
 

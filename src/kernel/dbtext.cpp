@@ -8,8 +8,8 @@
 
 #include "kernel/db.h"
 #include "kernel/dbformat.h"
-#include "kernel/kheap.h"
 #include "kernel/internal/kstate.h"
+#include "kernel/kheap.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <array>
 
 #include "config/settings.h"
+#include "kernel/kernel_default.h"
 #include "ui/kbdkeys.h"
 #include "ui/win.h"
 #include "viewer/layout.h"
 #include "viewer/scroll.h"
-#include "kernel/kernel_default.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "kernel/db.h"
 #include "kernel/internal/dbcheck.h"
-#include "kernel/kheap.h"
 #include "kernel/internal/kstate.h"
 #include "kernel/internal/reader.h"
+#include "kernel/kheap.h"
 #include "kernel_testutil.h"
 
 namespace {

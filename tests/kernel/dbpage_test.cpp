@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "kernel/db.h"
+#include "kernel/dbwrite_huff.h"
 #include "kernel/internal/dbcheck.h"
 #include "kernel/internal/dbdecode.h"
-#include "kernel/dbwrite_huff.h"
 #include "kernel/kheap.h"
 #include "kernel_testutil.h"
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "kernel/db.h"
+#include "kernel/dbformat.h"
+#include "kernel/internal/dbdecode.h"
+#include "kernel/internal/reader.h"
 #include "kernel/kernel.h"
 #include "kernel/kheap.h"
-#include "kernel/internal/dbdecode.h"
-#include "kernel/dbformat.h"
-#include "kernel/internal/reader.h"
 
 // The open database (the fields of the 15-word header record, plus the sizes
 // the kernel keeps to check every access against the bytes it points into).
