@@ -21,6 +21,7 @@ class Kernel {
   Kernel& operator=(Kernel&&) noexcept;
 
  private:
+  // The kernel's own way to its state (kernel/internal/kstate.h).
   friend KernelState& kernelState(Kernel& k);
   friend const KernelState& kernelState(const Kernel& k);
   std::unique_ptr<KernelState> state_;

@@ -193,11 +193,11 @@ class KernelTest : public ::testing::Test {
     EXPECT_EQ(dbwBuild(db, out, err, stats), dbwOk) << err.message;
     return out;
   }
-  Kernel k;
   TempDir tmp_;
   std::string path_;
   std::vector<std::uint8_t> heap_;
   int files_ = 0;
+  Kernel k;  // last, so that it closes its file before the rest goes
 };
 
 }  // namespace ktest
