@@ -31,6 +31,7 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "platform/pc_default.h"
@@ -123,7 +124,7 @@ void freshWorld() {
   fileListClear();
   histFree();
   visitedClear();
-  dbResetKernel();
+  dbReset(kernelDefault());
   heapInitDefault();
   viewState() = ViewState{};
   cfgInitStrings();

@@ -6,6 +6,7 @@
 #include "config/ini.h"
 #include "dos/dos.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 
 namespace {
@@ -151,12 +152,12 @@ void cfgFindIniPath() {
 
 int cfgKernelLookup(void*, const char* name, char* out, int room) {
   if (room <= 0) return dbNoRoom;
-  return dbGetFileValue(out, name, static_cast<std::size_t>(room));
+  return dbGetFileValue(kernelDefault(), out, name, static_cast<std::size_t>(room));
 }
 
 int cfgDatabaseFromKernel(CfgDatabase& db, std::uint8_t screenRows, std::uint8_t screenCols) {
   DbInfo info{};
-  int r = dbGetInfo(&info);
+  int r = dbGetInfo(kernelDefault(), &info);
   if (r != dbOk) return r;
   db.name = info.name != nullptr ? info.name : "";
   db.path = info.path != nullptr ? info.path : "";

@@ -7,6 +7,7 @@
 
 #include "features/bookmark.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/vid.h"
 #include "ui/win.h"
@@ -66,10 +67,10 @@ int fileCurrentIndex() {
 int databaseOpen(PageView& view, const char* path) {
   if (view.liveSettings() == nullptr) return dbNoMemory;
   Settings& live = *view.liveSettings();
-  int r = dbOpen(path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
+  int r = dbOpen(kernelDefault(), path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
   if (r == dbOk) {
     DbInfo info{};
-    r = dbGetInfo(&info);
+    r = dbGetInfo(kernelDefault(), &info);
     if (r == dbOk) {
       g_current.open = true;
       strCopyMax(g_current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
@@ -117,7 +118,7 @@ int fileOpenEntry(PageView& view, int index) {
   // The kernel keeps its own copy of the path; ours must outlive dbClose.
   char copy[kDosPathMax];
   strCopyMax(copy, path, sizeof copy - 1);
-  dbClose();
+  dbClose(kernelDefault());
   const int r = databaseOpen(view, copy);
   if (r != dbOk) return r;
   showNewFile(view);

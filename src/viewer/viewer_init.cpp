@@ -7,6 +7,7 @@
 #include "dos/dos.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
@@ -30,7 +31,7 @@ namespace {
 // file name.
 void setShortName() {
   char name[winShortNameRoom + 1] = "";
-  if (dbGetFileValue(name, "ShortName", sizeof name) == dbOk) {
+  if (dbGetFileValue(kernelDefault(), name, "ShortName", sizeof name) == dbOk) {
     winSetShortName(name, 0);
     return;
   }
@@ -113,8 +114,8 @@ int openStartDatabase() {
   const VidRect& w = winLayout().window;
   if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;
   int home = 0;
-  if (dbMapTopic(dbTopicHome, &home) != dbOk) return viewNoHome;
-  if (const int rc = dbLoadPage(home); rc != dbOk) return rc;
+  if (dbMapTopic(kernelDefault(), dbTopicHome, &home) != dbOk) return viewNoHome;
+  if (const int rc = dbLoadPage(kernelDefault(), home); rc != dbOk) return rc;
   return viewOk;
 }
 
@@ -143,7 +144,7 @@ int viewerInit(const Settings& start) {
   vs.view = &viewerPageView();
   const int rc = openStartDatabase();
   if (rc != viewOk) {
-    dbClose();
+    dbClose(kernelDefault());
     return rc;
   }
   vs.initialised = true;
@@ -153,7 +154,7 @@ int viewerInit(const Settings& start) {
 int viewerDone() {
   ViewState& vs = viewState();
   if (!vs.initialised) return viewNotStarted;
-  dbClose();
+  dbClose(kernelDefault());
   vs.initialised = false;
   return viewOk;
 }
@@ -168,9 +169,9 @@ int viewerTitlePage() {
   int page = 0;
   const int adapter = vidAdapter();
   if (viewShowsPictures() && adapter != 1 && adapter != 3 &&
-      dbMapTopic(dbTopicTitle2, &page) == dbOk)
+      dbMapTopic(kernelDefault(), dbTopicTitle2, &page) == dbOk)
     return page;
-  if (dbMapTopic(dbTopicTitle1, &page) == dbOk) return page;
+  if (dbMapTopic(kernelDefault(), dbTopicTitle1, &page) == dbOk) return page;
   return dbTopicTitle1;
 }
 

@@ -5,6 +5,7 @@
 #include "features/bookmark.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "ui/errbox.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
@@ -58,7 +59,7 @@ struct PageLoop {
     const int cursor = vs.cursor;
     if (cursor < 0) return kGoOn;
     LinkRec link{};
-    if (dbGetLink(cursor, &link) != dbOk) return kGoOn;
+    if (dbGetLink(kernelDefault(), cursor, &link) != dbOk) return kGoOn;
     const int target = link.target;
     if (target == code) return kGoOn;
     // On the history list page a link's target is a list position.
@@ -78,7 +79,7 @@ struct PageLoop {
     const int cmd = menuItemCmd(id);
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
-      dbGetPageInfo(&info);
+      dbGetPageInfo(kernelDefault(), &info);
       bookmarkPlace(cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
                     info.title ? info.title : "");
       return kGoOn;
@@ -184,7 +185,7 @@ int showPage(int code) {
   ViewState& vs = viewState();
   vs.code = code;
   PageInfo info{};
-  dbGetPageInfo(&info);
+  dbGetPageInfo(kernelDefault(), &info);
   pageLayout();
 
   // On a window too small to show a page nothing is drawn; the in-page loop

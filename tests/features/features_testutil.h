@@ -28,6 +28,7 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
@@ -183,7 +184,7 @@ class FeatureTest : public ::testing::Test {
     bookmarksClear();
     fileListClear();
     fileOpenReset();
-    dbResetKernel();
+    dbReset(kernelDefault());
     menuTableReset();
     winSetSettings(nullptr);
     cfgInitStrings();

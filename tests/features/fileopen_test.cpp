@@ -3,6 +3,7 @@
 #include <string>
 
 #include "features_testutil.h"
+#include "kernel/kernel_default.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
   EXPECT_TRUE(coloursAre(cfgMonoDefaults));
   EXPECT_EQ(fileCurrentCfg().lookup, nullptr);
   DbInfo info{};
-  EXPECT_EQ(dbGetInfo(&info), dbOk);  // the database stays open in the kernel
+  EXPECT_EQ(dbGetInfo(kernelDefault(), &info), dbOk);  // the database stays open in the kernel
   EXPECT_EQ(fileChanges_, 2);
 }
 
@@ -77,7 +78,7 @@ TEST_F(FileOpenTest, TooLargeIsRefusedWithoutClosingAnything) {
   EXPECT_EQ(fileOpenEntry(view_, 0), fileTooLarge);
   EXPECT_STREQ(fileCurrent().name, "Guide");
   DbInfo info{};
-  ASSERT_EQ(dbGetInfo(&info), dbOk);
+  ASSERT_EQ(dbGetInfo(kernelDefault(), &info), dbOk);
   EXPECT_STREQ(info.name, "Guide");
   EXPECT_EQ(fileChanges_, 1);
 }

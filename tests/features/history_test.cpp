@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "features_testutil.h"
+#include "kernel/kernel_default.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ TEST_F(HistoryTest, PoppingIntoAnotherDatabaseReopensItFirst) {
   EXPECT_STREQ(fileCurrent().path, guide.c_str());
   EXPECT_EQ(fileChanges_, changes + 1);
   PageInfo info{};
-  ASSERT_EQ(dbLoadPage(2), dbOk);
-  ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+  ASSERT_EQ(dbLoadPage(kernelDefault(), 2), dbOk);
+  ASSERT_EQ(dbGetPageInfo(kernelDefault(), &info), dbOk);
   EXPECT_STREQ(info.title, "Guide page 2");
 }
 

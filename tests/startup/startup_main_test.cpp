@@ -15,6 +15,7 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
 #include "startup/startup.h"
@@ -72,7 +73,7 @@ class StartMain : public ::testing::Test {
     menuTableReset();
     zonePageResetModule();
     fileOpenReset();
-    dbResetKernel();
+    dbReset(kernelDefault());
     viewState() = ViewState{};
   }
   void TearDown() override {

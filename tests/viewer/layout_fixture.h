@@ -16,6 +16,7 @@
 #include "dos/heap.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
@@ -61,7 +62,7 @@ class ViewerTest : public ::testing::Test {
   HeadlessScreen screen;
 
   void SetUp() override {
-    dbResetKernel();
+    dbReset(kernelDefault());
     heapInitDefault();
     dlgResetModule();
     menuTableReset();
@@ -92,8 +93,8 @@ class ViewerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    dbClose();
-    dbResetKernel();
+    dbClose(kernelDefault());
+    dbReset(kernelDefault());
     winSetSettings(nullptr);
     viewState() = ViewState{};
     if (!path_.empty()) unlink(path_.c_str());
@@ -109,8 +110,8 @@ class ViewerTest : public ::testing::Test {
     DbwError err;
     ASSERT_EQ(dbwWriteFile(db, path_.c_str(), err), dbwOk) << err.message;
     heap_.assign(65280, 0);
-    ASSERT_EQ(dbOpen(path_.c_str(), heap_), dbOk);
-    ASSERT_EQ(dbLoadPage(page), dbOk);
+    ASSERT_EQ(dbOpen(kernelDefault(), path_.c_str(), heap_), dbOk);
+    ASSERT_EQ(dbLoadPage(kernelDefault(), page), dbOk);
     pageLayout();
   }
 

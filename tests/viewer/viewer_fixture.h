@@ -22,6 +22,7 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
 #include "text/str.h"
@@ -70,7 +71,7 @@ class ViewerLoop : public ::testing::Test {
     dir_ = std::filesystem::path("/tmp") /
            ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
-    dbResetKernel();
+    dbReset(kernelDefault());
     heapInitDefault();
     dlgResetModule();
     menuTableReset();
@@ -98,7 +99,7 @@ class ViewerLoop : public ::testing::Test {
 
   void TearDown() override {
     viewerDone();
-    dbResetKernel();
+    dbReset(kernelDefault());
     histFree();
     visitedClear();
     fileListClear();
