@@ -2,6 +2,8 @@
 // current file; their settings, their bookmarks and the screen after the
 // change.
 #include "features/fileopen.h"
+#include "config/config_default.h"
+#include "dos/heap_default.h"
 
 #include <cstring>
 #include <utility>
@@ -90,7 +92,7 @@ int databaseOpen(const char* path) {
     g_current = CurrentFile{};
     return r;
   }
-  cfgApplyDatabase(live, fileCurrentCfg());
+  cfgApplyDatabase(configDefault(), heapDefault(), live, fileCurrentCfg());
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
   resetPerFileState();
   return dbOk;
@@ -105,7 +107,7 @@ int textFileOpen(int index) {
   g_current.need = fileListNeed(index);
   g_current.kind = fileKindText;
   g_current.pageCount = 1;
-  if (g_hooks.live != nullptr) cfgApplyDatabaseSection(*g_hooks.live, fileCurrentCfg());
+  if (g_hooks.live != nullptr) cfgApplyDatabaseSection(configDefault(), heapDefault(), *g_hooks.live, fileCurrentCfg());
   resetPerFileState();
   if (g_hooks.live != nullptr) showNewFile();
   return 0;

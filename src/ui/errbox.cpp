@@ -3,6 +3,7 @@
 #include "ui/errbox.h"
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/crit.h"
 #include "dos/report.h"
 #include "ui/dlg.h"
@@ -111,11 +112,11 @@ int dlgDiskError(uint16_t /*ax*/, uint16_t /*di*/) {
 void dlgInstallReports() {
   critInstall(dlgDiskError);
   reportSetHook(reportToBox);
-  cfgSetSaveReporter(saveMessageToBox);
+  cfgSetSaveReporter(configDefault(), saveMessageToBox);
 }
 
 void dlgRemoveReports() {
   if (critInstalled()) critRestore();
   reportSetHook(nullptr);
-  cfgSetSaveReporter(nullptr);
+  cfgSetSaveReporter(configDefault(), nullptr);
 }

@@ -13,8 +13,8 @@ namespace {
 // address, so the first block's payload is region + 4.
 class HeapTest : public ::testing::Test {
  protected:
-  void init(std::size_t bytes) { heapInit(region_, region_ + bytes); }
-  void TearDown() override { heapReset(); }
+  void init(std::size_t bytes) { heapInit(heap_, region_, region_ + bytes); }
+  void TearDown() override { heapReset(heap_); }
 
   std::uint16_t word(std::size_t offset) const {
     std::uint16_t w;
@@ -25,6 +25,7 @@ class HeapTest : public ::testing::Test {
   std::size_t offsetOf(const void* p) const { return static_cast<const std::byte*>(p) - region_; }
 
   alignas(8) std::byte region_[kHeapSize + 8] = {};
+  Heap heap_;
   ReportCapture reports_;
 };
 
@@ -32,9 +33,9 @@ TEST_F(HeapTest, InitMakesOneFreeBlockWithMark) {
   init(104);  // valid up to 100: one block of (100 - 4) / 2 = 48 words
   EXPECT_EQ(word(0), 48);
   EXPECT_EQ(word(2), kHeapMark);
-  EXPECT_EQ(heapLargest(), 96u);
-  heapInitDefault();
-  EXPECT_EQ(heapLargest(), kHeapSize - 8);
+  EXPECT_EQ(heapLargest(heap_), 96u);
+  heapInitDefault(heap_);
+  EXPECT_EQ(heapLargest(heap_), kHeapSize - 8);
   EXPECT_EQ(reports_.count(), 0u);
 }
 
@@ -56,7 +57,7 @@ TEST_F(HeapTest, HeaderLayoutAndSplitting) {
   for (const auto& c : cases) {
     std::memset(region_, 0, sizeof region_);
     init(c.regionBytes);
-    void* p = heapAlloc(c.ask);
+    void* p = heapAlloc(heap_, c.ask);
     ASSERT_NE(p, nullptr) << c.ask;
     EXPECT_EQ(offsetOf(p), 4u);
     EXPECT_EQ(word(0), 0x8000 | c.usedWords) << c.ask;
@@ -67,117 +68,117 @@ TEST_F(HeapTest, HeaderLayoutAndSplitting) {
       EXPECT_EQ(word(next), total - c.usedWords - 2) << c.ask;
       EXPECT_EQ(word(next + 2), kHeapMark);
     }
-    EXPECT_EQ(heapBlockSize(p), 2u * c.usedWords);
+    EXPECT_EQ(heapBlockSize(heap_, p), 2u * c.usedWords);
   }
   EXPECT_EQ(reports_.count(), 0u);
 }
 
 TEST_F(HeapTest, FirstFitAndMergingOfNeighbours) {
   init(1000);
-  void* a = heapAlloc(10);
-  void* b = heapAlloc(20);
-  void* c = heapAlloc(30);
-  void* d = heapAlloc(8);
+  void* a = heapAlloc(heap_, 10);
+  void* b = heapAlloc(heap_, 20);
+  void* c = heapAlloc(heap_, 30);
+  void* d = heapAlloc(heap_, 8);
   ASSERT_TRUE(a && b && c && d);
   EXPECT_LT(a, b);
   EXPECT_LT(b, c);
-  const std::size_t restBefore = heapLargest();
-  heapFree(b);
-  heapFree(c);
+  const std::size_t restBefore = heapLargest(heap_);
+  heapFree(heap_, b);
+  heapFree(heap_, c);
   // Two freed neighbours merge into their payloads plus one header.
-  EXPECT_EQ(heapLargest(), restBefore);  // the tail is still larger
-  void* e = heapAlloc(20 + 30 + 4);      // fits only into the merged hole
+  EXPECT_EQ(heapLargest(heap_), restBefore);  // the tail is still larger
+  void* e = heapAlloc(heap_, 20 + 30 + 4);      // fits only into the merged hole
   EXPECT_EQ(e, b);
-  heapFree(e);
-  void* f = heapAlloc(4);  // first fit takes the lowest free block
+  heapFree(heap_, e);
+  void* f = heapAlloc(heap_, 4);  // first fit takes the lowest free block
   EXPECT_EQ(f, b);
   EXPECT_EQ(reports_.count(), 0u);
 }
 
 TEST_F(HeapTest, LargestCountsMergedPayloadsPlusHeader) {
   init(8 + 2 * 20);  // one block of 20 words... then fill it exactly
-  void* a = heapAlloc(10);  // 5 words, rest 13 words
-  void* b = heapAlloc(26);  // 13 words: whole rest
+  void* a = heapAlloc(heap_, 10);  // 5 words, rest 13 words
+  void* b = heapAlloc(heap_, 26);  // 13 words: whole rest
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(heapLargest(), 0u);
-  heapFree(a);
-  heapFree(b);
-  EXPECT_EQ(heapLargest(), 10u + 26u + 4u);
+  EXPECT_EQ(heapLargest(heap_), 0u);
+  heapFree(heap_, a);
+  heapFree(heap_, b);
+  EXPECT_EQ(heapLargest(heap_), 10u + 26u + 4u);
 }
 
 TEST_F(HeapTest, ExhaustionReportsOnceAndReturnsNull) {
   init(108);
-  void* a = heapAlloc(90);
+  void* a = heapAlloc(heap_, 90);
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(heapAlloc(50), nullptr);
+  EXPECT_EQ(heapAlloc(heap_, 50), nullptr);
   ASSERT_EQ(reports_.count(), 1u);
   EXPECT_EQ(reports_.texts()[0], "Internal memory error. Please exit and start again.");
-  heapReset();
+  heapReset(heap_);
   reports_.clear();
-  EXPECT_EQ(heapAlloc(4), nullptr);  // never set up: null, no report
+  EXPECT_EQ(heapAlloc(heap_, 4), nullptr);  // never set up: null, no report
   EXPECT_EQ(reports_.count(), 0u);
 }
 
 TEST_F(HeapTest, ReallocInPlaceGrowMoveAndFailure) {
   init(208);
-  char* a = static_cast<char*>(heapAlloc(20));
+  char* a = static_cast<char*>(heapAlloc(heap_, 20));
   std::memcpy(a, "0123456789abcdefghij", 20);
   // Shrinking stays in place and splits off the rest.
-  EXPECT_EQ(heapRealloc(a, 8), a);
-  EXPECT_EQ(heapBlockSize(a), 8u);
+  EXPECT_EQ(heapRealloc(heap_, a, 8), a);
+  EXPECT_EQ(heapBlockSize(heap_, a), 8u);
   // Growing into the free neighbour stays in place.
-  EXPECT_EQ(heapRealloc(a, 40), a);
-  EXPECT_EQ(heapBlockSize(a), 40u);
+  EXPECT_EQ(heapRealloc(heap_, a, 40), a);
+  EXPECT_EQ(heapBlockSize(heap_, a), 40u);
   EXPECT_EQ(std::memcmp(a, "01234567", 8), 0);
   // A neighbour in use forces a move; the contents come along.
-  char* b = static_cast<char*>(heapAlloc(10));
+  char* b = static_cast<char*>(heapAlloc(heap_, 10));
   ASSERT_NE(b, nullptr);
-  char* moved = static_cast<char*>(heapRealloc(a, 60));
+  char* moved = static_cast<char*>(heapRealloc(heap_, a, 60));
   ASSERT_NE(moved, nullptr);
   EXPECT_NE(moved, a);
   EXPECT_EQ(std::memcmp(moved, "01234567", 8), 0);
-  EXPECT_EQ(heapAlloc(40), a);  // the old place is free again
+  EXPECT_EQ(heapAlloc(heap_, 40), a);  // the old place is free again
   EXPECT_EQ(reports_.count(), 0u);
   // No room: reported, null, the old block stays valid.
-  EXPECT_EQ(heapRealloc(moved, 190), nullptr);
+  EXPECT_EQ(heapRealloc(heap_, moved, 190), nullptr);
   EXPECT_EQ(reports_.count(), 1u);
-  EXPECT_EQ(heapBlockSize(moved), 60u);
+  EXPECT_EQ(heapBlockSize(heap_, moved), 60u);
   EXPECT_EQ(std::memcmp(moved, "01234567", 8), 0);
 }
 
 TEST_F(HeapTest, BrokenMarkIsReportedByCheckFreeAndRealloc) {
   init(200);
-  void* a = heapAlloc(10);
-  void* b = heapAlloc(10);
+  void* a = heapAlloc(heap_, 10);
+  void* b = heapAlloc(heap_, 10);
   ASSERT_TRUE(a && b);
-  heapCheck();
+  heapCheck(heap_);
   EXPECT_EQ(reports_.count(), 0u);
   const std::size_t markOfB = offsetOf(b) - 2;
   setWord(markOfB, 0x1234);
-  heapCheck();
+  heapCheck(heap_);
   EXPECT_EQ(reports_.count(), 1u);
-  heapFree(b);  // reported and left alone
+  heapFree(heap_, b);  // reported and left alone
   EXPECT_EQ(reports_.count(), 2u);
   EXPECT_EQ(word(offsetOf(b) - 4) & 0x8000, 0x8000);
-  EXPECT_EQ(heapRealloc(b, 4), nullptr);
+  EXPECT_EQ(heapRealloc(heap_, b, 4), nullptr);
   EXPECT_EQ(reports_.count(), 3u);
-  heapAlloc(0);  // size 0 runs the check first
+  heapAlloc(heap_, 0);  // size 0 runs the check first
   EXPECT_GE(reports_.count(), 4u);
   setWord(markOfB, kHeapMark);
   reports_.clear();
-  heapCheck();
+  heapCheck(heap_);
   EXPECT_EQ(reports_.count(), 0u);
 }
 
 TEST_F(HeapTest, ForeignAndNullPointers) {
   init(200);
-  heapFree(nullptr);
+  heapFree(heap_, nullptr);
   EXPECT_EQ(reports_.count(), 0u);
   int outside = 0;
-  heapFree(&outside);
+  heapFree(heap_, &outside);
   EXPECT_EQ(reports_.count(), 1u);
   EXPECT_EQ(outside, 0);
-  void* p = heapRealloc(nullptr, 12);  // acts as an allocation
+  void* p = heapRealloc(heap_, nullptr, 12);  // acts as an allocation
   EXPECT_NE(p, nullptr);
 }
 

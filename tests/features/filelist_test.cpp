@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "dos/crit.h"
+#include "config/config_default.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
 #include "platform/headless.h"
@@ -139,7 +140,7 @@ TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
             (Titles{"One guide", "Two guide", "Help file", "list.txt (text)", "notes.txt (text)"}));
 
   fileListClear();
-  strCopy(cfgStrings.manExtensions, "TXT,Tmb");
+  strCopy(configDefault().strings.manExtensions, "TXT,Tmb");
   fileListBuild(false);
   EXPECT_EQ(titles(), (Titles{"list.txt (text)", "notes.txt (text)", "One guide", "Two guide"}));
 }
@@ -166,7 +167,7 @@ TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
   writeDb(d, "y.ef", "Rest");
   writeDb(d, "z.abcdef", "Whole");
   fileSearchListSet(d.c_str());
-  strCopy(cfgStrings.manExtensions, "ABCDEF");
+  strCopy(configDefault().strings.manExtensions, "ABCDEF");
   fileListBuild(false);
   EXPECT_EQ(titles(), (Titles{"Four", "Rest"}));
 
@@ -174,7 +175,7 @@ TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
   // give no empty extension (which would match names without one).
   fileListClear();
   writeDb(d, "noext", "Bare");
-  strCopy(cfgStrings.manExtensions, "EF , ABCD,,");
+  strCopy(configDefault().strings.manExtensions, "EF , ABCD,,");
   fileListBuild(false);
   EXPECT_EQ(titles(), (Titles{"Rest", "Four"}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "platform/pc.h"
 #include "ui/vid.h"
 #include "ui/vidheadless.h"
@@ -130,7 +131,7 @@ TEST(VidSave, BrokenBlocksAreIgnored) {
 
 TEST(VidSave, WholeScreenWithCursorAndBlink) {
   HeadlessScreen screen;
-  heapInitDefault();
+  heapInitDefault(heapDefault());
   vidPutStr("foreground", 0, 0, 0x1E);
   vidSetCursor(4, 2);
   vidSetBlink(1);  // the foreground program had bright backgrounds
@@ -151,13 +152,13 @@ TEST(VidSave, WholeScreenWithCursorAndBlink) {
 
 TEST(VidSave, WithoutMemoryNothingIsSavedOrRestored) {
   HeadlessScreen screen;
-  heapReset();
+  heapReset(heapDefault());
   vidPutStr("here", 0, 0, 0x07);
   EXPECT_EQ(vidSaveScreen(), 4);
   vidPutStr("now ", 0, 0, 0x07);
   vidRestoreScreen(1);
   EXPECT_EQ(screen.row(0, 0, 3), "now ");
-  heapInitDefault();
+  heapInitDefault(heapDefault());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
@@ -60,7 +61,7 @@ class ViewerTest : public ::testing::Test {
 
   void SetUp() override {
     dbResetKernel();
-    heapInitDefault();
+    heapInitDefault(heapDefault());
     dlgResetModule();
     menuTableReset();
     viewState() = ViewState{};
