@@ -1,6 +1,8 @@
 #include "dos/heap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dos/report.h"
 
@@ -101,21 +103,31 @@ std::size_t heapScreenSaveBytes(int rows, int cols) {
 
 std::size_t heapSizeFor(int rows, int cols) {
   // A region of kHeapSize bytes gives its other uses kHeapSize - 4 bytes of
-  // blocks (4 are the limit); the saves follow them, each a block of its own
-  // header and payload. A save goes into the current chain block while it
-  // fits and into a fresh one otherwise, as first fit puts it there.
+  // blocks (4 are the limit); each save is a block of its own header and
+  // payload. Both are placed as first fit places them in the chain blocks,
+  // in two orders: the other uses first, and the screen under the viewer
+  // first (start-up saves it before the file list is built).
   const std::size_t save = kHeader + heapScreenSaveBytes(rows, cols);
-  std::size_t full = 0;                // chain blocks filled before the last
-  std::size_t used = kHeapSize - 4;  // bytes of blocks in the last one
-  for (int i = 0; i < kHeapScreenSaves; ++i) {
-    if (used + save > kChainBlock) {
-      ++full;
-      used = 0;
-    }
-    used += save;
+  const std::size_t others = kHeapSize - 4;
+  std::size_t need = 0;
+  for (int savesFirst = 0; savesFirst <= 1; ++savesFirst) {
+    std::vector<std::size_t> used;  // bytes of blocks in each chain block
+    auto place = [&](std::size_t bytes) {
+      for (std::size_t& u : used) {
+        if (u + bytes <= kChainBlock) {
+          u += bytes;
+          return;
+        }
+      }
+      used.push_back(bytes);
+    };
+    for (int i = 0; i < savesFirst; ++i) place(save);
+    place(others);
+    for (int i = savesFirst; i < kHeapScreenSaves; ++i) place(save);
+    need = std::max(need, (used.size() - 1) * kChainBlock + used.back());
   }
   // The limit's 4 bytes, and 2 for a region that starts on an odd address.
-  return full * kChainBlock + used + 4 + 2;
+  return need + 4 + 2;
 }
 
 void heapInit(Heap& heap, void* start, void* end) {

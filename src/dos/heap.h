@@ -52,9 +52,10 @@ struct Heap {
 // run), or kHeapBlockMax when more: one save is one block.
 std::size_t heapScreenSaveBytes(int rows, int cols);
 // Region bytes for a heap with kHeapSize for its other uses and room for
-// kHeapScreenSaves full-screen saves of a rows x cols screen. The saves are
-// counted as first fit places them behind the other uses, in blocks of at
-// most kHeapBlockMax bytes each (a region is laid out as a chain of them).
+// kHeapScreenSaves full-screen saves of a rows x cols screen. A region is
+// laid out as a chain of blocks of at most kHeapBlockMax bytes; the saves
+// and the other uses are counted as first fit places them there, with the
+// other uses made before all saves or after the first one.
 std::size_t heapSizeFor(int rows, int cols);
 
 // Makes [start, end) the heap: one free block over the whole region. A region

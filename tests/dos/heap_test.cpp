@@ -183,3 +183,70 @@ TEST_F(HeapTest, ForeignAndNullPointers) {
 }
 
 }  // namespace
+
+// ---- a heap of its own, sized for the screen ----------------------------------
+
+TEST(HeapOwned, MadeWithASizeItIsSetUpOverItsOwnRegion) {
+  ReportCapture reports;
+  Heap h(1000);
+  EXPECT_EQ(heapLargest(h), 992u);  // one block: the region minus header and limit
+  void* p = heapAlloc(h, 100);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(heapBlockSize(h, p), 100u);
+  Heap moved = std::move(h);  // the region goes with it
+  heapFree(moved, p);
+  EXPECT_EQ(heapLargest(moved), 992u);
+  Heap none;
+  EXPECT_EQ(heapAlloc(none, 10), nullptr);
+  heapInitDefault(none);
+  EXPECT_EQ(heapLargest(none), kHeapSize - 8);
+  heapInitDefault(none, 5000);  // never smaller than the region it has
+  EXPECT_EQ(heapLargest(none), kHeapSize - 8);
+  EXPECT_EQ(reports.count(), 0u);
+}
+
+TEST(HeapOwned, ScreenSaveBytesAreTheWorstCaseUpToOneBlock) {
+  EXPECT_EQ(heapScreenSaveBytes(25, 80), 8u + 2 * (2 * 2000 + 3));
+  EXPECT_EQ(heapScreenSaveBytes(60, 200), 8u + 2 * (2 * 12000 + 3));
+  EXPECT_EQ(heapScreenSaveBytes(255, 255), kHeapBlockMax);
+  EXPECT_EQ(heapSizeFor(0, 0), heapSizeFor(1, 1));
+  EXPECT_GT(heapSizeFor(60, 200), kHeapSize + kHeapScreenSaves * heapScreenSaveBytes(60, 200));
+}
+
+// What the other uses of a heap of kHeapSize bytes could hold: blocks of 200
+// bytes until the next one does not fit.
+std::size_t otherUses() { return (kHeapSize - 8 + 4) / (200 + 4); }
+
+TEST(HeapOwned, SizedForAScreenItHoldsTheOtherUsesAndEveryNestedSave) {
+  const int sizes[][2] = {{1, 1}, {25, 80}, {50, 132}, {60, 200}, {64, 255},
+                          {100, 200}, {200, 255}, {255, 255}};
+  for (const auto& size : sizes) {
+    for (const bool screenFirst : {false, true}) {
+      SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) +
+                   (screenFirst ? ", the screen under the viewer first" : ""));
+      ReportCapture reports;
+      Heap h(heapSizeFor(size[0], size[1]));
+      const std::size_t saveBytes = heapScreenSaveBytes(size[0], size[1]);
+      int saves = 0;
+      if (screenFirst) {
+        EXPECT_NE(heapAlloc(h, saveBytes), nullptr);
+        ++saves;
+      }
+      for (std::size_t i = 0; i < otherUses(); ++i) ASSERT_NE(heapAlloc(h, 200), nullptr) << i;
+      for (; saves < kHeapScreenSaves; ++saves) EXPECT_NE(heapAlloc(h, saveBytes), nullptr) << saves;
+      EXPECT_EQ(reports.count(), 0u);
+    }
+  }
+}
+
+TEST(HeapOwned, TheFixedSizeHasNoRoomForABusyWideScreen) {
+  // Why the heap is sized for the screen: a save of 200 x 60 cells whose
+  // characters and attributes all differ from their neighbours takes 24,008
+  // bytes, more than a heap of kHeapSize holds at all.
+  ReportCapture reports;
+  Heap fixed(kHeapSize);
+  EXPECT_EQ(heapAlloc(fixed, 24008), nullptr);
+  EXPECT_EQ(reports.count(), 1u);
+  Heap sized(heapSizeFor(60, 200));
+  EXPECT_NE(heapAlloc(sized, 24008), nullptr);
+}
