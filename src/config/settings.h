@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct Heap;
 struct IniFile;
@@ -209,10 +211,13 @@ using CfgSaveReporter = void (*)(CfgSaveMsg msg, const char* text, int boxWidth)
 
 // ---- the configuration state ---------------------------------------------
 
-// One viewer's configuration: the strings held outside the record and the
-// save reporter.
+// One viewer's configuration: the strings held outside the record, the
+// print command and the save reporter.
 struct Config {
   CfgStrings strings;
+  // What PRN and LPTn write into, for dosOpen and dosCreate (dos/dos.h): the
+  // program's path and its argument list; empty: the system's own.
+  std::vector<std::string> printCommand;
   CfgSaveReporter reporter = nullptr;  // null: the silent default
 };
 

@@ -110,7 +110,7 @@ int dlgDiskError(uint16_t /*ax*/, uint16_t /*di*/) {
 }
 
 void dlgInstallReports() {
-  critInstall(dlgDiskError);
+  critInstall([](uint16_t ax, uint16_t di, void*) { return dlgDiskError(ax, di); });
   reportSetHook(reportToBox);
   cfgSetSaveReporter(configDefault(), saveMessageToBox);
 }

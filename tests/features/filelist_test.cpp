@@ -249,7 +249,7 @@ TEST_F(FeatureTest, IndexOfBuildsUnlessTheOnlyEntryMatches) {
 
 // The screen as it stood when the disk-error handler was asked.
 std::string g_screenAtError;
-int snapshotAndCancel(std::uint16_t, std::uint16_t) {
+int snapshotAndCancel(std::uint16_t, std::uint16_t, void*) {
   g_screenAtError = headlessChars();
   return 0;
 }
