@@ -34,7 +34,7 @@ void setHeader(std::byte* h, std::uint16_t words, bool used) {
   writeWord(h + 2, kHeapMark);
 }
 
-void report() { reportInternalError(kHeapErrorText); }
+void report(const Heap& heap) { reportInternalError(heap.reporter, kHeapErrorText); }
 
 bool ready(const Heap& heap) { return heap.start != nullptr && heap.start < heap.limit; }
 
@@ -170,13 +170,13 @@ void* heapAlloc(Heap& heap, std::size_t size) {
   if (!ready(heap)) return nullptr;
   if (size == 0) heapCheck(heap);
   if (size > kHeapBlockMax) {
-    report();
+    report(heap);
     return nullptr;
   }
   merge(heap);
   std::byte* h = firstFit(heap, size);
   if (h == nullptr) {
-    report();
+    report(heap);
     return nullptr;
   }
   split(h, size);
@@ -187,7 +187,7 @@ void* heapAlloc(Heap& heap, std::size_t size) {
 void heapFree(Heap& heap, void* payload) {
   if (payload == nullptr) return;
   if (!validPayload(heap, payload)) {
-    report();
+    report(heap);
     return;
   }
   std::byte* h = headerOf(payload);
@@ -197,7 +197,7 @@ void heapFree(Heap& heap, void* payload) {
 void* heapRealloc(Heap& heap, void* payload, std::size_t size) {
   if (payload == nullptr) return heapAlloc(heap, size);
   if (!validPayload(heap, payload) || size > kHeapBlockMax) {
-    report();
+    report(heap);
     return nullptr;
   }
   merge(heap);
@@ -220,7 +220,7 @@ void* heapRealloc(Heap& heap, void* payload, std::size_t size) {
   }
   std::byte* fresh = firstFit(heap, size);
   if (fresh == nullptr) {
-    report();
+    report(heap);
     return nullptr;
   }
   split(fresh, size);
@@ -247,9 +247,9 @@ void heapCheck(Heap& heap) {
   // be trusted, but the walk still goes on while it stays inside the heap.
   for (std::byte* h = heap.start; h < heap.limit; h = nextHeader(h)) {
     if (!markOk(h)) {
-      report();
+      report(heap);
     } else if (nextHeader(h) > heap.limit) {
-      report();  // a size that runs past the end of the heap
+      report(heap);  // a size that runs past the end of the heap
     }
     if (nextHeader(h) > heap.limit) break;
   }

@@ -13,12 +13,14 @@
 // Allocation is first fit in address order. Free neighbours are merged at the
 // start of heapAlloc, heapRealloc and heapLargest (not in heapFree).
 // Exhaustion and damage are reported with kHeapErrorText through
-// reportInternalError (dos/report.h).
+// reportInternalError through the heap's own Reporter (dos/report.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "dos/report.h"
 
 // The room of the heap's own uses besides screen saves.
 inline constexpr std::size_t kHeapSize = 20000;
@@ -44,6 +46,7 @@ struct Heap {
   std::size_t regionBytes = 0;
   std::byte* start = nullptr;  // first header (even)
   std::byte* limit = nullptr;  // the walk stops at this address
+  Reporter reporter;           // where exhaustion and damage are reported
 };
 
 // The most bytes one save of a rows x cols screen can take (the 8-byte save

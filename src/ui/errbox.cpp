@@ -1,6 +1,7 @@
 // The error boxes and the disk-error question, and the hooks through which
 // the lower layers' reports reach them.
 #include "ui/errbox.h"
+#include "dos/heap_default.h"
 
 #include "config/settings.h"
 #include "config/config_default.h"
@@ -111,12 +112,12 @@ int dlgDiskError(uint16_t /*ax*/, uint16_t /*di*/) {
 
 void dlgInstallReports() {
   critInstall([](uint16_t ax, uint16_t di, void*) { return dlgDiskError(ax, di); });
-  reportSetHook(reportToBox);
+  reportSetHook(heapDefault().reporter, reportToBox);
   cfgSetSaveReporter(configDefault(), saveMessageToBox);
 }
 
 void dlgRemoveReports() {
   if (critInstalled()) critRestore();
-  reportSetHook(nullptr);
+  reportSetHook(heapDefault().reporter, nullptr);
   cfgSetSaveReporter(configDefault(), nullptr);
 }

@@ -51,13 +51,13 @@ class ScratchTest : public ::testing::Test {
     heapInit(heap_, region_.data(), region_.data() + region_.size());
     whole_ = heapLargest(heap_);
     reports_ = 0;
-    reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
+    reportSetHook(heap_.reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
     dosFaultClear();
   }
 
   void TearDown() override {
     dosFaultClear();
-    reportSetHook(nullptr);
+    reportSetHook(heap_.reporter, nullptr);
     heapReset(heap_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

@@ -26,7 +26,7 @@ class HeapTest : public ::testing::Test {
 
   alignas(8) std::byte region_[kHeapSize + 8] = {};
   Heap heap_;
-  ReportCapture reports_;
+  ReportCapture reports_{heap_.reporter};
 };
 
 TEST_F(HeapTest, InitMakesOneFreeBlockWithMark) {
@@ -187,8 +187,8 @@ TEST_F(HeapTest, ForeignAndNullPointers) {
 // ---- a heap of its own, sized for the screen ----------------------------------
 
 TEST(HeapOwned, MadeWithASizeItIsSetUpOverItsOwnRegion) {
-  ReportCapture reports;
   Heap h(1000);
+  ReportCapture reports(h.reporter);
   EXPECT_EQ(heapLargest(h), 992u);  // one block: the region minus header and limit
   void* p = heapAlloc(h, 100);
   ASSERT_NE(p, nullptr);
@@ -224,8 +224,8 @@ TEST(HeapOwned, SizedForAScreenItHoldsTheOtherUsesAndEveryNestedSave) {
     for (const bool screenFirst : {false, true}) {
       SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]) +
                    (screenFirst ? ", the screen under the viewer first" : ""));
-      ReportCapture reports;
       Heap h(heapSizeFor(size[0], size[1]));
+      ReportCapture reports(h.reporter);
       const std::size_t saveBytes = heapScreenSaveBytes(size[0], size[1]);
       int saves = 0;
       if (screenFirst) {
@@ -243,10 +243,12 @@ TEST(HeapOwned, TheFixedSizeHasNoRoomForABusyWideScreen) {
   // Why the heap is sized for the screen: a save of 200 x 60 cells whose
   // characters and attributes all differ from their neighbours takes 24,008
   // bytes, more than a heap of kHeapSize holds at all.
-  ReportCapture reports;
   Heap fixed(kHeapSize);
+  ReportCapture reports(fixed.reporter);
   EXPECT_EQ(heapAlloc(fixed, 24008), nullptr);
   EXPECT_EQ(reports.count(), 1u);
   Heap sized(heapSizeFor(60, 200));
+  ReportCapture sizedReports(sized.reporter);
   EXPECT_NE(heapAlloc(sized, 24008), nullptr);
+  EXPECT_EQ(sizedReports.count(), 0u);
 }

@@ -133,7 +133,7 @@ class FeatureTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl;
     heapInitDefault(heapDefault());
-    reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
+    reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
     dlgResetModule();
     menuTableReset();
     winSetSettings(nullptr);
@@ -181,7 +181,7 @@ class FeatureTest : public ::testing::Test {
     menuTableReset();
     winSetSettings(nullptr);
     cfgInitStrings(configDefault());
-    reportSetHook(nullptr);
+    reportSetHook(heapDefault().reporter, nullptr);
     heapReset(heapDefault());
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);

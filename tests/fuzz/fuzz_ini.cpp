@@ -414,7 +414,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& region = heapRegion();
   heapInit(fuzzHeap(), region.data(), region.data() + region.size());
   const std::size_t whole = heapLargest(fuzzHeap());
-  reportSetHook([](const char* what, void*) { fail("internal error reported", what); });
+  reportSetHook(fuzzHeap().reporter, [](const char* what, void*) { fail("internal error reported", what); });
 
   if (!writeBytes(iniFile(), text)) fail("cannot write the file");
   dosDelete((iniFile() + ".new").c_str());
@@ -438,7 +438,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   runSettings(e.sections[e.sections.size() > 2 ? 0 : 1]);
   check(heapLargest(fuzzHeap()) == whole, "left open by the settings");
 
-  reportSetHook(nullptr);
+  reportSetHook(fuzzHeap().reporter, nullptr);
   heapReset(fuzzHeap());
   return 0;
 }

@@ -164,17 +164,17 @@ TEST(VidSave, WithoutMemoryNothingIsSavedOrRestored) {
 
 // ---- screen saves in a working heap sized for the screen ------------------------
 
-// The default working heap sized for a rows x cols screen while it lives;
-// afterwards a fresh one of kHeapSize bytes again. Internal-error reports are
-// counted instead of shown.
+// The default working heap made of regionBytes while it lives; afterwards a
+// fresh one of kHeapSize bytes again. Internal-error reports are counted
+// instead of shown.
 struct SizedHeap {
-  SizedHeap(int rows, int cols) {
-    heapDefault() = Heap(heapSizeFor(rows, cols));
-    reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports);
+  explicit SizedHeap(std::size_t regionBytes) {
+    heapDefault() = Heap(regionBytes);
+    reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports);
   }
   ~SizedHeap() {
     for (void* p : blocks) heapFree(heapDefault(), p);
-    reportSetHook(nullptr);
+    reportSetHook(heapDefault().reporter, nullptr);
     heapDefault() = Heap();
     heapInitDefault(heapDefault());
   }
@@ -268,12 +268,11 @@ TEST(VidSave, BusyWideScreenNeedsTheHeapSizedForIt) {
   EXPECT_EQ(bytes, 8 + 2 * 12000 + 4);  // every byte a literal; each last run 3 bytes, not 1
   EXPECT_LE(static_cast<size_t>(bytes), heapScreenSaveBytes(60, 200));
   {
-    SizedHeap heap(25, 80);
-    heapDefault() = Heap(kHeapSize);  // the fixed heap of before
+    SizedHeap fixed(kHeapSize);  // the fixed heap of before
     EXPECT_EQ(vidSaveScreen(), 4);
-    EXPECT_EQ(heap.reports, 1);
+    EXPECT_EQ(fixed.reports, 1);
   }
-  SizedHeap heap(60, 200);
+  SizedHeap heap(heapSizeFor(60, 200));
   saveNested(screen, heap);
 }
 
@@ -288,7 +287,7 @@ TEST(VidSave, LargestScreenSavesAPageOfTextWithEveryNestedSave) {
   const int bytes = vidSaveSize(VidRect{0, 0, 254, 254}, 1) + vidSaveHeader;
   EXPECT_GT(bytes, 40000);
   EXPECT_LE(static_cast<size_t>(bytes), heapScreenSaveBytes(255, 255));
-  SizedHeap heap(255, 255);
+  SizedHeap heap(heapSizeFor(255, 255));
   saveNested(screen, heap);
 }
 
