@@ -100,8 +100,9 @@ struct DosDta {
   std::string directory;
 };
 
+// The current DTA (per thread).
 DosDta* dosGetDta();
-// Null puts the program's own DTA back.
+// Null puts the thread's own DTA back.
 void dosSetDta(DosDta* dta);
 // Case-insensitive DOS wildcard match of a file name: '*' matches the rest of
 // the name part (or extension part), '?' one character or none at the part's
