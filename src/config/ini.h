@@ -48,8 +48,9 @@ struct IniFile {
   std::string path;
 };
 
-// Opens and loads the file (5 while the IniFile has a file open); 0, or 5 (missing, read-only, too large, no
-// memory, read error). A trailing Ctrl-Z is dropped.
+// Opens and loads the file; 0, or 5 (missing, read-only, too large, no
+// memory, read error, or this IniFile has a file open already). A trailing
+// Ctrl-Z is dropped.
 int iniOpen(IniFile& ini, const char* path);
 
 // Closes the file. When the text was changed, the new text replaces the file

@@ -116,7 +116,7 @@ struct CfgStrings {
   char iniPath[kIniPathRoom + 1] = "";  // full path of TAMBO.INI
 };
 
-struct Config;  // the strings and the save reporter (below)
+struct Config;  // the strings, the print command and the save reporter (below)
 
 // Puts manPasteFile and manExtensions back to their initial values and
 // empties the path.
@@ -174,8 +174,8 @@ struct CfgMenuState {
   bool forceBlackAndWhite = false;   // Colors, force Black and white
 };
 
-// The layers below read TAMBO.INI (c.strings.iniPath) through a buffer of
-// the working heap h.
+// The loads and the save below read TAMBO.INI (c.strings.iniPath) through
+// a buffer of the working heap h.
 
 // Reads section "Viewer Global" into s and c.strings (nothing when the file
 // is missing or cannot be opened).
