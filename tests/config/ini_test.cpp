@@ -411,3 +411,30 @@ TEST_F(IniTest, StaleTemporaryFileIsReplaced) {
 }
 
 }  // namespace
+
+TEST_F(IniTest, EachIniFileHoldsItsOwnFile) {
+  writeFile(path("ONE.INI"), "[S]\r\nk=1\r\n");
+  writeFile(path("TWO.INI"), "[S]\nk=2\n");
+  {
+    IniFile one(heap_);
+    IniFile two(heap_);
+    ASSERT_EQ(iniOpen(one, path("ONE.INI").c_str()), 0);
+    ASSERT_EQ(iniOpen(two, path("TWO.INI").c_str()), 0);
+    char out[8];
+    EXPECT_EQ(iniGetString(one, "S", "k", nullptr, out, 7), 1);
+    EXPECT_STREQ(out, "1");
+    EXPECT_EQ(iniGetString(two, "S", "k", nullptr, out, 7), 1);
+    EXPECT_STREQ(out, "2");
+    EXPECT_EQ(iniPutString(two, "S", "k", "3"), 0);
+    EXPECT_EQ(iniClose(one), 0);
+    EXPECT_TRUE(iniIsOpen(two));
+    EXPECT_EQ(iniClose(two), 0);
+    // A file left open when its IniFile goes is not written back.
+    ASSERT_EQ(iniOpen(one, path("ONE.INI").c_str()), 0);
+    EXPECT_EQ(iniPutString(one, "S", "k", "9"), 0);
+  }
+  EXPECT_EQ(readFile(path("ONE.INI")), "[S]\r\nk=1\r\n");
+  EXPECT_EQ(readFile(path("TWO.INI")), "[S]\nk=3\n");
+  EXPECT_TRUE(heapWhole());
+  EXPECT_EQ(reports_, 0);
+}

@@ -478,6 +478,22 @@ TEST_F(SettingsTest, SilentReporterByDefault) {
   EXPECT_TRUE(g_messages.empty());
 }
 
+TEST_F(SettingsTest, EachConfigurationHasItsOwnReporterAndFile) {
+  Config other;
+  const std::string otherPath = path("OTHER.INI");
+  std::strcpy(other.strings.iniPath, otherPath.c_str());
+  Settings s;
+  s.prnLines = 42;
+  FakeDb values;
+  EXPECT_EQ(cfgSave(other, heap_, s, dbNamed("Guide", values), CfgMenuState{}, false, true), 0);
+  EXPECT_TRUE(g_messages.empty());  // other has the silent default
+  EXPECT_FALSE(cfgtest::exists(path()));
+  EXPECT_NE(readFile(otherPath).find("prnLines=42"), std::string::npos);
+  EXPECT_EQ(cfgSave(config_, heap_, s, dbNamed("Guide", values), CfgMenuState{}, false, true), 0);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0].msg, CfgSaveMsg::saved);
+}
+
 // ---- where the configuration file lives ---------------------------------------
 
 class IniPathTest : public ::testing::Test {
