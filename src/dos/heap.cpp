@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dos/report.h"
@@ -93,6 +94,18 @@ bool validPayload(Heap& heap, void* payload) {
 Heap::Heap(std::size_t bytes)
     : region(std::make_unique<std::byte[]>(bytes)), regionBytes(bytes) {
   heapInit(*this, region.get(), region.get() + regionBytes);
+}
+
+Heap::Heap(Heap&& other) noexcept { *this = std::move(other); }
+
+Heap& Heap::operator=(Heap&& other) noexcept {
+  if (this == &other) return *this;
+  region = std::move(other.region);
+  regionBytes = std::exchange(other.regionBytes, 0);
+  start = std::exchange(other.start, nullptr);
+  limit = std::exchange(other.limit, nullptr);
+  reporter = other.reporter;
+  return *this;
 }
 
 std::size_t heapScreenSaveBytes(int rows, int cols) {

@@ -39,8 +39,9 @@ inline constexpr int kHeapScreenSaves = 6;
 struct Heap {
   Heap() = default;
   explicit Heap(std::size_t regionBytes);
-  Heap(Heap&&) noexcept = default;
-  Heap& operator=(Heap&&) noexcept = default;
+  // The region and the blocks in it go along; the heap moved from has none.
+  Heap(Heap&& other) noexcept;
+  Heap& operator=(Heap&& other) noexcept;
 
   std::unique_ptr<std::byte[]> region;  // the owned region, or null
   std::size_t regionBytes = 0;

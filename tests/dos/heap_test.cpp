@@ -196,6 +196,8 @@ TEST(HeapOwned, MadeWithASizeItIsSetUpOverItsOwnRegion) {
   Heap moved = std::move(h);  // the region goes with it
   heapFree(moved, p);
   EXPECT_EQ(heapLargest(moved), 992u);
+  EXPECT_EQ(heapAlloc(h, 10), nullptr);  // NOLINT(bugprone-use-after-move): it has no region now
+  EXPECT_EQ(heapLargest(h), 0u);
   Heap none;
   EXPECT_EQ(heapAlloc(none, 10), nullptr);
   heapInitDefault(none);
