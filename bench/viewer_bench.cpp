@@ -24,7 +24,9 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
@@ -125,10 +127,10 @@ void freshWorld() {
   histFree();
   visitedClear();
   dbReset(kernelDefault());
-  heapInitDefault();
+  heapInitDefault(heapDefault());
   viewState() = ViewState{};
-  cfgInitStrings();
-  strCopy(cfgStrings.iniPath, (dbDir() + "TAMBO.INI").c_str());
+  cfgInitStrings(configDefault());
+  strCopy(configDefault().strings.iniPath, (dbDir() + "TAMBO.INI").c_str());
 }
 
 Settings startRecord() {

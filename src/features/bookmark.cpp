@@ -5,8 +5,10 @@
 
 #include "config/ini.h"
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
 #include "text/str.h"
@@ -70,8 +72,8 @@ const char* parseNumber(const char* p, int* out) {
 // The configuration file for writing: created (with its directory) when it
 // does not exist yet, so that a bookmark survives even before the first
 // Save Setup.
-bool openIniForWriting() {
-  const char* path = cfgStrings.iniPath;
+bool openIniForWriting(IniFile& ini) {
+  const char* path = configDefault().strings.iniPath;
   if (path[0] == '\0') return false;
   if (!dosFileExists(path)) {
     char dir[kDosPathMax];
@@ -81,7 +83,7 @@ bool openIniForWriting() {
     if (h < 0) return false;
     if (dosClose(h) != 0) return false;
   }
-  return iniOpen(path) == 0;
+  return iniOpen(ini, path) == 0;
 }
 
 }  // namespace
@@ -129,14 +131,14 @@ void bookmarkMakeLabel(char* label, int n, const char* title) {
 int bookmarkSet(int n, int code, int line, const char* label) {
   if (!validSlot(n)) return bookmarkBadSlot;
   const std::size_t len = std::strlen(label);
-  auto* copy = static_cast<char*>(heapAlloc(len + 1));
+  auto* copy = static_cast<char*>(heapAlloc(heapDefault(), len + 1));
   if (copy == nullptr) return bookmarkNoMemory;
   std::memcpy(copy, label, len + 1);
   Slot& s = g_slots[n];
   if (s.label != nullptr) {
     // The menu item must not point at the freed label.
     showUnused(n);
-    heapFree(s.label);
+    heapFree(heapDefault(), s.label);
   }
   s.set = true;
   s.code = code;
@@ -150,14 +152,15 @@ int bookmarkPlace(int n, int code, int line, const char* title) {
   bookmarkMakeLabel(label, n, title);
   const int r = bookmarkSet(n, code, line, label);
   if (r != 0) return r;
+  IniFile ini(heapDefault());
   const CurrentFile& file = fileCurrent();
-  if (file.open && file.name[0] != '\0' && openIniForWriting()) {
+  if (file.open && file.name[0] != '\0' && openIniForWriting(ini)) {
     char key[6];
     bookmarkKey(n, key);
     char value[kBookmarkValueRoom + 1];
     bookmarkFormat(value, kBookmarkValueRoom, code, line, label + 4);
-    iniPutString(file.name, key, value);
-    iniClose();
+    iniPutString(ini, file.name, key, value);
+    iniClose(ini);
   }
   showLabel(n);
   return 0;
@@ -167,7 +170,7 @@ void bookmarksClear() {
   for (int n = 1; n <= kBookmarkSlots; ++n) {
     showUnused(n);
     Slot& s = g_slots[n];
-    heapFree(s.label);
+    heapFree(heapDefault(), s.label);
     s = Slot{};
   }
 }
@@ -175,12 +178,13 @@ void bookmarksClear() {
 void bookmarksLoad() {
   const CurrentFile& file = fileCurrent();
   if (!file.open || file.name[0] == '\0') return;
-  if (iniOpen(cfgStrings.iniPath) != 0) return;
+  IniFile ini(heapDefault());
+  if (iniOpen(ini, configDefault().strings.iniPath) != 0) return;
   for (int n = 1; n <= kBookmarkSlots; ++n) {
     char key[6];
     bookmarkKey(n, key);
     char value[kBookmarkValueRoom + 1] = "";
-    iniGetString(file.name, key, "", value, kBookmarkValueRoom);
+    iniGetString(ini, file.name, key, "", value, kBookmarkValueRoom);
     int code = 0;
     int line = 0;
     const char* title = nullptr;
@@ -189,7 +193,7 @@ void bookmarksLoad() {
     bookmarkMakeLabel(label, n, title);
     if (bookmarkSet(n, code, line, label) == 0) showLabel(n);
   }
-  iniClose();
+  iniClose(ini);
 }
 
 int bookmarkOfItem(int menuItem) {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/filelist.h"
 #include "text/str.h"
 
@@ -44,7 +45,7 @@ int fileListAdd(const char* title, const char* path, std::uint16_t memoryNeed,
   if (g_count >= kFileListMax) return -1;
   const std::size_t titleLen = std::strlen(title);
   const std::size_t pathLen = std::strlen(path);
-  auto* block = static_cast<char*>(heapAlloc(pathLen + titleLen + 10));
+  auto* block = static_cast<char*>(heapAlloc(heapDefault(), pathLen + titleLen + 10));
   if (block == nullptr) return -1;
   std::memcpy(block, path, pathLen + 1);
   std::memcpy(block + pathLen + 1, title, titleLen + 1);
@@ -97,7 +98,7 @@ std::uint16_t fileListMaxNeed() {
 void fileListClear() {
   // Released newest first, the opposite of their acquisition.
   for (int i = g_count - 1; i >= 0; --i) {
-    heapFree(g_entries[i].block);
+    heapFree(heapDefault(), g_entries[i].block);
     g_entries[i] = FileEntry{};
   }
   g_count = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/dos.h"
 #include "features/filelist.h"
 #include "kernel/db.h"
@@ -147,7 +148,7 @@ void fileListBuild(bool showMessage) {
     }
   }
 
-  const char* extensions = cfgStrings.manExtensions;
+  const char* extensions = configDefault().strings.manExtensions;
   char ext[kExtensionMax + 1];
   for (const char* p = extensions; *p != '\0';) {
     const std::size_t used = nextExtension(p, ext);

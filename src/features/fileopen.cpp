@@ -2,6 +2,8 @@
 // current file; their settings, their bookmarks and the screen after the
 // change.
 #include "features/fileopen.h"
+#include "config/config_default.h"
+#include "dos/heap_default.h"
 
 #include <cstring>
 
@@ -85,7 +87,7 @@ int databaseOpen(PageView& view, const char* path) {
     g_current = CurrentFile{};
     return r;
   }
-  cfgApplyDatabase(live, fileCurrentCfg());
+  cfgApplyDatabase(configDefault(), heapDefault(), live, fileCurrentCfg());
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
   resetPerFileState(view);
   return dbOk;
@@ -101,7 +103,7 @@ int textFileOpen(PageView& view, int index) {
   g_current.kind = fileKindText;
   g_current.pageCount = 1;
   Settings* live = view.liveSettings();
-  if (live != nullptr) cfgApplyDatabaseSection(*live, fileCurrentCfg());
+  if (live != nullptr) cfgApplyDatabaseSection(configDefault(), heapDefault(), *live, fileCurrentCfg());
   resetPerFileState(view);
   if (live != nullptr) showNewFile(view);
   return 0;

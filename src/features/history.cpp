@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 
@@ -17,7 +18,7 @@ constexpr int kLeaveCode = -2;
 
 bool ensureTable() {
   if (g_table != nullptr) return true;
-  void* block = heapAlloc(sizeof(HistRec) * kHistMax);
+  void* block = heapAlloc(heapDefault(), sizeof(HistRec) * kHistMax);
   if (block == nullptr) return false;
   g_table = static_cast<HistRec*>(block);
   std::uninitialized_value_construct_n(g_table, kHistMax);
@@ -61,7 +62,7 @@ int histPop(PageView& view) {
 void histFree() {
   if (g_table != nullptr) {
     std::destroy_n(g_table, kHistMax);
-    heapFree(g_table);
+    heapFree(heapDefault(), g_table);
   }
   g_table = nullptr;
   g_count = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 
@@ -39,9 +40,9 @@ void visitedAdd(int code, const char* title) {
       return;
     }
   }
-  if (g_count == kVisitedMax) heapFree(removeAt(0).title);
+  if (g_count == kVisitedMax) heapFree(heapDefault(), removeAt(0).title);
   const std::size_t len = std::strlen(title);
-  auto* copy = static_cast<char*>(heapAlloc(len + 1));
+  auto* copy = static_cast<char*>(heapAlloc(heapDefault(), len + 1));
   if (copy == nullptr) return;
   std::memcpy(copy, title, len + 1);
   g_visits[g_count++] = Visit{fileCurrentIndex(), code, copy};
@@ -70,5 +71,5 @@ const char* visitedDatabaseName(int i) {
 }
 
 void visitedClear() {
-  while (g_count > 0) heapFree(removeAt(g_count - 1).title);
+  while (g_count > 0) heapFree(heapDefault(), removeAt(g_count - 1).title);
 }

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/filelist.h"
 #include "features/history.h"
 #include "features/visited.h"
@@ -48,7 +50,7 @@ class StartSession {
     histFree();
     visitedClear();
     fileListClear();
-    heapReset();
+    heapReset(heapDefault());
   }
 
   void setKernelBlock(void* block) { kernelBlock_ = block; }
@@ -193,7 +195,7 @@ int startMain(const StartEnv& env) {
   g_progName = startProgramName(progPath(prog, sizeof prog) ? prog : nullptr);
 
   // 1, 2: the working heap and the kernel's block.
-  heapInitDefault();
+  heapInitDefault(heapDefault());
   void* block = dosAlloc(kKernelBlockSize);
   if (!block) return failureExit(session, 4, "");
   session.setKernelBlock(block);
@@ -209,8 +211,8 @@ int startMain(const StartEnv& env) {
   start.window.width = static_cast<std::uint8_t>(seenCols);
 
   // 5, 6: the configuration and its start-up file.
-  cfgFindIniPath();
-  cfgLoadGlobal(start);
+  cfgFindIniPath(configDefault());
+  cfgLoadGlobal(configDefault(), heapDefault(), start);
   std::string initialName;
   if (start.manStartupFile[0] != '\0') {
     if (dosFileExists(start.manStartupFile))
@@ -260,6 +262,9 @@ int startMain(const StartEnv& env) {
   }
   session.setScreenTaken();
   vidInit();
+  // The working heap again, now with room for the saves of this screen.
+  // Nothing lives in it yet: the configuration file was closed at step 5.
+  heapInitDefault(heapDefault(), heapSizeFor(vidRows(), vidCols()));
   // A window as large as the screen seen at step 4 (the default, or a
   // full-screen window from the configuration) covers the real one.
   viewFitWindow(start.window, seenRows, seenCols, vidRows(), vidCols());

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "text/str.h"
 #include "ui/edit.h"
 #include "ui/kbd.h"
@@ -159,7 +160,7 @@ int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int c
   area.right = static_cast<uint8_t>(std::min(box.right + 2, cols - 1));
   area.bottom = static_cast<uint8_t>(std::min(box.bottom + 1, rows - 1));
   const std::size_t bytes = static_cast<std::size_t>(vidSaveSize(area, 1)) + vidSaveHeader;
-  auto* block = static_cast<uint8_t*>(heapAlloc(bytes));
+  auto* block = static_cast<uint8_t*>(heapAlloc(heapDefault(), bytes));
   if (!block) {
     sndErrorBeep();
     return 0;
@@ -267,7 +268,7 @@ void dlgClose() {
       vidRestoreRect(save);
     else
       restoreOnResizedScreen(save, rows, cols);
-    heapFree(dlg.save);
+    heapFree(heapDefault(), dlg.save);
   }
   const int n = zoneCount(dlg.table);
   for (int i = 1; i <= n; ++i) {

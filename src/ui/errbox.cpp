@@ -1,8 +1,10 @@
 // The error boxes and the disk-error question, and the hooks through which
 // the lower layers' reports reach them.
 #include "ui/errbox.h"
+#include "dos/heap_default.h"
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/crit.h"
 #include "dos/report.h"
 #include "ui/dlg.h"
@@ -110,13 +112,13 @@ int dlgDiskError(uint16_t /*ax*/, uint16_t /*di*/) {
 }
 
 void dlgInstallReports() {
-  critInstall(dlgDiskError);
-  reportSetHook(reportToBox);
-  cfgSetSaveReporter(saveMessageToBox);
+  critInstall([](uint16_t ax, uint16_t di, void*) { return dlgDiskError(ax, di); });
+  reportSetHook(heapDefault().reporter, reportToBox);
+  cfgSetSaveReporter(configDefault(), saveMessageToBox);
 }
 
 void dlgRemoveReports() {
   if (critInstalled()) critRestore();
-  reportSetHook(nullptr);
-  cfgSetSaveReporter(nullptr);
+  reportSetHook(heapDefault().reporter, nullptr);
+  cfgSetSaveReporter(configDefault(), nullptr);
 }

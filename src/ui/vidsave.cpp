@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/vid.h"
@@ -208,12 +209,12 @@ int vidSaveScreen() {
   VidModule& m = vidModule();
   vidState();
   if (m.screenSave) {
-    heapFree(m.screenSave);
+    heapFree(heapDefault(), m.screenSave);
     m.screenSave = nullptr;
   }
   VidRect whole{0, 0, static_cast<uint8_t>(vidCols() - 1), static_cast<uint8_t>(vidRows() - 1)};
   size_t size = static_cast<size_t>(vidSaveSize(whole, 1)) + vidSaveHeader;
-  auto* block = static_cast<uint8_t*>(heapAlloc(size));
+  auto* block = static_cast<uint8_t*>(heapAlloc(heapDefault(), size));
   if (!block) return 4;
   std::span<uint8_t> save(block, size);
   vidSavePutRect(save, whole);

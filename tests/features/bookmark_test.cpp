@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/ini.h"
+#include "dos/heap_default.h"
 #include "features_testutil.h"
 
 namespace {
@@ -48,10 +49,11 @@ TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   EXPECT_EQ(bookmarkLine(2), 4);
 
   // The file did not exist: it is created with the bookmark in it.
-  ASSERT_EQ(iniOpen(ini_.c_str()), 0);
+  IniFile ini(heapDefault());
+  ASSERT_EQ(iniOpen(ini, ini_.c_str()), 0);
   char value[80] = "";
-  iniGetString("Guide", "bkmk2", "", value, 70);
-  iniClose();
+  iniGetString(ini, "Guide", "bkmk2", "", value, 70);
+  iniClose(ini);
   EXPECT_STREQ(value, "12,4,Using the keys");
 
   // A cut label stores its cut title.

@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "dos/report.h"
 #include "features/bookmark.h"
 #include "features/filelist.h"
@@ -109,14 +111,14 @@ inline DbwDatabase smallDatabase(const std::string& name, int pages = 3) {
 class HeapHog {
  public:
   HeapHog() {
-    for (std::size_t n = heapLargest(); n > 0; n = heapLargest()) {
-      void* p = heapAlloc(n);
+    for (std::size_t n = heapLargest(heapDefault()); n > 0; n = heapLargest(heapDefault())) {
+      void* p = heapAlloc(heapDefault(), n);
       if (p == nullptr) break;
       blocks_.push_back(p);
     }
   }
   ~HeapHog() {
-    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) heapFree(*it);
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) heapFree(heapDefault(), *it);
   }
   HeapHog(const HeapHog&) = delete;
   HeapHog& operator=(const HeapHog&) = delete;
@@ -154,19 +156,19 @@ class FeatureTest : public ::testing::Test {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tambo-features-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl;
-    heapInitDefault();
-    reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
+    heapInitDefault(heapDefault());
+    reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
     dlgResetModule();
     menuTableReset();
     winSetSettings(nullptr);
-    cfgInitStrings();
+    cfgInitStrings(configDefault());
     cfgInitRecord(live_);
     live_.kernelMem = kernel_.data();
     live_.kernelMemSize = static_cast<std::uint16_t>(kernel_.size());
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     winSetSettings(&live_);
     ini_ = root_ + "/cfg/TAMBO.INI";
-    strCopyMax(cfgStrings.iniPath, ini_.c_str(), kIniPathRoom);
+    strCopyMax(configDefault().strings.iniPath, ini_.c_str(), kIniPathRoom);
     fileOpenReset();
     view_.live = &live_;
     view_.fileChangedFn = [this] { ++fileChanges_; };
@@ -187,9 +189,9 @@ class FeatureTest : public ::testing::Test {
     dbReset(kernelDefault());
     menuTableReset();
     winSetSettings(nullptr);
-    cfgInitStrings();
-    reportSetHook(nullptr);
-    heapReset();
+    cfgInitStrings(configDefault());
+    reportSetHook(heapDefault().reporter, nullptr);
+    heapReset(heapDefault());
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "dos/crit.h"
+#include "config/config_default.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
 #include "platform/headless.h"
@@ -140,7 +141,7 @@ TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
             (Titles{"One guide", "Two guide", "Help file", "list.txt (text)", "notes.txt (text)"}));
 
   fileListClear();
-  strCopy(cfgStrings.manExtensions, "TXT,Tmb");
+  strCopy(configDefault().strings.manExtensions, "TXT,Tmb");
   fileListBuild(false);
   EXPECT_EQ(titles(), (Titles{"list.txt (text)", "notes.txt (text)", "One guide", "Two guide"}));
 }
@@ -167,7 +168,7 @@ TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
   writeDb(d, "y.ef", "Rest");
   writeDb(d, "z.abcdef", "Whole");
   fileSearchListSet(d.c_str());
-  strCopy(cfgStrings.manExtensions, "ABCDEF");
+  strCopy(configDefault().strings.manExtensions, "ABCDEF");
   fileListBuild(false);
   EXPECT_EQ(titles(), (Titles{"Four", "Rest"}));
 
@@ -175,7 +176,7 @@ TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
   // give no empty extension (which would match names without one).
   fileListClear();
   writeDb(d, "noext", "Bare");
-  strCopy(cfgStrings.manExtensions, "EF , ABCD,,");
+  strCopy(configDefault().strings.manExtensions, "EF , ABCD,,");
   fileListBuild(false);
   EXPECT_EQ(titles(), (Titles{"Rest", "Four"}));
 }
@@ -249,7 +250,7 @@ TEST_F(FeatureTest, IndexOfBuildsUnlessTheOnlyEntryMatches) {
 
 // The screen as it stood when the disk-error handler was asked.
 std::string g_screenAtError;
-int snapshotAndCancel(std::uint16_t, std::uint16_t) {
+int snapshotAndCancel(std::uint16_t, std::uint16_t, void*) {
   g_screenAtError = headlessChars(pcDefault());
   return 0;
 }

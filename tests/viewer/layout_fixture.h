@@ -14,6 +14,7 @@
 
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "kernel/kernel_default.h"
@@ -63,7 +64,7 @@ class ViewerTest : public ::testing::Test {
 
   void SetUp() override {
     dbReset(kernelDefault());
-    heapInitDefault();
+    heapInitDefault(heapDefault());
     dlgResetModule();
     menuTableReset();
     viewState() = ViewState{};

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/bookmark.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
@@ -72,7 +74,7 @@ class ViewerLoop : public ::testing::Test {
            ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
     dbReset(kernelDefault());
-    heapInitDefault();
+    heapInitDefault(heapDefault());
     dlgResetModule();
     menuTableReset();
     zonePageResetModule();
@@ -81,10 +83,10 @@ class ViewerLoop : public ::testing::Test {
     histFree();
     visitedClear();
     viewState() = ViewState{};
-    cfgInitStrings();
+    cfgInitStrings(configDefault());
     // A configuration file of its own, so that bookmarks and database
     // sections never touch the user's.
-    strCopy(cfgStrings.iniPath, (dir_ / "TAMBO.INI").c_str());
+    strCopy(configDefault().strings.iniPath, (dir_ / "TAMBO.INI").c_str());
     kernel_.assign(65280, 0);
     cfgInitRecord(start);
     start.kernelMem = kernel_.data();
