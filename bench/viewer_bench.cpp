@@ -25,6 +25,7 @@
 
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
@@ -116,10 +117,10 @@ void freshWorld() {
   dlgResetModule();
   menuTableReset();
   zonePageResetModule();
-  fileOpenReset();
-  fileListClear();
-  histFree();
-  visitedClear();
+  fileOpenReset(featuresDefault().current);
+  fileListClear(featuresDefault().fileList);
+  histFree(featuresDefault().history);
+  visitedClear(featuresDefault().visited);
   dbResetKernel();
   heapInitDefault();
   viewState() = ViewState{};
@@ -147,14 +148,14 @@ double runViewer(int startCode, const std::vector<int>& keys, bool withFileList,
   headlessPushKey(keyF10);
   const auto t0 = std::chrono::steady_clock::now();
   if (withFileList) {
-    fileSearchListSet(dbDir().c_str());
-    fileListBuild(false);
-    (void)fileListMaxNeed();
-    fileListClear();
+    fileSearchListSet(featuresDefault().fileList, dbDir().c_str());
+    fileListBuild(featuresDefault().fileList, false);
+    (void)fileListMaxNeed(featuresDefault().fileList);
+    fileListClear(featuresDefault().fileList);
   }
   if (viewerInit(startRecord()) != 0) std::exit(2);
-  histPush(viewCmdLeave, 0, -1, 0);
-  histPush(dbTopicHome, 0, -1, 0);
+  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
+  histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
   const auto t1 = std::chrono::steady_clock::now();
   if (viewerRun(startCode) != 0) std::exit(3);
   const auto t2 = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "features/bookmark.h"
+#include "features/features.h"
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/vid.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-CurrentFile g_current;
 FileOpenHooks g_hooks;
 
 std::uint8_t screenRows() { return static_cast<std::uint8_t>(vidRows()); }
@@ -23,9 +23,9 @@ std::uint8_t screenCols() { return static_cast<std::uint8_t>(vidCols()); }
 
 // What every change of the current file resets: the bookmarks of the old
 // file go, those of the new one come, then the viewer's own state.
-void resetPerFileState() {
-  bookmarksClear();
-  bookmarksLoad();
+void resetPerFileState(Features& f) {
+  bookmarksClear(f.bookmarks);
+  bookmarksLoad(f.bookmarks, f.current);
   if (g_hooks.fileChanged) g_hooks.fileChanged();
 }
 
@@ -45,31 +45,30 @@ void showNewFile() {
 
 }  // namespace
 
-const CurrentFile& fileCurrent() { return g_current; }
-
 void fileSetHooks(FileOpenHooks hooks) { g_hooks = std::move(hooks); }
 
-void fileOpenReset() {
-  g_current = CurrentFile{};
+void fileOpenReset(CurrentFile& cf) {
+  cf = CurrentFile{};
   g_hooks = FileOpenHooks{};
 }
 
-CfgDatabase fileCurrentCfg() {
+CfgDatabase fileCurrentCfg(const CurrentFile& cf) {
   CfgDatabase db;
-  db.name = g_current.name;
-  db.path = g_current.path;
+  db.name = cf.name;
+  db.path = cf.path;
   db.screenRows = screenRows();
   db.screenCols = screenCols();
-  if (g_current.kind != fileKindDatabase) db.lookup = nullptr;
+  if (cf.kind != fileKindDatabase) db.lookup = nullptr;
   return db;
 }
 
-int fileCurrentIndex() {
-  if (!g_current.open || g_current.name[0] == '\0') return -1;
-  return fileListAdd(g_current.name, g_current.path, g_current.need, g_current.kind);
+int fileCurrentIndex(const CurrentFile& cf, FileList& fl) {
+  if (!cf.open || cf.name[0] == '\0') return -1;
+  return fileListAdd(fl, cf.name, cf.path, cf.need, cf.kind);
 }
 
-int databaseOpen(const char* path) {
+int databaseOpen(Features& f, const char* path) {
+  CurrentFile& current = f.current;
   if (g_hooks.live == nullptr) return dbNoMemory;
   Settings& live = *g_hooks.live;
   int r = dbOpen(path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
@@ -77,53 +76,54 @@ int databaseOpen(const char* path) {
     DbInfo info{};
     r = dbGetInfo(&info);
     if (r == dbOk) {
-      g_current.open = true;
-      strCopyMax(g_current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
-      strCopyMax(g_current.path, info.path != nullptr ? info.path : path, kDosPathMax - 1);
-      g_current.kind = fileKindDatabase;
-      g_current.need = info.heapNeed;
-      g_current.pageCount = info.pageCount;
+      current.open = true;
+      strCopyMax(current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
+      strCopyMax(current.path, info.path != nullptr ? info.path : path, kDosPathMax - 1);
+      current.kind = fileKindDatabase;
+      current.need = info.heapNeed;
+      current.pageCount = info.pageCount;
     }
   }
   if (r != dbOk) {
     // Nothing is open now; the record must not name the old file.
-    g_current = CurrentFile{};
+    current = CurrentFile{};
     return r;
   }
-  cfgApplyDatabase(live, fileCurrentCfg());
+  cfgApplyDatabase(live, fileCurrentCfg(current));
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
-  resetPerFileState();
+  resetPerFileState(f);
   return dbOk;
 }
 
-int textFileOpen(int index) {
-  const char* title = fileListTitle(index);
+int textFileOpen(Features& f, int index) {
+  CurrentFile& current = f.current;
+  const char* title = fileListTitle(f.fileList, index);
   if (title == nullptr) return dbNotFound;
-  g_current.open = true;
-  strCopyMax(g_current.name, title, kFileTitleRoom);
-  strCopyMax(g_current.path, fileListPath(index), kDosPathMax - 1);
-  g_current.need = fileListNeed(index);
-  g_current.kind = fileKindText;
-  g_current.pageCount = 1;
-  if (g_hooks.live != nullptr) cfgApplyDatabaseSection(*g_hooks.live, fileCurrentCfg());
-  resetPerFileState();
+  current.open = true;
+  strCopyMax(current.name, title, kFileTitleRoom);
+  strCopyMax(current.path, fileListPath(f.fileList, index), kDosPathMax - 1);
+  current.need = fileListNeed(f.fileList, index);
+  current.kind = fileKindText;
+  current.pageCount = 1;
+  if (g_hooks.live != nullptr) cfgApplyDatabaseSection(*g_hooks.live, fileCurrentCfg(current));
+  resetPerFileState(f);
   if (g_hooks.live != nullptr) showNewFile();
   return 0;
 }
 
-int fileOpenEntry(int index) {
-  const char* path = fileListPath(index);
+int fileOpenEntry(Features& f, int index) {
+  const char* path = fileListPath(f.fileList, index);
   if (path == nullptr) return dbNotFound;
-  if (fileListKind(index) == fileKindText) return textFileOpen(index);
+  if (fileListKind(f.fileList, index) == fileKindText) return textFileOpen(f, index);
   if (g_hooks.live == nullptr) return dbNoMemory;
   const Settings& live = *g_hooks.live;
   const std::uint32_t block = live.kernelMem != nullptr ? live.kernelMemSize : 0;
-  if (fileListNeed(index) > block) return fileTooLarge;
+  if (fileListNeed(f.fileList, index) > block) return fileTooLarge;
   // The kernel keeps its own copy of the path; ours must outlive dbClose.
   char copy[kDosPathMax];
   strCopyMax(copy, path, sizeof copy - 1);
   dbClose();
-  const int r = databaseOpen(copy);
+  const int r = databaseOpen(f, copy);
   if (r != dbOk) return r;
   showNewFile();
   return 0;

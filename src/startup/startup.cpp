@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/history.h"
 #include "features/visited.h"
@@ -41,9 +42,9 @@ class StartSession {
     leaveScreen();
     if (viewerStarted_) viewerDone();
     if (kernelBlock_) dosFree(kernelBlock_);
-    histFree();
-    visitedClear();
-    fileListClear();
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
+    fileListClear(featuresDefault().fileList);
     heapReset();
   }
 
@@ -99,8 +100,8 @@ bool sameNoCase(const char* a, const std::string& b) {
 // The file-list entry that /M names: by its path, its file name with
 // extension, or its base name.
 const char* findListed(const std::string& name) {
-  for (int i = 0; i < fileListCount(); ++i) {
-    const char* path = fileListPath(i);
+  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
+    const char* path = fileListPath(featuresDefault().fileList, i);
     if (!path) continue;
     char file[kDosPathMax];
     char base[kDosPathMax];
@@ -163,9 +164,9 @@ bool chooseInitial(const StartOptions& opts, const std::string& configured, std:
     *chosen = configured;
     return true;
   }
-  for (int i = 0; i < fileListCount(); ++i) {
-    if (fileListKind(i) == fileKindDatabase) {
-      *chosen = fileListPath(i);
+  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
+    if (fileListKind(featuresDefault().fileList, i) == fileKindDatabase) {
+      *chosen = fileListPath(featuresDefault().fileList, i);
       return true;
     }
   }
@@ -278,8 +279,8 @@ int startMain(const StartEnv& env) {
   vidHideCursor();
 
   // 12, 13: the search list and the file list, built silently.
-  fileSearchListBuild(initialName.c_str());
-  fileListBuild(false);
+  fileSearchListBuild(featuresDefault().fileList, initialName.c_str());
+  fileListBuild(featuresDefault().fileList, false);
 
   // 14: the initial database.
   std::string chosen;
@@ -290,8 +291,8 @@ int startMain(const StartEnv& env) {
 
   // 15: the largest need is what a resident copy would keep; the list is
   // built again when a command needs it.
-  (void)fileListMaxNeed();
-  fileListClear();
+  (void)fileListMaxNeed(featuresDefault().fileList);
+  fileListClear(featuresDefault().fileList);
 
   // 16: the viewer.
   if (const int rc = viewerInit(start); rc != 0) return failureExit(session, rc, chosen);
@@ -301,8 +302,8 @@ int startMain(const StartEnv& env) {
   // 17, 18: the start code, and a history in which going back from the
   // first page leads home and from there out of the viewer.
   const int code = startTopicCode(opts);
-  histPush(viewCmdLeave, 0, -1, 0, nullptr);
-  histPush(dbTopicHome, 0, -1, 0, nullptr);
+  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0, nullptr);
+  histPush(featuresDefault(), dbTopicHome, 0, -1, 0, nullptr);
 
   // 19: a resident copy cannot be made here.
   if (opts.install) {

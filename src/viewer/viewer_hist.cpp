@@ -3,6 +3,7 @@
 // placement and the restore of link and top line read.
 #include <algorithm>
 
+#include "features/features_default.h"
 #include "features/history.h"
 #include "ui/winlayout.h"
 #include "viewer/cmd.h"
@@ -10,17 +11,17 @@
 
 namespace {
 
-void syncNewest() { viewState().newest = histNewest(); }
+void syncNewest() { viewState().newest = histNewest(featuresDefault().history); }
 
 }  // namespace
 
 void viewPush(int code, int link, int topLine, int kind, const VidRect* rect) {
-  histPush(code, link, topLine, kind, rect);
+  histPush(featuresDefault(), code, link, topLine, kind, rect);
   syncNewest();
 }
 
 int viewPop() {
-  histPop();
+  histPop(featuresDefault());
   syncNewest();
   return viewState().newest.code;
 }

@@ -2,6 +2,7 @@
 // shortcuts become the next command code.
 #include <algorithm>
 
+#include "features/features_default.h"
 #include "features/bookmark.h"
 #include "features/visited.h"
 #include "kernel/db.h"
@@ -78,7 +79,7 @@ struct PageLoop {
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
       dbGetPageInfo(&info);
-      bookmarkPlace(cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
+      bookmarkPlace(featuresDefault().bookmarks, featuresDefault().current, cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
                     info.title ? info.title : "");
       return kGoOn;
     }
@@ -92,7 +93,7 @@ struct PageLoop {
       // Into the bookmark by going back, so that going back from there
       // returns here.
       push(viewKindPlain);
-      viewPush(bookmarkCode(slot), -1, bookmarkLine(slot), viewKindPlain);
+      viewPush(bookmarkCode(featuresDefault().bookmarks, slot), -1, bookmarkLine(featuresDefault().bookmarks, slot), viewKindPlain);
       return viewCmdBack;
     }
     return command(menuItemCmd(id));
@@ -201,7 +202,7 @@ int showPage(int code) {
     vs.newest.kind = viewKindNone;
     return back;
   }
-  if (code != viewCmdHistoryList) visitedAdd(code, info.title ? info.title : "");
+  if (code != viewCmdHistoryList) visitedAdd(featuresDefault(), code, info.title ? info.title : "");
   if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) {
     // Pictures cannot be shown on this screen.
     viewUnimplemented();

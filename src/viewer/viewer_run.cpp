@@ -1,5 +1,6 @@
 // One run of the viewer: from the first code to the leave command.
 #include "dos/dos.h"
+#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
 #include "text/str.h"
@@ -43,7 +44,7 @@ int runFrom(int code) {
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
   dbClose();
-  if (const int rc = databaseOpen(path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(featuresDefault(), path); rc != dbOk) return rc;
 
   if (code == viewCmdBack) {
     code = viewPop();

@@ -21,6 +21,7 @@
 #include "dos/heap.h"
 #include "dos/report.h"
 #include "features/bookmark.h"
+#include "features/features.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
@@ -143,7 +144,7 @@ class FeatureTest : public ::testing::Test {
     winSetSettings(&live_);
     ini_ = root_ + "/cfg/TAMBO.INI";
     strCopyMax(cfgStrings.iniPath, ini_.c_str(), kIniPathRoom);
-    fileOpenReset();
+    fileOpenReset(f_.current);
     FileOpenHooks hooks;
     hooks.live = &live_;
     hooks.fileChanged = [this] { ++fileChanges_; };
@@ -165,16 +166,16 @@ class FeatureTest : public ::testing::Test {
       l.visibleLines = static_cast<std::uint16_t>(l.text.bottom - l.text.top + 1);
     };
     fileSetHooks(std::move(hooks));
-    fileSearchListSet("");
+    fileSearchListSet(f_.fileList, "");
   }
 
   void TearDown() override {
     // Everything that holds working-heap blocks lets go before the heap.
-    histFree();
-    visitedClear();
-    bookmarksClear();
-    fileListClear();
-    fileOpenReset();
+    histFree(f_.history);
+    visitedClear(f_.visited);
+    bookmarksClear(f_.bookmarks);
+    fileListClear(f_.fileList);
+    fileOpenReset(f_.current);
     dbResetKernel();
     menuTableReset();
     winSetSettings(nullptr);
@@ -212,7 +213,7 @@ class FeatureTest : public ::testing::Test {
 
   std::vector<std::string> titles() const {
     std::vector<std::string> out;
-    for (int i = 0; i < fileListCount(); ++i) out.emplace_back(fileListTitle(i));
+    for (int i = 0; i < fileListCount(f_.fileList); ++i) out.emplace_back(fileListTitle(f_.fileList, i));
     return out;
   }
 
@@ -220,6 +221,8 @@ class FeatureTest : public ::testing::Test {
   EnvVar path_{"PATH", ""};
   EnvVar tambo_{"TAMBOPATH", nullptr};
   HeadlessScreen screen_;
+  // The feature records under test.
+  Features f_;
   std::string root_;
   std::string ini_;
   Settings live_;

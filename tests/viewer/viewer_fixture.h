@@ -15,6 +15,7 @@
 
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "features/features_default.h"
 #include "features/bookmark.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
@@ -74,10 +75,10 @@ class ViewerLoop : public ::testing::Test {
     dlgResetModule();
     menuTableReset();
     zonePageResetModule();
-    fileOpenReset();
-    fileListClear();
-    histFree();
-    visitedClear();
+    fileOpenReset(featuresDefault().current);
+    fileListClear(featuresDefault().fileList);
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
     viewState() = ViewState{};
     cfgInitStrings();
     // A configuration file of its own, so that bookmarks and database
@@ -98,10 +99,10 @@ class ViewerLoop : public ::testing::Test {
   void TearDown() override {
     viewerDone();
     dbResetKernel();
-    histFree();
-    visitedClear();
-    fileListClear();
-    fileOpenReset();
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
+    fileListClear(featuresDefault().fileList);
+    fileOpenReset(featuresDefault().current);
     winSetHooks(WinHooks{});
     winSetSettings(nullptr);
     viewState() = ViewState{};
@@ -136,8 +137,8 @@ class ViewerLoop : public ::testing::Test {
   int init() {
     const int rc = viewerInit(start);
     if (rc == 0) {
-      histPush(viewCmdLeave, 0, -1, 0);
-      histPush(dbTopicHome, 0, -1, 0);
+      histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
+      histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
     }
     return rc;
   }
@@ -163,12 +164,12 @@ class ViewerLoop : public ::testing::Test {
   // The codes of the history entries 0 .. count - 1.
   std::vector<int> historyCodes() const {
     std::vector<int> codes;
-    for (int i = 0; i < histCount(); ++i) codes.push_back(histEntry(i)->code);
+    for (int i = 0; i < histCount(featuresDefault().history); ++i) codes.push_back(histEntry(featuresDefault().history, i)->code);
     return codes;
   }
   std::vector<std::string> visitedTitles() const {
     std::vector<std::string> titles;
-    for (int i = 0; i < visitedCount(); ++i) titles.push_back(visitedTitle(i));
+    for (int i = 0; i < visitedCount(featuresDefault().visited); ++i) titles.push_back(visitedTitle(featuresDefault().visited, i));
     return titles;
   }
 
