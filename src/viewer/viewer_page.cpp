@@ -2,8 +2,8 @@
 // shortcuts become the next command code.
 #include <algorithm>
 
-#include "features/features_default.h"
 #include "features/bookmark.h"
+#include "features/features_default.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "ui/errbox.h"
@@ -79,7 +79,8 @@ struct PageLoop {
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
       dbGetPageInfo(&info);
-      bookmarkPlace(featuresDefault().bookmarks, featuresDefault().current, cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
+      bookmarkPlace(featuresDefault().bookmarks, featuresDefault().current,
+                    cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
                     info.title ? info.title : "");
       return kGoOn;
     }
@@ -93,7 +94,8 @@ struct PageLoop {
       // Into the bookmark by going back, so that going back from there
       // returns here.
       push(viewKindPlain);
-      viewPush(bookmarkCode(featuresDefault().bookmarks, slot), -1, bookmarkLine(featuresDefault().bookmarks, slot), viewKindPlain);
+      viewPush(bookmarkCode(featuresDefault().bookmarks, slot), -1,
+               bookmarkLine(featuresDefault().bookmarks, slot), viewKindPlain);
       return viewCmdBack;
     }
     return command(menuItemCmd(id));

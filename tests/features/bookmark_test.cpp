@@ -138,7 +138,8 @@ TEST_F(BookmarkTest, SetRefusesBadSlotsAndMissingMemory) {
 
   {
     ftest::HeapHog hog;
-    EXPECT_EQ(bookmarkSet(f_.bookmarks, 6, 7, 0, " &6 A label that does not fit"), bookmarkNoMemory);
+    EXPECT_EQ(bookmarkSet(f_.bookmarks, 6, 7, 0, " &6 A label that does not fit"),
+              bookmarkNoMemory);
   }
   EXPECT_EQ(bookmarkCode(f_.bookmarks, 6), 5);
   EXPECT_STREQ(bookmarkLabel(f_.bookmarks, 6), " &6 Kept");

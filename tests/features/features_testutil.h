@@ -213,7 +213,8 @@ class FeatureTest : public ::testing::Test {
 
   std::vector<std::string> titles() const {
     std::vector<std::string> out;
-    for (int i = 0; i < fileListCount(f_.fileList); ++i) out.emplace_back(fileListTitle(f_.fileList, i));
+    for (int i = 0; i < fileListCount(f_.fileList); ++i)
+      out.emplace_back(fileListTitle(f_.fileList, i));
     return out;
   }
 

@@ -87,14 +87,16 @@ TEST_F(FeatureTest, AddRefusesThe33rdEntryAndEntriesWithoutMemory) {
     ASSERT_EQ(fileListAdd(f_.fileList, t.c_str(), "/p", 1, fileKindText), i);
   }
   EXPECT_EQ(fileListAdd(f_.fileList, "one more", "/p", 1, fileKindText), -1);
-  EXPECT_EQ(fileListAdd(f_.fileList, "t5", "/q", 1, fileKindText), 5);  // an existing title still answers
+  // An existing title still answers.
+  EXPECT_EQ(fileListAdd(f_.fileList, "t5", "/q", 1, fileKindText), 5);
   fileListClear(f_.fileList);
   EXPECT_EQ(fileListCount(f_.fileList), 0);
   EXPECT_FALSE(fileListSearched(f_.fileList));
 
   // No working-heap memory for an entry's block.
   ftest::HeapHog hog;
-  EXPECT_EQ(fileListAdd(f_.fileList, "A title that needs room", "/some/long/path", 1, fileKindText), -1);
+  EXPECT_EQ(fileListAdd(f_.fileList, "A title that needs room", "/some/long/path", 1, fileKindText),
+            -1);
   EXPECT_EQ(fileListCount(f_.fileList), 0);
 }
 
@@ -154,7 +156,9 @@ TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {
   InDir in(cwd);
   fileSearchListBuild(f_.fileList, "");
   // Without the program's data directory, where another test may put a manual.
-  fileSearchListSet(f_.fileList, std::string(fileSearchList(f_.fileList)).substr(0, first.size() + 1 + cwd.size()).c_str());
+  fileSearchListSet(
+      f_.fileList,
+      std::string(fileSearchList(f_.fileList)).substr(0, first.size() + 1 + cwd.size()).c_str());
   fileListBuild(f_.fileList, false);
   ASSERT_EQ(titles(), (Titles{"Guide"}));
   EXPECT_STREQ(fileListPath(f_.fileList, 0), (first + "guide.tmb").c_str());

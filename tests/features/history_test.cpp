@@ -101,7 +101,9 @@ TEST_F(HistoryTest, PoppingIntoAnotherDatabaseReopensItFirst) {
   const std::string other = writeDb(dir("e"), "other.tmb", "Other");
   histPush(f_, -2, 0, -1, 0);
   histPush(f_, 2, 1, 5, 0);  // a page of Guide
-  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), fileListNeed(f_.fileList, 0), fileKindDatabase), 1);
+  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), fileListNeed(f_.fileList, 0),
+                        fileKindDatabase),
+            1);
   ASSERT_EQ(fileListAdd(f_.fileList, "Guide", guide.c_str(), 0, fileKindDatabase), 0);
   ASSERT_EQ(fileOpenEntry(f_, 1), 0);
   EXPECT_STREQ(f_.current.name, "Other");
@@ -128,7 +130,9 @@ TEST_F(HistoryTest, PoppingIntoAnotherDatabaseReopensItFirst) {
 TEST_F(HistoryTest, PopReportsAFailedReopen) {
   const std::string other = writeDb(dir("e"), "other.tmb", "Other");
   histPush(f_, 3, 0, 0, 0);  // Guide
-  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), fileListNeed(f_.fileList, 0), fileKindDatabase), 1);
+  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), fileListNeed(f_.fileList, 0),
+                        fileKindDatabase),
+            1);
   ASSERT_EQ(fileOpenEntry(f_, 1), 0);
   std::filesystem::remove(guide);
   EXPECT_EQ(histPop(f_), dbFileError);

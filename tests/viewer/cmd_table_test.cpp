@@ -9,7 +9,6 @@
 
 #include "viewer/cmd_table.h"
 #include "viewer_fixture.h"
-#include "features/features_default.h"
 
 namespace {
 

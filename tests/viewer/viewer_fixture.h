@@ -15,8 +15,8 @@
 
 #include "config/settings.h"
 #include "dos/heap.h"
-#include "features/features_default.h"
 #include "features/bookmark.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
@@ -164,12 +164,14 @@ class ViewerLoop : public ::testing::Test {
   // The codes of the history entries 0 .. count - 1.
   std::vector<int> historyCodes() const {
     std::vector<int> codes;
-    for (int i = 0; i < histCount(featuresDefault().history); ++i) codes.push_back(histEntry(featuresDefault().history, i)->code);
+    for (int i = 0; i < histCount(featuresDefault().history); ++i)
+      codes.push_back(histEntry(featuresDefault().history, i)->code);
     return codes;
   }
   std::vector<std::string> visitedTitles() const {
     std::vector<std::string> titles;
-    for (int i = 0; i < visitedCount(featuresDefault().visited); ++i) titles.push_back(visitedTitle(featuresDefault().visited, i));
+    for (int i = 0; i < visitedCount(featuresDefault().visited); ++i)
+      titles.push_back(visitedTitle(featuresDefault().visited, i));
     return titles;
   }
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "viewer_fixture.h"
-#include "features/features_default.h"
 
 namespace {
 
