@@ -51,9 +51,9 @@ struct FileOpenHooks {
 void fileSetHooks(FileOpenHooks hooks);
 
 // Opens entry index of f.fileList: a text file becomes f.current (0); a
-// database is opened after closing the open one. 0; fileTooLarge (nothing closed) when its
-// memory need exceeds the kernel block; the error of dbOpen; 7 for an index
-// outside the list. After a successful open the layout is recomputed, the
+// database is opened after closing the open one. 0; fileTooLarge (nothing
+// closed) when its memory need exceeds the kernel block; the error of dbOpen;
+// 7 for an index outside the list. After a successful open the layout is recomputed, the
 // saved foreground screen repainted when the page window does not cover the
 // whole screen, and the colour table put into use with a redraw.
 int fileOpenEntry(Features& f, int index);
