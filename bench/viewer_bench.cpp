@@ -23,10 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
 #include "config/config_default.h"
+#include "config/settings.h"
 #include "dos/heap.h"
 #include "dos/heap_default.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
@@ -122,10 +123,10 @@ void freshWorld() {
   dlgResetModule();
   menuTableReset();
   zonePageResetModule();
-  fileOpenReset();
-  fileListClear();
-  histFree();
-  visitedClear();
+  fileOpenReset(featuresDefault().current);
+  fileListClear(featuresDefault().fileList);
+  histFree(featuresDefault().history);
+  visitedClear(featuresDefault().visited);
   dbReset(kernelDefault());
   heapInitDefault(heapDefault());
   viewState() = ViewState{};
@@ -153,14 +154,14 @@ double runViewer(int startCode, const std::vector<int>& keys, bool withFileList,
   headlessPushKey(pcDefault(), keyF10);
   const auto t0 = std::chrono::steady_clock::now();
   if (withFileList) {
-    fileSearchListSet(dbDir().c_str());
-    fileListBuild(false);
-    (void)fileListMaxNeed();
-    fileListClear();
+    fileSearchListSet(featuresDefault().fileList, dbDir().c_str());
+    fileListBuild(featuresDefault().fileList, false);
+    (void)fileListMaxNeed(featuresDefault().fileList);
+    fileListClear(featuresDefault().fileList);
   }
   if (viewerInit(startRecord()) != 0) std::exit(2);
-  histPush(viewCmdLeave, 0, -1, 0);
-  histPush(dbTopicHome, 0, -1, 0);
+  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
+  histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
   const auto t1 = std::chrono::steady_clock::now();
   if (viewerRun(startCode) != 0) std::exit(3);
   const auto t2 = std::chrono::steady_clock::now();

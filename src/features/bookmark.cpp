@@ -16,32 +16,21 @@
 
 namespace {
 
-struct Slot {
-  bool set = false;
-  int code = 0;
-  int line = 0;
-  char* label = nullptr;  // working-heap copy; the menu item points at it
-};
-
-Slot g_slots[kBookmarkSlots + 1];  // 1..9 used
-// The "unused" texts handed to the menu items (menuSetText may cut in place).
-char g_unused[kBookmarkSlots + 1][sizeof kBookmarkUnused];
-
 bool validSlot(int n) { return n >= 1 && n <= kBookmarkSlots; }
 
 int itemOf(int n) { return menuBookmarkFirst + n - 1; }
 
-void showUnused(int n) {
-  std::memcpy(g_unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
-  menuSetText(itemOf(n), g_unused[n]);
+void showUnused(Bookmarks& b, int n) {
+  std::memcpy(b.unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
+  menuSetText(itemOf(n), b.unused[n]);
   menuSetDisabled(itemOf(n), 1);
   menuSetCmd(itemOf(n), 0);
 }
 
-void showLabel(int n) {
-  menuSetText(itemOf(n), g_slots[n].label);
+void showLabel(const Bookmarks& b, int n) {
+  menuSetText(itemOf(n), b.slots[n].label);
   menuSetDisabled(itemOf(n), 0);
-  menuSetCmd(itemOf(n), g_slots[n].code);
+  menuSetCmd(itemOf(n), b.slots[n].code);
 }
 
 const char* skipSpaces(const char* p) {
@@ -128,16 +117,16 @@ void bookmarkMakeLabel(char* label, int n, const char* title) {
   strCopy(label, full);
 }
 
-int bookmarkSet(int n, int code, int line, const char* label) {
+int bookmarkSet(Bookmarks& b, int n, int code, int line, const char* label) {
   if (!validSlot(n)) return bookmarkBadSlot;
   const std::size_t len = std::strlen(label);
   auto* copy = static_cast<char*>(heapAlloc(heapDefault(), len + 1));
   if (copy == nullptr) return bookmarkNoMemory;
   std::memcpy(copy, label, len + 1);
-  Slot& s = g_slots[n];
+  BookmarkSlot& s = b.slots[n];
   if (s.label != nullptr) {
     // The menu item must not point at the freed label.
-    showUnused(n);
+    showUnused(b, n);
     heapFree(heapDefault(), s.label);
   }
   s.set = true;
@@ -147,13 +136,13 @@ int bookmarkSet(int n, int code, int line, const char* label) {
   return 0;
 }
 
-int bookmarkPlace(int n, int code, int line, const char* title) {
+int bookmarkPlace(Bookmarks& b, const CurrentFile& file, int n, int code, int line,
+                  const char* title) {
   char label[kBookmarkLabelMax + 1];
   bookmarkMakeLabel(label, n, title);
-  const int r = bookmarkSet(n, code, line, label);
+  const int r = bookmarkSet(b, n, code, line, label);
   if (r != 0) return r;
   IniFile ini(heapDefault());
-  const CurrentFile& file = fileCurrent();
   if (file.open && file.name[0] != '\0' && openIniForWriting(ini)) {
     char key[6];
     bookmarkKey(n, key);
@@ -162,21 +151,20 @@ int bookmarkPlace(int n, int code, int line, const char* title) {
     iniPutString(ini, file.name, key, value);
     iniClose(ini);
   }
-  showLabel(n);
+  showLabel(b, n);
   return 0;
 }
 
-void bookmarksClear() {
+void bookmarksClear(Bookmarks& b) {
   for (int n = 1; n <= kBookmarkSlots; ++n) {
-    showUnused(n);
-    Slot& s = g_slots[n];
+    showUnused(b, n);
+    BookmarkSlot& s = b.slots[n];
     heapFree(heapDefault(), s.label);
-    s = Slot{};
+    s = BookmarkSlot{};
   }
 }
 
-void bookmarksLoad() {
-  const CurrentFile& file = fileCurrent();
+void bookmarksLoad(Bookmarks& b, const CurrentFile& file) {
   if (!file.open || file.name[0] == '\0') return;
   IniFile ini(heapDefault());
   if (iniOpen(ini, configDefault().strings.iniPath) != 0) return;
@@ -191,7 +179,7 @@ void bookmarksLoad() {
     if (!bookmarkParse(value, &code, &line, &title)) continue;
     char label[kBookmarkLabelMax + 1];
     bookmarkMakeLabel(label, n, title);
-    if (bookmarkSet(n, code, line, label) == 0) showLabel(n);
+    if (bookmarkSet(b, n, code, line, label) == 0) showLabel(b, n);
   }
   iniClose(ini);
 }
@@ -201,7 +189,9 @@ int bookmarkOfItem(int menuItem) {
   return validSlot(n) ? n : 0;
 }
 
-bool bookmarkIsSet(int n) { return validSlot(n) && g_slots[n].set; }
-int bookmarkCode(int n) { return bookmarkIsSet(n) ? g_slots[n].code : 0; }
-int bookmarkLine(int n) { return bookmarkIsSet(n) ? g_slots[n].line : 0; }
-const char* bookmarkLabel(int n) { return bookmarkIsSet(n) ? g_slots[n].label : ""; }
+bool bookmarkIsSet(const Bookmarks& b, int n) { return validSlot(n) && b.slots[n].set; }
+int bookmarkCode(const Bookmarks& b, int n) { return bookmarkIsSet(b, n) ? b.slots[n].code : 0; }
+int bookmarkLine(const Bookmarks& b, int n) { return bookmarkIsSet(b, n) ? b.slots[n].line : 0; }
+const char* bookmarkLabel(const Bookmarks& b, int n) {
+  return bookmarkIsSet(b, n) ? b.slots[n].label : "";
+}

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings.h"
 #include "config/config_default.h"
+#include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "dos/heap_default.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/history.h"
 #include "features/visited.h"
@@ -47,9 +48,9 @@ class StartSession {
     leaveScreen();
     if (viewerStarted_) viewerDone();
     if (kernelBlock_) dosFree(kernelBlock_);
-    histFree();
-    visitedClear();
-    fileListClear();
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
+    fileListClear(featuresDefault().fileList);
     heapReset(heapDefault());
   }
 
@@ -105,8 +106,8 @@ bool sameNoCase(const char* a, const std::string& b) {
 // The file-list entry that /M names: by its path, its file name with
 // extension, or its base name.
 const char* findListed(const std::string& name) {
-  for (int i = 0; i < fileListCount(); ++i) {
-    const char* path = fileListPath(i);
+  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
+    const char* path = fileListPath(featuresDefault().fileList, i);
     if (!path) continue;
     char file[kDosPathMax];
     char base[kDosPathMax];
@@ -169,9 +170,9 @@ bool chooseInitial(const StartOptions& opts, const std::string& configured, std:
     *chosen = configured;
     return true;
   }
-  for (int i = 0; i < fileListCount(); ++i) {
-    if (fileListKind(i) == fileKindDatabase) {
-      *chosen = fileListPath(i);
+  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
+    if (fileListKind(featuresDefault().fileList, i) == fileKindDatabase) {
+      *chosen = fileListPath(featuresDefault().fileList, i);
       return true;
     }
   }
@@ -287,8 +288,8 @@ int startMain(const StartEnv& env) {
   vidHideCursor();
 
   // 12, 13: the search list and the file list, built silently.
-  fileSearchListBuild(initialName.c_str());
-  fileListBuild(false);
+  fileSearchListBuild(featuresDefault().fileList, initialName.c_str());
+  fileListBuild(featuresDefault().fileList, false);
 
   // 14: the initial database.
   std::string chosen;
@@ -299,8 +300,8 @@ int startMain(const StartEnv& env) {
 
   // 15: the largest need is what a resident copy would keep; the list is
   // built again when a command needs it.
-  (void)fileListMaxNeed();
-  fileListClear();
+  (void)fileListMaxNeed(featuresDefault().fileList);
+  fileListClear(featuresDefault().fileList);
 
   // 16: the viewer.
   if (const int rc = viewerInit(start); rc != 0) return failureExit(session, rc, chosen);
@@ -310,8 +311,8 @@ int startMain(const StartEnv& env) {
   // 17, 18: the start code, and a history in which going back from the
   // first page leads home and from there out of the viewer.
   const int code = startTopicCode(opts);
-  histPush(viewCmdLeave, 0, -1, 0, nullptr);
-  histPush(dbTopicHome, 0, -1, 0, nullptr);
+  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0, nullptr);
+  histPush(featuresDefault(), dbTopicHome, 0, -1, 0, nullptr);
 
   // 19: a resident copy cannot be made here.
   if (opts.install) {

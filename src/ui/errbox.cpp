@@ -3,8 +3,8 @@
 #include "ui/errbox.h"
 #include "dos/heap_default.h"
 
-#include "config/settings.h"
 #include "config/config_default.h"
+#include "config/settings.h"
 #include "dos/crit.h"
 #include "dos/report.h"
 #include "ui/dlg.h"

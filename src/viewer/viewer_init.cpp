@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
 #include "kernel/kernel_default.h"
@@ -36,7 +37,7 @@ void setShortName() {
     return;
   }
   char file[kDosPathMax] = "";
-  pathFileName(file, fileCurrent().path, sizeof file - 1);
+  pathFileName(file, featuresDefault().current.path, sizeof file - 1);
   winSetShortName(file, 1);
 }
 
@@ -109,7 +110,7 @@ int openStartDatabase() {
   if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  if (const int rc = databaseOpen(viewPageView(), path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
   pageLayout();
   const VidRect& w = winLayout().window;
   if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "features/bookmark.h"
+#include "features/features_default.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/kernel_default.h"
@@ -80,7 +81,8 @@ struct PageLoop {
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
       dbGetPageInfo(kernelDefault(), &info);
-      bookmarkPlace(cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
+      bookmarkPlace(featuresDefault().bookmarks, featuresDefault().current,
+                    cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
                     info.title ? info.title : "");
       return kGoOn;
     }
@@ -94,7 +96,8 @@ struct PageLoop {
       // Into the bookmark by going back, so that going back from there
       // returns here.
       push(viewKindPlain);
-      viewPush(bookmarkCode(slot), -1, bookmarkLine(slot), viewKindPlain);
+      viewPush(bookmarkCode(featuresDefault().bookmarks, slot), -1,
+               bookmarkLine(featuresDefault().bookmarks, slot), viewKindPlain);
       return viewCmdBack;
     }
     return command(menuItemCmd(id));
@@ -203,7 +206,7 @@ int showPage(int code) {
     vs.newest.kind = viewKindNone;
     return back;
   }
-  if (code != viewCmdHistoryList) visitedAdd(code, info.title ? info.title : "");
+  if (code != viewCmdHistoryList) visitedAdd(featuresDefault(), code, info.title ? info.title : "");
   if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) {
     // Pictures cannot be shown on this screen.
     viewUnimplemented();

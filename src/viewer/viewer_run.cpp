@@ -1,5 +1,6 @@
 // One run of the viewer: from the first code to the leave command.
 #include "dos/dos.h"
+#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
 #include "kernel/kernel_default.h"
@@ -46,7 +47,7 @@ int runFrom(int code) {
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
   dbClose(kernelDefault());
-  if (const int rc = databaseOpen(viewPageView(), path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
 
   if (code == viewCmdBack) {
     code = viewPop();

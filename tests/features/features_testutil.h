@@ -24,6 +24,7 @@
 #include "dos/heap_default.h"
 #include "dos/report.h"
 #include "features/bookmark.h"
+#include "features/features.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
@@ -169,23 +170,23 @@ class FeatureTest : public ::testing::Test {
     winSetSettings(&live_);
     ini_ = root_ + "/cfg/TAMBO.INI";
     strCopyMax(configDefault().strings.iniPath, ini_.c_str(), kIniPathRoom);
-    fileOpenReset();
+    fileOpenReset(f_.current);
     view_.live = &live_;
     view_.fileChangedFn = [this] { ++fileChanges_; };
     // The page window drawn again: its rectangle in the text colour.
     view_.redraw = [this] { vidFillRect(window_, vidCell(' ', winColor(clrText))); };
     view_.layout = [this] { ++layouts_; };
     view_.window = [this] { return window_; };
-    fileSearchListSet("");
+    fileSearchListSet(f_.fileList, "");
   }
 
   void TearDown() override {
     // Everything that holds working-heap blocks lets go before the heap.
-    histFree();
-    visitedClear();
-    bookmarksClear();
-    fileListClear();
-    fileOpenReset();
+    histFree(f_.history);
+    visitedClear(f_.visited);
+    bookmarksClear(f_.bookmarks);
+    fileListClear(f_.fileList);
+    fileOpenReset(f_.current);
     dbReset(kernelDefault());
     menuTableReset();
     winSetSettings(nullptr);
@@ -223,7 +224,8 @@ class FeatureTest : public ::testing::Test {
 
   std::vector<std::string> titles() const {
     std::vector<std::string> out;
-    for (int i = 0; i < fileListCount(); ++i) out.emplace_back(fileListTitle(i));
+    for (int i = 0; i < fileListCount(f_.fileList); ++i)
+      out.emplace_back(fileListTitle(f_.fileList, i));
     return out;
   }
 
@@ -231,6 +233,8 @@ class FeatureTest : public ::testing::Test {
   EnvVar path_{"PATH", ""};
   EnvVar tambo_{"TAMBOPATH", nullptr};
   HeadlessScreen screen_;
+  // The feature records under test.
+  Features f_;
   std::string root_;
   std::string ini_;
   Settings live_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
@@ -72,7 +73,7 @@ class StartMain : public ::testing::Test {
     dlgResetModule();
     menuTableReset();
     zonePageResetModule();
-    fileOpenReset();
+    fileOpenReset(featuresDefault().current);
     dbReset(kernelDefault());
     viewState() = ViewState{};
   }

@@ -18,6 +18,7 @@
 #include "dos/heap.h"
 #include "dos/heap_default.h"
 #include "features/bookmark.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
@@ -78,10 +79,10 @@ class ViewerLoop : public ::testing::Test {
     dlgResetModule();
     menuTableReset();
     zonePageResetModule();
-    fileOpenReset();
-    fileListClear();
-    histFree();
-    visitedClear();
+    fileOpenReset(featuresDefault().current);
+    fileListClear(featuresDefault().fileList);
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
     viewState() = ViewState{};
     cfgInitStrings(configDefault());
     // A configuration file of its own, so that bookmarks and database
@@ -102,10 +103,10 @@ class ViewerLoop : public ::testing::Test {
   void TearDown() override {
     viewerDone();
     dbReset(kernelDefault());
-    histFree();
-    visitedClear();
-    fileListClear();
-    fileOpenReset();
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
+    fileListClear(featuresDefault().fileList);
+    fileOpenReset(featuresDefault().current);
     winSetSettings(nullptr);
     viewState() = ViewState{};
     std::error_code ec;
@@ -139,8 +140,8 @@ class ViewerLoop : public ::testing::Test {
   int init() {
     const int rc = viewerInit(start);
     if (rc == 0) {
-      histPush(viewCmdLeave, 0, -1, 0);
-      histPush(dbTopicHome, 0, -1, 0);
+      histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
+      histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
     }
     return rc;
   }
@@ -166,12 +167,14 @@ class ViewerLoop : public ::testing::Test {
   // The codes of the history entries 0 .. count - 1.
   std::vector<int> historyCodes() const {
     std::vector<int> codes;
-    for (int i = 0; i < histCount(); ++i) codes.push_back(histEntry(i)->code);
+    for (int i = 0; i < histCount(featuresDefault().history); ++i)
+      codes.push_back(histEntry(featuresDefault().history, i)->code);
     return codes;
   }
   std::vector<std::string> visitedTitles() const {
     std::vector<std::string> titles;
-    for (int i = 0; i < visitedCount(); ++i) titles.push_back(visitedTitle(i));
+    for (int i = 0; i < visitedCount(featuresDefault().visited); ++i)
+      titles.push_back(visitedTitle(featuresDefault().visited, i));
     return titles;
   }
 
