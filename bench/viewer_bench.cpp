@@ -19,25 +19,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
-#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
-#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "platform/termout.h"
 #include "startup/startup.h"
 #include "text/str.h"
@@ -48,6 +44,7 @@
 #include "ui/mou.h"
 #include "ui/tmr.h"
 #include "ui/vid.h"
+#include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 #include "viewer/zone_page.h"
@@ -115,23 +112,13 @@ std::vector<std::uint8_t>& kernelBlock() {
 }
 
 // A fresh machine and viewer world, as at program start.
-void freshWorld() {
-  headlessStart(pcDefault());
+void freshWorld(Session& s) {
+  headlessStart(s.pc);
   vidResetModule();
   mouResetModule();
   tmrResetModule();
-  dlgResetModule();
-  menuTableReset();
-  zonePageResetModule();
-  fileOpenReset(featuresDefault().current);
-  fileListClear(featuresDefault().fileList);
-  histFree(featuresDefault().history);
-  visitedClear(featuresDefault().visited);
-  dbReset(kernelDefault());
-  heapInitDefault(heapDefault());
-  viewState() = ViewState{};
-  cfgInitStrings(configDefault());
-  strCopy(configDefault().strings.iniPath, (dbDir() + "TAMBO.INI").c_str());
+  sessionReset(s);
+  strCopy(s.config.strings.iniPath, (dbDir() + "TAMBO.INI").c_str());
 }
 
 Settings startRecord() {
@@ -147,31 +134,31 @@ Settings startRecord() {
 
 // What start-up does from the file list to the first frame, then the keys.
 // Returns the seconds spent in the viewer run (keys included).
-double runViewer(int startCode, const std::vector<int>& keys, bool withFileList,
+double runViewer(Session& s, int startCode, const std::vector<int>& keys, bool withFileList,
                  double* startSeconds = nullptr) {
-  freshWorld();
-  for (int k : keys) headlessPushKey(pcDefault(), k);
-  headlessPushKey(pcDefault(), keyF10);
+  freshWorld(s);
+  for (int k : keys) headlessPushKey(s.pc, k);
+  headlessPushKey(s.pc, keyF10);
   const auto t0 = std::chrono::steady_clock::now();
   if (withFileList) {
-    fileSearchListSet(featuresDefault().fileList, dbDir().c_str());
-    fileListBuild(featuresDefault().fileList, false);
-    (void)fileListMaxNeed(featuresDefault().fileList);
-    fileListClear(featuresDefault().fileList);
+    fileSearchListSet(s.features.fileList, dbDir().c_str());
+    fileListBuild(s.features.fileList, false);
+    (void)fileListMaxNeed(s.features.fileList);
+    fileListClear(s.features.fileList);
   }
-  if (viewerInit(startRecord()) != 0) std::exit(2);
-  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
-  histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
+  if (viewerInit(s, startRecord()) != 0) std::exit(2);
+  histPush(s.features, viewCmdLeave, 0, -1, 0);
+  histPush(s.features, dbTopicHome, 0, -1, 0);
   const auto t1 = std::chrono::steady_clock::now();
-  if (viewerRun(startCode) != 0) std::exit(3);
+  if (viewerRun(s, startCode) != 0) std::exit(3);
   const auto t2 = std::chrono::steady_clock::now();
-  viewerDone();
+  viewerDone(s);
   if (startSeconds) *startSeconds = std::chrono::duration<double>(t1 - t0).count();
   return std::chrono::duration<double>(t2 - t1).count();
 }
 
-std::vector<std::uint16_t> screenCells() {
-  const auto cells = pcVideoMemory(pcDefault());
+std::vector<std::uint16_t> screenCells(Session& s) {
+  const auto cells = pcVideoMemory(s.pc);
   return {cells.begin(), cells.end()};
 }
 
@@ -186,26 +173,28 @@ std::size_t diffBytes(const std::vector<std::uint16_t>& a, const std::vector<std
   return out.size();
 }
 
-std::vector<std::uint16_t> screenAfter(int startCode, const std::vector<int>& keys) {
-  runViewer(startCode, keys, false);
-  return screenCells();
+std::vector<std::uint16_t> screenAfter(Session& s, int startCode, const std::vector<int>& keys) {
+  runViewer(s, startCode, keys, false);
+  return screenCells(s);
 }
 
 // Start-up (file list, viewer start, database and home page) to the first
 // complete frame; the F10 that ends the run is one key look more.
 void BM_StartupToFirstFrame(benchmark::State& state) {
   ensureDatabase();
+  const auto session = std::make_unique<Session>();
+  Session& s = *session;
   for (auto _ : state) {
     double start = 0;
-    const double run = runViewer(dbTopicHome, {}, true, &start);
+    const double run = runViewer(s, dbTopicHome, {}, true, &start);
     state.SetIterationTime(start + run);
   }
   // The first frame as the terminal receives it on an unknown screen.
-  runViewer(dbTopicHome, {}, false);
+  runViewer(s, dbTopicHome, {}, false);
   TermWriter w;
   w.resize(25, 80);
   std::string out;
-  w.update(screenCells(), 0, false, false, out);
+  w.update(screenCells(s), 0, false, false, out);
   state.counters["frame_bytes"] = static_cast<double>(out.size());
 }
 BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
@@ -214,15 +203,17 @@ BENCHMARK(BM_StartupToFirstFrame)->UseManualTime()->Iterations(200)->Unit(benchm
 // less the run with none, per link.
 void BM_FollowLink(benchmark::State& state) {
   ensureDatabase();
+  const auto session = std::make_unique<Session>();
+  Session& s = *session;
   constexpr int n = 200;
   const std::vector<int> enters(n, keyEnter);
   for (auto _ : state) {
-    const double base = runViewer(dbTopicHome, {}, false);
-    const double follow = runViewer(dbTopicHome, enters, false);
+    const double base = runViewer(s, dbTopicHome, {}, false);
+    const double follow = runViewer(s, dbTopicHome, enters, false);
     state.SetIterationTime(std::max(follow - base, 0.0) / n);
   }
   state.counters["bytes"] =
-      static_cast<double>(diffBytes(screenAfter(dbTopicHome, {}), screenAfter(dbTopicHome, {keyEnter})));
+      static_cast<double>(diffBytes(screenAfter(s, dbTopicHome, {}), screenAfter(s, dbTopicHome, {keyEnter})));
 }
 BENCHMARK(BM_FollowLink)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 
@@ -231,16 +222,18 @@ BENCHMARK(BM_FollowLink)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicr
 // against those of writing the text area's rows in full.
 void BM_ScrollOneLine(benchmark::State& state) {
   ensureDatabase();
+  const auto session = std::make_unique<Session>();
+  Session& s = *session;
   constexpr int n = 30;  // the page has 60 lines, 21 visible
   const std::vector<int> downs(n, keyDown);
   for (auto _ : state) {
-    const double base = runViewer(7, {}, false);
-    const double scroll = runViewer(7, downs, false);
+    const double base = runViewer(s, 7, {}, false);
+    const double scroll = runViewer(s, 7, downs, false);
     state.SetIterationTime(std::max(scroll - base, 0.0) / n);
   }
   // The screens around the third scroll.
-  const auto before = screenAfter(7, {keyDown, keyDown});
-  const auto after = screenAfter(7, {keyDown, keyDown, keyDown});
+  const auto before = screenAfter(s, 7, {keyDown, keyDown});
+  const auto after = screenAfter(s, 7, {keyDown, keyDown, keyDown});
   state.counters["bytes"] = static_cast<double>(diffBytes(before, after));
   // The text area's rows (rows 2..22) written in full from an unknown state.
   std::vector<std::uint16_t> blank(after.size(), 0);
@@ -282,17 +275,19 @@ BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // Registered only in the child, which runs nothing else.
 void childRun(benchmark::State& state, const char* path) {
   for (auto _ : state) {
-    headlessStart(pcDefault());
-    for (int i = 0; i < 50; ++i) headlessPushKey(pcDefault(), keyEnter);
-    for (int i = 0; i < 30; ++i) headlessPushKey(pcDefault(), keyDown);
-    headlessPushKey(pcDefault(), keyF10);
+    const auto session = std::make_unique<Session>();
+    Session& s = *session;
+    headlessStart(s.pc);
+    for (int i = 0; i < 50; ++i) headlessPushKey(s.pc, keyEnter);
+    for (int i = 0; i < 30; ++i) headlessPushKey(s.pc, keyDown);
+    headlessPushKey(s.pc, keyF10);
     StartEnv env;
     env.terminal = false;
     env.words = {"/Q", path};
     const std::string dir = std::filesystem::path(path).parent_path().string() + "/";
     ::setenv("TAMBOINIT", dir.c_str(), 1);
     ::setenv("TAMBOPATH", dir.c_str(), 1);
-    const int rc = startMain(env);
+    const int rc = startMain(s, env);
     // The high-water mark of this process image's memory (the fork that
     // started it does not count, unlike its rusage).
     std::FILE* status = std::fopen("/proc/self/status", "r");

@@ -7,18 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
-#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "startup/cmdline.h"
 #include "startup/messages.h"
 #include "text/str.h"
@@ -26,6 +22,7 @@
 #include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
+#include "viewer/session.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -33,25 +30,23 @@ namespace {
 // The kernel heap block: the largest a database may need.
 constexpr std::uint32_t kKernelBlockSize = 65280;
 
-std::string g_progName = "TAMBO";
-
 void writeErr(const std::string& text) { conWriteErr(text.c_str()); }
 
 // Everything start-up acquired, released in the opposite order on every way
 // out.
 class StartSession {
  public:
-  StartSession() = default;
+  explicit StartSession(Session& s) : s_(s) {}
   StartSession(const StartSession&) = delete;
   StartSession& operator=(const StartSession&) = delete;
   ~StartSession() {
     leaveScreen();
-    if (viewerStarted_) viewerDone();
+    if (viewerStarted_) viewerDone(s_);
     if (kernelBlock_) dosFree(kernelBlock_);
-    histFree(featuresDefault().history);
-    visitedClear(featuresDefault().visited);
-    fileListClear(featuresDefault().fileList);
-    heapReset(heapDefault());
+    histFree(s_.features.history);
+    visitedClear(s_.features.visited);
+    fileListClear(s_.features.fileList);
+    heapReset(s_.heap);
   }
 
   void setKernelBlock(void* block) { kernelBlock_ = block; }
@@ -68,10 +63,11 @@ class StartSession {
     mouHide();
     mouReset();
     vidRestoreScreen(1);
-    pcStop(pcDefault());
+    pcStop(s_.pc);
   }
 
  private:
+  Session& s_;
   void* kernelBlock_ = nullptr;
   bool viewerStarted_ = false;
   bool screenTaken_ = false;
@@ -79,9 +75,9 @@ class StartSession {
 
 // The usage exit: an optional message, then the logo, the program name and
 // the usage text. Exit code 1.
-int usageExit(const char* message) {
+int usageExit(Session& s, const char* message) {
   if (message) writeErr(message);
-  writeErr(startUsageText(g_progName));
+  writeErr(startUsageText(s.progName));
   return startExitFail;
 }
 
@@ -105,9 +101,9 @@ bool sameNoCase(const char* a, const std::string& b) {
 
 // The file-list entry that /M names: by its path, its file name with
 // extension, or its base name.
-const char* findListed(const std::string& name) {
-  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
-    const char* path = fileListPath(featuresDefault().fileList, i);
+const char* findListed(Session& s, const std::string& name) {
+  for (int i = 0; i < fileListCount(s.features.fileList); ++i) {
+    const char* path = fileListPath(s.features.fileList, i);
     if (!path) continue;
     char file[kDosPathMax];
     char base[kDosPathMax];
@@ -141,7 +137,7 @@ std::string withExtensionOnDisk(const std::string& name) {
 // The initial database of step 14: the /M name (as given, with ".Tmb" or
 // ".tmb" in the letter case the file has, or found in the file list), else the configured start-up file, else the first
 // database of the file list. False when /M names nothing usable.
-bool chooseInitial(const StartOptions& opts, const std::string& configured, std::string* chosen) {
+bool chooseInitial(Session& s, const StartOptions& opts, const std::string& configured, std::string* chosen) {
   chosen->clear();
   if (opts.haveManName) {
     if (!opts.manName.empty()) {
@@ -159,7 +155,7 @@ bool chooseInitial(const StartOptions& opts, const std::string& configured, std:
         *chosen = onDisk;
         return true;
       }
-      if (const char* path = findListed(opts.manName)) {
+      if (const char* path = findListed(s, opts.manName)) {
         *chosen = path;
         return true;
       }
@@ -170,9 +166,9 @@ bool chooseInitial(const StartOptions& opts, const std::string& configured, std:
     *chosen = configured;
     return true;
   }
-  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
-    if (fileListKind(featuresDefault().fileList, i) == fileKindDatabase) {
-      *chosen = fileListPath(featuresDefault().fileList, i);
+  for (int i = 0; i < fileListCount(s.features.fileList); ++i) {
+    if (fileListKind(s.features.fileList, i) == fileKindDatabase) {
+      *chosen = fileListPath(s.features.fileList, i);
       return true;
     }
   }
@@ -180,23 +176,30 @@ bool chooseInitial(const StartOptions& opts, const std::string& configured, std:
 }
 
 // The start topic code of step 17.
-int startTopicCode(const StartOptions& opts) {
+int startTopicCode(Session& s, const StartOptions& opts) {
   if (!opts.topicText.empty()) return viewCmdLookupTopic;
   if (opts.quiet) return dbTopicHome;
-  return viewerTitlePage();
+  return viewerTitlePage(s);
 }
 
 }  // namespace
 
-const std::string& startProgName() { return g_progName; }
+std::string startProgName() {
+  char prog[kDosPathMax];
+  return startProgramName(progPath(prog, sizeof prog) ? prog : nullptr);
+}
 
 int startMain(const StartEnv& env) {
-  StartSession session;
-  char prog[kDosPathMax];
-  g_progName = startProgramName(progPath(prog, sizeof prog) ? prog : nullptr);
+  Session s;
+  return startMain(s, env);
+}
+
+int startMain(Session& s, const StartEnv& env) {
+  StartSession session(s);
+  s.progName = startProgName();
 
   // 1, 2: the working heap and the kernel's block.
-  heapInitDefault(heapDefault());
+  heapInitDefault(s.heap);
   void* block = dosAlloc(kKernelBlockSize);
   if (!block) return failureExit(session, 4, "");
   session.setKernelBlock(block);
@@ -212,8 +215,8 @@ int startMain(const StartEnv& env) {
   start.window.width = static_cast<std::uint8_t>(seenCols);
 
   // 5, 6: the configuration and its start-up file.
-  cfgFindIniPath(configDefault());
-  cfgLoadGlobal(configDefault(), heapDefault(), start);
+  cfgFindIniPath(s.config);
+  cfgLoadGlobal(s.config, s.heap, start);
   std::string initialName;
   if (start.manStartupFile[0] != '\0') {
     if (dosFileExists(start.manStartupFile))
@@ -230,11 +233,11 @@ int startMain(const StartEnv& env) {
   StartOptions opts;
   switch (startReadOptions(args, opts, [](char drive) { return dosFreeSpace(drive); })) {
     case startOptUsage:
-      return usageExit(nullptr);
+      return usageExit(s, nullptr);
     case startOptInvalid:
-      return usageExit(startMsgInvalidOption);
+      return usageExit(s, startMsgInvalidOption);
     case startOptNoSwap:
-      return usageExit(startMsgNoSwap);
+      return usageExit(s, startMsgNoSwap);
     default:
       break;
   }
@@ -255,9 +258,9 @@ int startMain(const StartEnv& env) {
 
   // 10, 11: the screen. The terminal is taken over here, so that every
   // message before this point reaches the user's own screen.
-  if (env.terminal && pcStartTerminal(pcDefault(), STDIN_FILENO, STDOUT_FILENO) != 0) {
+  if (env.terminal && pcStartTerminal(s.pc, STDIN_FILENO, STDOUT_FILENO) != 0) {
     char text[200];
-    strFormat(text, startMsgNotTerminal, g_progName.c_str(), nullptr, nullptr, sizeof text - 1);
+    strFormat(text, startMsgNotTerminal, s.progName.c_str(), nullptr, nullptr, sizeof text - 1);
     writeErr(std::string(text) + "\n");
     return startExitFail;
   }
@@ -265,7 +268,7 @@ int startMain(const StartEnv& env) {
   vidInit();
   // The working heap again, now with room for the saves of this screen.
   // Nothing lives in it yet: the configuration file was closed at step 5.
-  heapInitDefault(heapDefault(), heapSizeFor(vidRows(), vidCols()));
+  heapInitDefault(s.heap, heapSizeFor(vidRows(), vidCols()));
   // A window as large as the screen seen at step 4 (the default, or a
   // full-screen window from the configuration) covers the real one.
   viewFitWindow(start.window, seenRows, seenCols, vidRows(), vidCols());
@@ -288,31 +291,31 @@ int startMain(const StartEnv& env) {
   vidHideCursor();
 
   // 12, 13: the search list and the file list, built silently.
-  fileSearchListBuild(featuresDefault().fileList, initialName.c_str());
-  fileListBuild(featuresDefault().fileList, false);
+  fileSearchListBuild(s.features.fileList, initialName.c_str());
+  fileListBuild(s.features.fileList, false);
 
   // 14: the initial database.
   std::string chosen;
-  if (!chooseInitial(opts, initialName, &chosen)) return failureExit(session, 1, opts.manName);
+  if (!chooseInitial(s, opts, initialName, &chosen)) return failureExit(session, 1, opts.manName);
   if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
     return failureExit(session, 1, chosen);  // the record cannot hold the name
   strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
 
   // 15: the largest need is what a resident copy would keep; the list is
   // built again when a command needs it.
-  (void)fileListMaxNeed(featuresDefault().fileList);
-  fileListClear(featuresDefault().fileList);
+  (void)fileListMaxNeed(s.features.fileList);
+  fileListClear(s.features.fileList);
 
   // 16: the viewer.
-  if (const int rc = viewerInit(start); rc != 0) return failureExit(session, rc, chosen);
+  if (const int rc = viewerInit(s, start); rc != 0) return failureExit(session, rc, chosen);
   session.setViewerStarted();
-  viewerSetTopicText(opts.topicText.c_str());
+  viewerSetTopicText(s, opts.topicText.c_str());
 
   // 17, 18: the start code, and a history in which going back from the
   // first page leads home and from there out of the viewer.
-  const int code = startTopicCode(opts);
-  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0, nullptr);
-  histPush(featuresDefault(), dbTopicHome, 0, -1, 0, nullptr);
+  const int code = startTopicCode(s, opts);
+  histPush(s.features, viewCmdLeave, 0, -1, 0, nullptr);
+  histPush(s.features, dbTopicHome, 0, -1, 0, nullptr);
 
   // 19: a resident copy cannot be made here.
   if (opts.install) {
@@ -324,7 +327,7 @@ int startMain(const StartEnv& env) {
   // 20: one run of the viewer.
   mouInit();
   mouShow();
-  const int rc = viewerRun(code);
+  const int rc = viewerRun(s, code);
   session.leaveScreen();
   if (rc != 0) return failureExit(session, rc, chosen);
   return startExitOk;

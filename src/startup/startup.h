@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct Session;
+
 // What the program was started with.
 struct StartEnv {
   std::vector<std::string> words;  // the arguments after the program name
@@ -19,8 +21,12 @@ struct StartEnv {
 inline constexpr int startExitOk = 0;
 inline constexpr int startExitFail = 1;
 
-// Runs the program; returns its exit code. Messages go to standard error.
+// Runs the program on a session of its own; returns its exit code. Messages
+// go to standard error.
 int startMain(const StartEnv& env);
+// The same on the caller's session, fresh as constructed (or after
+// sessionReset); the session keeps the viewer's state as the run left it.
+int startMain(Session& s, const StartEnv& env);
 
 // The program name used in messages ("tambo" for the installed program).
-const std::string& startProgName();
+std::string startProgName();

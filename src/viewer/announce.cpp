@@ -7,7 +7,6 @@
 
 #include "config/settings.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/mou.h"
@@ -16,6 +15,7 @@
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/session.h"
 #include "viewer/viewstate.h"
 
 namespace {
@@ -25,7 +25,7 @@ constexpr int kTimedMs = 1500;
 
 // The page's lines centred on the cleared screen, with the continue line on
 // the last row when asked for.
-void drawAnnouncement(const PageInfo& info, bool continueLine) {
+void drawAnnouncement(Session& s, const PageInfo& info, bool continueLine) {
   const int rows = vidRows(), cols = vidCols();
   const int lines = std::min<int>(info.lineCount, rows);
   const int first = (rows - lines) / 2;
@@ -35,7 +35,7 @@ void drawAnnouncement(const PageInfo& info, bool continueLine) {
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(cols, 133)) + 1);
   for (int i = 0; i < lines; ++i) {
     int width = cols;
-    if (dbGetLineCells(kernelDefault(), i, &width, cells.data(), colours.data()) != dbOk) break;
+    if (dbGetLineCells(s.kernel, i, &width, cells.data(), colours.data()) != dbOk) break;
     vidPutCells(first + i, 0, std::clamp(width, 0, cols), cells.data());
   }
   if (continueLine) {
@@ -46,22 +46,22 @@ void drawAnnouncement(const PageInfo& info, bool continueLine) {
 
 }  // namespace
 
-void announcePage(bool timed) {
+void announcePage(Session& s, bool timed) {
   PageInfo info{};
-  if (dbGetPageInfo(kernelDefault(), &info) != dbOk) {
-    pageLayout();
+  if (dbGetPageInfo(s.kernel, &info) != dbOk) {
+    pageLayout(s);
     return;
   }
   if (info.flags & dbPagePicture) {
-    viewPageView().announcePicture(timed);
-    viewPageView().historyDrop();
+    viewPageView(s).announcePicture(timed);
+    viewPageView(s).historyDrop();
     if (kbdWaiting()) kbdRead();
-    pageLayout();
+    pageLayout(s);
     return;
   }
 
   if (timed) {
-    drawAnnouncement(info, false);
+    drawAnnouncement(s, info, false);
     tmrDelay(kTimedMs);
     if (kbdWaiting()) kbdRead();
   } else {
@@ -69,10 +69,10 @@ void announcePage(bool timed) {
     // resize is no answer either: the page is drawn again at the new size.
     if (mouButtons() != 0) mouWaitRelease();
     for (;;) {
-      drawAnnouncement(info, true);
+      drawAnnouncement(s, info, true);
       if (kbdWaitKeyOrClick() != keyResize) break;
-      viewTakeResize();
+      viewTakeResize(s);
     }
   }
-  pageLayout();
+  pageLayout(s);
 }

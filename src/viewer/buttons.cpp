@@ -8,10 +8,10 @@
 
 #include "config/settings.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/menu.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -42,16 +42,16 @@ uint16_t field(const char* value, size_t length, size_t from, size_t width) {
   return v;
 }
 
-int barWidth() { return vidRectWidth(winLayout().buttonBar); }
+int barWidth(Session& s) { return vidRectWidth(s.winLayout.buttonBar); }
 
 // The button key's value, at most 255 characters of it; false when the key
 // is missing.
-bool readButton(const char* key, char (&value)[256]) {
-  const int rc = dbGetFileValue(kernelDefault(), value, key, sizeof value);
+bool readButton(Session& s, const char* key, char (&value)[256]) {
+  const int rc = dbGetFileValue(s.kernel, value, key, sizeof value);
   if (rc == dbOk) return true;
   if (rc != dbNoRoom) return false;
   std::vector<char> whole(0x10000);
-  if (dbGetFileValue(kernelDefault(), whole.data(), key, whole.size()) != dbOk) return false;
+  if (dbGetFileValue(s.kernel, whole.data(), key, whole.size()) != dbOk) return false;
   std::memcpy(value, whole.data(), sizeof value - 1);
   value[sizeof value - 1] = 0;
   return true;
@@ -67,19 +67,19 @@ void btnDefault(ViewButtons& table) {
   std::memcpy(table.text, kDefaultText, table.textLength + 1);
 }
 
-void btnBuild() {
-  ViewButtons& t = viewState().buttons;
+void btnBuild(Session& s) {
+  ViewButtons& t = s.view.buttons;
   char key[] = "_bA";
   char value[256];
-  if (!readButton(key, value)) {
+  if (!readButton(s, key, value)) {
     btnDefault(t);
     return;
   }
   t = ViewButtons{};
-  const int width = barWidth();
+  const int width = barWidth(s);
   for (int i = 0; i < viewMaxButtons; ++i) {
     key[2] = static_cast<char>('A' + i);
-    if (!readButton(key, value)) break;
+    if (!readButton(s, key, value)) break;
     const size_t len = std::strlen(value);
     const char* label = len > 16 ? value + 16 : "";
     const int labelLen = static_cast<int>(std::strlen(label));
@@ -114,12 +114,12 @@ void btnBuild() {
   t.text[t.textLength] = 0;
 }
 
-void btnDraw() {
+void btnDraw(Session& s) {
   if (winFlags() & cfgFlagBtnBarHidden) return;
-  const VidRect bar = winLayout().buttonBar;
+  const VidRect bar = s.winLayout.buttonBar;
   const int width = vidRectWidth(bar);
   if (width <= 0) return;
-  const ViewButtons& t = viewState().buttons;
+  const ViewButtons& t = s.view.buttons;
   std::vector<uint16_t> row(static_cast<size_t>(width), vidCell(' ', winColor(clrBtnText)));
   for (int i = 0; i < t.textLength && i < width; ++i) {
     const auto ch = static_cast<uint8_t>(t.text[i]);
@@ -132,8 +132,8 @@ void btnDraw() {
   vidPutCells(bar.top, bar.left, width, row.data());
 }
 
-int btnLookup(int key) {
-  const ViewButtons& t = viewState().buttons;
+int btnLookup(Session& s, int key) {
+  const ViewButtons& t = s.view.buttons;
   for (int i = 0; i < t.count; ++i) {
     const ViewButton& b = t.button[i];
     if (key == 0) break;
@@ -142,9 +142,9 @@ int btnLookup(int key) {
   return btnNone;
 }
 
-VidRect btnRect(int i) {
-  const ViewButtons& t = viewState().buttons;
-  const VidRect bar = winLayout().buttonBar;
+VidRect btnRect(Session& s, int i) {
+  const ViewButtons& t = s.view.buttons;
+  const VidRect bar = s.winLayout.buttonBar;
   const VidRect none{1, 1, 0, 0};
   if (i < 0 || i >= t.count) return none;
   const ViewButton& b = t.button[i];
@@ -155,9 +155,9 @@ VidRect btnRect(int i) {
   return VidRect{static_cast<uint8_t>(left), bar.top, static_cast<uint8_t>(right), bar.top};
 }
 
-int btnKey(int i) {
-  const ViewButtons& t = viewState().buttons;
+int btnKey(Session& s, int i) {
+  const ViewButtons& t = s.view.buttons;
   return i >= 0 && i < t.count ? t.button[i].key : 0;
 }
 
-int btnCount() { return viewState().buttons.count; }
+int btnCount(Session& s) { return s.view.buttons.count; }

@@ -5,9 +5,11 @@
 #include "config/settings.h"
 #include "ui/vid.h"
 
+struct Session;
+
 // Runs codes until one ends the loop: 0 after the leave command, 5 when not
 // even the home page can be loaded.
-int cmdLoop(int code);
+int cmdLoop(Session& s, int code);
 
 // True for the codes that are commands rather than page or topic codes:
 // those of the command table (viewer/cmd_table.h).
@@ -19,30 +21,30 @@ bool cmdIsCommand(int code);
 bool cmdIsUnimplemented(int code);
 
 // Maps code through the topic map and loads the page (the kernel's code).
-int cmdLoadCode(int code);
+int cmdLoadCode(Session& s, int code);
 
 // Shows the loaded page under code and runs the in-page loop on it; returns
 // the next code.
-int showPage(int code);
+int showPage(Session& s, int code);
 
 // The in-page loop of the page shown under code; returns the next code.
-int pageKeyLoop(int code);
+int pageKeyLoop(Session& s, int code);
 
 // The next / previous page that is not an announcement, command or pop-up
 // page; with a beep, the current page when there is none. The page found
 // stays loaded.
-int browseNext();
-int browsePrev();
+int browseNext(Session& s);
+int browsePrev(Session& s);
 
-// The history through the viewer: push and pop keep viewState().newest in
+// The history through the viewer: push and pop keep s.view.newest in
 // step with the history's newest entry.
-void viewPush(int code, int link, int topLine, int kind, const VidRect* rect = nullptr);
+void viewPush(Session& s, int code, int link, int topLine, int kind, const VidRect* rect = nullptr);
 // Pops; returns the code of the entry that is now the newest.
-int viewPop();
+int viewPop(Session& s);
 
 // The top line a restored page starts at: the newest entry's, cut to the
 // page's last top line and to at least 0.
-int viewRestoredTopLine();
+int viewRestoredTopLine(Session& s);
 
 // The smallest page window that is drawn. The viewer does not start with
 // fewer rows; when the terminal is made smaller than this later, the screen
@@ -53,30 +55,30 @@ inline constexpr int viewMinCols = 24;
 // Picks up a change of the screen's size: the window follows the screen (a
 // window that covered the old screen covers the new one) and is laid out
 // again; nothing is drawn. True when the size had changed.
-bool viewTakeResize();
+bool viewTakeResize(Session& s);
 
 // True when the page window has at least viewMinRows rows and viewMinCols
 // columns, so that the page can be drawn in it.
-bool viewWindowFits();
+bool viewWindowFits(Session& s);
 
 // Draws the page window (frame and page) again and keeps the link cursor on
-// a visible link (viewState().cursor).
-void viewRedraw();
+// a visible link (s.view.cursor).
+void viewRedraw(Session& s);
 
 // viewTakeResize, then viewRedraw when the window is large enough. True when
 // the size had changed.
-bool viewCheckResize();
+bool viewCheckResize(Session& s);
 
 // While the window is too small: the cleared screen with "Terminal too small"
 // on its first row, until a resize makes the window large enough (it is
 // drawn again and the result is 0) or a key that leaves or goes back is
 // pressed (F10, Esc, Backspace: that key is the result). Other keys and
 // clicks are ignored.
-int viewTooSmallWait();
+int viewTooSmallWait(Session& s);
 
 // The "Unimplemented Feature" box, when the window is large enough to show
 // it (a window too small shows nothing but its short line).
-void viewUnimplemented();
+void viewUnimplemented(Session& s);
 
 // Whether pages with pictures can be shown. Until they can, such pages show
 // the "Unimplemented Feature" box when a link leads to them, and browsing
@@ -85,16 +87,16 @@ bool viewShowsPictures();
 
 // The followed link's rectangle grown by one cell on every side (kept on
 // the screen), the origin of the zoom out of it.
-VidRect viewGrowRect(const VidRect& r);
+VidRect viewGrowRect(Session& s, const VidRect& r);
 
 // Hands the button bar's rectangles and keys to the pointer zones.
-void viewSetZoneButtons();
+void viewSetZoneButtons(Session& s);
 
 // Looks text up in the index of the open database: the target of the first
 // index entry that begins with it, or -13. With zoom a history entry for the
 // index page with that entry is pushed, so that the page change zooms out of
 // it.
-int viewTopicLookup(const char* text, bool zoom);
+int viewTopicLookup(Session& s, const char* text, bool zoom);
 
 // Fits a window to a screen of rows x cols that used to be oldRows x oldCols.
 void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols);

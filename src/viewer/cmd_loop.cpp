@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/vid.h"
@@ -11,6 +10,7 @@
 #include "viewer/cmd_table.h"
 #include "viewer/layout.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/session.h"
 #include "viewer/pagewin.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -22,65 +22,64 @@ constexpr int kNoHomePage = 5;
 
 // A command of the table: its handler, or the box for a command without
 // one.
-std::optional<int> runCommand(const CmdEntry& cmd, ViewState& vs) {
-  if (cmd.run) return cmd.run(vs);
+std::optional<int> runCommand(Session& s, const CmdEntry& cmd) {
+  if (cmd.run) return cmd.run(s);
   // The command was issued with the place it came from pushed: going back
   // returns there.
-  viewUnimplemented();
+  viewUnimplemented(s);
   return viewCmdBack;
 }
 
 }  // namespace
 
-std::optional<int> cmdLeave(ViewState& /*vs*/) { return std::nullopt; }
+std::optional<int> cmdLeave(Session& /*s*/) { return std::nullopt; }
 
-std::optional<int> cmdBack(ViewState& vs) {
-  const int code = viewPop();
-  vs.restore = true;
+std::optional<int> cmdBack(Session& s) {
+  const int code = viewPop(s);
+  s.view.restore = true;
   return code;
 }
 
-std::optional<int> cmdBrowsePrev(ViewState& /*vs*/) { return browsePrev(); }
+std::optional<int> cmdBrowsePrev(Session& s) { return browsePrev(s); }
 
-std::optional<int> cmdBrowseNext(ViewState& /*vs*/) { return browseNext(); }
+std::optional<int> cmdBrowseNext(Session& s) { return browseNext(s); }
 
 // -16: the text of the link that had the cursor when the command was given
 // becomes the topic text. Looking it up in the other databases is not
 // available, so the box is shown; without a text there is nothing to do.
-std::optional<int> cmdLinkTopic(ViewState& vs) {
+std::optional<int> cmdLinkTopic(Session& s) {
   char text[dbLinkTextRoom] = "";
-  if (vs.newest.link < 0 || dbGetLinkText(kernelDefault(), vs.newest.link, text, sizeof text) != dbOk ||
+  if (s.view.newest.link < 0 || dbGetLinkText(s.kernel, s.view.newest.link, text, sizeof text) != dbOk ||
       text[0] == '\0')
     return viewCmdBack;
-  viewerSetTopicText(text);
-  viewUnimplemented();
+  viewerSetTopicText(s, text);
+  viewUnimplemented(s);
   return viewCmdBack;
 }
 
-int cmdLoadCode(int code) {
+int cmdLoadCode(Session& s, int code) {
   int page = code;
-  dbMapTopic(kernelDefault(), code, &page);
-  return dbLoadPage(kernelDefault(), page);
+  dbMapTopic(s.kernel, code, &page);
+  return dbLoadPage(s.kernel, page);
 }
 
-int cmdLoop(int code) {
-  ViewState& vs = viewState();
+int cmdLoop(Session& s, int code) {
   for (;;) {
     // A resize that came while a box or a pop-up page was open: the window
     // follows the screen before anything is drawn in it again.
-    if (viewTakeResize() && viewWindowFits()) winDrawFrame(viewPageView());
-    pageLayout();
+    if (viewTakeResize(s) && viewWindowFits(s)) winDrawFrame(s, viewPageView(s));
+    pageLayout(s);
     if (const CmdEntry* cmd = cmdFind(code)) {
-      const std::optional<int> next = runCommand(*cmd, vs);
+      const std::optional<int> next = runCommand(s, *cmd);
       if (!next) return viewOk;
       code = *next;
       continue;
     }
-    if (cmdLoadCode(code) != dbOk) {
+    if (cmdLoadCode(s, code) != dbOk) {
       sndErrorBeep();
       code = dbTopicHome;
-      if (cmdLoadCode(code) != dbOk) return kNoHomePage;
+      if (cmdLoadCode(s, code) != dbOk) return kNoHomePage;
     }
-    code = showPage(code);
+    code = showPage(s, code);
   }
 }

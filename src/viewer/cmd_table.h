@@ -14,11 +14,11 @@
 #include <optional>
 #include <span>
 
-struct ViewState;
+struct Session;
 
-// Carries a command out on the viewer's state: the next code for the
+// Carries a command out on the viewer's session: the next code for the
 // command loop, or none when the loop ends (the leave command).
-using CmdHandler = std::optional<int> (*)(ViewState& vs);
+using CmdHandler = std::optional<int> (*)(Session& s);
 
 struct CmdEntry {
   int code;         // the command code (viewCmd..., viewer/viewer.h)
@@ -37,8 +37,8 @@ const CmdEntry* cmdFind(int code);
 // Leave ends the loop; back pops the history and restores the popped place;
 // browse steps to the previous / next page; link topic makes the text of
 // the link the command was issued from the topic text.
-std::optional<int> cmdLeave(ViewState& vs);
-std::optional<int> cmdBack(ViewState& vs);
-std::optional<int> cmdBrowsePrev(ViewState& vs);
-std::optional<int> cmdBrowseNext(ViewState& vs);
-std::optional<int> cmdLinkTopic(ViewState& vs);
+std::optional<int> cmdLeave(Session& s);
+std::optional<int> cmdBack(Session& s);
+std::optional<int> cmdBrowsePrev(Session& s);
+std::optional<int> cmdBrowseNext(Session& s);
+std::optional<int> cmdLinkTopic(Session& s);

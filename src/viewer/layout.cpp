@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/buttons.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/session.h"
 #include "viewer/viewstate.h"
 
 namespace {
@@ -22,27 +22,27 @@ VidRect rect(int left, int top, int right, int bottom) {
 
 }  // namespace
 
-void pageLayout() {
-  ViewState& vs = viewState();
+void pageLayout(Session& s) {
+  ViewState& vs = s.view;
   PageInfo info{};
-  if (dbGetPageInfo(kernelDefault(), &info) != dbOk) {
+  if (dbGetPageInfo(s.kernel, &info) != dbOk) {
     info = PageInfo{};
     info.title = "";
   }
   if (!info.title) info.title = "";
 
-  const Settings& s = winSettings();
-  const uint16_t flags = s.flags;
+  const Settings& set = winSettings();
+  const uint16_t flags = set.flags;
   const bool menuHidden = flags & cfgFlagMenuBarHidden;
   const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
   const bool thin = flags & cfgFlagThinScroll;
 
   // The window of the settings, kept on the screen.
   const int cols = vidCols(), rows = vidRows();
-  const int left = std::clamp<int>(s.window.left, 0, std::max(cols - 1, 0));
-  const int top = std::clamp<int>(s.window.top, 0, std::max(rows - 1, 0));
-  const int right = std::min(left + std::max<int>(s.window.width, 1) - 1, cols - 1);
-  const int bottom = std::min(top + std::max<int>(s.window.height, 1) - 1, rows - 1);
+  const int left = std::clamp<int>(set.window.left, 0, std::max(cols - 1, 0));
+  const int top = std::clamp<int>(set.window.top, 0, std::max(rows - 1, 0));
+  const int right = std::min(left + std::max<int>(set.window.width, 1) - 1, cols - 1);
+  const int bottom = std::min(top + std::max<int>(set.window.height, 1) - 1, rows - 1);
 
   const int textTop = top + (menuHidden ? 1 : 2);
   const int textBottom = bottom - (buttonsHidden ? 1 : 2);
@@ -53,7 +53,7 @@ void pageLayout() {
   const int textRight = scrollable && !thin ? right - 3 : right - 1;
   const int width = std::max(textRight - textLeft + 1, 0);
 
-  WinLayout& lay = winLayout();
+  WinLayout& lay = s.winLayout;
   lay.window = rect(left, top, right, bottom);
   lay.text = rect(textLeft, textTop, textRight, textBottom);
   lay.visibleLines = static_cast<uint16_t>(visible);
@@ -73,17 +73,17 @@ void pageLayout() {
     info.flags &= ~static_cast<uint32_t>(dbPageScrollable);
   vs.page = info;
 
-  WinPage& wp = winPage();
+  WinPage& wp = s.winPage;
   wp.totalLines = info.lineCount;
   wp.title = (info.flags & dbPageNoTitle) ? "" : info.title;
   wp.scrollable = scrollable;
 
-  winPlaceShortName(lay.shortName);
+  winPlaceShortName(s, lay.shortName);
   vidSetClip(lay.text);
   mouSetLimits(0, cols - 1, 0, rows - 1);
-  viewPageView().rebuildZones();
+  viewPageView(s).rebuildZones();
 }
 
-int pageScrollable() {
-  return winPage().totalLines > winLayout().visibleLines ? 1 : 0;
+int pageScrollable(Session& s) {
+  return s.winPage.totalLines > s.winLayout.visibleLines ? 1 : 0;
 }

@@ -3,14 +3,16 @@
 // the viewer's window lie for the current settings, window and page.
 #pragma once
 
+struct Session;
 
-// Recomputes the page window layout (winLayout()) from the live settings'
+
+// Recomputes the page window layout (s.winLayout) from the live settings'
 // window and option flags and the current page, which it reads again into
-// viewState().page (its scrollable bit set from the result). Then places the
+// s.view.page (its scrollable bit set from the result). Then places the
 // short name, sets the clip rectangle to the text rectangle, lets the mouse
 // pointer move over the whole screen and rebuilds the pointer zones.
 // Without a current page the layout is that of an empty page.
-void pageLayout();
+void pageLayout(Session& s);
 
 // 1 when the current page has more lines than the window shows.
-int pageScrollable();
+int pageScrollable(Session& s);

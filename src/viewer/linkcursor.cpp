@@ -5,34 +5,34 @@
 #include <array>
 
 #include "config/settings.h"
-#include "kernel/kernel_default.h"
 #include "ui/kbdkeys.h"
 #include "viewer/layout.h"
 #include "viewer/pagewin.h"
 #include "viewer/scroll.h"
+#include "viewer/session.h"
 
 namespace {
 
-int linkCount() {
+int linkCount(Session& s) {
   PageInfo info{};
-  return dbGetPageInfo(kernelDefault(), &info) == dbOk ? info.linkCount : 0;
+  return dbGetPageInfo(s.kernel, &info) == dbOk ? info.linkCount : 0;
 }
 
-bool linksInColumns() {
+bool linksInColumns(Session& s) {
   PageInfo info{};
-  return dbGetPageInfo(kernelDefault(), &info) == dbOk && (info.flags & dbPageColumns) != 0;
+  return dbGetPageInfo(s.kernel, &info) == dbOk && (info.flags & dbPageColumns) != 0;
 }
 
-bool visibleRec(const LinkRec& r) {
-  const WinLayout& lay = winLayout();
+bool visibleRec(Session& s, const LinkRec& r) {
+  const WinLayout& lay = s.winLayout;
   return r.line >= lay.topLine && r.line < lay.topLine + lay.visibleLines &&
          r.column < lay.textWidth;
 }
 
 // Link n when it is visible (its record in out), else -1.
-int ifVisible(int n, LinkRec* out) {
+int ifVisible(Session& s, int n, LinkRec* out) {
   LinkRec r{};
-  if (n < 0 || dbGetLink(kernelDefault(), n, &r) != dbOk || !visibleRec(r)) return -1;
+  if (n < 0 || dbGetLink(s.kernel, n, &r) != dbOk || !visibleRec(s, r)) return -1;
   if (out) *out = r;
   return n;
 }
@@ -40,66 +40,66 @@ int ifVisible(int n, LinkRec* out) {
 uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 // Sets the top line and draws the page again when it changed.
-void setTopLine(int line) {
-  WinLayout& lay = winLayout();
+void setTopLine(Session& s, int line) {
+  WinLayout& lay = s.winLayout;
   const auto t = static_cast<uint16_t>(std::clamp<int>(line, 0, lay.lastTopLine));
   if (t == lay.topLine) return;
   lay.topLine = t;
-  scrollRedraw();
+  scrollRedraw(s);
 }
 
 bool isLetter(int key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
 
 }  // namespace
 
-int linkVisible(int n) { return ifVisible(n, nullptr) >= 0 ? 1 : 0; }
+int linkVisible(Session& s, int n) { return ifVisible(s, n, nullptr) >= 0 ? 1 : 0; }
 
-int linkFirstVisible(LinkRec* out) { return linkNextVisible(-1, out); }
+int linkFirstVisible(Session& s, LinkRec* out) { return linkNextVisible(s, -1, out); }
 
-int linkLastVisible(LinkRec* out) { return linkPrevVisible(linkCount(), out); }
+int linkLastVisible(Session& s, LinkRec* out) { return linkPrevVisible(s, linkCount(s), out); }
 
-int linkNextVisible(int n, LinkRec* out) {
-  const int count = linkCount();
+int linkNextVisible(Session& s, int n, LinkRec* out) {
+  const int count = linkCount(s);
   for (int i = std::max(n + 1, 0); i < count; ++i)
-    if (ifVisible(i, out) >= 0) return i;
+    if (ifVisible(s, i, out) >= 0) return i;
   return -1;
 }
 
-int linkPrevVisible(int n, LinkRec* out) {
-  for (int i = std::min(n, linkCount()) - 1; i >= 0; --i)
-    if (ifVisible(i, out) >= 0) return i;
+int linkPrevVisible(Session& s, int n, LinkRec* out) {
+  for (int i = std::min(n, linkCount(s)) - 1; i >= 0; --i)
+    if (ifVisible(s, i, out) >= 0) return i;
   return -1;
 }
 
 namespace {
 
-int vertical(int n, LinkRec* out, int columnType, int nearestType) {
-  if (linksInColumns()) {
+int vertical(Session& s, int n, LinkRec* out, int columnType, int nearestType) {
+  if (linksInColumns(s)) {
     int m = n;
-    if (dbMoveLink(kernelDefault(), &m, columnType, 0) == dbOk && ifVisible(m, out) >= 0) return m;
+    if (dbMoveLink(s.kernel, &m, columnType, 0) == dbOk && ifVisible(s, m, out) >= 0) return m;
   }
   int m = n;
-  if (dbMoveLink(kernelDefault(), &m, nearestType, 0) != dbOk) return -1;
-  if (out) dbGetLink(kernelDefault(), m, out);
+  if (dbMoveLink(s.kernel, &m, nearestType, 0) != dbOk) return -1;
+  if (out) dbGetLink(s.kernel, m, out);
   return m;
 }
 
 }  // namespace
 
-int linkUp(int n, LinkRec* out) { return vertical(n, out, dbMoveColumnUp, dbMoveNearestUp); }
+int linkUp(Session& s, int n, LinkRec* out) { return vertical(s, n, out, dbMoveColumnUp, dbMoveNearestUp); }
 
-int linkDown(int n, LinkRec* out) { return vertical(n, out, dbMoveColumnDown, dbMoveNearestDown); }
+int linkDown(Session& s, int n, LinkRec* out) { return vertical(s, n, out, dbMoveColumnDown, dbMoveNearestDown); }
 
-int linkByLetter(int n, LinkRec* out, char letter) {
+int linkByLetter(Session& s, int n, LinkRec* out, char letter) {
   int probe = -1;
-  if (dbMoveLink(kernelDefault(), &probe, dbMoveNextLetter, letter) != dbOk) return -1;
-  const int count = linkCount();
-  const int width = winLayout().textWidth;
+  if (dbMoveLink(s.kernel, &probe, dbMoveNextLetter, letter) != dbOk) return -1;
+  const int count = linkCount(s);
+  const int width = s.winLayout.textWidth;
   int candidate = n;
   for (int i = 0; i < count; ++i) {
-    if (dbMoveLink(kernelDefault(), &candidate, dbMoveNextLetter, letter) == dbOk) {
+    if (dbMoveLink(s.kernel, &candidate, dbMoveNextLetter, letter) == dbOk) {
       LinkRec r{};
-      if (dbGetLink(kernelDefault(), candidate, &r) == dbOk && r.column < width) {
+      if (dbGetLink(s.kernel, candidate, &r) == dbOk && r.column < width) {
         if (out) *out = r;
         return candidate;
       }
@@ -110,22 +110,22 @@ int linkByLetter(int n, LinkRec* out, char letter) {
   return -1;
 }
 
-void linkRect(int n, VidRect* out) {
+void linkRect(Session& s, int n, VidRect* out) {
   LinkRec r{};
-  if (dbGetLink(kernelDefault(), n, &r) != dbOk) {
+  if (dbGetLink(s.kernel, n, &r) != dbOk) {
     *out = VidRect{};
     return;
   }
-  const WinLayout& lay = winLayout();
+  const WinLayout& lay = s.winLayout;
   const int left = lay.textLeft + r.column;
   const int row = lay.textTop + r.line - lay.topLine;
   *out = VidRect{byteOf(left), byteOf(row), byteOf(left + r.length), byteOf(row)};
 }
 
-void drawLinkCursor(int n, int on) {
+void drawLinkCursor(Session& s, int n, int on) {
   LinkRec r{};
-  if (ifVisible(n, &r) < 0) return;
-  const WinLayout& lay = winLayout();
+  if (ifVisible(s, n, &r) < 0) return;
+  const WinLayout& lay = s.winLayout;
   const int pad = (winFlags() & cfgFlagThinCursor) ? 0 : 1;
   const int row = lay.textTop + r.line - lay.topLine;
   int left = lay.textLeft + r.column - pad;
@@ -146,7 +146,7 @@ void drawLinkCursor(int n, int on) {
   std::array<uint16_t, 2 * 256 + 8> cells;
   cells.fill(vidCell(' ', colours[0]));
   int length = 133;
-  if (dbGetLineCells(kernelDefault(), r.line, &length, cells.data(), colours.data()) != dbOk) length = 0;
+  if (dbGetLineCells(s.kernel, r.line, &length, cells.data(), colours.data()) != dbOk) length = 0;
   length = std::clamp(length, 0, 133);
   const uint8_t own = colours[static_cast<size_t>(std::clamp<int>(r.style, 0, 7))];
   cells[length] = vidCell(' ', own);
@@ -155,73 +155,73 @@ void drawLinkCursor(int n, int on) {
   vidPutCells(row, left, width, cells.data() + from);
 }
 
-int moveCursor(int key, int n) {
-  WinLayout& lay = winLayout();
-  const bool scrollable = pageScrollable() != 0;
+int moveCursor(Session& s, int key, int n) {
+  WinLayout& lay = s.winLayout;
+  const bool scrollable = pageScrollable(s) != 0;
   int result = n;
   switch (key) {
     case keyHome:
       // Home also scrolls to the top; Ctrl+Home only moves the cursor.
-      if (scrollable) setTopLine(0);
+      if (scrollable) setTopLine(s, 0);
       [[fallthrough]];
     case '7':
     case keyCtrlHome:
-      result = linkFirstVisible(nullptr);
+      result = linkFirstVisible(s, nullptr);
       break;
     case keyEnd:
-      if (scrollable) setTopLine(lay.lastTopLine);
+      if (scrollable) setTopLine(s, lay.lastTopLine);
       [[fallthrough]];
     case '1':
     case keyCtrlEnd:
-      result = linkLastVisible(nullptr);
+      result = linkLastVisible(s, nullptr);
       break;
     case keyPgDn:
     case '3':
       if (scrollable && lay.topLine != lay.lastTopLine)
-        setTopLine(std::min<int>(lay.topLine + lay.visibleLines - 1, lay.lastTopLine));
-      result = linkLastVisible(nullptr);
+        setTopLine(s, std::min<int>(lay.topLine + lay.visibleLines - 1, lay.lastTopLine));
+      result = linkLastVisible(s, nullptr);
       break;
     case keyPgUp:
     case '9':
       if (scrollable && lay.topLine != 0)
-        setTopLine(std::max<int>(lay.topLine - (lay.visibleLines - 1), 0));
-      result = linkFirstVisible(nullptr);
+        setTopLine(s, std::max<int>(lay.topLine - (lay.visibleLines - 1), 0));
+      result = linkFirstVisible(s, nullptr);
       break;
     case keyDown:
     case '2':
-      result = linkDown(n, nullptr);
-      if (!linkVisible(result)) {
-        scrollOneLine(-1);
-        result = linkDown(n, nullptr);
-        if (!linkVisible(result) && lay.topLine == lay.lastTopLine)
-          result = linkNextVisible(n, nullptr);
+      result = linkDown(s, n, nullptr);
+      if (!linkVisible(s, result)) {
+        scrollOneLine(s, -1);
+        result = linkDown(s, n, nullptr);
+        if (!linkVisible(s, result) && lay.topLine == lay.lastTopLine)
+          result = linkNextVisible(s, n, nullptr);
       }
       break;
     case keyUp:
     case '8':
-      result = linkUp(n, nullptr);
-      if (!linkVisible(result)) {
-        scrollOneLine(1);
-        result = linkUp(n, nullptr);
-        if (!linkVisible(result) && lay.topLine == 0) result = linkPrevVisible(n, nullptr);
+      result = linkUp(s, n, nullptr);
+      if (!linkVisible(s, result)) {
+        scrollOneLine(s, 1);
+        result = linkUp(s, n, nullptr);
+        if (!linkVisible(s, result) && lay.topLine == 0) result = linkPrevVisible(s, n, nullptr);
       }
       break;
     case keyRight:
     case '\t':
     case ' ':
     case '6':
-      result = linkNextVisible(n, nullptr);
+      result = linkNextVisible(s, n, nullptr);
       if (result < 0) {
-        scrollOneLine(-1);
+        scrollOneLine(s, -1);
         result = n;
       }
       break;
     case keyLeft:
     case keyShiftTab:
     case '4':
-      result = linkPrevVisible(n, nullptr);
+      result = linkPrevVisible(s, n, nullptr);
       if (result < 0) {
-        scrollOneLine(1);
+        scrollOneLine(s, 1);
         result = n;
       }
       break;
@@ -234,16 +234,16 @@ int moveCursor(int key, int n) {
       }
       {
         LinkRec r{};
-        const int found = linkByLetter(n, &r, static_cast<char>(key));
+        const int found = linkByLetter(s, n, &r, static_cast<char>(key));
         if (found < 0) {
           sndErrorBeep();
           break;
         }
         result = found;
-        if (!linkVisible(found)) setTopLine(std::min<int>(r.line, lay.lastTopLine));
+        if (!linkVisible(s, found)) setTopLine(s, std::min<int>(r.line, lay.lastTopLine));
       }
       break;
   }
-  if (!linkVisible(result)) result = linkVisible(n) ? n : -1;
+  if (!linkVisible(s, result)) result = linkVisible(s, n) ? n : -1;
   return result;
 }

@@ -5,36 +5,38 @@
 #include "kernel/db.h"
 #include "ui/vid.h"
 
+struct Session;
+
 // 1 when link n can be read, its line is shown and its column lies inside
 // the text width.
-int linkVisible(int n);
+int linkVisible(Session& s, int n);
 // The lowest / highest-numbered visible link, or -1; out gets its record.
-int linkFirstVisible(LinkRec* out);
-int linkLastVisible(LinkRec* out);
+int linkFirstVisible(Session& s, LinkRec* out);
+int linkLastVisible(Session& s, LinkRec* out);
 // The first visible link after n / before n (searching down), or -1.
-int linkNextVisible(int n, LinkRec* out);
-int linkPrevVisible(int n, LinkRec* out);
+int linkNextVisible(Session& s, int n, LinkRec* out);
+int linkPrevVisible(Session& s, int n, LinkRec* out);
 
 // The link above / below n: the same column when the page's links stand in
 // columns and that link is visible, else the nearest on the line above /
 // below. -1 when there is none.
-int linkUp(int n, LinkRec* out);
-int linkDown(int n, LinkRec* out);
+int linkUp(Session& s, int n, LinkRec* out);
+int linkDown(Session& s, int n, LinkRec* out);
 
 // The next link after n whose text begins with letter and whose column is
 // inside the text width, wrapping round to the first link; -1 when none.
-int linkByLetter(int n, LinkRec* out, char letter);
+int linkByLetter(Session& s, int n, LinkRec* out, char letter);
 
 // Link n's screen rectangle (right = left + length); all zero when the link
 // cannot be read.
-void linkRect(int n, VidRect* out);
+void linkRect(Session& s, int n, VidRect* out);
 
 // on 1: the cursor bar over link n (one cell of padding each side unless
 // the thin cursor option is set); on 0: the cells under the bar get their
 // own look back. Nothing when link n is not visible.
-void drawLinkCursor(int n, int on);
+void drawLinkCursor(Session& s, int n, int on);
 
 // One movement key on the page with the cursor on link n: the new cursor
 // (-1 for none). Scrolls and redraws the page as the key asks; beeps on keys
 // it does not know and on letters no link begins with.
-int moveCursor(int key, int n);
+int moveCursor(Session& s, int key, int n);

@@ -7,10 +7,11 @@
 #include "ui/menu.h"
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 
-void menuDrawBar(int sel) {
+void menuDrawBar(Session& s, int sel) {
   if (winFlags() & cfgFlagMenuBarHidden) return;
-  const VidRect& bar = winLayout().menuBar;
+  const VidRect& bar = s.winLayout.menuBar;
   const int width = bar.right - bar.left + 1;
   if (width <= 0) return;
   std::vector<uint16_t> row(width, vidCell(' ', winColor(clrMenuText)));
@@ -26,5 +27,5 @@ void menuDrawBar(int sel) {
     pos += field;
   }
   vidPutCells(bar.top, bar.left, width, row.data());
-  winDrawShortName();
+  winDrawShortName(s);
 }

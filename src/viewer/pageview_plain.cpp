@@ -1,20 +1,21 @@
 // The page window's own plain steps of the page view.
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 
-void PlainPageView::pageRedraw() { winDrawFrame(*this); }
+void PlainPageView::pageRedraw() { winDrawFrame(s_, *this); }
 
-VidRect PlainPageView::pageWindow() { return winLayout().window; }
+VidRect PlainPageView::pageWindow() { return s_.winLayout.window; }
 
 // The plain one-line scroll: the top line moves by dir, the text area
 // scrolls and the one line that comes free is drawn by the window's line
 // renderer (all lines are redrawn, which gives the same cells).
 void PlainPageView::scrollOneLine(int dir) {
-  WinLayout& lay = winLayout();
-  if (winPage().totalLines <= lay.visibleLines) return;
+  WinLayout& lay = s_.winLayout;
+  if (s_.winPage.totalLines <= lay.visibleLines) return;
   if (dir == 1 && lay.topLine == 0) return;
   if (dir == -1 && lay.topLine >= lay.lastTopLine) return;
   lay.topLine = static_cast<uint16_t>(lay.topLine - dir);
-  winScrollText(dir);
-  winDrawLines(*this);
+  winScrollText(s_, dir);
+  winDrawLines(s_, *this);
 }

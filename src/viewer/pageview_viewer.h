@@ -5,19 +5,27 @@
 
 #include "ui/pageview.h"
 
+struct Session;
+
 // The page window on its own: the frame redrawn as it stands, the window
 // where the layout put it, the plain one-line scroll (the top line moves,
 // the text area scrolls and the lines are redrawn through pageLineCells).
-// Everything else as PageView has it.
+// Everything else as PageView has it. Draws on the session it is made for.
 class PlainPageView : public PageView {
  public:
+  explicit PlainPageView(Session& s) : s_(s) {}
   void pageRedraw() override;
   VidRect pageWindow() override;
   void scrollOneLine(int dir) override;
+
+ protected:
+  Session& s_;
 };
 
+// The viewer's page view: every step reaches the session's viewer state.
 class ViewerPageView : public PlainPageView {
  public:
+  using PlainPageView::PlainPageView;
   void pageLayout() override;
   void pageDrawButtons() override;
   bool pageZoom(int kind, VidRect from, VidRect to, uint8_t attr) override;
@@ -37,9 +45,9 @@ class ViewerPageView : public PlainPageView {
   void historyDrop() override;
 };
 
-// The viewer's one page view (it holds no state of its own).
-ViewerPageView& viewerPageView();
+// The session's viewer page view (s.viewerView).
+ViewerPageView& viewerPageView(Session& s);
 
-// The page view the viewer's code draws and waits through: viewState().view,
+// The page view the viewer's code draws and waits through: s.view.view,
 // or, while none is set (before viewerInit), the plain page view.
-PageView& viewPageView();
+PageView& viewPageView(Session& s);

@@ -16,21 +16,23 @@
 #include "ui/win.h"
 #include "viewer/winlayout.h"
 
+struct Session;
+
 // ---- the short name ------------------------------------------------------
 
 inline constexpr int winShortNameRoom = 50;
 
 // The database's short name (its ShortName value, at most 50 characters) or,
 // when isFileName, its file name, which is cut with three dots when drawn.
-void winSetShortName(const char* name, int isFileName);
+void winSetShortName(Session& s, const char* name, int isFileName);
 
 // Computes the short-name rectangle on the window's top row (right end of
 // the menu bar; in the top frame line right of the title when the menu bar
 // is hidden).
-void winPlaceShortName(VidRect& rect);
+void winPlaceShortName(Session& s, VidRect& rect);
 
 // Draws the short name at the layout's short-name rectangle.
-void winDrawShortName();
+void winDrawShortName(Session& s);
 
 // ---- the menu bar --------------------------------------------------------
 
@@ -38,7 +40,7 @@ void winDrawShortName();
 // the title of sel's menu selected (-1, or an id whose menu has no title:
 // none), then the short name over its right end. Nothing while the menu bar
 // is hidden (option bit 14).
-void menuDrawBar(int sel);
+void menuDrawBar(Session& s, int sel);
 
 // ---- the frame -----------------------------------------------------------
 
@@ -46,41 +48,41 @@ void menuDrawBar(int sel);
 // title line, the left and bottom frame, the scroll bar, the button bar and
 // the shadow; leaves the clip rectangle set to the text rectangle. The
 // layout and the button bar come from view.
-void winDrawFrame(PageView& view);
+void winDrawFrame(Session& s, PageView& view);
 
 // The top frame line with the centred title between two tees, then the short
 // name. A title longer than text width - 2 characters is cut with "...".
-void winDrawTitle();
+void winDrawTitle(Session& s);
 
 // The right side of the frame: a plain line, or the scroll bar and its thumb.
-// Sets winPage().scrollable.
-void winDrawScrollBar();
+// Sets s.winPage.scrollable.
+void winDrawScrollBar(Session& s);
 
 // The thumb's one-row rectangle for the current top line.
-void winThumbRect(VidRect& rect);
+void winThumbRect(Session& s, VidRect& rect);
 
 // The thumb, or the track under it, at (col, row); nothing when the page is
 // not scrollable.
-void winDrawThumb(int col, int row);
-void winEraseThumb(int col, int row);
+void winDrawThumb(Session& s, int col, int row);
+void winEraseThumb(Session& s, int col, int row);
 
 // ---- the text area -------------------------------------------------------
 
 // Layout, title line, the page's Fill character, the text lines and the
 // scroll bar (layout, Fill value and lines from view). Returns 1.
-int winDrawPage(PageView& view);
+int winDrawPage(Session& s, PageView& view);
 
 // The visible lines into the text area, as view's line renderer gives them.
-void winDrawLines(PageView& view);
+void winDrawLines(Session& s, PageView& view);
 
 // Moves the text area by one line: down when dir is 1, else up; the line
 // that comes free is blank in the window colour. The caller draws it.
-void winScrollText(int dir);
+void winScrollText(Session& s, int dir);
 
 // Blanks the text area in the window colour.
-void winClearText();
+void winClearText(Session& s);
 
 // The transition when a new page is shown: kind 0..4 (4: none), origin the
 // rectangle it starts from (the followed link), restore non-zero when the
 // page was reached by going back. The transition itself is view's.
-void winPageEffect(PageView& view, int kind, VidRect origin, int restore);
+void winPageEffect(Session& s, PageView& view, int kind, VidRect origin, int restore);

@@ -7,10 +7,10 @@
 
 #include "config/settings.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "ui/dlg.h"
 #include "ui/kbd.h"
 #include "ui/win.h"
+#include "viewer/session.h"
 #include "viewer/viewstate.h"
 
 namespace {
@@ -19,7 +19,7 @@ bool isEmpty(const VidRect& r) { return r.left == 0 && r.top == 0 && r.right == 
 
 }  // namespace
 
-void popupPlace(const VidRect& origin, int w, int lines, int* x, int* y) {
+void popupPlace(Session& s, const VidRect& origin, int w, int lines, int* x, int* y) {
   const int cols = vidCols(), rows = vidRows();
   int left = origin.left, top = origin.top;
   if (isEmpty(origin)) {
@@ -34,10 +34,10 @@ void popupPlace(const VidRect& origin, int w, int lines, int* x, int* y) {
   *y = t;
 }
 
-int popupOpen() {
+int popupOpen(Session& s) {
   PageInfo info{};
-  if (dbGetPageInfo(kernelDefault(), &info) != dbOk || (info.flags & dbPagePopup) == 0) return 0;
-  const VidRect origin = viewState().newest.rect;
+  if (dbGetPageInfo(s.kernel, &info) != dbOk || (info.flags & dbPagePopup) == 0) return 0;
+  const VidRect origin = s.view.newest.rect;
   if (!isEmpty(origin)) {
     // The link inside the grown rectangle keeps the cursor colour while the
     // box is open.
@@ -53,7 +53,7 @@ int popupOpen() {
   int w = 0;
   for (int i = 0; i < lines; ++i) {
     text[i].assign(static_cast<size_t>(limit) + 1, 0);
-    if (dbGetLine(kernelDefault(), i, static_cast<uint16_t>(limit + 1), text[i].data()) != dbOk) text[i][0] = 0;
+    if (dbGetLine(s.kernel, i, static_cast<uint16_t>(limit + 1), text[i].data()) != dbOk) text[i][0] = 0;
     w = std::max(w, static_cast<int>(std::strlen(text[i].data())));
   }
   const bool hasTitle = (info.flags & dbPageNoTitle) == 0 && info.title;
@@ -61,7 +61,7 @@ int popupOpen() {
   w = std::min(w, limit);
 
   int x = 0, y = 0;
-  popupPlace(origin, w, lines, &x, &y);
+  popupPlace(s, origin, w, lines, &x, &y);
   if (dlgAt(hasTitle ? info.title : "", lines, w + 1, y, x) == 0) return 2;
   for (int i = 0; i < lines; ++i) {
     text[i][static_cast<size_t>(w)] = 0;
@@ -70,8 +70,8 @@ int popupOpen() {
   return 1;
 }
 
-int popupPage() {
-  const int shown = popupOpen();
+int popupPage(Session& s) {
+  const int shown = popupOpen(s);
   if (shown == 0) return 0;
   if (shown == 1) {
     dlgWaitKeyOrClick();

@@ -5,28 +5,28 @@
 #include <vector>
 
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "viewer/layout.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 
-void scrollOneLine(int dir) {
-  WinLayout& lay = winLayout();
-  if (!pageScrollable()) return;
+void scrollOneLine(Session& s, int dir) {
+  WinLayout& lay = s.winLayout;
+  if (!pageScrollable(s)) return;
   if (dir == 1 && lay.topLine == 0) return;
   if (dir == -1 && lay.topLine >= lay.lastTopLine) return;
   if (dir != 1 && dir != -1) return;
   lay.topLine = static_cast<uint16_t>(lay.topLine - dir);
-  winScrollText(dir);
+  winScrollText(s, dir);
   const int line = dir == 1 ? lay.topLine : lay.topLine + lay.visibleLines - 1;
   const int row = dir == 1 ? lay.textTop : lay.text.bottom;
   std::vector<uint16_t> cells(static_cast<size_t>(std::max<int>(lay.textWidth, 133)) + 1);
   int width = lay.textWidth;
-  if (dbGetLineCells(kernelDefault(), line, &width, cells.data(), winLineColors().data()) != dbOk) return;
+  if (dbGetLineCells(s.kernel, line, &width, cells.data(), winLineColors().data()) != dbOk) return;
   vidPutCells(row, lay.textLeft, std::clamp<int>(width, 0, lay.textWidth), cells.data());
 }
 
-void scrollRedraw() {
-  winClearText();
-  winDrawPage(viewPageView());
+void scrollRedraw(Session& s) {
+  winClearText(s);
+  winDrawPage(s, viewPageView(s));
 }

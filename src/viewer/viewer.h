@@ -8,6 +8,8 @@
 
 #include "config/settings.h"
 
+struct Session;
+
 // Command codes.
 enum : int {
   viewCmdLeave = -2,          // leave the viewer
@@ -43,20 +45,20 @@ enum : int {
 
 // Copies the start-up record into the live record, sets up the screen and
 // opens the start database (manStartupFile) with its home page loaded.
-int viewerInit(const Settings& start);
+int viewerInit(Session& s, const Settings& start);
 
 // Runs the viewer from code until the user leaves (0) or an error ends the
 // run. Code 0 resumes at the start page of the last run.
-int viewerRun(int code);
+int viewerRun(Session& s, int code);
 
 // Closes the database; 6 when the viewer was not initialised.
-int viewerDone();
+int viewerDone(Session& s);
 
 // The title page to start with: the database's page for -10, or for -9 when
 // -10 is not mapped or this screen cannot show it; -9 itself when neither
 // is mapped.
-int viewerTitlePage();
+int viewerTitlePage(Session& s);
 
 // The topic text that the look-up command -21 looks up (at most 63
 // characters kept).
-void viewerSetTopicText(const char* text);
+void viewerSetTopicText(Session& s, const char* text);

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -19,22 +19,22 @@ bool browsedTo(const PageInfo& info) {
   return true;
 }
 
-int currentPage() {
+int currentPage(Session& s) {
   PageInfo info{};
-  if (dbGetPageInfo(kernelDefault(), &info) != dbOk) return -1;
+  if (dbGetPageInfo(s.kernel, &info) != dbOk) return -1;
   return static_cast<std::int16_t>(info.pageNumber);
 }
 
 // The first page from p + step on (in steps of step) that is browsed to;
 // p again, with a beep, when the end of the database comes first.
-int browse(int p, int step) {
+int browse(Session& s, int p, int step) {
   for (int q = p + step; q >= 0 && q <= 0x7FFF; q += step) {
-    if (dbLoadPage(kernelDefault(), q) != dbOk) break;
+    if (dbLoadPage(s.kernel, q) != dbOk) break;
     PageInfo info{};
-    if (dbGetPageInfo(kernelDefault(), &info) == dbOk && browsedTo(info)) return q;
+    if (dbGetPageInfo(s.kernel, &info) == dbOk && browsedTo(info)) return q;
   }
   sndErrorBeep();
-  dbLoadPage(kernelDefault(), p);
+  dbLoadPage(s.kernel, p);
   return p;
 }
 
@@ -42,20 +42,20 @@ bool generated(int p) { return p >= -29 && p <= -1; }
 
 }  // namespace
 
-int browseNext() {
-  const int p = currentPage();
+int browseNext(Session& s) {
+  const int p = currentPage(s);
   if (generated(p)) {
     sndErrorBeep();
     return p;
   }
-  return browse(p, 1);
+  return browse(s, p, 1);
 }
 
-int browsePrev() {
-  const int p = currentPage();
+int browsePrev(Session& s) {
+  const int p = currentPage(s);
   if (generated(p) || p < 1) {
     sndErrorBeep();
     return p;
   }
-  return browse(p, -1);
+  return browse(s, p, -1);
 }

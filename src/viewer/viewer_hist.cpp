@@ -3,31 +3,31 @@
 // placement and the restore of link and top line read.
 #include <algorithm>
 
-#include "features/features_default.h"
 #include "features/history.h"
 #include "viewer/cmd.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/session.h"
 #include "viewer/viewstate.h"
 #include "viewer/winlayout.h"
 
 namespace {
 
-void syncNewest() { viewState().newest = histNewest(featuresDefault().history); }
+void syncNewest(Session& s) { s.view.newest = histNewest(s.features.history); }
 
 }  // namespace
 
-void viewPush(int code, int link, int topLine, int kind, const VidRect* rect) {
-  histPush(featuresDefault(), code, link, topLine, kind, rect);
-  syncNewest();
+void viewPush(Session& s, int code, int link, int topLine, int kind, const VidRect* rect) {
+  histPush(s.features, code, link, topLine, kind, rect);
+  syncNewest(s);
 }
 
-int viewPop() {
-  histPop(viewPageView(), featuresDefault());
-  syncNewest();
-  return viewState().newest.code;
+int viewPop(Session& s) {
+  histPop(viewPageView(s), s.features);
+  syncNewest(s);
+  return s.view.newest.code;
 }
 
-int viewRestoredTopLine() {
-  const int last = winLayout().lastTopLine;
-  return std::max(0, std::min<int>(viewState().newest.topLine, last));
+int viewRestoredTopLine(Session& s) {
+  const int last = s.winLayout.lastTopLine;
+  return std::max(0, std::min<int>(s.view.newest.topLine, last));
 }

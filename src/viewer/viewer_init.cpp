@@ -5,10 +5,8 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
@@ -21,6 +19,7 @@
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
 #include "viewer/scroll.h"
+#include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 #include "viewer/zone_page.h"
@@ -30,79 +29,75 @@ namespace {
 
 // The short name on the menu bar: the database's ShortName value, else its
 // file name.
-void setShortName() {
+void setShortName(Session& s) {
   char name[winShortNameRoom + 1] = "";
-  if (dbGetFileValue(kernelDefault(), name, "ShortName", sizeof name) == dbOk) {
-    winSetShortName(name, 0);
+  if (dbGetFileValue(s.kernel, name, "ShortName", sizeof name) == dbOk) {
+    winSetShortName(s, name, 0);
     return;
   }
   char file[kDosPathMax] = "";
-  pathFileName(file, featuresDefault().current.path, sizeof file - 1);
-  winSetShortName(file, 1);
+  pathFileName(file, s.features.current.path, sizeof file - 1);
+  winSetShortName(s, file, 1);
 }
 
 }  // namespace
 
 // ---- the viewer's page view ------------------------------------------------
 
-void ViewerPageView::pageLayout() { ::pageLayout(); }
-void ViewerPageView::pageDrawButtons() { btnDraw(); }
+void ViewerPageView::pageLayout() { ::pageLayout(s_); }
+void ViewerPageView::pageDrawButtons() { btnDraw(s_); }
 bool ViewerPageView::pageZoom(int kind, VidRect from, VidRect to, uint8_t attr) {
-  zoomEffect(kind, from, to, attr);
+  zoomEffect(s_, kind, from, to, attr);
   return true;
 }
 
-int ViewerPageView::linkVisible(int n) { return ::linkVisible(n); }
+int ViewerPageView::linkVisible(int n) { return ::linkVisible(s_, n); }
 int ViewerPageView::linkFirstVisible() {
   LinkRec r{};
-  return ::linkFirstVisible(&r);
+  return ::linkFirstVisible(s_, &r);
 }
 int ViewerPageView::linkLastVisible() {
   LinkRec r{};
-  return ::linkLastVisible(&r);
+  return ::linkLastVisible(s_, &r);
 }
 VidRect ViewerPageView::linkRect(int n) {
   VidRect r{};
-  ::linkRect(n, &r);
+  ::linkRect(s_, n, &r);
   return r;
 }
-void ViewerPageView::drawLinkCursor(int n, int on) { ::drawLinkCursor(n, on); }
-void ViewerPageView::linkTaken(int n) { viewState().cursor = n; }
-void ViewerPageView::scrollOneLine(int dir) { ::scrollOneLine(dir); }
-void ViewerPageView::rebuildZones() { zoneBuild(); }
+void ViewerPageView::drawLinkCursor(int n, int on) { ::drawLinkCursor(s_, n, on); }
+void ViewerPageView::linkTaken(int n) { s_.view.cursor = n; }
+void ViewerPageView::scrollOneLine(int dir) { ::scrollOneLine(s_, dir); }
+void ViewerPageView::rebuildZones() { zoneBuild(s_); }
 
-Settings* ViewerPageView::liveSettings() { return &viewState().live; }
+Settings* ViewerPageView::liveSettings() { return &s_.view.live; }
 
 // What a change of the current file resets in the viewer.
 void ViewerPageView::fileChanged() {
-  ViewState& vs = viewState();
+  ViewState& vs = s_.view;
   vs.page = PageInfo{};
   vs.page.title = "";
   vs.cursor = -1;
-  ::pageLayout();
-  btnBuild();
-  viewSetZoneButtons();
-  setShortName();
+  ::pageLayout(s_);
+  btnBuild(s_);
+  viewSetZoneButtons(s_);
+  setShortName(s_);
 }
 
-void ViewerPageView::historyDrop() { viewPop(); }
+void ViewerPageView::historyDrop() { viewPop(s_); }
 
-ViewerPageView& viewerPageView() {
-  static ViewerPageView view;  // stateless: every call reaches the viewer's own state
-  return view;
-}
+ViewerPageView& viewerPageView(Session& s) { return s.viewerView; }
 
-PageView& viewPageView() {
-  static PlainPageView plain;  // stateless: the plain behaviour of every step
-  PageView* view = viewState().view;
-  return view ? *view : plain;
+PageView& viewPageView(Session& s) {
+  PageView* view = s.view.view;
+  return view ? *view : s.plainView;
 }
 
 namespace {
 
 // Opens the start database named in the live record and loads its home page.
-int openStartDatabase() {
-  ViewState& vs = viewState();
+int openStartDatabase(Session& s) {
+  ViewState& vs = s.view;
   winApplyColors(vs.live.colors, 0);
   if (vs.live.manStartupFile[0] == '\0') return viewNoDatabase;
   std::uint16_t need = 0;
@@ -110,31 +105,31 @@ int openStartDatabase() {
   if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
-  pageLayout();
-  const VidRect& w = winLayout().window;
+  if (const int rc = databaseOpen(viewPageView(s), s.features, path); rc != dbOk) return rc;
+  pageLayout(s);
+  const VidRect& w = s.winLayout.window;
   if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;
   int home = 0;
-  if (dbMapTopic(kernelDefault(), dbTopicHome, &home) != dbOk) return viewNoHome;
-  if (const int rc = dbLoadPage(kernelDefault(), home); rc != dbOk) return rc;
+  if (dbMapTopic(s.kernel, dbTopicHome, &home) != dbOk) return viewNoHome;
+  if (const int rc = dbLoadPage(s.kernel, home); rc != dbOk) return rc;
   return viewOk;
 }
 
 }  // namespace
 
-void viewSetZoneButtons() {
+void viewSetZoneButtons(Session& s) {
   std::vector<ZoneButton> buttons;
-  for (int i = 0; i < btnCount(); ++i) {
+  for (int i = 0; i < btnCount(s); ++i) {
     ZoneButton b;
-    b.rect = btnRect(i);
-    b.key = static_cast<int16_t>(btnKey(i));
+    b.rect = btnRect(s, i);
+    b.key = static_cast<int16_t>(btnKey(s, i));
     buttons.push_back(b);
   }
-  zonePageSetButtons(buttons);
+  zonePageSetButtons(s, buttons);
 }
 
-int viewerInit(const Settings& start) {
-  ViewState& vs = viewState();
+int viewerInit(Session& s, const Settings& start) {
+  ViewState& vs = s.view;
   if (vs.initialised) return viewStartedTwice;
   vs.live = start;
   mouSetPresent((vs.live.flags & cfgFlagMouseIgnore) ? 0 : (mouDetect() ? 1 : 0));
@@ -142,20 +137,20 @@ int viewerInit(const Settings& start) {
   vidInit();
   sndSetBeepDisable(vs.live.flags & cfgFlagBeepOff ? 1 : 0);
   winSetSettings(&vs.live);
-  vs.view = &viewerPageView();
-  const int rc = openStartDatabase();
+  vs.view = &viewerPageView(s);
+  const int rc = openStartDatabase(s);
   if (rc != viewOk) {
-    dbClose(kernelDefault());
+    dbClose(s.kernel);
     return rc;
   }
   vs.initialised = true;
   return viewOk;
 }
 
-int viewerDone() {
-  ViewState& vs = viewState();
+int viewerDone(Session& s) {
+  ViewState& vs = s.view;
   if (!vs.initialised) return viewNotStarted;
-  dbClose(kernelDefault());
+  dbClose(s.kernel);
   vs.initialised = false;
   return viewOk;
 }
@@ -166,16 +161,16 @@ bool viewShowsPictures() { return false; }
 // The picture title page (-10) needs a screen that shows pictures; while
 // none does, the text title page (-9) is the one.
 
-int viewerTitlePage() {
+int viewerTitlePage(Session& s) {
   int page = 0;
   const int adapter = vidAdapter();
   if (viewShowsPictures() && adapter != 1 && adapter != 3 &&
-      dbMapTopic(kernelDefault(), dbTopicTitle2, &page) == dbOk)
+      dbMapTopic(s.kernel, dbTopicTitle2, &page) == dbOk)
     return page;
-  if (dbMapTopic(kernelDefault(), dbTopicTitle1, &page) == dbOk) return page;
+  if (dbMapTopic(s.kernel, dbTopicTitle1, &page) == dbOk) return page;
   return dbTopicTitle1;
 }
 
-void viewerSetTopicText(const char* text) {
-  strCopyMax(viewState().topicText, text ? text : "", viewTopicRoom);
+void viewerSetTopicText(Session& s, const char* text) {
+  strCopyMax(s.view.topicText, text ? text : "", viewTopicRoom);
 }

@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "features/bookmark.h"
-#include "features/features_default.h"
 #include "features/visited.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "ui/errbox.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
@@ -20,6 +18,7 @@
 #include "viewer/linkcursor.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/popup.h"
+#include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 
@@ -36,12 +35,13 @@ constexpr int kPlaceBookmarkLast = 88;
 // (vs.cursor, -1 none): the pointer zones and a redraw after a resize move
 // it there too.
 struct PageLoop {
-  ViewState& vs;
+  Session& s;
+  ViewState& vs;  // s.view
   int code;  // the code the page is shown under
 
   // A history entry for the place shown now.
   void push(int kind, const VidRect* rect = nullptr) const {
-    viewPush(code, vs.cursor, winLayout().topLine, kind, rect);
+    viewPush(s, code, vs.cursor, s.winLayout.topLine, kind, rect);
   }
 
   // A code from a button, a menu item or a key: a command pushes the place
@@ -60,7 +60,7 @@ struct PageLoop {
     const int cursor = vs.cursor;
     if (cursor < 0) return kGoOn;
     LinkRec link{};
-    if (dbGetLink(kernelDefault(), cursor, &link) != dbOk) return kGoOn;
+    if (dbGetLink(s.kernel, cursor, &link) != dbOk) return kGoOn;
     const int target = link.target;
     if (target == code) return kGoOn;
     // On the history list page a link's target is a list position.
@@ -68,8 +68,8 @@ struct PageLoop {
     if (target == viewCmdBrowsePrev || target == viewCmdBrowseNext) return command(target);
     if (target == viewCmdBack) return viewCmdBack;
     VidRect r{};
-    linkRect(cursor, &r);
-    const VidRect grown = viewGrowRect(r);
+    linkRect(s, cursor, &r);
+    const VidRect grown = viewGrowRect(s, r);
     push(viewKindZoom, &grown);
     return target;
   }
@@ -80,13 +80,13 @@ struct PageLoop {
     const int cmd = menuItemCmd(id);
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
-      dbGetPageInfo(kernelDefault(), &info);
-      bookmarkPlace(featuresDefault().bookmarks, featuresDefault().current,
-                    cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
+      dbGetPageInfo(s.kernel, &info);
+      bookmarkPlace(s.features.bookmarks, s.features.current,
+                    cmd - kPlaceBookmarkFirst + 1, code, s.winLayout.topLine,
                     info.title ? info.title : "");
       return kGoOn;
     }
-    viewUnimplemented();
+    viewUnimplemented(s);
     return kGoOn;
   }
 
@@ -96,8 +96,8 @@ struct PageLoop {
       // Into the bookmark by going back, so that going back from there
       // returns here.
       push(viewKindPlain);
-      viewPush(bookmarkCode(featuresDefault().bookmarks, slot), -1,
-               bookmarkLine(featuresDefault().bookmarks, slot), viewKindPlain);
+      viewPush(s, bookmarkCode(s.features.bookmarks, slot), -1,
+               bookmarkLine(s.features.bookmarks, slot), viewKindPlain);
       return viewCmdBack;
     }
     return command(menuItemCmd(id));
@@ -108,7 +108,7 @@ struct PageLoop {
       case zoneCodeMenuBar:
         // The pull-down menus are not available. The box opens once the
         // button that pressed the bar is up.
-        viewUnimplemented();
+        viewUnimplemented(s);
         return kGoOn;
       case zoneCodeShortName:
         return command(viewCmdFileList);
@@ -129,14 +129,14 @@ struct PageLoop {
       default:
         break;
     }
-    if (const int cmd = btnLookup(key); cmd != btnNone) return command(cmd);
+    if (const int cmd = btnLookup(s, key); cmd != btnNone) return command(cmd);
     if (const int id = menuFindKey(key); id >= 0) return menuItem(id);
     if (menuFindHot(-1, key) >= 0) {
       // Alt plus a menu's letter would open that menu.
-      viewUnimplemented();
+      viewUnimplemented(s);
       return kGoOn;
     }
-    vs.cursor = moveCursor(key, vs.cursor);
+    vs.cursor = moveCursor(s, key, vs.cursor);
     return kGoOn;
   }
 };
@@ -144,14 +144,14 @@ struct PageLoop {
 // The link cursor a page starts with: after going back, the history
 // entry's link when it is visible (with the entry's top line), else the
 // first visible link; -1 when no link is visible.
-void startCursor(ViewState& vs) {
+void startCursor(Session& s, ViewState& vs) {
   LinkRec rec{};
   if (vs.restore) {
     vs.restore = false;
-    winLayout().topLine = static_cast<uint16_t>(viewRestoredTopLine());
-    vs.cursor = linkVisible(vs.newest.link) ? vs.newest.link : linkFirstVisible(&rec);
+    s.winLayout.topLine = static_cast<uint16_t>(viewRestoredTopLine(s));
+    vs.cursor = linkVisible(s, vs.newest.link) ? vs.newest.link : linkFirstVisible(s, &rec);
   } else {
-    vs.cursor = linkFirstVisible(&rec);
+    vs.cursor = linkFirstVisible(s, &rec);
   }
 }
 
@@ -159,23 +159,23 @@ void startCursor(ViewState& vs) {
 // brought up to date, the pointer zones wait for the input (and may move the
 // cursor), and the cursor bar is taken off again. A resize meanwhile draws
 // the window at the new size.
-int pageInput(ViewState& vs) {
+int pageInput(Session& s, ViewState& vs) {
   LinkRec rec{};
-  zoneBuild();
-  if (vs.cursor < 0) vs.cursor = linkFirstVisible(&rec);
-  winDrawScrollBar();
-  drawLinkCursor(vs.cursor, 1);
+  zoneBuild(s);
+  if (vs.cursor < 0) vs.cursor = linkFirstVisible(s, &rec);
+  winDrawScrollBar(s);
+  drawLinkCursor(s, vs.cursor, 1);
   const int was = vs.cursor;
-  const int key = zoneWaitInput(viewPageView(), vs.cursor);
-  drawLinkCursor(was, 0);
-  if (vs.cursor != was) drawLinkCursor(vs.cursor, 0);
-  viewCheckResize();
+  const int key = zoneWaitInput(s, viewPageView(s), vs.cursor);
+  drawLinkCursor(s, was, 0);
+  if (vs.cursor != was) drawLinkCursor(s, vs.cursor, 0);
+  viewCheckResize(s);
   return key;
 }
 
 }  // namespace
 
-VidRect viewGrowRect(const VidRect& r) {
+VidRect viewGrowRect(Session& s, const VidRect& r) {
   VidRect g = r;
   if (g.left > 0) --g.left;
   if (g.top > 0) --g.top;
@@ -184,58 +184,58 @@ VidRect viewGrowRect(const VidRect& r) {
   return g;
 }
 
-int showPage(int code) {
-  ViewState& vs = viewState();
+int showPage(Session& s, int code) {
+  ViewState& vs = s.view;
   vs.code = code;
   PageInfo info{};
-  dbGetPageInfo(kernelDefault(), &info);
-  pageLayout();
+  dbGetPageInfo(s.kernel, &info);
+  pageLayout(s);
 
   // On a window too small to show a page nothing is drawn; the in-page loop
   // shows the short line instead.
-  const bool fits = viewWindowFits();
+  const bool fits = viewWindowFits(s);
   if (info.flags & dbPageCommand) {
     // Running a command page's commands is not available.
-    viewUnimplemented();
+    viewUnimplemented(s);
     return viewCmdBack;
   }
   if (info.flags & dbPagePopup) {
-    if (fits) popupPage();
-    const int back = viewPop();
+    if (fits) popupPage(s);
+    const int back = viewPop(s);
     vs.restore = true;
     vs.newest.kind = viewKindNone;
     return back;
   }
-  if (code != viewCmdHistoryList) visitedAdd(featuresDefault(), code, info.title ? info.title : "");
+  if (code != viewCmdHistoryList) visitedAdd(s.features, code, info.title ? info.title : "");
   if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) {
     // Pictures cannot be shown on this screen.
-    viewUnimplemented();
+    viewUnimplemented(s);
     return viewCmdBack;
   }
 
-  WinLayout& lay = winLayout();
-  lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine() : 0);
+  WinLayout& lay = s.winLayout;
+  lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine(s) : 0);
   if (fits) {
-    winPageEffect(viewPageView(), vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
-    winDrawPage(viewPageView());
+    winPageEffect(s, viewPageView(s), vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
+    winDrawPage(s, viewPageView(s));
   }
-  return pageKeyLoop(code);
+  return pageKeyLoop(s, code);
 }
 
-int pageKeyLoop(int code) {
-  ViewState& vs = viewState();
-  startCursor(vs);
-  PageLoop loop{vs, code};
+int pageKeyLoop(Session& s, int code) {
+  ViewState& vs = s.view;
+  startCursor(s, vs);
+  PageLoop loop{s, vs, code};
   for (;;) {
-    viewCheckResize();
+    viewCheckResize(s);
     int key = 0;
-    if (viewWindowFits()) {
-      key = pageInput(vs);
+    if (viewWindowFits(s)) {
+      key = pageInput(s, vs);
       if (key == keyResize) continue;  // the window was drawn at the new size
     } else {
       // Only the short line until the window is large enough again; the
       // keys that leave or go back still act.
-      key = viewTooSmallWait();
+      key = viewTooSmallWait(s);
       if (key == 0) continue;
     }
     if (const int next = loop.act(key); next != kGoOn) return next;

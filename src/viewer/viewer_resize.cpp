@@ -13,6 +13,7 @@
 #include "viewer/linkcursor.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "viewer/viewstate.h"
 
 namespace {
@@ -39,43 +40,43 @@ void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols) {
   w.height = byteOf(height);
 }
 
-bool viewTakeResize() {
+bool viewTakeResize(Session& s) {
   const VidState before = vidState();
   if (!vidTakeResize()) return false;
   vidInit();
-  ViewState& vs = viewState();
+  ViewState& vs = s.view;
   viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(), vidCols());
-  pageLayout();
+  pageLayout(s);
   return true;
 }
 
-bool viewWindowFits() {
-  const VidRect& w = winLayout().window;
+bool viewWindowFits(Session& s) {
+  const VidRect& w = s.winLayout.window;
   return w.bottom - w.top + 1 >= viewMinRows && w.right - w.left + 1 >= viewMinCols;
 }
 
-void viewRedraw() {
-  ViewState& vs = viewState();
-  pageLayout();
-  winDrawFrame(viewPageView());
-  winDrawPage(viewPageView());
-  if (!linkVisible(vs.cursor)) {
+void viewRedraw(Session& s) {
+  ViewState& vs = s.view;
+  pageLayout(s);
+  winDrawFrame(s, viewPageView(s));
+  winDrawPage(s, viewPageView(s));
+  if (!linkVisible(s, vs.cursor)) {
     LinkRec rec{};
-    vs.cursor = linkFirstVisible(&rec);
+    vs.cursor = linkFirstVisible(s, &rec);
   }
 }
 
-bool viewCheckResize() {
-  if (!viewTakeResize()) return false;
-  if (viewWindowFits()) viewRedraw();
+bool viewCheckResize(Session& s) {
+  if (!viewTakeResize(s)) return false;
+  if (viewWindowFits(s)) viewRedraw(s);
   return true;
 }
 
-int viewTooSmallWait() {
+int viewTooSmallWait(Session& s) {
   for (;;) {
-    viewTakeResize();
-    if (viewWindowFits()) {
-      viewRedraw();
+    viewTakeResize(s);
+    if (viewWindowFits(s)) {
+      viewRedraw(s);
       return 0;
     }
     // One short line on the cleared screen, cut to its width.
@@ -88,6 +89,6 @@ int viewTooSmallWait() {
   }
 }
 
-void viewUnimplemented() {
-  if (viewWindowFits()) unimplementedBox();
+void viewUnimplemented(Session& s) {
+  if (viewWindowFits(s)) unimplementedBox();
 }

@@ -1,9 +1,7 @@
 // One run of the viewer: from the first code to the leave command.
 #include "dos/dos.h"
-#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/kbd.h"
@@ -16,94 +14,95 @@
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
 #include "viewer/popup.h"
+#include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 
 namespace {
 
-bool windowCoversScreen() {
-  const VidRect& w = winLayout().window;
+bool windowCoversScreen(Session& s) {
+  const VidRect& w = s.winLayout.window;
   return w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() && w.bottom + 1 >= vidRows();
 }
 
 // Steps 4 to 10 of a run, with the critical-error handling installed.
-int runFrom(int code) {
-  ViewState& vs = viewState();
+int runFrom(Session& s, int code) {
+  ViewState& vs = s.view;
 
   // A command-line look-up word: found in the open database, or the code
   // of the "not found" page.
   if (code == viewCmdLookupTopic) {
-    code = viewTopicLookup(vs.topicText, true);
+    code = viewTopicLookup(s, vs.topicText, true);
     if (code == dbTopicNotFound) {
       // The walk over the other databases starts from the home page and
       // goes back to it when it fails; this viewer searches only the open
       // database, so it fails at once.
-      viewPush(dbTopicHome, 0, -1, 0);
-      viewPop();
+      viewPush(s, dbTopicHome, 0, -1, 0);
+      viewPop(s);
     }
   }
 
   // No file stays open between runs.
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  dbClose(kernelDefault());
-  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
+  dbClose(s.kernel);
+  if (const int rc = databaseOpen(viewPageView(s), s.features, path); rc != dbOk) return rc;
 
   if (code == viewCmdBack) {
-    code = viewPop();
+    code = viewPop(s);
     vs.restore = true;
   }
-  if (cmdLoadCode(code) != dbOk) {
+  if (cmdLoadCode(s, code) != dbOk) {
     // A start code without a page: a title page the database does not have
     // (quietly), or a topic that was not found (with the error beep) gives
     // the home page, as in the command loop.
     if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep();
     code = dbTopicHome;
-    if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
+    if (const int rc = cmdLoadCode(s, code); rc != dbOk) return rc;
   }
   PageInfo info{};
-  dbGetPageInfo(kernelDefault(), &info);
+  dbGetPageInfo(s.kernel, &info);
   // The screen may have changed size since the last run (or since start-up
   // looked at it).
-  viewTakeResize();
+  viewTakeResize(s);
 
   if (info.flags & dbPageAnnounce) {
-    announcePage(vs.installing);
+    announcePage(s, vs.installing);
     if (vs.installing) return viewOk;
     // A resize while the announcement was up.
-    viewTakeResize();
-    pageLayout();
-    if (!windowCoversScreen()) vidRestoreScreen(0);
-    if (viewWindowFits()) winDrawFrame(viewPageView());
+    viewTakeResize(s);
+    pageLayout(s);
+    if (!windowCoversScreen(s)) vidRestoreScreen(0);
+    if (viewWindowFits(s)) winDrawFrame(s, viewPageView(s));
     code = dbTopicHome;
-    if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
-    dbGetPageInfo(kernelDefault(), &info);
+    if (const int rc = cmdLoadCode(s, code); rc != dbOk) return rc;
+    dbGetPageInfo(s.kernel, &info);
   }
 
   vs.startPage = code;
   winApplyColors(vs.live.colors, 0);
-  pageLayout();
-  const bool fits = viewWindowFits();
-  if ((info.flags & dbPagePicture) == 0 && fits) winDrawFrame(viewPageView());
+  pageLayout(s);
+  const bool fits = viewWindowFits(s);
+  if ((info.flags & dbPagePicture) == 0 && fits) winDrawFrame(s, viewPageView(s));
   if (info.flags & dbPagePopup) {
     // A pop-up page first: shown over the empty window, then back.
-    if (fits) popupPage();
+    if (fits) popupPage(s);
     code = viewCmdBack;
   }
-  return cmdLoop(code);
+  return cmdLoop(s, code);
 }
 
 }  // namespace
 
-int viewerRun(int code) {
-  ViewState& vs = viewState();
+int viewerRun(Session& s, int code) {
+  ViewState& vs = s.view;
   if (!vs.initialised) return viewNotStarted;
   dlgInstallReports();
-  pageLayout();
-  btnBuild();
-  viewSetZoneButtons();
+  pageLayout(s);
+  btnBuild(s);
+  viewSetZoneButtons(s);
   if (mouPresent()) {
-    const VidRect& w = winLayout().window;
+    const VidRect& w = s.winLayout.window;
     mouSetPos(w.left + 1, w.top);
     mouShow();
   }
@@ -111,7 +110,7 @@ int viewerRun(int code) {
   // A terminal resize arrives as a key, so that a page waiting for input is
   // drawn again at once.
   kbdSetResizeKey(1);
-  const int rc = runFrom(code);
+  const int rc = runFrom(s, code);
   kbdSetResizeKey(0);
   dlgRemoveReports();
   return rc;

@@ -1,10 +1,10 @@
 // The page viewer's shared state: one record that the command loop, the
 // page window layout and drawing, the link cursor and the history read and
-// write. There is one viewer, so there is one record (viewState()).
+// write. Every viewer has one, in its session (viewer/session.h: s.view).
 //
 // The page window layout itself (window, text and bar rectangles, visible
 // lines, text width, top line, last top line) is the page window's record
-// winLayout() (viewer/winlayout.h); the viewer fills it with pageLayout
+// s.winLayout (viewer/winlayout.h); the viewer fills it with pageLayout
 // (viewer/layout.h) and keeps the top line there. The live settings record
 // below is the one the toolkit draws with (winSetSettings).
 //
@@ -94,8 +94,3 @@ struct ViewState {
   // page view (no pointer zones, no picture announcements, no history pop).
   PageView* view = nullptr;
 };
-
-inline ViewState& viewState() {
-  static ViewState state;
-  return state;
-}

@@ -9,6 +9,7 @@
 #include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "viewer/winstate.h"
 
 namespace {
@@ -22,20 +23,20 @@ bool menuBarShown() { return (winFlags() & cfgFlagMenuBarHidden) == 0; }
 bool buttonBarShown() { return (winFlags() & cfgFlagBtnBarHidden) == 0; }
 bool thinBar() { return (winFlags() & cfgFlagThinScroll) != 0; }
 
-int frameTop() { return winLayout().window.top + (menuBarShown() ? 1 : 0); }
-int frameBottom() { return winLayout().window.bottom - (buttonBarShown() ? 1 : 0); }
+int frameTop(Session& s) { return s.winLayout.window.top + (menuBarShown() ? 1 : 0); }
+int frameBottom(Session& s) { return s.winLayout.window.bottom - (buttonBarShown() ? 1 : 0); }
 
 // The title as the top frame line shows it. The line has width + 1 cells
 // from the window's left column + 1, the title centred over width with a tee
 // on either side; the right frame's top corner covers the last cell (the
 // last three when the page does not scroll). A title whose closing tee would
 // fall under the corner is cut with three dots until both tees are in sight.
-std::string shownTitle() {
-  const WinLayout& lay = winLayout();
+std::string shownTitle(Session& s) {
+  const WinLayout& lay = s.winLayout;
   const int width = lay.textWidth;
-  const bool scrollable = winPage().totalLines > lay.visibleLines;
+  const bool scrollable = s.winPage.totalLines > lay.visibleLines;
   const int lastVisible = scrollable ? width - 1 : width - 3;
-  std::string t(winPage().title ? winPage().title : "");
+  std::string t(s.winPage.title ? s.winPage.title : "");
   int n = static_cast<int>(t.size());
   while (n > 0 && (width - n) / 2 + n + 1 > lastVisible) --n;
   if (n < static_cast<int>(t.size())) {
@@ -47,7 +48,7 @@ std::string shownTitle() {
 }
 
 // " name ", the short name's text with its two spaces.
-std::string shortNameText() { return std::string(" ") + winShortNameText() + " "; }
+std::string shortNameText(Session& s) { return std::string(" ") + winShortNameText(s) + " "; }
 
 void putChars(int row, int col, std::initializer_list<uint8_t> chars, int attr) {
   for (uint8_t ch : chars) vidPutChar(ch, row, col++, attr);
@@ -55,9 +56,9 @@ void putChars(int row, int col, std::initializer_list<uint8_t> chars, int attr) 
 
 // One row of the scroll bar's track at (col, row): the thin bar's one cell or
 // the normal bar's three; nothing when the page is not scrollable.
-void putThumbRow(int col, int row, uint8_t attr, uint8_t thin,
+void putThumbRow(Session& s, int col, int row, uint8_t attr, uint8_t thin,
                  std::initializer_list<uint8_t> wide) {
-  if (!winPage().scrollable) return;
+  if (!s.winPage.scrollable) return;
   if (thinBar())
     vidPutChar(thin, row, col, attr);
   else
@@ -66,9 +67,9 @@ void putThumbRow(int col, int row, uint8_t attr, uint8_t thin,
 
 }  // namespace
 
-void winPlaceShortName(VidRect& rect) {
-  const WinLayout& lay = winLayout();
-  const int L = static_cast<int>(shortNameText().size());
+void winPlaceShortName(Session& s, VidRect& rect) {
+  const WinLayout& lay = s.winLayout;
+  const int L = static_cast<int>(shortNameText(s).size());
   int left, right;
   if (menuBarShown()) {
     right = lay.menuBar.right;
@@ -76,7 +77,7 @@ void winPlaceShortName(VidRect& rect) {
   } else {
     right = lay.window.right - 3;
     const int w = lay.window.right - lay.window.left + 1;
-    const int t = static_cast<int>(shownTitle().size());
+    const int t = static_cast<int>(shownTitle(s).size());
     const int start = lay.window.left + w / 2 + (t + 3) / 2 + 1;
     left = (start + L <= right) ? right - L + 1 : start;
   }
@@ -85,13 +86,13 @@ void winPlaceShortName(VidRect& rect) {
   rect.top = rect.bottom = lay.window.top;
 }
 
-void winDrawShortName() {
-  if (winShortNameText()[0] == '\0') return;  // no database: nothing to name
-  const VidRect& r = winLayout().shortName;
+void winDrawShortName(Session& s) {
+  if (winShortNameText(s)[0] == '\0') return;  // no database: nothing to name
+  const VidRect& r = s.winLayout.shortName;
   const int width = r.right - r.left + 1;
   if (width <= 0) return;
-  std::string text = shortNameText();
-  if (winShortNameIsFile()) {
+  std::string text = shortNameText(s);
+  if (winShortNameIsFile(s)) {
     text.push_back('\0');
     strFitEllipsis(text.data(), static_cast<size_t>(width - 1));
     text.resize(strLength(text.c_str()));
@@ -107,107 +108,107 @@ void winDrawShortName() {
   vidPutStr(text.c_str(), r.top, col, winColor(clrMenuHot));
 }
 
-void winDrawTitle() {
-  const WinLayout& lay = winLayout();
-  const int row = frameTop();
+void winDrawTitle(Session& s) {
+  const WinLayout& lay = s.winLayout;
+  const int row = frameTop(s);
   const int left = lay.window.left + 1;
   const int cells = lay.textWidth + 1;
   const uint8_t frame = winColor(clrFrame);
   vidFillRow(row, left, left + cells - 1, vidCell(kHoriz, frame));
-  const std::string title = shownTitle();
+  const std::string title = shownTitle(s);
   const int n = static_cast<int>(title.size());
   const int p = (lay.textWidth - n) / 2;
   vidPutChar(kTeeRight, row, left + p, frame);
   vidPutStr(title.c_str(), row, left + p + 1, winColor(clrTitle));
   vidPutChar(kTeeLeft, row, left + p + n + 1, frame);
-  winDrawShortName();
+  winDrawShortName(s);
 }
 
-void winThumbRect(VidRect& rect) {
-  const WinLayout& lay = winLayout();
-  const VidRect& s = lay.scrollBar;
-  const int T = s.bottom - s.top - 3;  // track rows s.top + 2 .. s.bottom - 2
-  const int R = winPage().totalLines - lay.visibleLines;
+void winThumbRect(Session& s, VidRect& rect) {
+  const WinLayout& lay = s.winLayout;
+  const VidRect& sb = lay.scrollBar;
+  const int T = sb.bottom - sb.top - 3;  // track rows sb.top + 2 .. sb.bottom - 2
+  const int R = s.winPage.totalLines - lay.visibleLines;
   const uint16_t top = lay.topLine;
-  int row = s.top + 2;
+  int row = sb.top + 2;
   if (R > 0 && T > 0) {
     // Unsigned 16-bit arithmetic: the product is taken modulo 65536.
     int pos = static_cast<uint16_t>(T * top) / static_cast<uint16_t>(R);
     if (top > 0 && pos == 0) pos = 1;
     if (pos == T - 1 && top < lay.lastTopLine) pos = T - 2;
     if (top == lay.lastTopLine) pos = T - 1;
-    row = s.top + 2 + pos;
+    row = sb.top + 2 + pos;
   }
-  rect.left = s.left;
-  rect.right = s.right;
+  rect.left = sb.left;
+  rect.right = sb.right;
   rect.top = rect.bottom = static_cast<uint8_t>(row);
 }
 
-void winDrawThumb(int col, int row) {
-  putThumbRow(col, row, winColor(clrThumb), kThumbMid, {kThumbLeft, kThumbMid, kThumbRight});
+void winDrawThumb(Session& s, int col, int row) {
+  putThumbRow(s, col, row, winColor(clrThumb), kThumbMid, {kThumbLeft, kThumbMid, kThumbRight});
 }
 
-void winEraseThumb(int col, int row) {
-  putThumbRow(col, row, winColor(clrScrollBar), kTrack, {kVert, kTrack, kVert});
+void winEraseThumb(Session& s, int col, int row) {
+  putThumbRow(s, col, row, winColor(clrScrollBar), kTrack, {kVert, kTrack, kVert});
 }
 
-void winDrawScrollBar() {
-  const WinLayout& lay = winLayout();
-  const VidRect s = lay.scrollBar;
-  const int r = s.right;
+void winDrawScrollBar(Session& s) {
+  const WinLayout& lay = s.winLayout;
+  const VidRect sb = lay.scrollBar;
+  const int r = sb.right;
   const uint8_t frame = winColor(clrFrame);
   const uint8_t bar = winColor(clrScrollBar);
   VidRect clip;
   vidGetClip(&clip);
-  vidSetClip(s);
+  vidSetClip(sb);
 
-  const bool scrollable = winPage().totalLines > lay.visibleLines;
-  winPage().scrollable = scrollable;
+  const bool scrollable = s.winPage.totalLines > lay.visibleLines;
+  s.winPage.scrollable = scrollable;
   if (!scrollable) {
-    vidFillCol(r, s.top + 1, s.bottom - 1, vidCell(kVert, frame));
-    putChars(s.top, r - 2, {kHoriz, kHoriz, 0xBF /* ┐ */}, frame);
-    putChars(s.bottom, r - 2, {kHoriz, kHoriz, 0xD9 /* ┘ */}, frame);
+    vidFillCol(r, sb.top + 1, sb.bottom - 1, vidCell(kVert, frame));
+    putChars(sb.top, r - 2, {kHoriz, kHoriz, 0xBF /* ┐ */}, frame);
+    putChars(sb.bottom, r - 2, {kHoriz, kHoriz, 0xD9 /* ┘ */}, frame);
   } else if (!thinBar()) {
-    vidFillCol(r - 2, s.top + 2, s.bottom - 2, vidCell(kVert, bar));
-    vidFillCol(r - 1, s.top + 2, s.bottom - 2, vidCell(kTrack, bar));
-    vidFillCol(r, s.top + 2, s.bottom - 2, vidCell(kVert, bar));
-    putChars(s.top, r - 2, {0xC2 /* ┬ */, kHoriz, 0xBF}, frame);
-    putChars(s.top + 1, r - 2, {kVert, kUp, kVert}, bar);
-    putChars(s.bottom - 1, r - 2, {kVert, kDown, kVert}, bar);
-    putChars(s.bottom, r - 2, {0xC1 /* ┴ */, kHoriz, 0xD9}, frame);
+    vidFillCol(r - 2, sb.top + 2, sb.bottom - 2, vidCell(kVert, bar));
+    vidFillCol(r - 1, sb.top + 2, sb.bottom - 2, vidCell(kTrack, bar));
+    vidFillCol(r, sb.top + 2, sb.bottom - 2, vidCell(kVert, bar));
+    putChars(sb.top, r - 2, {0xC2 /* ┬ */, kHoriz, 0xBF}, frame);
+    putChars(sb.top + 1, r - 2, {kVert, kUp, kVert}, bar);
+    putChars(sb.bottom - 1, r - 2, {kVert, kDown, kVert}, bar);
+    putChars(sb.bottom, r - 2, {0xC1 /* ┴ */, kHoriz, 0xD9}, frame);
   } else {
-    vidPutChar(0xBF, s.top, r, frame);
-    vidPutChar(0xD9, s.bottom, r, frame);
-    vidFillCol(r, s.top + 2, s.bottom - 2, vidCell(kTrack, bar));
-    vidPutChar(kUp, s.top + 1, r, bar);
-    vidPutChar(kDown, s.bottom - 1, r, bar);
+    vidPutChar(0xBF, sb.top, r, frame);
+    vidPutChar(0xD9, sb.bottom, r, frame);
+    vidFillCol(r, sb.top + 2, sb.bottom - 2, vidCell(kTrack, bar));
+    vidPutChar(kUp, sb.top + 1, r, bar);
+    vidPutChar(kDown, sb.bottom - 1, r, bar);
   }
   if (scrollable) {
     VidRect thumb;
-    winThumbRect(thumb);
-    winDrawThumb(s.left, thumb.top);
+    winThumbRect(s, thumb);
+    winDrawThumb(s, sb.left, thumb.top);
   }
   vidSetClip(clip);
 }
 
-void winDrawFrame(PageView& view) {
+void winDrawFrame(Session& s, PageView& view) {
   mouHide();  // the pointer stays hidden for the whole frame
   view.pageLayout();
-  const WinLayout& lay = winLayout();
+  const WinLayout& lay = s.winLayout;
   const VidRect& w = lay.window;
-  const int top = frameTop();
-  const int bottom = frameBottom();
+  const int top = frameTop(s);
+  const int bottom = frameBottom(s);
   const uint8_t frame = winColor(clrFrame);
 
   vidSetClip(w);
   vidClearRect(w, winColor(clrText));
-  menuDrawBar(-1);
-  winDrawTitle();
+  menuDrawBar(s, -1);
+  winDrawTitle(s);
   vidPutChar(kTopLeft, top, w.left, frame);
   vidPutChar(kBottomLeft, bottom, w.left, frame);
   vidFillRow(bottom, w.left + 1, w.right - 1, vidCell(kHoriz, frame));
   vidFillCol(w.left, top + 1, bottom - 1, vidCell(kVert, frame));
-  winDrawScrollBar();
+  winDrawScrollBar(s);
   view.pageDrawButtons();
   // The shadow only where it stays on the screen.
   if (!(winFlags() & cfgFlagNoShadow) && w.right < vidCols() - 2 && w.bottom < vidRows() - 1)

@@ -1,25 +1,13 @@
-// The state the page window's drawing works from: the page window layout,
-// the current page's facts and the short name.
+// The short name the page window's drawing shows, kept in the session.
 #include "text/str.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "viewer/winstate.h"
 
-namespace {
-
-WinLayout gLayout;
-WinPage gPage;
-char gShortName[winShortNameRoom + 1] = "";
-bool gShortIsFile = false;
-
-}  // namespace
-
-WinLayout& winLayout() { return gLayout; }
-WinPage& winPage() { return gPage; }
-
-void winSetShortName(const char* name, int isFileName) {
-  strCopyMax(gShortName, name ? name : "", winShortNameRoom);
-  gShortIsFile = isFileName != 0;
+void winSetShortName(Session& s, const char* name, int isFileName) {
+  strCopyMax(s.shortName, name ? name : "", winShortNameRoom);
+  s.shortNameIsFile = isFileName != 0;
 }
 
-const char* winShortNameText() { return gShortName; }
-bool winShortNameIsFile() { return gShortIsFile; }
+const char* winShortNameText(Session& s) { return s.shortName; }
+bool winShortNameIsFile(Session& s) { return s.shortNameIsFile; }

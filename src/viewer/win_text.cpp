@@ -5,14 +5,15 @@
 
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 
 namespace {
 
 // The line renderer writes at most this many characters, whatever the room.
 constexpr int kLineCellsMax = 133;
 
-VidRect textArea() {
-  const WinLayout& lay = winLayout();
+VidRect textArea(Session& s) {
+  const WinLayout& lay = s.winLayout;
   VidRect r = lay.text;
   r.left = static_cast<uint8_t>(lay.textLeft);
   r.top = static_cast<uint8_t>(lay.textTop);
@@ -21,8 +22,8 @@ VidRect textArea() {
 
 }  // namespace
 
-void winDrawLines(PageView& view) {
-  const WinLayout& lay = winLayout();
+void winDrawLines(Session& s, PageView& view) {
+  const WinLayout& lay = s.winLayout;
   const int width = lay.textWidth;
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(width, kLineCellsMax) + 1));
   for (int i = 0; i < lay.visibleLines; ++i) {
@@ -32,19 +33,19 @@ void winDrawLines(PageView& view) {
   }
 }
 
-int winDrawPage(PageView& view) {
+int winDrawPage(Session& s, PageView& view) {
   view.pageLayout();
-  winDrawTitle();
+  winDrawTitle(s);
   char fill[256];
   if (view.pageValue(fill, "Fill", sizeof fill) == 0 && fill[0] != '\0')
-    vidFillRect(winLayout().text, vidCell(static_cast<uint8_t>(fill[0]), winColor(clrText)));
-  winDrawLines(view);
-  winDrawScrollBar();
+    vidFillRect(s.winLayout.text, vidCell(static_cast<uint8_t>(fill[0]), winColor(clrText)));
+  winDrawLines(s, view);
+  winDrawScrollBar(s);
   return 1;
 }
 
-void winScrollText(int dir) {
-  const VidRect r = textArea();
+void winScrollText(Session& s, int dir) {
+  const VidRect r = textArea(s);
   const int width = r.right - r.left + 1;
   const int height = r.bottom - r.top + 1;
   if (width <= 0 || height <= 0) return;
@@ -65,16 +66,16 @@ void winScrollText(int dir) {
   }
 }
 
-void winClearText() {
-  const VidRect r = textArea();
+void winClearText(Session& s) {
+  const VidRect r = textArea(s);
   if (r.right < r.left || r.bottom < r.top) return;
   vidFillRect(r, vidCell(' ', winColor(clrText)));
 }
 
-void winPageEffect(PageView& view, int kind, VidRect origin, int restore) {
+void winPageEffect(Session& s, PageView& view, int kind, VidRect origin, int restore) {
   if (kind == 4) return;
   if ((winFlags() & cfgFlagZoomOff) == 0) {
-    const VidRect text = winLayout().text;
+    const VidRect text = s.winLayout.text;
     const uint8_t attr = winColor(clrText);
     bool ran;
     if (restore) {
@@ -85,5 +86,5 @@ void winPageEffect(PageView& view, int kind, VidRect origin, int restore) {
     }
     if (ran) return;
   }
-  winClearText();
+  winClearText(s);
 }

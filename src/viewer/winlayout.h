@@ -36,8 +36,3 @@ struct WinPage {
   // the page's scrollable flag in step with it.
   bool scrollable = false;
 };
-
-// The one page window layout and the current page's facts, read by every
-// drawing of the page window.
-WinLayout& winLayout();
-WinPage& winPage();

@@ -2,5 +2,7 @@
 // share.
 #pragma once
 
-const char* winShortNameText();
-bool winShortNameIsFile();
+struct Session;
+
+const char* winShortNameText(Session& s);
+bool winShortNameIsFile(Session& s);

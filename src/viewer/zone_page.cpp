@@ -13,31 +13,18 @@
 #include "ui/mou.h"
 #include "ui/tmr.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "viewer/winlayout.h"
 
 namespace {
 
-struct ZonePageModule {
-  std::array<Zone, zonePageCount + 1> table{};
-  std::vector<ZoneButton> buttons;
-  bool built = false;
-  // The top line at which zone 1 got its rectangle: once the page has
-  // scrolled, that rectangle no longer shows the link.
-  uint16_t linkTopLine = 0;
-};
-
-ZonePageModule& zp() {
-  static ZonePageModule m;
-  return m;
-}
-
 constexpr uint8_t kPtrTextDrag = 0x12;  // up-and-down arrow
 
-void limitsWholeScreen() { mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1); }
+void limitsWholeScreen(Session& s) { mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1); }
 
 uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
-bool pageScrollable() { return winPage().totalLines > winLayout().visibleLines; }
+bool pageScrollable(Session& s) { return s.winPage.totalLines > s.winLayout.visibleLines; }
 
 // A press is followed until its buttons change or a key waits: a terminal
 // may lose the release report, and a waiting key ends the press as a release
@@ -52,42 +39,42 @@ void drawLinkCursor(PageView& view, int n, int on) {
 }
 
 // The text area and the scroll bar after the top line was set directly.
-void redrawText(PageView& view) {
-  winClearText();
-  winDrawLines(view);
+void redrawText(Session& s, PageView& view) {
+  winClearText(s);
+  winDrawLines(s, view);
 }
 
-int thumbRow() {
+int thumbRow(Session& s) {
   VidRect t;
-  winThumbRect(t);
+  winThumbRect(s, t);
   return t.top;
 }
 
 // The track of the scroll bar, rows top + 2 .. bottom - 2.
-int trackTop() { return winLayout().scrollBar.top + 2; }
-int trackBottom() { return winLayout().scrollBar.bottom - 2; }
+int trackTop(Session& s) { return s.winLayout.scrollBar.top + 2; }
+int trackBottom(Session& s) { return s.winLayout.scrollBar.bottom - 2; }
 
-void setTopLine(int top) {
-  WinLayout& lay = winLayout();
+void setTopLine(Session& s, int top) {
+  WinLayout& lay = s.winLayout;
   lay.topLine = static_cast<uint16_t>(std::clamp(top, 0, static_cast<int>(lay.lastTopLine)));
 }
 
 // After the page moved: the zones follow the new thumb, the bar shows it.
-void afterScroll() {
-  zoneBuild();
-  winDrawScrollBar();
+void afterScroll(Session& s) {
+  zoneBuild(s);
+  winDrawScrollBar(s);
 }
 
 }  // namespace
 
-void zonePageSetButtons(std::span<const ZoneButton> buttons) {
-  zp().buttons.assign(buttons.begin(), buttons.end());
+void zonePageSetButtons(Session& s, std::span<const ZoneButton> buttons) {
+  s.zonePage.buttons.assign(buttons.begin(), buttons.end());
 }
 
-void zoneBuild() {
-  ZonePageModule& m = zp();
+void zoneBuild(Session& s) {
+  ZonePage& m = s.zonePage;
   auto& t = m.table;
-  const WinLayout& lay = winLayout();
+  const WinLayout& lay = s.winLayout;
   const uint16_t flags = winFlags();
 
   t[0] = Zone{};
@@ -125,36 +112,36 @@ void zoneBuild() {
                static_cast<uint8_t>(zoneMenuBar | ((flags & cfgFlagMenuBarHidden) ? zoneDisabled : 0)), 0,
                zoneCodeMenuBar, 0};
 
-  const VidRect s = lay.scrollBar;
+  const VidRect bar = lay.scrollBar;
   VidRect thumb;
-  winThumbRect(thumb);
-  const bool scrollable = pageScrollable();
+  winThumbRect(s, thumb);
+  const bool scrollable = pageScrollable(s);
   const bool atTop = lay.topLine == 0;
   const bool atEnd = lay.topLine >= lay.lastTopLine;
   auto off = [&](bool disabled) { return static_cast<uint8_t>(disabled ? zoneDisabled : 0); };
   auto rows = [&](int top, int bottom) {
-    return VidRect{s.left, byteOf(top), s.right, byteOf(bottom)};
+    return VidRect{bar.left, byteOf(top), bar.right, byteOf(bottom)};
   };
-  t[16] = Zone{16, rows(s.top, s.top + 1), static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)),
+  t[16] = Zone{16, rows(bar.top, bar.top + 1), static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)),
                0, -72, 0};
-  t[17] = Zone{17, rows(s.bottom - 1, s.bottom),
+  t[17] = Zone{17, rows(bar.bottom - 1, bar.bottom),
                static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -80, 0};
   t[18] = Zone{18, thumb, static_cast<uint8_t>(zoneThumbDrag | off(!scrollable)), 0, -1, 0};
-  t[19] = Zone{19, rows(s.top + 2, thumb.top - 1),
+  t[19] = Zone{19, rows(bar.top + 2, thumb.top - 1),
                static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)), 0, -73, 0};
-  t[20] = Zone{20, rows(thumb.top + 1, s.bottom - 2),
+  t[20] = Zone{20, rows(thumb.top + 1, bar.bottom - 2),
                static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -81, 0};
   t[21] = Zone{21, lay.text, zoneTextDrag, 0, -1, 0};
   t[22] = zoneWholeScreen(22, zoneCodeNothing);
 }
 
-std::span<Zone> zonePageTable() {
-  if (!zp().built) zoneBuild();
-  return zp().table;
+std::span<Zone> zonePageTable(Session& s) {
+  if (!s.zonePage.built) zoneBuild(s);
+  return s.zonePage.table;
 }
 
-int zonePageDispatch(PageView& view, int buttons, int col, int row) {
-  std::span<Zone> table = zonePageTable();
+int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row) {
+  std::span<Zone> table = zonePageTable(s);
   const int hit = zoneFindHit(table, buttons, col, row);
   if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
   // A key that ended the tracking of a zone before this one ends the press:
@@ -162,29 +149,29 @@ int zonePageDispatch(PageView& view, int buttons, int col, int row) {
   if (mouButtons() == buttons && kbdPeek() != 0) return 0;
   const Zone& z = table[static_cast<std::size_t>(hit)];
   if (z.flags & zoneAutoRepeat) {
-    zoneRepeat(view, col, row, buttons, hit);
+    zoneRepeat(s, view, col, row, buttons, hit);
     return 0;
   }
   if (z.flags & zoneThumbDrag) {
-    zoneDragThumb(view, col, row, buttons);
+    zoneDragThumb(s, view, col, row, buttons);
     return 0;
   }
   if (z.flags & zoneTextDrag) {
-    zoneDragText(view, col, row, buttons);
+    zoneDragText(s, view, col, row, buttons);
     return 0;
   }
   if (z.flags & zoneMenuBar) return zoneCodeMenuBar;
   return z.code;
 }
 
-void zoneRepeat(PageView& view, int /*col*/, int /*row*/, int buttons, int zone) {
+void zoneRepeat(Session& s, PageView& view, int /*col*/, int /*row*/, int buttons, int zone) {
   if (zone != zonePageUp && zone != zonePageDown && zone != zonePageTrackUp && zone != zonePageTrackDown)
     return;
   const int dir = (zone == zonePageDown || zone == zonePageTrackDown) ? -1 : 1;
   const bool arrow = zone == zonePageUp || zone == zonePageDown;
   const uint32_t repeatAt = tmrTicks() + zoneRepeatDelay;
-  WinLayout& lay = winLayout();
-  std::span<Zone> table = zonePageTable();
+  WinLayout& lay = s.winLayout;
+  std::span<Zone> table = zonePageTable(s);
   while (mouButtons() == buttons) {
     // The repeat time is not moved on: after the first wait the steps follow
     // one another.
@@ -196,76 +183,76 @@ void zoneRepeat(PageView& view, int /*col*/, int /*row*/, int buttons, int zone)
       if (inside) {
         const uint16_t before = lay.topLine;
         view.scrollOneLine(dir);
-        afterScroll();
+        afterScroll(s);
         if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine || lay.topLine == before) break;
       }
     } else if (inside) {
-      setTopLine(lay.topLine + (1 - static_cast<int>(lay.visibleLines)) * dir);
+      setTopLine(s, lay.topLine + (1 - static_cast<int>(lay.visibleLines)) * dir);
       if (lay.topLine != 0 && lay.topLine < lay.lastTopLine) {
         // Back toward the pointer until the thumb no longer passes it.
         const int pointer = mouRow();
         if (zone == zonePageTrackUp) {
-          while (thumbRow() < pointer && lay.topLine < lay.lastTopLine) setTopLine(lay.topLine + 1);
+          while (thumbRow(s) < pointer && lay.topLine < lay.lastTopLine) setTopLine(s, lay.topLine + 1);
         } else {
-          while (thumbRow() > pointer && lay.topLine > 0) setTopLine(lay.topLine - 1);
+          while (thumbRow(s) > pointer && lay.topLine > 0) setTopLine(s, lay.topLine - 1);
         }
       }
-      redrawText(view);
-      afterScroll();
+      redrawText(s, view);
+      afterScroll(s);
       if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine) break;
     }
     mouPoll();
     if (!pressGoesOn(buttons)) break;
   }
   mouWaitRelease();
-  limitsWholeScreen();
+  limitsWholeScreen(s);
 }
 
-void zoneDragThumb(PageView& view, int /*col*/, int /*row*/, int buttons) {
-  WinLayout& lay = winLayout();
-  const VidRect s = lay.scrollBar;
+void zoneDragThumb(Session& s, PageView& view, int /*col*/, int /*row*/, int buttons) {
+  WinLayout& lay = s.winLayout;
+  const VidRect bar = lay.scrollBar;
   VidRect clip;
   vidGetClip(&clip);
-  vidSetClip(s);
-  mouSetLimits(s.left, s.right, trackTop(), trackBottom());
+  vidSetClip(bar);
+  mouSetLimits(bar.left, bar.right, trackTop(s), trackBottom(s));
 
-  const int R = static_cast<int>(winPage().totalLines) - static_cast<int>(lay.visibleLines);
-  const int T = std::max(s.bottom - s.top - 4, 1);
-  int shown = thumbRow();  // where the thumb is drawn now
+  const int R = static_cast<int>(s.winPage.totalLines) - static_cast<int>(lay.visibleLines);
+  const int T = std::max(bar.bottom - bar.top - 4, 1);
+  int shown = thumbRow(s);  // where the thumb is drawn now
   for (;;) {
     mouPoll();
     if (!pressGoesOn(buttons)) break;
-    const int pointer = std::clamp(mouRow(), trackTop(), trackBottom());
+    const int pointer = std::clamp(mouRow(), trackTop(s), trackBottom(s));
     if (pointer == shown) continue;
-    winEraseThumb(s.left, shown);
+    winEraseThumb(s, bar.left, shown);
     // Unsigned 16-bit arithmetic, the product taken modulo 65536.
-    const uint16_t product = static_cast<uint16_t>((pointer - s.top - 2) * R + T / 2);
+    const uint16_t product = static_cast<uint16_t>((pointer - bar.top - 2) * R + T / 2);
     const int target = std::clamp(product / T, 0, static_cast<int>(lay.lastTopLine));
     if (std::abs(target - static_cast<int>(lay.topLine)) > 5) {
       lay.topLine = static_cast<uint16_t>(target);
-      redrawText(view);
+      redrawText(s, view);
     } else {
       const int dir = pointer > shown ? -1 : 1;
       while (lay.topLine != target) {
         const uint16_t before = lay.topLine;
         view.scrollOneLine(dir);
-        winDrawThumb(s.left, pointer);
+        winDrawThumb(s, bar.left, pointer);
         if (lay.topLine == before) break;
         mouPoll();
         if (!pressGoesOn(buttons)) break;
       }
     }
-    winDrawThumb(s.left, pointer);
+    winDrawThumb(s, bar.left, pointer);
     shown = pointer;
   }
-  limitsWholeScreen();
+  limitsWholeScreen(s);
   vidSetClip(clip);
-  winDrawPage(view);
-  zoneBuild();
+  winDrawPage(s, view);
+  zoneBuild(s);
 }
 
-void zoneDragText(PageView& view, int /*col*/, int row, int buttons) {
-  WinLayout& lay = winLayout();
+void zoneDragText(Session& s, PageView& view, int /*col*/, int row, int buttons) {
+  WinLayout& lay = s.winLayout;
   const VidRect text = lay.text;
   mouSetLimits(text.left, text.right, text.top, text.bottom);
   zoneSetPtr(kPtrTextDrag);
@@ -277,18 +264,18 @@ void zoneDragText(PageView& view, int /*col*/, int row, int buttons) {
     const int pointer = mouRow();
     if (pointer > row && lay.topLine > 0) {
       view.scrollOneLine(1);
-      afterScroll();
+      afterScroll(s);
     } else if (pointer < row && lay.topLine < lay.lastTopLine) {
       view.scrollOneLine(-1);
-      afterScroll();
+      afterScroll(s);
     }
   }
   zoneSetPtr(0);
-  limitsWholeScreen();
+  limitsWholeScreen(s);
 }
 
-void zoneTrackLink(PageView& view, int col, int row, int& current) {
-  ZonePageModule& m = zp();
+void zoneTrackLink(Session& s, PageView& view, int col, int row, int& current) {
+  ZonePage& m = s.zonePage;
   Zone& z1 = m.table[zonePageLink];
   const int first = view.linkFirstVisible();
   if (first < 0) {
@@ -308,7 +295,7 @@ void zoneTrackLink(PageView& view, int col, int row, int& current) {
     view.linkTaken(i);
     z1.rect = r;
     z1.flags = static_cast<uint8_t>(z1.flags & ~zoneDisabled);
-    m.linkTopLine = winLayout().topLine;
+    m.linkTopLine = s.winLayout.topLine;
     return;
   }
   if (!linkVisible(view, current)) {
@@ -324,8 +311,8 @@ namespace {
 // while no button is down.
 class PageWaiter : public ZoneWaiter {
  public:
-  PageWaiter(PageView& view, int& current, std::span<Zone> table)
-      : view_(view), current_(current), lastCol_(mouCol()), lastRow_(mouRow()) {
+  PageWaiter(Session& s, PageView& view, int& current, std::span<Zone> table)
+      : s_(s), view_(view), current_(current), lastCol_(mouCol()), lastRow_(mouRow()) {
     rightZone = &table[zonePageScreen];
   }
 
@@ -333,22 +320,23 @@ class PageWaiter : public ZoneWaiter {
     // A terminal that reports no bare motion shows the pointer first at
     // the press: the link under it is found before the press counts.
     idle(col, row);
-    return zonePageDispatch(view_, buttons, col, row);
+    return zonePageDispatch(s_, view_, buttons, col, row);
   }
   void afterPress() override {
     if (!linkVisible(view_, current_)) current_ = view_.linkFirstVisible();
     drawLinkCursor(view_, current_, 1);
   }
   void idle(int col, int row) override {
-    if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
+    if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(s_.winLayout.text, col, row) &&
         (col != lastCol_ || row != lastRow_)) {
-      zoneTrackLink(view_, col, row, current_);
+      zoneTrackLink(s_, view_, col, row, current_);
       lastCol_ = col;
       lastRow_ = row;
     }
   }
 
  private:
+  Session& s_;
   PageView& view_;
   int& current_;
   // Where the pointer was last seen; no poll here, so that no press is lost.
@@ -358,11 +346,11 @@ class PageWaiter : public ZoneWaiter {
 
 }  // namespace
 
-int zoneWaitInput(PageView& view, int& current) {
+int zoneWaitInput(Session& s, PageView& view, int& current) {
   if (!mouPresent()) return kbdRead();
-  std::span<Zone> table = zonePageTable();
-  PageWaiter waiter(view, current, table);
+  std::span<Zone> table = zonePageTable(s);
+  PageWaiter waiter(s, view, current, table);
   return zoneWaitInput(table, waiter);
 }
 
-void zonePageResetModule() { zp() = ZonePageModule{}; }
+void zonePageResetModule(Session& s) { s.zonePage = ZonePage{}; }

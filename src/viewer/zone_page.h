@@ -14,17 +14,21 @@
 // (ui/pageview.h) passed in.
 //
 // Use:
-//   zonePageSetButtons(buttons);             // after every button-table build
-//   zoneBuild();                             // after every layout change or scroll
-//   int key = zoneWaitInput(view, current);  // the in-page loop's input wait
+//   zonePageSetButtons(s, buttons);             // after every button-table build
+//   zoneBuild(s);                             // after every layout change or scroll
+//   int key = zoneWaitInput(s, view, current);  // the in-page loop's input wait
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "ui/pageview.h"
 #include "ui/vid.h"
 #include "ui/zone.h"
+
+struct Session;
 
 // Zone indexes (1-based, as in the table) of the page window's table.
 inline constexpr int zonePageLink = 1;        // the link under the pointer, code 13
@@ -55,18 +59,29 @@ struct ZoneButton {
   int16_t key = 0;
 };
 
+// The page window's zone state: the table, the buttons handed in and what
+// zone 1 was built for. One per session (s.zonePage).
+struct ZonePage {
+  std::array<Zone, zonePageCount + 1> table{};
+  std::vector<ZoneButton> buttons;
+  bool built = false;
+  // The top line at which zone 1 got its rectangle: once the page has
+  // scrolled, that rectangle no longer shows the link.
+  uint16_t linkTopLine = 0;
+};
+
 // The buttons of the button bar, at most zonePageMaxButtons are used. Kept
 // until the next call; zoneBuild reads them.
-void zonePageSetButtons(std::span<const ZoneButton> buttons);
+void zonePageSetButtons(Session& s, std::span<const ZoneButton> buttons);
 
 // Fills the page window's zone table from the layout, the current page's
 // facts (winPage) and the buttons. Keeps zone 1 (the link under the pointer)
 // as zoneTrackLink left it.
-void zoneBuild();
+void zoneBuild(Session& s);
 
 // The page window's table: the header (window rectangle, code 22) and the 22
 // zones.
-std::span<Zone> zonePageTable();
+std::span<Zone> zonePageTable(Session& s);
 
 // The page viewer's input wait: a waiting key always wins; the right button
 // alone gives -3 after its release; a left press goes to zonePageDispatch and
@@ -74,12 +89,12 @@ std::span<Zone> zonePageTable();
 // goes on. With no button down the pointer tracks the link under it (unless
 // link tracking is off). current is the link that has the cursor, updated.
 // Without a mouse this is kbdRead. The links and the scroll are view's.
-int zoneWaitInput(PageView& view, int& current);
+int zoneWaitInput(Session& s, PageView& view, int& current);
 
 // A press of `buttons` at (col, row) on the page window's table: returns the
 // hit zone's code (-3 for a right-button hit, -5 for the menu bar), or 0 when
 // the press was a drag or scroll (done here) or hit nothing.
-int zonePageDispatch(PageView& view, int buttons, int col, int row);
+int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row);
 
 // The steps of the page window's zones, exposed for the viewer and tests.
 // Every one of them follows the press until its buttons change or a key
@@ -89,15 +104,15 @@ int zonePageDispatch(PageView& view, int buttons, int col, int row);
 // Auto-repeat on zone (zonePageUp, zonePageDown, zonePageTrackUp or
 // zonePageTrackDown): one step after zoneRepeatDelay ticks, then one step a
 // turn while the same buttons stay down.
-void zoneRepeat(PageView& view, int col, int row, int buttons, int zone);
+void zoneRepeat(Session& s, PageView& view, int col, int row, int buttons, int zone);
 // Drags the thumb until the buttons change; afterwards the page is drawn
 // again (winDrawPage) and the zones rebuilt.
-void zoneDragThumb(PageView& view, int col, int row, int buttons);
+void zoneDragThumb(Session& s, PageView& view, int col, int row, int buttons);
 // Drags the text until the buttons change.
-void zoneDragText(PageView& view, int col, int row, int buttons);
+void zoneDragText(Session& s, PageView& view, int col, int row, int buttons);
 // Moves the link cursor to the link under the pointer at (col, row) and
 // gives zone 1 its rectangle.
-void zoneTrackLink(PageView& view, int col, int row, int& current);
+void zoneTrackLink(Session& s, PageView& view, int col, int row, int& current);
 
 // Forgets the buttons and the table, as at program start.
-void zonePageResetModule();
+void zonePageResetModule(Session& s);

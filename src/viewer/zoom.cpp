@@ -8,6 +8,7 @@
 #include "ui/kbd.h"
 #include "ui/tmr.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void pause(int ms) {
 
 }  // namespace
 
-int zoomStepDelay() {
+int zoomStepDelay(Session& s) {
   if (vidSnow() || (winFlags() & cfgFlagCgaSnow)) return 0;
   const int p = tmrPollsPerMs();
   if (p < 32) return 0;
@@ -56,9 +57,9 @@ int zoomStepDelay() {
   return 4;
 }
 
-void zoomEffect(int kind, VidRect from, VidRect to, uint8_t colour) {
+void zoomEffect(Session& s, int kind, VidRect from, VidRect to, uint8_t colour) {
   const uint16_t blank = vidCell(' ', colour);
-  const VidRect text = winLayout().text;
+  const VidRect text = s.winLayout.text;
   switch (kind) {
     case 0:
       if (text.left <= text.right && text.top <= text.bottom) vidFillRect(text, blank);
@@ -66,7 +67,7 @@ void zoomEffect(int kind, VidRect from, VidRect to, uint8_t colour) {
     case 1:
     case 2: {
       if (text.left > text.right || text.top > text.bottom) return;
-      const int delay = zoomStepDelay();
+      const int delay = zoomStepDelay(s);
       for (int i = 0; i <= text.right - text.left; ++i) {
         const int col = kind == 1 ? text.left + i : text.right - i;
         vidFillCol(col, text.top, text.bottom, blank);
@@ -82,7 +83,7 @@ void zoomEffect(int kind, VidRect from, VidRect to, uint8_t colour) {
       const Point a1{from.left, from.top}, b1{to.left, to.top};
       const Point a2{from.right, from.bottom}, b2{to.right, to.bottom};
       const int n = std::max(steps(a1, b1), steps(a2, b2));
-      const int delay = n > 0 ? zoomStepDelay() : 0;
+      const int delay = n > 0 ? zoomStepDelay(s) : 0;
       for (int s = 1; s <= n; ++s) {
         const Point p1 = along(a1, b1, s), p2 = along(a2, b2, s);
         const VidRect r{static_cast<uint8_t>(p1.x), static_cast<uint8_t>(p1.y),

@@ -6,24 +6,23 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dos/heap.h"
-#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
-#include "kernel/kernel_default.h"
 #include "platform/headless.h"
-#include "platform/pc_default.h"
 #include "startup/startup.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
+#include "viewer/session.h"
 #include "viewer/zone_page.h"
 #include "viewer/viewstate.h"
 
@@ -58,6 +57,11 @@ DbwDatabase guide(const std::string& name) {
 
 class StartMain : public ::testing::Test {
  protected:
+  // The session the main routine runs on; it keeps the viewer's state as
+  // the last run left it.
+  std::unique_ptr<Session> session_ = std::make_unique<Session>();
+  Session& s = *session_;
+
   void SetUp() override {
     static int serial = 0;
     dir_ = "/tmp/tsm-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + "/";
@@ -66,22 +70,16 @@ class StartMain : public ::testing::Test {
     std::filesystem::create_directories(dir_ + "empty");
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_ + "empty");
-    headlessStart(pcDefault());
+    headlessStart(s.pc);
     vidResetModule();
     mouResetModule();
     tmrResetModule();
-    dlgResetModule();
-    menuTableReset();
-    zonePageResetModule();
-    fileOpenReset(featuresDefault().current);
-    dbReset(kernelDefault());
-    viewState() = ViewState{};
+    sessionReset(s);
   }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::current_path(oldCwd_, ec);
     std::filesystem::remove_all(dir_, ec);
-    viewState() = ViewState{};
   }
 
   std::string writeDb(const std::string& file, const std::string& name) {
@@ -102,7 +100,9 @@ class StartMain : public ::testing::Test {
     env.terminal = false;
     if (out) ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const int rc = startMain(env);
+    // Every run starts afresh, as a new program would.
+    sessionReset(s);
+    const int rc = startMain(s, env);
     *err = ::testing::internal::GetCapturedStderr();
     if (out) *out = ::testing::internal::GetCapturedStdout();
     return rc;
@@ -207,19 +207,19 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    headlessStart(pcDefault());
+    headlessStart(s.pc);
     vidResetModule();
-    for (int k : c.keys) headlessPushKey(pcDefault(), k);
+    for (int k : c.keys) headlessPushKey(s.pc, k);
     std::string err;
     EXPECT_EQ(run(c.words, &err), 0);
     EXPECT_EQ(err, "");
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+    EXPECT_EQ(headlessPending(s.pc), 0);
     // The saved screen was put back on the way out.
-    EXPECT_EQ(headlessCharsRow(pcDefault(), 1), std::string(80, ' '));
-    EXPECT_EQ(viewState().initialised, false);
-    EXPECT_EQ(viewState().code, c.lastCode);
-    EXPECT_EQ(std::filesystem::path(viewState().live.manStartupFile).filename(), c.database);
+    EXPECT_EQ(headlessCharsRow(s.pc, 1), std::string(80, ' '));
+    EXPECT_EQ(s.view.initialised, false);
+    EXPECT_EQ(s.view.code, c.lastCode);
+    EXPECT_EQ(std::filesystem::path(s.view.live.manStartupFile).filename(), c.database);
   }
 }
 

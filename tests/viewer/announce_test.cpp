@@ -23,9 +23,9 @@ class Announce : public vtest::ViewerTest {
 TEST_F(Announce, CentredWithTheContinueLine) {
   openAnnouncement(dbwPageAnnounce);
   screen.keys("x");
-  announcePage(false);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  announcePage(s, false);
+  EXPECT_EQ(headlessPending(s.pc), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_EQ(screen.row(10), std::string(80, ' '));
   EXPECT_EQ(screen.row(11, 0, 6), "Welcome");
   EXPECT_EQ(screen.row(13, 0, 5), "manual");
@@ -39,12 +39,12 @@ TEST_F(Announce, AResizeDrawsItAgainAtTheNewSize) {
   live().window = CfgWindow{0, 0, 25, 80};
   // The terminal shrinks while the page waits; then a key answers.
   kbdSetResizeKey(1);
-  headlessResize(pcDefault(), 21, 60);
+  headlessResize(s.pc, 21, 60);
   kbdSetResizeKey(0);
   screen.keys("x");
-  announcePage(false);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  announcePage(s, false);
+  EXPECT_EQ(headlessPending(s.pc), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_EQ(kbdWaiting(), 0);  // the 'x' was the answer
   // Centred on the 60 x 21 screen, the continue line on its last row.
   EXPECT_EQ(screen.row(9, 0, 6), "Welcome");
@@ -57,9 +57,9 @@ TEST_F(Announce, AResizeDrawsItAgainAtTheNewSize) {
 TEST_F(Announce, TimedEndsByItself) {
   openAnnouncement(dbwPageAnnounce);
   const uint32_t before = tmrTicks();
-  announcePage(true);
+  announcePage(s, true);
   EXPECT_GT(tmrTicks() - before, 5u);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_EQ(screen.row(24), std::string(80, ' '));
   EXPECT_EQ(screen.row(12, 0, 5), "to the");
 }
@@ -69,8 +69,8 @@ TEST_F(Announce, TimedEndsEarlyOnAKey) {
   tmrCalibrate();
   screen.keys("x");
   const uint32_t before = tmrTicks();
-  announcePage(true);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  announcePage(s, true);
+  EXPECT_EQ(headlessPending(s.pc), 0);
   EXPECT_LE(tmrTicks() - before, 1u);
 }
 
@@ -84,11 +84,11 @@ TEST_F(Announce, PictureGoesToThePictureDisplay) {
   };
   view_.historyDropFn = [&] { ++dropped; };
   screen.keys("x");
-  announcePage(true);
+  announcePage(s, true);
   EXPECT_EQ(shown, 1);
   EXPECT_TRUE(timedSeen);
   EXPECT_EQ(dropped, 1);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);  // the waiting key is discarded
+  EXPECT_EQ(headlessPending(s.pc), 0);  // the waiting key is discarded
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class Buttons : public vtest::ViewerTest {
     db.settings = std::move(settings);
     db.pages.push_back(PageBuilder(3).page);
     open(db);
-    btnBuild();
+    btnBuild(s);
   }
 };
 
@@ -41,9 +41,9 @@ const char kDefaultBar[] =
 
 TEST_F(Buttons, DefaultBarDrawn) {
   openWith({});
-  EXPECT_EQ(btnCount(), 9);
-  EXPECT_EQ(viewState().buttons.textLength, 80);
-  btnDraw();
+  EXPECT_EQ(btnCount(s), 9);
+  EXPECT_EQ(s.view.buttons.textLength, 80);
+  btnDraw(s);
   EXPECT_EQ(screen.row(24), kDefaultBar);
   const std::string attrs = screen.attrRow(24);
   auto attrAt = [&](int col) { return attrs.substr(static_cast<size_t>(col) * 2, 2); };
@@ -67,39 +67,39 @@ TEST_F(Buttons, DefaultKeysAndHotCharacters) {
       {27, -4},               {'q', btnNone},        {0, btnNone},
       {keyF5, btnNone},
   };
-  for (auto c : cases) EXPECT_EQ(btnLookup(c.key), c.command) << "key " << c.key;
+  for (auto c : cases) EXPECT_EQ(btnLookup(s, c.key), c.command) << "key " << c.key;
 }
 
 TEST_F(Buttons, DefaultRectanglesAndKeys) {
   openWith({});
-  const VidRect f2 = btnRect(1);
+  const VidRect f2 = btnRect(s, 1);
   EXPECT_EQ(f2.left, 9);
   EXPECT_EQ(f2.right, 16);
   EXPECT_EQ(f2.top, 24);
   EXPECT_EQ(f2.bottom, 24);
-  const VidRect esc = btnRect(8);  // label and the cell after it, cut at the bar
+  const VidRect esc = btnRect(s, 8);  // label and the cell after it, cut at the bar
   EXPECT_EQ(esc.left, 66);
   EXPECT_EQ(esc.right, 79);
-  EXPECT_EQ(btnKey(1), keyF2);
-  EXPECT_EQ(btnKey(9), 0);
-  const VidRect none = btnRect(9);
+  EXPECT_EQ(btnKey(s, 1), keyF2);
+  EXPECT_EQ(btnKey(s, 9), 0);
+  const VidRect none = btnRect(s, 9);
   EXPECT_GT(none.left, none.right);
 }
 
 TEST_F(Buttons, DatabaseButtonsStopAtTheFirstMissingLetter) {
   openWith({{"_bA", buttonValue(-8, keyF2, 'O', 4, " F2:Home ")},
             {"_bC", buttonValue(-7, keyF3, 'I', 4, " F3:Index ")}});
-  ASSERT_EQ(btnCount(), 1);
-  const ViewButton& b = viewState().buttons.button[0];
+  ASSERT_EQ(btnCount(s), 1);
+  const ViewButton& b = s.view.buttons.button[0];
   EXPECT_EQ(b.command, -8);
   EXPECT_EQ(b.key, keyF2);
   EXPECT_EQ(b.hot, 'O');
   EXPECT_EQ(b.mark, 4);
   EXPECT_EQ(b.start, 0);
   EXPECT_EQ(b.length, 9);
-  EXPECT_EQ(btnLookup(keyF3), btnNone);
-  EXPECT_EQ(btnLookup(menuAltCode('O')), -8);
-  btnDraw();
+  EXPECT_EQ(btnLookup(s, keyF3), btnNone);
+  EXPECT_EQ(btnLookup(s, menuAltCode('O')), -8);
+  btnDraw(s);
   EXPECT_EQ(screen.row(24), " F2:Home " + std::string(71, ' '));
   EXPECT_EQ(screen.attrRow(24, 4, 4), "34");
 }
@@ -108,14 +108,14 @@ TEST_F(Buttons, DatabaseButtonsJoinedBySeparators) {
   openWith({{"_bA", buttonValue(-11, keyF1, 'H', 1, "Help")},
             {"_bB", buttonValue(42, 'g', 0, 0, "Go")},
             {"_bC", buttonValue(-2, keyEsc, 'Q', 0, "Quit")}});
-  ASSERT_EQ(btnCount(), 3);
-  EXPECT_EQ(std::string(viewState().buttons.text, 12), "Help\xB3Go\xB3Quit");
-  EXPECT_EQ(viewState().buttons.button[1].start, 5);
-  EXPECT_EQ(viewState().buttons.button[2].start, 8);
-  EXPECT_EQ(viewState().buttons.button[2].mark, 8);
-  EXPECT_EQ(btnLookup('g'), 42);
-  EXPECT_EQ(btnLookup(menuAltCode('Q')), -2);
-  btnDraw();
+  ASSERT_EQ(btnCount(s), 3);
+  EXPECT_EQ(std::string(s.view.buttons.text, 12), "Help\xB3Go\xB3Quit");
+  EXPECT_EQ(s.view.buttons.button[1].start, 5);
+  EXPECT_EQ(s.view.buttons.button[2].start, 8);
+  EXPECT_EQ(s.view.buttons.button[2].mark, 8);
+  EXPECT_EQ(btnLookup(s, 'g'), 42);
+  EXPECT_EQ(btnLookup(s, menuAltCode('Q')), -2);
+  btnDraw(s);
   EXPECT_EQ(screen.row(24, 0, 11), "Help│Go│Quit");
 }
 
@@ -126,37 +126,37 @@ TEST_F(Buttons, LabelsPastTheBarWidth) {
             {"_bB", buttonValue(2, 'b', 0, 0, "B" + label.substr(1))},
             {"_bC", buttonValue(3, 'c', 0, 0, "C" + label.substr(1))},
             {"_bD", buttonValue(4, 'd', 0, 0, "D" + label.substr(1))}});
-  const ViewButtons& t = viewState().buttons;
-  ASSERT_EQ(btnCount(), 4);
+  const ViewButtons& t = s.view.buttons;
+  ASSERT_EQ(btnCount(s), 4);
   EXPECT_EQ(t.textLength, 40);
   EXPECT_EQ(t.button[2].start, 32);
   EXPECT_EQ(t.button[2].length, 8);  // cut with the text
   EXPECT_EQ(t.button[3].length, 15); // never shown
-  const VidRect d = btnRect(3);
+  const VidRect d = btnRect(s, 3);
   EXPECT_GT(d.left, d.right);
-  btnDraw();
+  btnDraw(s);
   EXPECT_EQ(screen.row(24, 0, 39),
             "A" + label.substr(1) + "│B" + label.substr(1) + "│C=======");
   EXPECT_EQ(screen.row(24, 40), std::string(40, ' '));  // beyond the window
 }
 
 TEST_F(Buttons, OverlongValueReadUpTo255Characters) {
-  headlessStart(pcDefault(), 25, 255);  // a bar wide enough for the whole label
+  headlessStart(s.pc, 25, 255);  // a bar wide enough for the whole label
   vidResetModule();
   live().window = CfgWindow{0, 0, 25, 255};
   openWith({{"_bA", buttonValue(-8, 'h', 0, 0, std::string(300, 'L'))},
             {"_bB", buttonValue(-7, 'i', 0, 0, "Index")}});
-  ASSERT_EQ(btnCount(), 2);
-  EXPECT_EQ(viewState().buttons.button[0].length, 255 - 16);
-  EXPECT_EQ(viewState().buttons.button[1].start, 240);
-  EXPECT_EQ(btnLookup('i'), -7);
-  EXPECT_EQ(viewState().buttons.textLength, 245);
+  ASSERT_EQ(btnCount(s), 2);
+  EXPECT_EQ(s.view.buttons.button[0].length, 255 - 16);
+  EXPECT_EQ(s.view.buttons.button[1].start, 240);
+  EXPECT_EQ(btnLookup(s, 'i'), -7);
+  EXPECT_EQ(s.view.buttons.textLength, 245);
 }
 
 TEST_F(Buttons, HiddenBarIsNotDrawn) {
   live().flags = cfgFlagBtnBarHidden;
   openWith({});
-  btnDraw();
+  btnDraw(s);
   EXPECT_EQ(screen.row(24), std::string(80, ' '));
 }
 

@@ -60,16 +60,16 @@ TEST_F(ViewerLoop, ACommandWithoutAHandlerShowsTheBoxAndReturnsToItsPlace) {
     // closes the box (on the page it would beep), F10 leaves.
     for (int k : {keyDown, kCommandKey, static_cast<int>('x'), keyF10}) screen.key(k);
     EXPECT_EQ(run(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+    EXPECT_EQ(headlessPending(s.pc), 0);
     EXPECT_EQ(screen.bells(), 0);
     EXPECT_FALSE(screenHas("Unimplemented Feature"));
     // Back on Home with the cursor on "Second" again: the entry pushed for
     // the command was popped; only F10's push is left.
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
-    EXPECT_EQ(viewState().cursor, 1);
+    EXPECT_EQ(s.view.cursor, 1);
     EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
-    EXPECT_EQ(histEntry(featuresDefault().history, 2)->link, 1);
+    EXPECT_EQ(histEntry(s.features.history, 2)->link, 1);
   }
   EXPECT_GT(without, 0);
 }
@@ -86,8 +86,8 @@ TEST_F(ViewerLoop, IssuingACommandPushesThePageWhenItsEntrySaysSo) {
     for (int k : {keyDown, kCommandKey, static_cast<int>('x'), keyEsc, keyEsc, keyEsc, keyEsc})
       screen.key(k);
     EXPECT_EQ(run(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-    const HistRec* pushed = histEntry(featuresDefault().history, 2);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+    const HistRec* pushed = histEntry(s.features.history, 2);
     ASSERT_NE(pushed, nullptr);
     if (entry.backtrack) {
       EXPECT_EQ(pushed->code, dbTopicHome);

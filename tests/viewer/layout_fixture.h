@@ -9,15 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
-#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
@@ -25,6 +24,7 @@
 #include "viewer/buttons.h"
 #include "viewer/layout.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "viewer/viewstate.h"
 #include "viewer/zoom.h"
 #include "pageview_fake.h"
@@ -61,47 +61,43 @@ struct PageBuilder {
 class ViewerTest : public ::testing::Test {
  protected:
   HeadlessScreen screen;
+  // The viewer's session, fresh for every test.
+  std::unique_ptr<Session> session_ = std::make_unique<Session>();
+  Session& s = *session_;
 
   void SetUp() override {
-    dbReset(kernelDefault());
-    heapInitDefault(heapDefault());
-    dlgResetModule();
-    menuTableReset();
-    viewState() = ViewState{};
-    Settings& s = viewState().live;
-    cfgInitRecord(s);
-    std::memcpy(s.colors, cfgColorDefaults, kColorCount);
-    s.colors[clrText] = kText;
-    s.colors[clrLink] = kLink;
-    s.colors[clrCursor] = kCursor;
-    for (int i = clrHigh1; i <= clrHigh6; ++i) s.colors[i] = kHigh;
-    s.colors[clrBtnText] = kBtnText;
-    s.colors[clrBtnHot] = kBtnHot;
-    s.colors[clrBtnSep] = kBtnSep;
-    s.flags = 0;
-    s.window = CfgWindow{0, 0, 25, 80};
-    winSetSettings(&s);
+    Settings& set = s.view.live;
+    cfgInitRecord(set);
+    std::memcpy(set.colors, cfgColorDefaults, kColorCount);
+    set.colors[clrText] = kText;
+    set.colors[clrLink] = kLink;
+    set.colors[clrCursor] = kCursor;
+    for (int i = clrHigh1; i <= clrHigh6; ++i) set.colors[i] = kHigh;
+    set.colors[clrBtnText] = kBtnText;
+    set.colors[clrBtnHot] = kBtnHot;
+    set.colors[clrBtnSep] = kBtnSep;
+    set.flags = 0;
+    set.window = CfgWindow{0, 0, 25, 80};
+    winSetSettings(&set);
     winApplyColors(nullptr, 0);
     // The window steps the viewer supplies: the layout, the button bar and
     // the page transition.
-    view_.layout = [] { pageLayout(); };
-    view_.drawButtons = [] { btnDraw(); };
-    view_.zoom = [](int kind, VidRect from, VidRect to, uint8_t attr) {
-      zoomEffect(kind, from, to, attr);
+    view_.layout = [this] { pageLayout(s); };
+    view_.drawButtons = [this] { btnDraw(s); };
+    view_.zoom = [this](int kind, VidRect from, VidRect to, uint8_t attr) {
+      zoomEffect(s, kind, from, to, attr);
     };
-    viewState().view = &view_;
-    winLayout() = WinLayout{};
+    s.view.view = &view_;
   }
 
   void TearDown() override {
-    dbClose(kernelDefault());
-    dbReset(kernelDefault());
+    dbClose(s.kernel);
+    dbReset(s.kernel);
     winSetSettings(nullptr);
-    viewState() = ViewState{};
     if (!path_.empty()) unlink(path_.c_str());
   }
 
-  Settings& live() { return viewState().live; }
+  Settings& live() { return s.view.live; }
 
   // Writes the database, opens it, loads page `page` and lays it out.
   void open(DbwDatabase db, int page = 0) {
@@ -111,9 +107,9 @@ class ViewerTest : public ::testing::Test {
     DbwError err;
     ASSERT_EQ(dbwWriteFile(db, path_.c_str(), err), dbwOk) << err.message;
     heap_.assign(65280, 0);
-    ASSERT_EQ(dbOpen(kernelDefault(), path_.c_str(), heap_), dbOk);
-    ASSERT_EQ(dbLoadPage(kernelDefault(), page), dbOk);
-    pageLayout();
+    ASSERT_EQ(dbOpen(s.kernel, path_.c_str(), heap_), dbOk);
+    ASSERT_EQ(dbLoadPage(s.kernel, page), dbOk);
+    pageLayout(s);
   }
 
   void openPage(const DbwPage& page) {
@@ -124,11 +120,11 @@ class ViewerTest : public ::testing::Test {
 
   // The page window as the user sees it: frame, lines, scroll bar.
   void drawWindow() {
-    winDrawFrame(view_);
-    winDrawPage(view_);
+    winDrawFrame(s, view_);
+    winDrawPage(s, view_);
   }
 
-  FakePageView view_;
+  FakePageView view_{s};
 
  private:
   std::string path_;

@@ -46,7 +46,7 @@ TEST_F(Layout, WindowOf80x25) {
     // The file's scrollable bit says the opposite of the truth: the layout wins.
     p.page.flags = c.scrollable ? 0 : dbwPageScrollable;
     openPage(p.page);
-    const WinLayout& lay = winLayout();
+    const WinLayout& lay = s.winLayout;
     expectRect(lay.window, {0, 0, 79, 24}, "window");
     expectRect(lay.text, c.text, "text");
     expectRect(lay.scrollBar, c.scrollBar, "scroll bar");
@@ -57,8 +57,8 @@ TEST_F(Layout, WindowOf80x25) {
     EXPECT_EQ(lay.textTop, c.text.top);
     EXPECT_EQ(lay.textLeft, c.text.left);
     EXPECT_EQ(lay.lastTopLine, c.lastTop);
-    EXPECT_EQ(pageScrollable(), c.scrollable ? 1 : 0);
-    EXPECT_EQ((viewState().page.flags & dbPageScrollable) != 0, c.scrollable);
+    EXPECT_EQ(pageScrollable(s), c.scrollable ? 1 : 0);
+    EXPECT_EQ((s.view.page.flags & dbPageScrollable) != 0, c.scrollable);
     VidRect clip;
     vidGetClip(&clip);
     expectRect(clip, c.text, "clip");
@@ -71,12 +71,12 @@ TEST_F(Layout, SmallerWindowAndTopLineKeptInRange) {
   live().window = CfgWindow{3, 10, 12, 40};  // top, left, height, width
   PageBuilder p(50);
   openPage(p.page);
-  WinLayout& lay = winLayout();
+  WinLayout& lay = s.winLayout;
   expectRect(lay.window, {10, 3, 49, 14}, "window");
   expectRect(lay.text, {11, 5, 46, 12}, "text");
   EXPECT_EQ(lay.lastTopLine, 42);
   lay.topLine = 200;  // left from a longer page
-  pageLayout();
+  pageLayout(s);
   EXPECT_EQ(lay.topLine, 42);
 }
 
@@ -84,7 +84,7 @@ TEST_F(Layout, WindowLargerThanTheScreenIsKeptOnIt) {
   live().window = CfgWindow{0, 0, 50, 132};
   PageBuilder p(5);
   openPage(p.page);
-  expectRect(winLayout().window, {0, 0, 79, 24}, "window");
+  expectRect(s.winLayout.window, {0, 0, 79, 24}, "window");
 }
 
 TEST_F(Layout, PageDrawnIntoTheWindow) {
@@ -95,8 +95,8 @@ TEST_F(Layout, PageDrawnIntoTheWindow) {
   drawWindow();
   EXPECT_EQ(screen.row(2, 1, 53), std::string(49, ' ') + " L00");
   EXPECT_EQ(screen.row(3, 1, 78), std::string(77, 'a') + "Z");
-  EXPECT_EQ(winPage().totalLines, 3);
-  EXPECT_STREQ(winPage().title, "Drawn");
+  EXPECT_EQ(s.winPage.totalLines, 3);
+  EXPECT_STREQ(s.winPage.title, "Drawn");
   EXPECT_NE(screen.row(1).find("Drawn"), std::string::npos);
 }
 
@@ -104,7 +104,7 @@ TEST_F(Layout, NoTitlePageShowsNoTitle) {
   PageBuilder p(3, "Hidden title");
   p.page.flags = dbwPageNoTitle;
   openPage(p.page);
-  EXPECT_STREQ(winPage().title, "");
+  EXPECT_STREQ(s.winPage.title, "");
 }
 
 TEST_F(Layout, ZonesRebuiltAfterEveryLayout) {
@@ -112,7 +112,7 @@ TEST_F(Layout, ZonesRebuiltAfterEveryLayout) {
   view_.rebuildZonesFn = [&] { ++rebuilt; };
   PageBuilder p(3);
   openPage(p.page);
-  pageLayout();
+  pageLayout(s);
   EXPECT_EQ(rebuilt, 2);
 }
 

@@ -31,7 +31,7 @@ PageBuilder movementPage() {
 class LinkCursor : public vtest::ViewerTest {
  protected:
   void showAt(int top) {
-    winLayout().topLine = static_cast<uint16_t>(top);
+    s.winLayout.topLine = static_cast<uint16_t>(top);
     drawWindow();
   }
 };
@@ -39,32 +39,32 @@ class LinkCursor : public vtest::ViewerTest {
 TEST_F(LinkCursor, Visibility) {
   openPage(movementPage().page);
   LinkRec r{};
-  EXPECT_EQ(linkFirstVisible(&r), 0);
+  EXPECT_EQ(linkFirstVisible(s, &r), 0);
   EXPECT_EQ(r.column, 2);
-  EXPECT_EQ(linkLastVisible(&r), 4);
+  EXPECT_EQ(linkLastVisible(s, &r), 4);
   EXPECT_EQ(r.line, 20);
-  EXPECT_EQ(linkVisible(5), 0);
-  EXPECT_EQ(linkVisible(-1), 0);
-  EXPECT_EQ(linkVisible(9), 0);
-  EXPECT_EQ(linkNextVisible(4, nullptr), -1);
-  EXPECT_EQ(linkPrevVisible(5, nullptr), 4);
-  EXPECT_EQ(linkPrevVisible(0, nullptr), -1);
+  EXPECT_EQ(linkVisible(s, 5), 0);
+  EXPECT_EQ(linkVisible(s, -1), 0);
+  EXPECT_EQ(linkVisible(s, 9), 0);
+  EXPECT_EQ(linkNextVisible(s, 4, nullptr), -1);
+  EXPECT_EQ(linkPrevVisible(s, 5, nullptr), 4);
+  EXPECT_EQ(linkPrevVisible(s, 0, nullptr), -1);
   showAt(19);
-  EXPECT_EQ(linkFirstVisible(nullptr), 4);  // line 20 is still shown
-  EXPECT_EQ(linkLastVisible(nullptr), 8);
-  EXPECT_EQ(linkPrevVisible(4, nullptr), -1);
+  EXPECT_EQ(linkFirstVisible(s, nullptr), 4);  // line 20 is still shown
+  EXPECT_EQ(linkLastVisible(s, nullptr), 8);
+  EXPECT_EQ(linkPrevVisible(s, 4, nullptr), -1);
 }
 
 TEST_F(LinkCursor, LinkBeyondTheTextWidthIsNotVisible) {
   PageBuilder p(30);
   p.link(1, 76, "Quebec").link(3, 75, "Romeo");  // text columns 0..75
   openPage(p.page);
-  EXPECT_EQ(linkVisible(0), 0);
-  EXPECT_EQ(linkVisible(1), 1);
-  EXPECT_EQ(linkByLetter(-1, nullptr, 'q'), -1);
-  EXPECT_EQ(linkByLetter(-1, nullptr, 'r'), 1);
+  EXPECT_EQ(linkVisible(s, 0), 0);
+  EXPECT_EQ(linkVisible(s, 1), 1);
+  EXPECT_EQ(linkByLetter(s, -1, nullptr, 'q'), -1);
+  EXPECT_EQ(linkByLetter(s, -1, nullptr, 'r'), 1);
   const int bells = screen.bells();
-  EXPECT_EQ(moveCursor('q', 1), 1);
+  EXPECT_EQ(moveCursor(s, 'q', 1), 1);
   EXPECT_EQ(screen.bells(), bells + 1);
 }
 
@@ -96,8 +96,8 @@ TEST_F(LinkCursor, MovementKeys) {
     SCOPED_TRACE("key " + std::to_string(c.key) + " from " + std::to_string(c.from) + " top " +
                  std::to_string(c.top));
     showAt(c.top);
-    EXPECT_EQ(moveCursor(c.key, c.from), c.cursor);
-    EXPECT_EQ(winLayout().topLine, c.topAfter);
+    EXPECT_EQ(moveCursor(s, c.key, c.from), c.cursor);
+    EXPECT_EQ(s.winLayout.topLine, c.topAfter);
   }
 }
 
@@ -106,22 +106,22 @@ TEST_F(LinkCursor, CursorNotVisibleAfterAScrollBecomesNone) {
   showAt(1);
   // Left from Alpha, which has scrolled out of view: nothing before it, so
   // one line earlier brings it back.
-  EXPECT_EQ(moveCursor(keyLeft, 0), 0);
-  EXPECT_EQ(winLayout().topLine, 0);
+  EXPECT_EQ(moveCursor(s, keyLeft, 0), 0);
+  EXPECT_EQ(s.winLayout.topLine, 0);
   showAt(5);
   // A cursor left on a link that is not shown, with no link to go to.
-  EXPECT_EQ(moveCursor(-1, 0), -1);
+  EXPECT_EQ(moveCursor(s, -1, 0), -1);
 }
 
 TEST_F(LinkCursor, ScrollingRedrawsTheText) {
   openPage(movementPage().page);
   showAt(0);
-  EXPECT_EQ(moveCursor(keyDown, 4), 5);
+  EXPECT_EQ(moveCursor(s, keyDown, 4), 5);
   EXPECT_EQ(screen.row(2, 51, 53), "L01");
   EXPECT_EQ(screen.row(22, 5, 11), "Foxtrot");
   EXPECT_EQ(screen.row(22, 51, 53), "L21");
   EXPECT_EQ(screen.attrRow(22, 5, 5), "1E");  // in the link colour
-  EXPECT_EQ(moveCursor(keyPgDn, 5), 8);
+  EXPECT_EQ(moveCursor(s, keyPgDn, 5), 8);
   EXPECT_EQ(screen.row(2, 51, 53), "L19");
   EXPECT_EQ(screen.row(22, 51, 53), "L39");
   EXPECT_EQ(screen.row(22, 21, 25), "Hotel");
@@ -131,22 +131,22 @@ TEST_F(LinkCursor, LetterJumpScrollsAndCycles) {
   openPage(movementPage().page);
   showAt(0);
   // 'a' from Alpha: Apple on line 30 is brought to the top line (cut to 19).
-  EXPECT_EQ(moveCursor('a', 0), 6);
-  EXPECT_EQ(winLayout().topLine, 19);
+  EXPECT_EQ(moveCursor(s, 'a', 0), 6);
+  EXPECT_EQ(s.winLayout.topLine, 19);
   EXPECT_EQ(screen.row(2 + 30 - 19, 6, 10), "Apple");
   // Again: wraps round to Alpha.
-  EXPECT_EQ(moveCursor('A', 6), 0);
-  EXPECT_EQ(winLayout().topLine, 0);
+  EXPECT_EQ(moveCursor(s, 'A', 6), 0);
+  EXPECT_EQ(s.winLayout.topLine, 0);
   EXPECT_EQ(screen.row(2, 3, 7), "Alpha");
   // 'g' visits Gamma, Golf, then Gamma again.
-  EXPECT_EQ(moveCursor('g', 0), 2);
-  EXPECT_EQ(moveCursor('g', 2), 7);
-  EXPECT_EQ(winLayout().topLine, 19);
-  EXPECT_EQ(moveCursor('g', 7), 2);
-  EXPECT_EQ(winLayout().topLine, 2);
+  EXPECT_EQ(moveCursor(s, 'g', 0), 2);
+  EXPECT_EQ(moveCursor(s, 'g', 2), 7);
+  EXPECT_EQ(s.winLayout.topLine, 19);
+  EXPECT_EQ(moveCursor(s, 'g', 7), 2);
+  EXPECT_EQ(s.winLayout.topLine, 2);
   // A letter no link begins with beeps and leaves the cursor.
   const int bells = screen.bells();
-  EXPECT_EQ(moveCursor('z', 2), 2);
+  EXPECT_EQ(moveCursor(s, 'z', 2), 2);
   EXPECT_EQ(screen.bells(), bells + 1);
 }
 
@@ -157,7 +157,7 @@ TEST_F(LinkCursor, RepeatedLetterCyclesThroughItsLinks) {
   int n = -1;
   const int expected[] = {0, 2, 3, 0, 2};
   for (int want : expected) {
-    n = moveCursor('g', n);
+    n = moveCursor(s, 'g', n);
     EXPECT_EQ(n, want);
   }
 }
@@ -171,9 +171,9 @@ TEST_F(LinkCursor, LinksInColumns) {
     p.link(0, 10, "Ten").link(1, 9, "Nine").link(2, 10, "Again");
     p.page.flags = columns ? dbwPageColumns : 0;
     openPage(p.page);
-    EXPECT_EQ(moveCursor(keyDown, 0), columns ? 2 : 1);
-    EXPECT_EQ(moveCursor(keyUp, 2), columns ? 0 : 1);
-    EXPECT_EQ(linkDown(1, nullptr), 2);
+    EXPECT_EQ(moveCursor(s, keyDown, 0), columns ? 2 : 1);
+    EXPECT_EQ(moveCursor(s, keyUp, 2), columns ? 0 : 1);
+    EXPECT_EQ(linkDown(s, 1, nullptr), 2);
     TearDown();
     SetUp();
   }
@@ -184,59 +184,59 @@ TEST_F(LinkCursor, ColumnLinkOutOfViewFallsBackToTheNearest) {
   p.link(0, 10, "Ten").link(1, 9, "Nine").link(30, 10, "Far");
   p.page.flags = dbwPageColumns;
   openPage(p.page);
-  EXPECT_EQ(linkDown(0, nullptr), 1);
+  EXPECT_EQ(linkDown(s, 0, nullptr), 1);
 }
 
 TEST_F(LinkCursor, PageWithoutLinks) {
   openPage(PageBuilder(40).page);
   showAt(0);
   const int bells = screen.bells();
-  EXPECT_EQ(moveCursor(keyDown, -1), -1);
-  EXPECT_EQ(winLayout().topLine, 1);
-  EXPECT_EQ(moveCursor(keyRight, -1), -1);
-  EXPECT_EQ(winLayout().topLine, 2);
-  EXPECT_EQ(moveCursor(keyEnd, -1), -1);
-  EXPECT_EQ(winLayout().topLine, 19);
-  EXPECT_EQ(moveCursor(keyUp, -1), -1);
-  EXPECT_EQ(winLayout().topLine, 18);
-  EXPECT_EQ(moveCursor(keyHome, -1), -1);
-  EXPECT_EQ(winLayout().topLine, 0);
+  EXPECT_EQ(moveCursor(s, keyDown, -1), -1);
+  EXPECT_EQ(s.winLayout.topLine, 1);
+  EXPECT_EQ(moveCursor(s, keyRight, -1), -1);
+  EXPECT_EQ(s.winLayout.topLine, 2);
+  EXPECT_EQ(moveCursor(s, keyEnd, -1), -1);
+  EXPECT_EQ(s.winLayout.topLine, 19);
+  EXPECT_EQ(moveCursor(s, keyUp, -1), -1);
+  EXPECT_EQ(s.winLayout.topLine, 18);
+  EXPECT_EQ(moveCursor(s, keyHome, -1), -1);
+  EXPECT_EQ(s.winLayout.topLine, 0);
   EXPECT_EQ(screen.bells(), bells);
-  EXPECT_EQ(moveCursor('x', -1), -1);
-  EXPECT_EQ(moveCursor('5', -1), -1);   // keypad 5
-  EXPECT_EQ(moveCursor(keyF1, -1), -1);
+  EXPECT_EQ(moveCursor(s, 'x', -1), -1);
+  EXPECT_EQ(moveCursor(s, '5', -1), -1);   // keypad 5
+  EXPECT_EQ(moveCursor(s, keyF1, -1), -1);
   EXPECT_EQ(screen.bells(), bells + 3);
 }
 
 TEST_F(LinkCursor, ScrollOneLineStopsAtTheEnds) {
   openPage(PageBuilder(25).page);  // last top line 4
   showAt(0);
-  scrollOneLine(1);
-  EXPECT_EQ(winLayout().topLine, 0);
-  for (int i = 0; i < 6; ++i) scrollOneLine(-1);
-  EXPECT_EQ(winLayout().topLine, 4);
+  scrollOneLine(s, 1);
+  EXPECT_EQ(s.winLayout.topLine, 0);
+  for (int i = 0; i < 6; ++i) scrollOneLine(s, -1);
+  EXPECT_EQ(s.winLayout.topLine, 4);
   EXPECT_EQ(screen.row(22, 51, 53), "L24");
   EXPECT_EQ(screen.row(2, 51, 53), "L04");
-  scrollOneLine(1);
+  scrollOneLine(s, 1);
   EXPECT_EQ(screen.row(2, 51, 53), "L03");
   EXPECT_EQ(screen.row(22, 51, 53), "L23");
 
   openPage(PageBuilder(10).page);  // not scrollable
   showAt(0);
-  scrollOneLine(-1);
-  EXPECT_EQ(winLayout().topLine, 0);
+  scrollOneLine(s, -1);
+  EXPECT_EQ(s.winLayout.topLine, 0);
 }
 
 TEST_F(LinkCursor, LinkRectangle) {
   openPage(movementPage().page);
   showAt(0);
   VidRect r{};
-  linkRect(1, &r);
+  linkRect(s, 1, &r);
   EXPECT_EQ(r.left, 21);
   EXPECT_EQ(r.right, 25);
   EXPECT_EQ(r.top, 2);
   EXPECT_EQ(r.bottom, 2);
-  linkRect(42, &r);
+  linkRect(s, 42, &r);
   EXPECT_EQ(r.left + r.top + r.right + r.bottom, 0);
 }
 
@@ -247,25 +247,25 @@ TEST_F(LinkCursor, CursorBarAndItsRemoval) {
   showAt(0);
   const std::string row2 = screen.attrRow(2), row3 = screen.attrRow(3);
   const std::string chars3 = screen.row(3);
-  drawLinkCursor(1, 1);
+  drawLinkCursor(s, 1, 1);
   // Padded by one cell: columns 20..25 (the link is 21..24).
   EXPECT_EQ(screen.attrRow(3, 19, 26), "1770707070707017");
   EXPECT_EQ(screen.row(3), chars3);
-  drawLinkCursor(1, 0);
+  drawLinkCursor(s, 1, 0);
   EXPECT_EQ(screen.attrRow(3), row3);
   // At column 0 the bar starts at the text's left edge, one cell shorter.
-  drawLinkCursor(0, 1);
+  drawLinkCursor(s, 0, 1);
   EXPECT_EQ(screen.attrRow(2, 1, 7), "70707070707017");
-  drawLinkCursor(0, 0);
+  drawLinkCursor(s, 0, 0);
   EXPECT_EQ(screen.attrRow(2), row2);
   // The thin cursor covers the link's characters only.
   live().flags |= cfgFlagThinCursor;
-  drawLinkCursor(1, 1);
+  drawLinkCursor(s, 1, 1);
   EXPECT_EQ(screen.attrRow(3, 19, 26), "1717707070701717");
-  drawLinkCursor(1, 0);
+  drawLinkCursor(s, 1, 0);
   EXPECT_EQ(screen.attrRow(3), row3);
   // Not visible: nothing drawn.
-  drawLinkCursor(7, 1);
+  drawLinkCursor(s, 7, 1);
   EXPECT_EQ(screen.attrRow(3), row3);
 }
 

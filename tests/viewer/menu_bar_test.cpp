@@ -3,17 +3,22 @@
 
 #include <cstring>
 #include <string>
+#include <memory>
 
 #include "config/settings.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "../ui/win_testutil.h"
 
 namespace {
 
 class MenuBar : public ::testing::Test {
  protected:
+  // The viewer's session, fresh for every test.
+  std::unique_ptr<Session> session_ = std::make_unique<Session>();
+  Session& s = *session_;
   void SetUp() override {
     menuTableReset();
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
@@ -22,21 +27,21 @@ class MenuBar : public ::testing::Test {
     WinLayout lay;
     lay.window = VidRect{0, 0, 79, 24};
     lay.menuBar = VidRect{0, 0, 79, 0};
-    winLayout() = lay;
-    winSetShortName("GUIDE", 0);
-    winPlaceShortName(winLayout().shortName);
+    s.winLayout = lay;
+    winSetShortName(s, "GUIDE", 0);
+    winPlaceShortName(s, s.winLayout.shortName);
   }
   void TearDown() override {
     menuTableReset();
     winSetSettings(nullptr);
-    winSetShortName("", 0);
+    winSetShortName(s, "", 0);
   }
   HeadlessScreen screen_;
   Settings live_;
 };
 
 TEST_F(MenuBar, TitlesFromCellOneThenTheShortName) {
-  menuDrawBar(-1);
+  menuDrawBar(s, -1);
   EXPECT_EQ(screen_.row(0), "  File  Configure  Goto  Help" + std::string(43, ' ') +
                                 "│ GUIDE ");
   EXPECT_EQ(screen_.attrRow(0), runs({{2, 0x70}, {1, 0x71}, {5, 0x70}, {1, 0x71}, {10, 0x70},
@@ -45,10 +50,10 @@ TEST_F(MenuBar, TitlesFromCellOneThenTheShortName) {
 }
 
 TEST_F(MenuBar, SelectedTitleInTheSelectionColour) {
-  menuDrawBar(0x0502);  // an item of Goto selects Goto's title
+  menuDrawBar(s, 0x0502);  // an item of Goto selects Goto's title
   // Goto's field is cells 18..23.
   EXPECT_EQ(screen_.attrRow(0, 16, 25), runs({{2, 0x70}, {6, 0x0F}, {1, 0x70}, {1, 0x71}}));
-  menuDrawBar(0x0600);  // a submenu has no title: nothing selected
+  menuDrawBar(s, 0x0600);  // a submenu has no title: nothing selected
   EXPECT_EQ(screen_.attrRow(0, 18, 23), runs({{1, 0x70}, {1, 0x71}, {4, 0x70}}));
 }
 
@@ -57,13 +62,13 @@ TEST_F(MenuBar, DatabaseMenuTitleComesBeforeHelp) {
   title->flags = 0;
   title->text = "&Tools";
   title->hot = 'T';
-  menuDrawBar(-1);
+  menuDrawBar(s, -1);
   EXPECT_EQ(screen_.row(0, 0, 35), "  File  Configure  Goto  Tools  Help");
 }
 
 TEST_F(MenuBar, NothingWhileTheMenuBarIsHidden) {
   live_.flags = cfgFlagMenuBarHidden;
-  menuDrawBar(-1);
+  menuDrawBar(s, -1);
   EXPECT_EQ(screen_.row(0), std::string(80, ' '));
 }
 

@@ -9,6 +9,7 @@
 #include "viewer/pageview_viewer.h"
 
 struct FakePageView : PlainPageView {
+  using PlainPageView::PlainPageView;
   std::function<void()> layout;
   std::function<void()> drawButtons;
   std::function<void()> redraw;

@@ -8,6 +8,7 @@
 #include "ui/dlg.h"
 #include "viewer/linkcursor.h"
 #include "viewer/popup.h"
+#include "viewer/session.h"
 #include "kernel/kernel_default.h"
 
 namespace {
@@ -16,6 +17,7 @@ using vtest::PageBuilder;
 
 TEST(PopupPlace, BesideTheLink) {
   HeadlessScreen screen;
+  Session s;
   struct {
     const char* name;
     VidRect origin;
@@ -29,7 +31,7 @@ TEST(PopupPlace, BesideTheLink) {
   };
   for (const auto& c : cases) {
     int x = -1, y = -1;
-    popupPlace(c.origin, c.w, c.lines, &x, &y);
+    popupPlace(s, c.origin, c.w, c.lines, &x, &y);
     EXPECT_EQ(x, c.x) << c.name;
     EXPECT_EQ(y, c.y) << c.name;
   }
@@ -51,16 +53,16 @@ class Popup : public vtest::ViewerTest {
     open(db);
     drawWindow();
     VidRect r{};
-    linkRect(0, &r);  // the followed link, grown by one cell
-    viewState().newest.rect = VidRect{uint8_t(r.left - 1), uint8_t(r.top - 1),
+    linkRect(s, 0, &r);  // the followed link, grown by one cell
+    s.view.newest.rect = VidRect{uint8_t(r.left - 1), uint8_t(r.top - 1),
                                       uint8_t(r.right + 1), uint8_t(r.bottom + 1)};
-    ASSERT_EQ(dbLoadPage(kernelDefault(), 1), dbOk);
+    ASSERT_EQ(dbLoadPage(s.kernel, 1), dbOk);
   }
 };
 
 TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
-  ASSERT_EQ(viewState().newest.rect.top, 2);
-  ASSERT_EQ(popupOpen(), 1);
+  ASSERT_EQ(s.view.newest.rect.top, 2);
+  ASSERT_EQ(popupOpen(s), 1);
   // w = 12 (the longest line; the title needs 8): the box from column 10,
   // row 4, 16 columns by 7 rows.
   const VidRect box = dlgBox();
@@ -80,9 +82,9 @@ TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
 
 TEST_F(Popup, WaitsForAKeyAndCloses) {
   screen.keys("x");
-  EXPECT_EQ(popupPage(), 1);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(popupPage(s), 1);
+  EXPECT_EQ(headlessPending(s.pc), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_EQ(dlgIsOpen(), 0);
 }
 
@@ -95,7 +97,7 @@ TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
   TearDown();
   SetUp();
   open(db);
-  ASSERT_EQ(popupOpen(), 1);
+  ASSERT_EQ(popupOpen(s), 1);
   EXPECT_EQ(dlgBox().top, 0);
   EXPECT_EQ(dlgBox().bottom, 24);
   EXPECT_EQ(screen.row(23, dlgBox().left + 2, dlgBox().left + 8), "line 22");
@@ -103,10 +105,10 @@ TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
 }
 
 TEST_F(Popup, NotAPopupPage) {
-  ASSERT_EQ(dbLoadPage(kernelDefault(), 0), dbOk);
+  ASSERT_EQ(dbLoadPage(s.kernel, 0), dbOk);
   screen.keys("x");
-  EXPECT_EQ(popupPage(), 0);
-  EXPECT_EQ(headlessPending(pcDefault()), 1);
+  EXPECT_EQ(popupPage(s), 0);
+  EXPECT_EQ(headlessPending(s.pc), 1);
 }
 
 }  // namespace

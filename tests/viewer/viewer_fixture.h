@@ -10,24 +10,20 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
-#include "config/config_default.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "features/bookmark.h"
-#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
-#include "kernel/kernel_default.h"
 #include "platform/headless.h"
-#include "platform/pc_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
@@ -36,6 +32,7 @@
 #include "ui/win.h"
 #include "viewer/zone_page.h"
 #include "viewer/cmd.h"
+#include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 
@@ -67,6 +64,9 @@ struct Page {
 class ViewerLoop : public ::testing::Test {
  protected:
   HeadlessScreen screen;
+  // The viewer's session; SetUp puts it back to a fresh start.
+  std::unique_ptr<Session> session_ = std::make_unique<Session>();
+  Session& s = *session_;
 
   void SetUp() override {
     // Short: the start-up file slot holds at most 63 characters.
@@ -74,20 +74,10 @@ class ViewerLoop : public ::testing::Test {
     dir_ = std::filesystem::path("/tmp") /
            ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
-    dbReset(kernelDefault());
-    heapInitDefault(heapDefault());
-    dlgResetModule();
-    menuTableReset();
-    zonePageResetModule();
-    fileOpenReset(featuresDefault().current);
-    fileListClear(featuresDefault().fileList);
-    histFree(featuresDefault().history);
-    visitedClear(featuresDefault().visited);
-    viewState() = ViewState{};
-    cfgInitStrings(configDefault());
+    sessionReset(s);
     // A configuration file of its own, so that bookmarks and database
     // sections never touch the user's.
-    strCopy(configDefault().strings.iniPath, (dir_ / "TAMBO.INI").c_str());
+    strCopy(s.config.strings.iniPath, (dir_ / "TAMBO.INI").c_str());
     kernel_.assign(65280, 0);
     cfgInitRecord(start);
     start.kernelMem = kernel_.data();
@@ -101,14 +91,9 @@ class ViewerLoop : public ::testing::Test {
   }
 
   void TearDown() override {
-    viewerDone();
-    dbReset(kernelDefault());
-    histFree(featuresDefault().history);
-    visitedClear(featuresDefault().visited);
-    fileListClear(featuresDefault().fileList);
-    fileOpenReset(featuresDefault().current);
+    viewerDone(s);
+    sessionReset(s);
     winSetSettings(nullptr);
-    viewState() = ViewState{};
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -116,7 +101,7 @@ class ViewerLoop : public ::testing::Test {
   // A fresh machine and viewer for the next case of a table.
   void fresh() {
     TearDown();
-    headlessStart(pcDefault());
+    headlessStart(s.pc);
     vidResetModule();
     mouResetModule();
     tmrResetModule();
@@ -138,10 +123,10 @@ class ViewerLoop : public ::testing::Test {
 
   // viewerInit on the start record and the history start-up seeds.
   int init() {
-    const int rc = viewerInit(start);
+    const int rc = viewerInit(s, start);
     if (rc == 0) {
-      histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
-      histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
+      histPush(s.features, viewCmdLeave, 0, -1, 0);
+      histPush(s.features, dbTopicHome, 0, -1, 0);
     }
     return rc;
   }
@@ -149,7 +134,7 @@ class ViewerLoop : public ::testing::Test {
   // Starts the viewer and runs it from code with the keys queued so far.
   int run(int code) {
     EXPECT_EQ(init(), 0);
-    return viewerRun(code);
+    return viewerRun(s, code);
   }
 
   // The page title as the frame's top line shows it.
@@ -167,14 +152,14 @@ class ViewerLoop : public ::testing::Test {
   // The codes of the history entries 0 .. count - 1.
   std::vector<int> historyCodes() const {
     std::vector<int> codes;
-    for (int i = 0; i < histCount(featuresDefault().history); ++i)
-      codes.push_back(histEntry(featuresDefault().history, i)->code);
+    for (int i = 0; i < histCount(s.features.history); ++i)
+      codes.push_back(histEntry(s.features.history, i)->code);
     return codes;
   }
   std::vector<std::string> visitedTitles() const {
     std::vector<std::string> titles;
-    for (int i = 0; i < visitedCount(featuresDefault().visited); ++i)
-      titles.push_back(visitedTitle(featuresDefault().visited, i));
+    for (int i = 0; i < visitedCount(s.features.visited); ++i)
+      titles.push_back(visitedTitle(s.features.visited, i));
     return titles;
   }
 

@@ -42,37 +42,37 @@ TEST_F(ViewerLoop, InitResultCodes) {
     fresh();
     write(oneHome());
     c.prepare(*this, start);
-    EXPECT_EQ(viewerInit(start), c.expected);
-    EXPECT_EQ(viewerDone(), c.expected == viewOk ? viewOk : viewNotStarted);
+    EXPECT_EQ(viewerInit(s, start), c.expected);
+    EXPECT_EQ(viewerDone(s), c.expected == viewOk ? viewOk : viewNotStarted);
   }
 }
 
 TEST_F(ViewerLoop, EntriesBeforeAndAfterInit) {
   write(oneHome());
-  EXPECT_EQ(viewerRun(dbTopicHome), viewNotStarted);
-  EXPECT_EQ(viewerDone(), viewNotStarted);
-  EXPECT_EQ(viewerInit(start), viewOk);
-  EXPECT_EQ(viewerInit(start), viewStartedTwice);
-  EXPECT_EQ(viewerDone(), viewOk);
-  EXPECT_EQ(viewerDone(), viewNotStarted);
-  EXPECT_EQ(viewerInit(start), viewOk);  // started again after closing
+  EXPECT_EQ(viewerRun(s, dbTopicHome), viewNotStarted);
+  EXPECT_EQ(viewerDone(s), viewNotStarted);
+  EXPECT_EQ(viewerInit(s, start), viewOk);
+  EXPECT_EQ(viewerInit(s, start), viewStartedTwice);
+  EXPECT_EQ(viewerDone(s), viewOk);
+  EXPECT_EQ(viewerDone(s), viewNotStarted);
+  EXPECT_EQ(viewerInit(s, start), viewOk);  // started again after closing
 }
 
 TEST_F(ViewerLoop, TheLoopEndsWithFiveWhenNotEvenHomeLoads) {
   write(oneHome());
   ASSERT_EQ(init(), 0);
-  dbClose(kernelDefault());  // no page can be loaded any more
-  EXPECT_EQ(cmdLoop(3), 5);
+  dbClose(s.kernel);  // no page can be loaded any more
+  EXPECT_EQ(cmdLoop(s, 3), 5);
   EXPECT_EQ(screen.bells(), 1);
 }
 
 TEST_F(ViewerLoop, TheLiveRecordIsACopyOfTheStartRecord) {
   write(oneHome());
   start.flags |= cfgFlagTrackOff;
-  ASSERT_EQ(viewerInit(start), viewOk);
+  ASSERT_EQ(viewerInit(s, start), viewOk);
   start.flags = 0;
-  EXPECT_TRUE(viewState().live.flags & cfgFlagTrackOff);
-  EXPECT_EQ(&winSettings(), &viewState().live);
+  EXPECT_TRUE(s.view.live.flags & cfgFlagTrackOff);
+  EXPECT_EQ(&winSettings(), &s.view.live);
 }
 
 TEST(CommandCodes, CommandsAndTopicCodes) {

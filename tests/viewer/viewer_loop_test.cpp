@@ -57,7 +57,7 @@ class Loop : public ViewerLoop {
   int runToExit(int code) {
     screen.key(keyF10);
     const int rc = run(code);
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
     return rc;
   }
 };
@@ -65,9 +65,9 @@ class Loop : public ViewerLoop {
 TEST_F(Loop, EscTwiceFromTheFirstPageLeaves) {
   keys({keyEsc, keyEsc});
   EXPECT_EQ(run(dbTopicHome), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
-  EXPECT_EQ(histCount(featuresDefault().history), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+  EXPECT_EQ(headlessPending(s.pc), 0);
+  EXPECT_EQ(histCount(s.features.history), 0);
   EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
 }
 
@@ -78,7 +78,7 @@ TEST_F(Loop, FollowingALinkShowsItsPageAndBackRestoresTheCursor) {
   EXPECT_TRUE(screenHas("Go home"));
   // Leave, home, the link's push from home, F10's push from Second.
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8, 1}));
-  const HistRec* link = histEntry(featuresDefault().history, 2);
+  const HistRec* link = histEntry(s.features.history, 2);
   EXPECT_EQ(link->link, 0);
   EXPECT_EQ(link->kind, 3u);
   // The zoom origin is the link "Second" (row 3, columns 2..7) grown by one.
@@ -91,7 +91,7 @@ TEST_F(Loop, BackReturnsToTheLinkThatWasFollowed) {
   keys({keyDown, keyEnter, keyEsc});
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
-  EXPECT_EQ(viewState().cursor, 1);  // on "Third" again
+  EXPECT_EQ(s.view.cursor, 1);  // on "Third" again
   EXPECT_EQ(visitedTitles(), (std::vector<std::string>{"Third", "Home"}));
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
 }
@@ -109,7 +109,7 @@ TEST_F(Loop, ALinkWithTargetBackActsAsTheBackKeyAndPushesNothing) {
   keys({keyEnter, keyDown, keyEnter});
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
-  EXPECT_EQ(viewState().cursor, 0);
+  EXPECT_EQ(s.view.cursor, 0);
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(Loop, EnterOnALinkToThePageItselfDoesNothing) {
   keys({keyEnter, keyDown, keyDown, keyEnter});
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Second"), std::string::npos) << titleRow();
-  EXPECT_EQ(viewState().cursor, 2);
+  EXPECT_EQ(s.view.cursor, 2);
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8, 1}));
   EXPECT_EQ(screen.bells(), 0);
 }
@@ -158,8 +158,8 @@ TEST_F(Loop, BrowsingStepsOverPopUpPages) {
     EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
     EXPECT_EQ(screen.bells(), 0);
     // The browse pushed the page it left, with a wipe.
-    ASSERT_GE(histCount(featuresDefault().history), 3);
-    EXPECT_EQ(histEntry(featuresDefault().history, 2)->code, c.start);
+    ASSERT_GE(histCount(s.features.history), 3);
+    EXPECT_EQ(histEntry(s.features.history, 2)->code, c.start);
   }
 }
 
@@ -185,7 +185,7 @@ TEST_F(Loop, APopUpPageGoesBackToThePageWithTheLink) {
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_FALSE(screenHas("A small note."));
-  EXPECT_EQ(viewState().cursor, 2);  // back on "Popup"
+  EXPECT_EQ(s.view.cursor, 2);  // back on "Popup"
   // The pop-up's entry was popped again; only F10's push is left.
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
   EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
@@ -223,8 +223,8 @@ TEST_F(Loop, ABookmarkIsPlacedAndGoneTo) {
   keys({keyEnter, keyCtrlF1, keyEsc, keyAlt1});
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Second"), std::string::npos) << titleRow();
-  EXPECT_TRUE(bookmarkIsSet(featuresDefault().bookmarks, 1));
-  EXPECT_EQ(bookmarkCode(featuresDefault().bookmarks, 1), 1);
+  EXPECT_TRUE(bookmarkIsSet(s.features.bookmarks, 1));
+  EXPECT_EQ(bookmarkCode(s.features.bookmarks, 1), 1);
   // Home was pushed before the jump, so going back returns there.
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8, 1}));
 }
@@ -232,12 +232,12 @@ TEST_F(Loop, ABookmarkIsPlacedAndGoneTo) {
 TEST_F(Loop, AResizeRedrawsTheWindowAtTheNewSize) {
   screen.key(keyF10);
   ASSERT_EQ(init(), 0);
-  headlessResize(pcDefault(), 30, 100);
-  EXPECT_EQ(viewerRun(dbTopicHome), 0);
+  headlessResize(s.pc, 30, 100);
+  EXPECT_EQ(viewerRun(s, dbTopicHome), 0);
   // The full-screen window follows the screen: frame corners and the
   // button bar on the new last row.
-  EXPECT_EQ(viewState().live.window.height, 30);
-  EXPECT_EQ(viewState().live.window.width, 100);
+  EXPECT_EQ(s.view.live.window.height, 30);
+  EXPECT_EQ(s.view.live.window.width, 100);
   EXPECT_NE(screen.row(29).find("F10:Exit"), std::string::npos) << screen.row(29);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
 }
@@ -247,7 +247,7 @@ TEST_F(Loop, ARunResumesAtTheStartPageOfTheLastRun) {
   screen.key(keyF10);
   ASSERT_EQ(run(2), 0);
   screen.key(keyF10);
-  EXPECT_EQ(viewerRun(0), 0);
+  EXPECT_EQ(viewerRun(s, 0), 0);
   EXPECT_NE(titleRow().find("Third"), std::string::npos) << titleRow();
 }
 
@@ -268,11 +268,11 @@ DbwDatabase startDatabase(bool notFoundPage) {
 TEST_F(ViewerLoop, ATitlePageIsShownAndTheRunGoesOnAtHome) {
   write(startDatabase(false));
   ASSERT_EQ(init(), 0);
-  EXPECT_EQ(viewerTitlePage(), 1);
+  EXPECT_EQ(viewerTitlePage(s), 1);
   screen.key('x');  // past the announcement
   screen.key(keyF10);
-  EXPECT_EQ(viewerRun(viewerTitlePage()), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(viewerRun(s, viewerTitlePage(s)), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
 }
@@ -295,9 +295,9 @@ TEST_F(ViewerLoop, ALookUpWordStartsAtItsTopic) {
     fresh();
     write(startDatabase(c.notFoundPage));
     ASSERT_EQ(init(), 0);
-    viewerSetTopicText(c.word);
+    viewerSetTopicText(s, c.word);
     screen.key(keyF10);
-    EXPECT_EQ(viewerRun(viewCmdLookupTopic), 0);
+    EXPECT_EQ(viewerRun(s, viewCmdLookupTopic), 0);
     EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
     EXPECT_EQ(screen.bells(), c.bells);
   }
@@ -306,12 +306,12 @@ TEST_F(ViewerLoop, ALookUpWordStartsAtItsTopic) {
 TEST_F(ViewerLoop, GoingBackFromAFoundTopicShowsTheIndex) {
   write(startDatabase(false));
   ASSERT_EQ(init(), 0);
-  viewerSetTopicText("KEYS");
+  viewerSetTopicText(s, "KEYS");
   screen.key(keyEsc);
   screen.key(keyF10);
-  EXPECT_EQ(viewerRun(viewCmdLookupTopic), 0);
+  EXPECT_EQ(viewerRun(s, viewCmdLookupTopic), 0);
   EXPECT_NE(titleRow().find("Index"), std::string::npos) << titleRow();
-  EXPECT_EQ(viewState().cursor, 1);  // on the entry that was found
+  EXPECT_EQ(s.view.cursor, 1);  // on the entry that was found
 }
 
 }  // namespace

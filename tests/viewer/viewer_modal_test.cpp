@@ -25,8 +25,8 @@ class Modal : public ViewerLoop {
   // A resize that came while the viewer was waiting: the screen has the new
   // size and the machine has put the resize key into the keyboard buffer.
   void resizeArrives(int rows, int cols) {
-    headlessResize(pcDefault(), rows, cols);
-    headlessPushBiosWord(pcDefault(), pcResizeKeyWord);
+    headlessResize(s.pc, rows, cols);
+    headlessPushBiosWord(s.pc, pcResizeKeyWord);
   }
   std::string blankRow(int cols) const { return std::string(static_cast<std::size_t>(cols), ' '); }
 };
@@ -66,7 +66,7 @@ TEST_F(Modal, BrowsingStepsOverPagesWithPictures) {
     for (int k : c.keys) screen.key(k);
     screen.key(keyF10);
     EXPECT_EQ(run(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
     EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
     EXPECT_EQ(screen.bells(), c.bells);
   }
@@ -87,8 +87,8 @@ TEST_F(Modal, APressOnTheMenuBarShowsTheBoxUntilTheNextKey) {
   screen.key('x');
   screen.key(keyF10);
   EXPECT_EQ(run(dbTopicHome), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+  EXPECT_EQ(headlessPending(s.pc), 0);
   // The 'x' went to the box: on the page it would have beeped.
   EXPECT_EQ(screen.bells(), 0);
   EXPECT_FALSE(screenHas("Unimplemented Feature"));
@@ -122,14 +122,14 @@ TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
     resizeArrives(c.rows, c.cols);
     screen.key('x');  // the answer to the wait
     screen.key(keyF10);
-    EXPECT_EQ(viewerRun(dbTopicTitle1), 0);
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(viewerRun(s, dbTopicTitle1), 0);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+    EXPECT_EQ(headlessPending(s.pc), 0);
     EXPECT_EQ(screen.bells(), 0);  // the 'x' did not reach the page
     EXPECT_EQ(vidRows(), c.rows);
     EXPECT_EQ(vidCols(), c.cols);
-    EXPECT_EQ(viewState().live.window.height, c.rows);
-    EXPECT_EQ(viewState().live.window.width, c.cols);
+    EXPECT_EQ(s.view.live.window.height, c.rows);
+    EXPECT_EQ(s.view.live.window.width, c.cols);
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
     EXPECT_NE(screen.row(c.rows - 1).find("F10:Exit"), std::string::npos) << screen.row(c.rows - 1);
     EXPECT_FALSE(screenHas("The first page."));
@@ -158,9 +158,9 @@ TEST_F(Modal, AScreenTooSmallShowsOneLineUntilALeavingKey) {
     ASSERT_EQ(init(), 0);
     resizeArrives(c.rows, c.cols);
     for (int k : c.keys) screen.key(k);
-    EXPECT_EQ(viewerRun(dbTopicHome), 0);
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(viewerRun(s, dbTopicHome), 0);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+    EXPECT_EQ(headlessPending(s.pc), 0);
     // Only the short line, on a cleared screen; the other keys did nothing
     // (Enter did not follow the link, '+' did not browse).
     EXPECT_EQ(screen.row(0), ("Terminal too small" + blankRow(c.cols)).substr(0, c.cols));
@@ -176,15 +176,15 @@ TEST_F(Modal, AScreenLargeEnoughAgainShowsThePage) {
   db.topics.push_back({dbTopicHome, 0});
   write(db);
   ASSERT_EQ(init(), 0);
-  pageLayout();
-  headlessResize(pcDefault(), 6, 30);
-  EXPECT_TRUE(viewTakeResize());
-  EXPECT_FALSE(viewWindowFits());
+  pageLayout(s);
+  headlessResize(s.pc, 6, 30);
+  EXPECT_TRUE(viewTakeResize(s));
+  EXPECT_FALSE(viewWindowFits(s));
   // The window comes back at the size of the screen.
-  headlessResize(pcDefault(), viewMinRows, viewMinCols);
-  EXPECT_EQ(viewTooSmallWait(), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-  EXPECT_TRUE(viewWindowFits());
+  headlessResize(s.pc, viewMinRows, viewMinCols);
+  EXPECT_EQ(viewTooSmallWait(s), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+  EXPECT_TRUE(viewWindowFits(s));
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_NE(screen.row(2).find("Welcome"), std::string::npos) << screen.row(2);
   EXPECT_FALSE(screenHas("Terminal too small"));

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <memory>
 
 #include "../ui/win_testutil.h"
 #include "config/settings.h"
@@ -18,6 +19,7 @@
 #include "ui/mou.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -60,6 +62,9 @@ WinLayout layoutFor(int left, int top, int width, int height, int lines, uint16_
 
 class WinFrame : public ::testing::Test {
  protected:
+  // The viewer's session, fresh for every test.
+  std::unique_ptr<Session> session_ = std::make_unique<Session>();
+  Session& s = *session_;
   void SetUp() override {
     menuTableReset();
     uint8_t colors[kColorCount];
@@ -89,13 +94,13 @@ class WinFrame : public ::testing::Test {
       return 0;
     };
     view_.value = [](char*, const char*, int) { return 7; };
-    winSetShortName("GUIDE", 0);
-    winPage().title = "Intro";
+    winSetShortName(s, "GUIDE", 0);
+    s.winPage.title = "Intro";
   }
   void TearDown() override {
     winSetSettings(nullptr);
-    winPage() = WinPage{};
-    winSetShortName("", 0);
+    s.winPage = WinPage{};
+    winSetShortName(s, "", 0);
   }
 
   // Lays the window out, draws the frame and the page.
@@ -103,27 +108,27 @@ class WinFrame : public ::testing::Test {
             int topLine = 0) {
     live_.flags = flags;
     lines_ = lines;
-    winPage().totalLines = uint16_t(lines);
-    winLayout() = layoutFor(left, top, width, height, lines, flags, topLine);
-    winPlaceShortName(winLayout().shortName);
-    winDrawFrame(view_);
-    winDrawPage(view_);
+    s.winPage.totalLines = uint16_t(lines);
+    s.winLayout = layoutFor(left, top, width, height, lines, flags, topLine);
+    winPlaceShortName(s, s.winLayout.shortName);
+    winDrawFrame(s, view_);
+    winDrawPage(s, view_);
   }
 
   HeadlessScreen screen_;
-  FakePageView view_;
+  FakePageView view_{s};
   Settings live_;
   int lines_ = 0;
 };
 
 TEST_F(WinFrame, FullScreenWithBothBarsAndAScrollablePage) {
   show(0, 0, 80, 25, 30, 0);
-  const WinLayout& lay = winLayout();
+  const WinLayout& lay = s.winLayout;
   EXPECT_EQ(lay.text.left, 1);
   EXPECT_EQ(lay.text.right, 76);
   EXPECT_EQ(lay.visibleLines, 21);
   EXPECT_EQ(lay.lastTopLine, 9);
-  EXPECT_TRUE(winPage().scrollable);
+  EXPECT_TRUE(s.winPage.scrollable);
 
   EXPECT_EQ(screen_.chars(),
             "  File  Configure  Goto  Help                                           │ GUIDE \n"
@@ -176,7 +181,7 @@ TEST_F(WinFrame, FullScreenWithBothBarsAndAScrollablePage) {
 
 TEST_F(WinFrame, ThinScrollBar) {
   show(0, 0, 80, 25, 30, cfgFlagThinScroll);
-  EXPECT_EQ(winLayout().text.right, 78);
+  EXPECT_EQ(s.winLayout.text.right, 78);
   EXPECT_EQ(screen_.row(1),
             "┌────────────────────────────────────┤Intro├───────────────────────────────────┐");
   EXPECT_EQ(screen_.row(2), "│Line 0" + std::string(72, ' ') + "↑");
@@ -196,8 +201,8 @@ TEST_F(WinFrame, ThinScrollBar) {
 
 TEST_F(WinFrame, APageThatFitsHasAPlainRightSide) {
   show(0, 0, 80, 25, 21, 0);  // exactly as many lines as the window shows
-  EXPECT_FALSE(winPage().scrollable);
-  EXPECT_EQ(winLayout().text.right, 78);
+  EXPECT_FALSE(s.winPage.scrollable);
+  EXPECT_EQ(s.winLayout.text.right, 78);
   EXPECT_EQ(screen_.row(1),
             "┌────────────────────────────────────┤Intro├───────────────────────────────────┐");
   for (int row = 2; row <= 22; ++row) {
@@ -208,13 +213,13 @@ TEST_F(WinFrame, APageThatFitsHasAPlainRightSide) {
   EXPECT_EQ(screen_.row(23, 76), "───┘");
   EXPECT_EQ(screen_.attrRow(23), runs({{80, kFrame}}));
   // No thumb on a page that does not scroll.
-  winDrawThumb(79, 5);
+  winDrawThumb(s, 79, 5);
   EXPECT_EQ(screen_.row(5, 79), "│");
 }
 
 TEST_F(WinFrame, HiddenMenuBarPutsTheShortNameIntoTheFrame) {
   show(0, 0, 80, 25, 30, cfgFlagMenuBarHidden);
-  const VidRect& name = winLayout().shortName;
+  const VidRect& name = s.winLayout.shortName;
   EXPECT_EQ(name.left, 70);
   EXPECT_EQ(name.right, 76);
   EXPECT_EQ(name.top, 0);
@@ -224,24 +229,24 @@ TEST_F(WinFrame, HiddenMenuBarPutsTheShortNameIntoTheFrame) {
                                       {3, kFrame}}));
   EXPECT_EQ(screen_.row(1), "│Line 0" + std::string(70, ' ') + "│↑│");
   EXPECT_EQ(screen_.row(22), "│Line 21" + std::string(69, ' ') + "│↓│");
-  EXPECT_EQ(winLayout().visibleLines, 22);
+  EXPECT_EQ(s.winLayout.visibleLines, 22);
 }
 
 TEST_F(WinFrame, ShortNameMovesRightOfALongTitle) {
   const std::string title(57, 'T');
-  winPage().title = title.c_str();
+  s.winPage.title = title.c_str();
   show(0, 0, 80, 25, 30, cfgFlagMenuBarHidden);
   // start = 0 + 40 + (57 + 3) / 2 + 1 = 71; 71 + 7 > 76, so the name starts
   // there and is cut to the six cells up to column 76.
-  EXPECT_EQ(winLayout().shortName.left, 71);
-  EXPECT_EQ(winLayout().shortName.right, 76);
+  EXPECT_EQ(s.winLayout.shortName.left, 71);
+  EXPECT_EQ(s.winLayout.shortName.right, 76);
   EXPECT_EQ(screen_.row(0, 66, 79), "TT├── GUIDE┬─┐");
 }
 
 TEST_F(WinFrame, FileNameAsShortNameIsCutWithDots) {
-  winSetShortName("VERYLONGFILENAME.TMB", 1);
+  winSetShortName(s, "VERYLONGFILENAME.TMB", 1);
   const std::string title(57, 'T');
-  winPage().title = title.c_str();
+  s.winPage.title = title.c_str();
   show(0, 0, 80, 25, 30, cfgFlagMenuBarHidden);
   // Rectangle 71..76 (6 cells): the file name's text is cut to 5 with dots.
   EXPECT_EQ(screen_.row(0, 71, 77), " V...─┬");
@@ -270,8 +275,8 @@ TEST_F(WinFrame, ShadowOnlyWhereItStaysOnTheScreen) {
     show(c.left, c.top, c.width, c.height, 30, 0);
     const int right = c.left + c.width - 1, bottom = c.top + c.height - 1;
     const int below = std::min(bottom + 1, 24), beside = std::min(right + 1, 79);
-    const bool shaded = headlessCell(pcDefault(), below, right) >> 8 == kShadow ||
-                        headlessCell(pcDefault(), c.top + 1, beside) >> 8 == kShadow;
+    const bool shaded = headlessCell(s.pc, below, right) >> 8 == kShadow ||
+                        headlessCell(s.pc, c.top + 1, beside) >> 8 == kShadow;
     EXPECT_EQ(shaded, c.shadow) << c.left << "," << c.top;
   }
 }
@@ -293,16 +298,16 @@ TEST_F(WinFrame, ThumbRowsFollowTheTopLine) {
     lay.visibleLines = 20;
     lay.lastTopLine = 80;
     lay.scrollBar = VidRect{77, 1, 79, 15};
-    winLayout() = lay;
-    winPage().totalLines = 100;
+    s.winLayout = lay;
+    s.winPage.totalLines = 100;
     VidRect thumb;
-    winThumbRect(thumb);
+    winThumbRect(s, thumb);
     EXPECT_EQ(thumb.top, 3 + c.pos) << c.top;
     EXPECT_EQ(thumb.bottom, thumb.top);
     EXPECT_EQ(thumb.left, 77);
     EXPECT_EQ(thumb.right, 79);
 
-    winDrawScrollBar();
+    winDrawScrollBar(s);
     for (int row = 3; row <= 13; ++row) {
       const bool here = row == 3 + c.pos;
       EXPECT_EQ(screen_.row(row, 77), here ? "▐█▌" : "│░│") << c.top << " row " << row;
@@ -313,61 +318,61 @@ TEST_F(WinFrame, ThumbRowsFollowTheTopLine) {
 
 TEST_F(WinFrame, ThumbOfAPageThatDoesNotScrollStaysOnTheFirstTrackRow) {
   WinLayout lay = layoutFor(0, 0, 80, 25, 10, 0);
-  winLayout() = lay;
-  winPage().totalLines = 10;
+  s.winLayout = lay;
+  s.winPage.totalLines = 10;
   VidRect thumb;
-  winThumbRect(thumb);
+  winThumbRect(s, thumb);
   EXPECT_EQ(thumb.top, lay.scrollBar.top + 2);
 }
 
 TEST_F(WinFrame, ThumbArithmeticIsSixteenBit) {
   // 4000 lines in 21 rows: R = 3979, T = 19; 19 * 3500 = 66500 wraps to 964.
-  winLayout() = layoutFor(0, 0, 80, 25, 4000, 0, 3500);
-  winPage().totalLines = 4000;
+  s.winLayout = layoutFor(0, 0, 80, 25, 4000, 0, 3500);
+  s.winPage.totalLines = 4000;
   VidRect thumb;
-  winThumbRect(thumb);
+  winThumbRect(s, thumb);
   EXPECT_EQ(thumb.top, 1 + 2 + 1);  // 964 / 3979 = 0, raised to 1
-  winLayout().topLine = 3000;       // 57000 / 3979 = 14
-  winThumbRect(thumb);
+  s.winLayout.topLine = 3000;       // 57000 / 3979 = 14
+  winThumbRect(s, thumb);
   EXPECT_EQ(thumb.top, 1 + 2 + 14);
 }
 
 TEST_F(WinFrame, ThumbDrawAndErase) {
   show(0, 0, 80, 25, 30, 0);
-  winEraseThumb(77, 3);
+  winEraseThumb(s, 77, 3);
   EXPECT_EQ(screen_.row(3, 77), "│░│");
   EXPECT_EQ(screen_.attrRow(3, 77), runs({{3, kBar}}));
-  winDrawThumb(77, 10);
+  winDrawThumb(s, 77, 10);
   EXPECT_EQ(screen_.row(10, 77), "▐█▌");
   EXPECT_EQ(screen_.attrRow(10, 77), runs({{3, kThumb}}));
 }
 
 TEST_F(WinFrame, LongTitleIsCutAndKeepsBothTees) {
   const std::string t73(73, 'T'), t74(74, 'U'), t90(90, 'V'), t76(76, 'W');
-  winPage().title = t73.c_str();  // text width 76: 73 characters fit
+  s.winPage.title = t73.c_str();  // text width 76: 73 characters fit
   show(0, 0, 80, 25, 30, 0);
   EXPECT_EQ(screen_.row(1), "┌─┤" + t73 + "├┬─┐");
 
-  winPage().title = t74.c_str();
+  s.winPage.title = t74.c_str();
   show(0, 0, 80, 25, 30, 0);
   EXPECT_EQ(screen_.row(1), "┌─┤" + std::string(70, 'U') + "...├┬─┐");
   EXPECT_EQ(screen_.attrRow(1), runs({{3, kFrame}, {73, kTitle}, {4, kFrame}}));
 
   // Not scrollable: width 78, but the corner "──┐" covers the last three
   // cells of the line, so 71 characters are left.
-  winPage().title = t90.c_str();
+  s.winPage.title = t90.c_str();
   show(0, 0, 80, 25, 21, 0);
   EXPECT_EQ(screen_.row(1), "┌───┤" + std::string(68, 'V') + "...├──┐");
   EXPECT_EQ(screen_.attrRow(1), runs({{5, kFrame}, {71, kTitle}, {4, kFrame}}));
 
   // Thin scroll bar: width 78, only the corner cell covered: 75 characters.
-  winPage().title = t76.c_str();
+  s.winPage.title = t76.c_str();
   show(0, 0, 80, 25, 30, cfgFlagThinScroll);
   EXPECT_EQ(screen_.row(1), "┌─┤" + std::string(72, 'W') + "...├┐");
 }
 
 TEST_F(WinFrame, EmptyTitleLeavesTheTeesTogether) {
-  winPage().title = "";
+  s.winPage.title = "";
   show(0, 0, 80, 25, 30, 0);
   EXPECT_EQ(screen_.row(1, 37, 41), "──┤├─");  // p = 38: cells 38 and 39
 }
@@ -384,10 +389,10 @@ TEST_F(WinFrame, LeavesTheClipRectangleOnTheTextArea) {
 
 TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
   int layouts = 0, buttons = 0;
-  FakePageView hooks;
+  FakePageView hooks{s};
   hooks.layout = [&] {
     ++layouts;
-    winLayout() = layoutFor(0, 0, 80, 25, 30, 0);
+    s.winLayout = layoutFor(0, 0, 80, 25, 30, 0);
   };
   hooks.drawButtons = [&] {
     ++buttons;
@@ -395,8 +400,8 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
   };
   hooks.lineCells = [](int, int&, uint16_t*, const uint8_t*) { return 7; };
   hooks.value = [](char*, const char*, int) { return 7; };
-  winPage().totalLines = 30;
-  winDrawFrame(hooks);
+  s.winPage.totalLines = 30;
+  winDrawFrame(s, hooks);
   EXPECT_EQ(layouts, 1);
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(screen_.row(24, 0, 8), " F1:Help ");
@@ -406,15 +411,15 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
 TEST_F(WinFrame, PointerStaysHiddenWhileTheFrameIsDrawn) {
   mouInit();
   mouShow();
-  ASSERT_EQ(pcMouShowCount(pcDefault()), 0);
+  ASSERT_EQ(pcMouShowCount(s.pc), 0);
   int countDuringFrame = 1;
-  FakePageView hooks;
-  hooks.drawButtons = [&] { countDuringFrame = pcMouShowCount(pcDefault()); };
-  winLayout() = layoutFor(0, 0, 80, 25, 30, 0);
-  winPage().totalLines = 30;
-  winDrawFrame(hooks);
+  FakePageView hooks{s};
+  hooks.drawButtons = [&] { countDuringFrame = pcMouShowCount(s.pc); };
+  s.winLayout = layoutFor(0, 0, 80, 25, 30, 0);
+  s.winPage.totalLines = 30;
+  winDrawFrame(s, hooks);
   EXPECT_LT(countDuringFrame, 0);
-  EXPECT_EQ(pcMouShowCount(pcDefault()), 0);
+  EXPECT_EQ(pcMouShowCount(s.pc), 0);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <memory>
 
 #include "config/settings.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "../ui/win_testutil.h"
 #include "pageview_fake.h"
 
@@ -34,13 +36,16 @@ WinLayout smallLayout(int topLine = 0) {
 
 class WinText : public ::testing::Test {
  protected:
+  // The viewer's session, fresh for every test.
+  std::unique_ptr<Session> session_ = std::make_unique<Session>();
+  Session& s = *session_;
   void SetUp() override {
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     live_.flags = 0;
     winSetSettings(&live_);
-    winLayout() = smallLayout();
-    winPage().totalLines = 6;
-    winPage().title = "T";
+    s.winLayout = smallLayout();
+    s.winPage.totalLines = 6;
+    s.winPage.title = "T";
     view_.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
       ++lineCalls_;
       if (n >= int(lines_.size())) return 7;
@@ -61,7 +66,7 @@ class WinText : public ::testing::Test {
   }
   void TearDown() override {
     winSetSettings(nullptr);
-    winPage() = WinPage{};
+    s.winPage = WinPage{};
   }
   std::string area(int row) { return screen_.row(row, 3, 12); }
 
@@ -71,7 +76,7 @@ class WinText : public ::testing::Test {
     uint8_t attr;
   };
   HeadlessScreen screen_;
-  FakePageView view_;
+  FakePageView view_{s};
   Settings live_;
   std::vector<std::string> lines_ = {"zero", "one*", "two", "three", "four", "a line too long"};
   std::string fill_;
@@ -80,8 +85,8 @@ class WinText : public ::testing::Test {
 };
 
 TEST_F(WinText, LinesFromTheTopLineCutToTheTextWidth) {
-  winLayout().topLine = 2;
-  winDrawLines(view_);
+  s.winLayout.topLine = 2;
+  winDrawLines(s, view_);
   EXPECT_EQ(area(4), "two       ");
   EXPECT_EQ(area(5), "three     ");
   EXPECT_EQ(area(6), "four      ");
@@ -93,13 +98,13 @@ TEST_F(WinText, LinesCarryTheLineColours) {
   live_.colors[clrText] = 0x17;
   live_.colors[clrHigh2] = 0x1C;  // line colour 3
   winApplyColors(live_.colors, 0);
-  winDrawLines(view_);
+  winDrawLines(s, view_);
   EXPECT_EQ(screen_.attrRow(5, 3, 6), runs({{3, 0x17}, {1, 0x1C}}));
 }
 
 TEST_F(WinText, StopsAtTheFirstLineThatIsMissing) {
   lines_.resize(2);
-  winDrawLines(view_);
+  winDrawLines(s, view_);
   EXPECT_EQ(area(4), "zero      ");
   EXPECT_EQ(area(5), "one*      ");
   EXPECT_EQ(area(6), "          ");
@@ -109,7 +114,7 @@ TEST_F(WinText, StopsAtTheFirstLineThatIsMissing) {
 TEST_F(WinText, DrawPageFillsWithTheFillCharacterFirst) {
   fill_ = "\xB1more";
   live_.colors[clrText] = 0x1F;
-  EXPECT_EQ(winDrawPage(view_), 1);
+  EXPECT_EQ(winDrawPage(s, view_), 1);
   EXPECT_EQ(area(4), "zero▒▒▒▒▒▒");
   EXPECT_EQ(screen_.attrRow(4, 7, 12), runs({{6, 0x1F}}));
   EXPECT_EQ(screen_.row(3, 3, 13), "────┤T├───┬");  // title line and scroll bar
@@ -117,21 +122,21 @@ TEST_F(WinText, DrawPageFillsWithTheFillCharacterFirst) {
 
 TEST_F(WinText, DrawPageWithoutFillLeavesTheRestOfTheArea) {
   vidPutStr("XXXXXXXXXX", 4, 3, 0x07);
-  winDrawPage(view_);
+  winDrawPage(s, view_);
   EXPECT_EQ(area(4), "zeroXXXXXX");
 }
 
 TEST_F(WinText, ScrollMovesTheAreaOneLineAndBlanksTheFreedRow) {
   live_.colors[clrText] = 0x17;
-  winDrawLines(view_);
+  winDrawLines(s, view_);
   vidPutStr("#", 4, 13, 0x07);  // outside the area: untouched
-  winScrollText(1);
+  winScrollText(s, 1);
   EXPECT_EQ(area(4), "          ");
   EXPECT_EQ(screen_.attrRow(4, 3, 12), runs({{10, 0x17}}));
   EXPECT_EQ(area(5), "zero      ");
   EXPECT_EQ(area(7), "two       ");
   EXPECT_EQ(screen_.row(4, 13, 13), "#");
-  winScrollText(-1);
+  winScrollText(s, -1);
   EXPECT_EQ(area(4), "zero      ");
   EXPECT_EQ(area(6), "two       ");
   EXPECT_EQ(area(7), "          ");
@@ -140,7 +145,7 @@ TEST_F(WinText, ScrollMovesTheAreaOneLineAndBlanksTheFreedRow) {
 TEST_F(WinText, ClearBlanksOnlyTheTextArea) {
   live_.colors[clrText] = 0x17;
   for (int row = 3; row <= 8; ++row) vidPutStr("ABCDEFGHIJKLMN", row, 2, 0x07);
-  winClearText();
+  winClearText(s);
   EXPECT_EQ(screen_.row(3, 2, 15), "ABCDEFGHIJKLMN");
   for (int row = 4; row <= 7; ++row) {
     EXPECT_EQ(screen_.row(row, 2, 15), "A          LMN");
@@ -151,7 +156,7 @@ TEST_F(WinText, ClearBlanksOnlyTheTextArea) {
 
 TEST_F(WinText, PageEffectChoosesTheTransition) {
   const VidRect link{5, 5, 9, 5};
-  const VidRect text = winLayout().text;
+  const VidRect text = s.winLayout.text;
   auto same = [](VidRect a, VidRect b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   };
@@ -163,7 +168,7 @@ TEST_F(WinText, PageEffectChoosesTheTransition) {
                         {1, 1, 1, false}, {2, 1, 2, false}, {3, 1, 3, false}};
   for (const Case& c : cases) {
     zooms_.clear();
-    winPageEffect(view_, c.kind, link, c.restore);
+    winPageEffect(s, view_, c.kind, link, c.restore);
     ASSERT_EQ(zooms_.size(), 1u) << c.kind;
     EXPECT_EQ(zooms_[0].kind, c.wantKind);
     EXPECT_TRUE(same(zooms_[0].from, c.fromLink ? link : text));
@@ -171,12 +176,12 @@ TEST_F(WinText, PageEffectChoosesTheTransition) {
     EXPECT_EQ(zooms_[0].attr, live_.colors[clrText]);
   }
   zooms_.clear();
-  winPageEffect(view_, 4, link, 0);  // kind 4: nothing
+  winPageEffect(s, view_, 4, link, 0);  // kind 4: nothing
   EXPECT_TRUE(zooms_.empty());
 
   live_.flags = cfgFlagZoomOff;  // zoom disabled: only the clear
   vidPutStr("XXXX", 5, 3, 0x07);
-  winPageEffect(view_, 1, link, 0);
+  winPageEffect(s, view_, 1, link, 0);
   EXPECT_TRUE(zooms_.empty());
   EXPECT_EQ(area(5), "          ");
 }
@@ -213,8 +218,8 @@ TEST_F(WinText, ApplyColorsInPlaceAndWithRedraw) {
   lay.scrollBar = VidRect{79, 1, 79, 23};
   lay.menuBar = VidRect{0, 0, 79, 0};
   lay.buttonBar = VidRect{0, 24, 79, 24};
-  winLayout() = lay;
-  winPage().totalLines = 3;
+  s.winLayout = lay;
+  s.winPage.totalLines = 3;
   live_.colors[clrFrame] = 0x1B;
   winApplyColors(live_.colors, &view_);  // the live table itself
   EXPECT_EQ(screen_.row(0, 0, 5), "  File");

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <memory>
 
 #include "config/settings.h"
 #include "platform/headless.h"
@@ -19,6 +20,7 @@
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
+#include "viewer/session.h"
 #include "pageview_fake.h"
 
 namespace {
@@ -27,7 +29,7 @@ VidRect rect(int l, int t, int r, int b) { return VidRect{uint8_t(l), uint8_t(t)
 
 // The layout of an 80 x 25 window at the origin with both bars, as the
 // viewer computes it for a page of `lines` lines.
-void setLayout(int lines, int topLine, uint16_t flags = 0) {
+void setLayout(Session& s, int lines, int topLine, uint16_t flags = 0) {
   winSettings().flags = flags;
   const bool menuHidden = flags & cfgFlagMenuBarHidden;
   const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
@@ -36,7 +38,7 @@ void setLayout(int lines, int topLine, uint16_t flags = 0) {
   const int visible = textBottom - textTop + 1;
   const bool scrollable = lines > visible;
   const int textRight = scrollable ? 76 : 78;
-  WinLayout& lay = winLayout();
+  WinLayout& lay = s.winLayout;
   lay = WinLayout{};
   lay.window = rect(0, 0, 79, 24);
   lay.text = rect(1, textTop, textRight, textBottom);
@@ -50,7 +52,7 @@ void setLayout(int lines, int topLine, uint16_t flags = 0) {
   lay.menuBar = rect(0, 0, 79, 0);
   lay.buttonBar = rect(0, 24, 79, 24);
   lay.shortName = rect(60, 0, 72, 0);
-  winPage().totalLines = uint16_t(lines);
+  s.winPage.totalLines = uint16_t(lines);
 }
 
 // Run once at the next line drawn (then cleared): what the user does once
@@ -58,9 +60,9 @@ void setLayout(int lines, int topLine, uint16_t flags = 0) {
 std::function<void()> onLineDrawn;
 
 // Line n of the test page reads "line n".
-int lineCells(int n, int& width, uint16_t* cells, const uint8_t*) {
+int lineCells(Session& s, int n, int& width, uint16_t* cells, const uint8_t*) {
   if (onLineDrawn) std::exchange(onLineDrawn, nullptr)();
-  if (n < 0 || n >= winPage().totalLines) return 1;
+  if (n < 0 || n >= s.winPage.totalLines) return 1;
   char text[16];
   const int len = std::snprintf(text, sizeof text, "line %d", n);
   const int shown = std::min(len, width);
@@ -80,13 +82,14 @@ const std::vector<ZoneButton> kButtons = {
 // Links on the page, one per line at column 4, "link" long; link n is on
 // line 3 n.
 struct PageLinks {
+  Session& s;  // the layout the links are shown in
   int count = 0;
   std::vector<std::pair<int, int>> cursor;  // (link, on) calls of drawLinkCursor
   std::vector<int> taken;
 
   int line(int n) const { return 3 * n; }
   int visible(int n) const {
-    const WinLayout& lay = winLayout();
+    const WinLayout& lay = s.winLayout;
     return n >= 0 && n < count && line(n) >= lay.topLine && line(n) < lay.topLine + lay.visibleLines;
   }
   int first() const {
@@ -101,7 +104,7 @@ struct PageLinks {
   }
   VidRect rectOf(int n) const {
     if (!visible(n)) return VidRect{};
-    const WinLayout& lay = winLayout();
+    const WinLayout& lay = s.winLayout;
     const int row = lay.textTop + line(n) - lay.topLine;
     return rect(lay.textLeft + 4, row, lay.textLeft + 8, row);
   }
@@ -119,30 +122,35 @@ struct PageLinks {
 };
 
 struct ZonePageTest : ::testing::Test {
+  // The viewer's session, fresh for every test.
+  std::unique_ptr<Session> session_ = std::make_unique<Session>();
+  Session& s = *session_;
   HeadlessScreen screen;
-  PageLinks links;
-  FakePageView view;
+  PageLinks links{s, 0, {}, {}};
+  FakePageView view{s};
 
   ZonePageTest() {
     winSetSettings(nullptr);
-    view.lineCells = lineCells;
-    zonePageResetModule();
-    zonePageSetButtons(kButtons);
+    view.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
+      return lineCells(s, n, width, cells, colours);
+    };
+    zonePageResetModule(s);
+    zonePageSetButtons(s, kButtons);
     mouSetPresent(1);
   }
   ~ZonePageTest() override {
     onLineDrawn = nullptr;
-    zonePageResetModule();
+    zonePageResetModule(s);
   }
 
   // Lays out and draws a page of `lines` lines from topLine.
   void showPage(int lines, int topLine, uint16_t flags = 0) {
-    setLayout(lines, topLine, flags);
-    vidSetClip(winLayout().window);
-    winClearText();
-    winDrawLines(view);
-    winDrawScrollBar();
-    zoneBuild();
+    setLayout(s, lines, topLine, flags);
+    vidSetClip(s.winLayout.window);
+    winClearText(s);
+    winDrawLines(s, view);
+    winDrawScrollBar(s);
+    zoneBuild(s);
   }
   std::string textRow(int row) const { return screen.row(row, 1, 12); }
   // Ends a wait after the mouse actions queued before: a pause keeps the key
@@ -155,7 +163,7 @@ struct ZonePageTest : ::testing::Test {
 
 TEST_F(ZonePageTest, TableFollowsTheLayout) {
   showPage(30, 0);
-  std::span<Zone> t = zonePageTable();
+  std::span<Zone> t = zonePageTable(s);
   ASSERT_EQ(t.size(), 23u);
   EXPECT_EQ(zoneCount(t), 22);
   EXPECT_EQ(t[0].rect.right, 79);
@@ -247,11 +255,11 @@ TEST_F(ZonePageTest, PressesGiveTheZonesCodes) {
     SCOPED_TRACE(c.name);
     for (const auto& e : c.events) screen.mouse(e[0], e[1], e[2]);
     int current = -1;
-    EXPECT_EQ(zoneWaitInput(view, current), c.code);
+    EXPECT_EQ(zoneWaitInput(s, view, current), c.code);
     mouWaitRelease();  // the menu bar answers at the press
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(s.pc), 0);
   }
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, KeysWinOverThePointer) {
@@ -260,19 +268,19 @@ TEST_F(ZonePageTest, KeysWinOverThePointer) {
   screen.mouse(3, 24, 1);
   screen.key('k');
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), 'k');
+  EXPECT_EQ(zoneWaitInput(s, view, current), 'k');
   screen.mouse(3, 24, 0);
   mouWaitRelease();
   // The next click is the next answer.
   screen.click(3, 24);
-  EXPECT_EQ(zoneWaitInput(view, current), keyF1);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyF1);
 
   // Without a mouse the wait is the keyboard.
   mouSetPresent(0);
   screen.click(3, 24);
   screen.key(keyDown);
-  EXPECT_EQ(zoneWaitInput(view, current), keyDown);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyDown);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
@@ -282,18 +290,18 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   screen.click(78, 23);  // the down arrow
   endWithEsc();
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   EXPECT_GE(tmrTicks() - before, zoneRepeatDelay);  // the step came after the delay
-  EXPECT_EQ(winLayout().topLine, 1);
+  EXPECT_EQ(s.winLayout.topLine, 1);
   EXPECT_EQ(textRow(2), "line 1      ");
   EXPECT_EQ(textRow(22), "line 21     ");
   // The up arrow works now.
-  EXPECT_EQ(zonePageTable()[16].flags & zoneDisabled, 0);
+  EXPECT_EQ(zonePageTable(s)[16].flags & zoneDisabled, 0);
 
   screen.click(78, 1);  // the up arrow
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
-  EXPECT_EQ(winLayout().topLine, 0);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
+  EXPECT_EQ(s.winLayout.topLine, 0);
   EXPECT_EQ(textRow(2), "line 0      ");
 
   // A press held for less than the delay is one step as well.
@@ -301,9 +309,9 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   screen.pause(3);
   screen.mouse(78, 23, 0);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
-  EXPECT_EQ(winLayout().topLine, 1);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
+  EXPECT_EQ(s.winLayout.topLine, 1);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
@@ -313,10 +321,10 @@ TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
     steps.push_back(tmrTicks());
-    WinLayout& lay = winLayout();
+    WinLayout& lay = s.winLayout;
     lay.topLine = uint16_t(lay.topLine - dir);
-    winScrollText(dir);
-    winDrawLines(view);
+    winScrollText(s, dir);
+    winDrawLines(s, view);
     if (steps.size() == 10) {  // the user lets go
       screen.mouse(78, 23, 0);
       endWithEsc();
@@ -324,13 +332,13 @@ TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
   };
   screen.mouse(78, 23, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   ASSERT_EQ(steps.size(), 10u);
   EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
   EXPECT_LE(steps.back() - steps.front(), 1u);
-  EXPECT_EQ(winLayout().topLine, 10);
+  EXPECT_EQ(s.winLayout.topLine, 10);
   EXPECT_EQ(textRow(2), "line 10     ");
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
@@ -340,23 +348,23 @@ TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
   screen.click(78, 20);
   endWithEsc();
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
-  EXPECT_EQ(winLayout().topLine, 20);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
+  EXPECT_EQ(s.winLayout.topLine, 20);
   EXPECT_EQ(textRow(2), "line 20     ");
 
   // Above the thumb from the end: one window up.
   showPage(1000, 979);
   screen.click(78, 5);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
-  EXPECT_EQ(winLayout().topLine, 959);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
+  EXPECT_EQ(s.winLayout.topLine, 959);
   EXPECT_EQ(textRow(2), "line 959    ");
 }
 
 TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
   showPage(1000, 0);
   VidRect thumb;
-  winThumbRect(thumb);
+  winThumbRect(s, thumb);
   ASSERT_EQ(thumb.top, 3);
   // One row down: ((4 - 1 - 2) * 979 + 9) / 18 = 54, far more than 5 lines.
   // The user lets go once the text has been drawn again, and then types Esc
@@ -368,21 +376,21 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
     endWithEsc();
   };
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
-  EXPECT_EQ(winLayout().topLine, 54);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
+  EXPECT_EQ(s.winLayout.topLine, 54);
   EXPECT_EQ(textRow(2), "line 54     ");
   EXPECT_EQ(textRow(22), "line 74     ");
-  winThumbRect(thumb);
+  winThumbRect(s, thumb);
   EXPECT_EQ(thumb.top, 4);
   EXPECT_EQ(screen.row(4, 77, 79), "▐█▌");
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
   int steps = 0;
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
-    winLayout().topLine = uint16_t(winLayout().topLine - dir);
+    s.winLayout.topLine = uint16_t(s.winLayout.topLine - dir);
     if (++steps == 2) {  // let go at the target, then Esc
       screen.mouse(78, 5, 0);
       endWithEsc();
@@ -392,22 +400,22 @@ TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
   screen.mouse(78, 3, 1);
   screen.mouse(78, 5, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   // ((5 - 3) * 19 + 9) / 18 = 2, reached in two single steps.
-  EXPECT_EQ(winLayout().topLine, 2);
+  EXPECT_EQ(s.winLayout.topLine, 2);
   EXPECT_EQ(steps, 2);
   EXPECT_EQ(textRow(2), "line 2      ");  // the page is redrawn after the release
 }
 
 TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
-  headlessSetLookCost(pcDefault(), 1000000);  // a millisecond a look: the 6 ticks pass quickly
+  headlessSetLookCost(s.pc, 1000000);  // a millisecond a look: the 6 ticks pass quickly
   std::vector<uint32_t> steps;
   std::vector<int> pointers;  // the pointer character at each step
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
     steps.push_back(tmrTicks());
     pointers.push_back(mouPtrChr());
-    WinLayout& lay = winLayout();
+    WinLayout& lay = s.winLayout;
     lay.topLine = uint16_t(lay.topLine - dir);
     if (steps.size() == 5) {  // the user lets go
       screen.mouse(mouCol(), mouRow(), 0);
@@ -426,19 +434,19 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     screen.pause(1);
     screen.mouse(30, 14, 0);
     endWithEsc();
-    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
     EXPECT_TRUE(steps.empty());
-    EXPECT_EQ(winLayout().topLine, 500);
+    EXPECT_EQ(s.winLayout.topLine, 500);
 
     // Held below the press row: earlier lines come in, after the delay.
     pointers.clear();
     const uint32_t pressed = tmrTicks();
     screen.mouse(30, 10, 1);
     screen.mouse(30, 14, 1);
-    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
     ASSERT_EQ(steps.size(), 5u);
     EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
-    EXPECT_EQ(winLayout().topLine, 495);
+    EXPECT_EQ(s.winLayout.topLine, 495);
     EXPECT_EQ(pointers.front(), flags ? 0 : 0x12);
     EXPECT_EQ(mouPtrChr(), 0);  // the normal pointer after the release
 
@@ -446,11 +454,11 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     steps.clear();
     screen.mouse(30, 10, 1);
     screen.mouse(30, 6, 1);
-    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
     EXPECT_EQ(steps.size(), 5u);
-    EXPECT_EQ(winLayout().topLine, 500);
+    EXPECT_EQ(s.winLayout.topLine, 500);
   }
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
@@ -462,11 +470,11 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   screen.pause(1);
   screen.click(6, 8);
   int current = 0;
-  EXPECT_EQ(zoneWaitInput(view, current), 13);
+  EXPECT_EQ(zoneWaitInput(s, view, current), 13);
   EXPECT_EQ(current, 2);
   EXPECT_EQ(links.cursor, (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}}));
   EXPECT_EQ(links.taken, (std::vector<int>{2}));
-  const Zone& z1 = zonePageTable()[zonePageLink];
+  const Zone& z1 = zonePageTable(s)[zonePageLink];
   EXPECT_EQ(z1.flags & zoneDisabled, 0);
   EXPECT_EQ(z1.rect.left, 5);
   EXPECT_EQ(z1.rect.top, 8);
@@ -475,7 +483,7 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   links.cursor.clear();
   screen.mouse(40, 12, 0);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   EXPECT_EQ(current, 2);
   EXPECT_TRUE(links.cursor.empty());
 
@@ -483,16 +491,16 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   winSettings().flags |= cfgFlagTrackOff;
   screen.mouse(6, 11, 0);  // link 3
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   EXPECT_EQ(current, 2);
   winSettings().flags &= uint16_t(~cfgFlagTrackOff);
 
   // After a scroll the old link rectangle no longer counts.
   screen.click(78, 23);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
-  EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
+  EXPECT_NE(zonePageTable(s)[zonePageLink].flags & zoneDisabled, 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
@@ -502,7 +510,7 @@ TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
   showPage(1000, 0);
   int current = 0;
   screen.click(6, 11);  // link 3: screen row 11, columns 5..9
-  EXPECT_EQ(zoneWaitInput(view, current), 13);
+  EXPECT_EQ(zoneWaitInput(s, view, current), 13);
   EXPECT_EQ(current, 3);
   EXPECT_EQ(links.taken, (std::vector<int>{3}));
 
@@ -511,11 +519,11 @@ TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
   links.taken.clear();
   screen.click(6, 8);  // link 2
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   EXPECT_EQ(current, 3);
   EXPECT_TRUE(links.taken.empty());
   winSettings().flags &= uint16_t(~cfgFlagTrackOff);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
@@ -549,13 +557,13 @@ TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
     screen.key('k');
     screen.mouse(c.col, c.row, 0);
     screen.key('j');
-    EXPECT_EQ(zoneWaitInput(view, current), 'k');
-    EXPECT_EQ(zoneWaitInput(view, current), 'j');
-    EXPECT_EQ(winLayout().topLine, c.topLine);
+    EXPECT_EQ(zoneWaitInput(s, view, current), 'k');
+    EXPECT_EQ(zoneWaitInput(s, view, current), 'j');
+    EXPECT_EQ(s.winLayout.topLine, c.topLine);
     EXPECT_EQ(mouButtons(), 0);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(s.pc), 0);
   }
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, AKeyStopsTheRepeatOfAnArrowWhoseReleaseWasLost) {
@@ -563,19 +571,19 @@ TEST_F(ZonePageTest, AKeyStopsTheRepeatOfAnArrowWhoseReleaseWasLost) {
   int steps = 0;
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
-    WinLayout& lay = winLayout();
+    WinLayout& lay = s.winLayout;
     lay.topLine = uint16_t(lay.topLine - dir);
     if (++steps == 3) screen.key('k');  // no release ever comes
   };
   screen.mouse(78, 23, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), 'k');
+  EXPECT_EQ(zoneWaitInput(s, view, current), 'k');
   EXPECT_EQ(steps, 3);
-  EXPECT_EQ(winLayout().topLine, 3);
+  EXPECT_EQ(s.winLayout.topLine, 3);
   screen.key('j');
-  EXPECT_EQ(zoneWaitInput(view, current), 'j');
+  EXPECT_EQ(zoneWaitInput(s, view, current), 'j');
   EXPECT_EQ(steps, 3);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(ZonePageTest, APageWithoutVisibleLinksSwitchesTheLinkZoneOff) {
@@ -583,9 +591,9 @@ TEST_F(ZonePageTest, APageWithoutVisibleLinksSwitchesTheLinkZoneOff) {
   links.install(view);
   showPage(30, 0);
   int current = -1;
-  zoneTrackLink(view, 6, 8, current);
+  zoneTrackLink(s, view, 6, 8, current);
   EXPECT_EQ(current, -1);
-  EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
+  EXPECT_NE(zonePageTable(s)[zonePageLink].flags & zoneDisabled, 0);
 }
 
 }  // namespace

@@ -25,19 +25,19 @@ class Zoom : public vtest::ViewerTest {
 
   // The whole screen with the text rectangle's cells as blanks of kBlank and
   // every other cell as it was.
-  static std::string expectedChars() {
-    std::string s;
-    const VidRect t = winLayout().text;
+  std::string expectedChars() const {
+    std::string chars;
+    const VidRect t = s.winLayout.text;
     for (int r = 0; r < 25; ++r) {
-      for (int c = 0; c < 80; ++c) s += vidInRect(t, c, r) ? ' ' : 'x';
-      s += '\n';
+      for (int c = 0; c < 80; ++c) chars += vidInRect(t, c, r) ? ' ' : 'x';
+      chars += '\n';
     }
-    return s;
+    return chars;
   }
 };
 
 TEST_F(Zoom, EveryKindBlanksTheTextAreaOnly) {
-  const VidRect text = winLayout().text;  // 1..76, 2..22
+  const VidRect text = s.winLayout.text;  // 1..76, 2..22
   const VidRect link{10, 5, 20, 7};
   struct {
     const char* name;
@@ -54,7 +54,7 @@ TEST_F(Zoom, EveryKindBlanksTheTextAreaOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     vidFillRect(VidRect{0, 0, 79, 24}, vidCell('x', 0x07));
-    zoomEffect(c.kind, c.from, c.to, kBlank);
+    zoomEffect(s, c.kind, c.from, c.to, kBlank);
     EXPECT_EQ(screen.chars(), expectedChars());
     std::string blanks;
     for (int i = text.left; i <= text.right; ++i) blanks += "47";
@@ -66,7 +66,7 @@ TEST_F(Zoom, OutlineLeavesItsTrailBetweenTheRectangles) {
   // The moving outline crosses cells outside both rectangles; only the wider
   // one (the target here) is cleared at the end, so the trail stays visible.
   const VidRect from{5, 5, 7, 6}, to{40, 15, 60, 20};
-  zoomEffect(3, from, to, kBlank);
+  zoomEffect(s, 3, from, to, kBlank);
   // Step 17: top-left (5,5)->(40,15) is at (22,10), bottom-right
   // (7,6)->(60,20) at (24,10).
   EXPECT_EQ(screen.row(10, 22, 24), "   ");
@@ -77,30 +77,30 @@ TEST_F(Zoom, OutlineLeavesItsTrailBetweenTheRectangles) {
 }
 
 TEST_F(Zoom, UnknownKindDoesNothing) {
-  zoomEffect(4, VidRect{}, winLayout().text, kBlank);
+  zoomEffect(s, 4, VidRect{}, s.winLayout.text, kBlank);
   EXPECT_EQ(screen.row(12, 0, 9), "xxxxxxxxxx");
 }
 
 TEST_F(Zoom, NoDelayWithSnowControl) {
   live().flags |= cfgFlagCgaSnow;
   const uint32_t before = tmrTicks();
-  zoomEffect(1, VidRect{}, winLayout().text, kBlank);
-  zoomEffect(3, VidRect{10, 5, 20, 7}, winLayout().text, kBlank);
+  zoomEffect(s, 1, VidRect{}, s.winLayout.text, kBlank);
+  zoomEffect(s, 3, VidRect{10, 5, 20, 7}, s.winLayout.text, kBlank);
   EXPECT_EQ(tmrTicks(), before);
-  EXPECT_EQ(zoomStepDelay(), 0);
+  EXPECT_EQ(zoomStepDelay(s), 0);
 
   live().flags &= ~cfgFlagCgaSnow;
   vidSetSnow(1);  // the screen layer's own snow flag counts too
-  EXPECT_EQ(zoomStepDelay(), 0);
+  EXPECT_EQ(zoomStepDelay(s), 0);
   vidSetSnow(0);
 }
 
 TEST_F(Zoom, StepsWaitWithoutSnowControl) {
   // 76 columns of 4 ms each on a fast machine: time passes.
   tmrCalibrate();
-  ASSERT_EQ(zoomStepDelay(), 4);
+  ASSERT_EQ(zoomStepDelay(s), 4);
   const uint32_t before = tmrTicks();
-  zoomEffect(1, VidRect{}, winLayout().text, kBlank);
+  zoomEffect(s, 1, VidRect{}, s.winLayout.text, kBlank);
   EXPECT_GT(tmrTicks() - before, 1u);
 }
 
@@ -113,10 +113,10 @@ TEST_F(Zoom, StepDelayFollowsTheCalibration) {
   } cases[] = {{1000, 4}, {5000, 3}, {10000, 1}, {20000, 0}};
   for (auto c : cases) {
     tmrResetModule();
-    headlessSetLookCost(pcDefault(), c.lookNs);
-    EXPECT_EQ(zoomStepDelay(), c.ms) << c.lookNs << " ns a look, " << tmrPollsPerMs() << " looks/ms";
+    headlessSetLookCost(s.pc, c.lookNs);
+    EXPECT_EQ(zoomStepDelay(s), c.ms) << c.lookNs << " ns a look, " << tmrPollsPerMs() << " looks/ms";
   }
-  headlessSetLookCost(pcDefault(), 1000);
+  headlessSetLookCost(s.pc, 1000);
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// One viewer's whole state: the parts below the viewer it works on and
+// everything that is the viewer's own (its state record, the page window's
+// layout, page facts, short name and pointer zones, its page views). Every
+// operation of the viewer and of start-up takes the session first; nothing
+// of the viewer lives anywhere else, so that one process can run several.
+//
+// Use:
+//   Session s;                  // a fresh start
+//   viewerInit(s, start);       // ... viewerRun(s, code); viewerDone(s);
+//   sessionReset(s);            // a fresh start again (tests)
+#pragma once
+
+#include <string>
+
+#include "config/config_default.h"
+#include "dos/heap_default.h"
+#include "features/features_default.h"
+#include "kernel/kernel_default.h"
+#include "platform/pc_default.h"
+#include "viewer/pageview_viewer.h"
+#include "viewer/pagewin.h"
+#include "viewer/viewstate.h"
+#include "viewer/winlayout.h"
+#include "viewer/zone_page.h"
+
+struct Session {
+  // Sets everything up as at program start (sessionReset).
+  Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The parts below the viewer. The toolkit and the lower layers still
+  // reach the process's defaults on their own, so these are those defaults.
+  Pc& pc = pcDefault();
+  Heap& heap = heapDefault();
+  Kernel& kernel = kernelDefault();
+  Config& config = configDefault();
+  Features& features = featuresDefault();
+
+  // The viewer's own.
+  ViewState view;
+  WinLayout winLayout;      // the page window layout
+  WinPage winPage;          // what the window drawing knows of the current page
+  char shortName[winShortNameRoom + 1] = "";  // winSetShortName
+  bool shortNameIsFile = false;
+  ZonePage zonePage;        // the page window's pointer zones
+  std::string progName = "TAMBO";  // the program name in start-up messages
+
+  // The page views over this session: the viewer's own (viewerInit puts it
+  // into view.view) and the plain one used while none is set.
+  ViewerPageView viewerView{*this};
+  PlainPageView plainView{*this};
+};
+
+// Puts the session back to a fresh start: the viewer's own state as
+// constructed, the feature records cleared, the kernel reset, the working
+// heap initialised again, the configuration strings at their defaults and
+// the toolkit's dialog and menu state forgotten.
+void sessionReset(Session& s);
