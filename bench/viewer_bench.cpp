@@ -213,7 +213,8 @@ void BM_FollowLink(benchmark::State& state) {
     state.SetIterationTime(std::max(follow - base, 0.0) / n);
   }
   state.counters["bytes"] =
-      static_cast<double>(diffBytes(screenAfter(s, dbTopicHome, {}), screenAfter(s, dbTopicHome, {keyEnter})));
+      static_cast<double>(diffBytes(screenAfter(s, dbTopicHome, {}),
+                                    screenAfter(s, dbTopicHome, {keyEnter})));
 }
 BENCHMARK(BM_FollowLink)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
 

@@ -137,7 +137,8 @@ std::string withExtensionOnDisk(const std::string& name) {
 // The initial database of step 14: the /M name (as given, with ".Tmb" or
 // ".tmb" in the letter case the file has, or found in the file list), else the configured start-up file, else the first
 // database of the file list. False when /M names nothing usable.
-bool chooseInitial(Session& s, const StartOptions& opts, const std::string& configured, std::string* chosen) {
+bool chooseInitial(Session& s, const StartOptions& opts, const std::string& configured,
+                   std::string* chosen) {
   chosen->clear();
   if (opts.haveManName) {
     if (!opts.manName.empty()) {

@@ -86,9 +86,13 @@ int vertical(Session& s, int n, LinkRec* out, int columnType, int nearestType) {
 
 }  // namespace
 
-int linkUp(Session& s, int n, LinkRec* out) { return vertical(s, n, out, dbMoveColumnUp, dbMoveNearestUp); }
+int linkUp(Session& s, int n, LinkRec* out) {
+  return vertical(s, n, out, dbMoveColumnUp, dbMoveNearestUp);
+}
 
-int linkDown(Session& s, int n, LinkRec* out) { return vertical(s, n, out, dbMoveColumnDown, dbMoveNearestDown); }
+int linkDown(Session& s, int n, LinkRec* out) {
+  return vertical(s, n, out, dbMoveColumnDown, dbMoveNearestDown);
+}
 
 int linkByLetter(Session& s, int n, LinkRec* out, char letter) {
   int probe = -1;
