@@ -43,6 +43,7 @@
 #include "ui/menu.h"
 #include "ui/mou.h"
 #include "ui/tmr.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -113,11 +114,11 @@ std::vector<std::uint8_t>& kernelBlock() {
 // A fresh machine and viewer world, as at program start.
 void freshWorld() {
   headlessStart(pcDefault());
-  vidResetModule();
-  mouResetModule();
-  tmrResetModule();
-  dlgResetModule();
-  menuTableReset();
+  vidResetModule(uiDefault());
+  mouResetModule(uiDefault());
+  tmrResetModule(uiDefault());
+  dlgResetModule(uiDefault());
+  menuTableReset(uiDefault());
   zonePageResetModule();
   fileOpenReset();
   fileListClear();

@@ -11,6 +11,7 @@
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 
 namespace {
 
@@ -31,15 +32,15 @@ int itemOf(int n) { return menuBookmarkFirst + n - 1; }
 
 void showUnused(int n) {
   std::memcpy(g_unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
-  menuSetText(itemOf(n), g_unused[n]);
-  menuSetDisabled(itemOf(n), 1);
-  menuSetCmd(itemOf(n), 0);
+  menuSetText(uiDefault(), itemOf(n), g_unused[n]);
+  menuSetDisabled(uiDefault(), itemOf(n), 1);
+  menuSetCmd(uiDefault(), itemOf(n), 0);
 }
 
 void showLabel(int n) {
-  menuSetText(itemOf(n), g_slots[n].label);
-  menuSetDisabled(itemOf(n), 0);
-  menuSetCmd(itemOf(n), g_slots[n].code);
+  menuSetText(uiDefault(), itemOf(n), g_slots[n].label);
+  menuSetDisabled(uiDefault(), itemOf(n), 0);
+  menuSetCmd(uiDefault(), itemOf(n), g_slots[n].code);
 }
 
 const char* skipSpaces(const char* p) {

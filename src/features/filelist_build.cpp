@@ -11,6 +11,7 @@
 #include "platform/pc_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
+#include "ui/ui_default.h"
 
 void fileListMarkSearched();  // filelist.cpp
 
@@ -140,9 +141,9 @@ void fileListBuild(bool showMessage) {
   bool boxOpen = false;
   if (showMessage) {
     const int width = static_cast<int>(sizeof kSearchingText - 1) + 4;
-    boxOpen = dlgStandard("", 4, width, dlgNoButton) == 1;
+    boxOpen = dlgStandard(uiDefault(), "", 4, width, dlgNoButton) == 1;
     if (boxOpen) {
-      dlgLine(kSearchingText, 2, dlgAlignCentre);
+      dlgLine(uiDefault(), kSearchingText, 2, dlgAlignCentre);
       pcFlush(pcDefault());
     }
   }
@@ -160,5 +161,5 @@ void fileListBuild(bool showMessage) {
     }
   }
 
-  if (boxOpen) dlgClose();
+  if (boxOpen) dlgClose(uiDefault());
 }

@@ -21,6 +21,7 @@
 #include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
 #include "viewer/viewer.h"
@@ -62,9 +63,9 @@ class StartSession {
   void leaveScreen() {
     if (!screenTaken_) return;
     screenTaken_ = false;
-    mouHide();
-    mouReset();
-    vidRestoreScreen(1);
+    mouHide(uiDefault());
+    mouReset(uiDefault());
+    vidRestoreScreen(uiDefault(), 1);
     pcStop(pcDefault());
   }
 
@@ -204,7 +205,7 @@ int startMain(const StartEnv& env) {
 
   // 4: the screen's size as known before the terminal is taken over; the
   // viewer fits the window to the real screen when it starts.
-  const int seenRows = vidRows(), seenCols = vidCols();
+  const int seenRows = vidRows(uiDefault()), seenCols = vidCols(uiDefault());
   start.window.height = static_cast<std::uint8_t>(seenRows);
   start.window.width = static_cast<std::uint8_t>(seenCols);
 
@@ -259,27 +260,27 @@ int startMain(const StartEnv& env) {
     return startExitFail;
   }
   session.setScreenTaken();
-  vidInit();
+  vidInit(uiDefault());
   // A window as large as the screen seen at step 4 (the default, or a
   // full-screen window from the configuration) covers the real one.
-  viewFitWindow(start.window, seenRows, seenCols, vidRows(), vidCols());
+  viewFitWindow(start.window, seenRows, seenCols, vidRows(uiDefault()), vidCols(uiDefault()));
   // 9: the mouse, once the terminal (and its mouse reporting) is there.
-  if (mouDetect()) {
-    mouSetPresent(1);
+  if (mouDetect(uiDefault())) {
+    mouSetPresent(uiDefault(), 1);
   } else {
     start.flags |= cfgFlagMouseIgnore;
-    mouSetPresent(0);
+    mouSetPresent(uiDefault(), 0);
   }
-  if (vidAdapter() == pcClassMono || (start.flags & cfgFlagBlackWhite)) {
+  if (vidAdapter(uiDefault()) == pcClassMono || (start.flags & cfgFlagBlackWhite)) {
     start.flags |= cfgFlagBlackWhite;
     std::memcpy(start.colors, cfgMonoDefaults, kColorCount);
   } else {
     std::memcpy(start.colors, cfgColorDefaults, kColorCount);
   }
-  mouHide();
-  vidSaveScreen();
-  vidSetBlink(1);
-  vidHideCursor();
+  mouHide(uiDefault());
+  vidSaveScreen(uiDefault());
+  vidSetBlink(uiDefault(), 1);
+  vidHideCursor(uiDefault());
 
   // 12, 13: the search list and the file list, built silently.
   fileSearchListBuild(initialName.c_str());
@@ -316,8 +317,8 @@ int startMain(const StartEnv& env) {
   }
 
   // 20: one run of the viewer.
-  mouInit();
-  mouShow();
+  mouInit(uiDefault());
+  mouShow(uiDefault());
   const int rc = viewerRun(code);
   session.leaveScreen();
   if (rc != 0) return failureExit(session, rc, chosen);

@@ -24,9 +24,15 @@ constexpr uint8_t kErrorBoxColor = 0x70;  // black on light grey
 // out.
 Ui* gReportUi = nullptr;
 
-void reportToBox(const char* text, void* context) { errorBox(*static_cast<Ui*>(context), text); }
+void reportToBox(const char* text, void* context) {
+  Ui& ui = *static_cast<Ui*>(context);
+  errorBox(ui, text);
+}
 
-int diskErrorToBox(uint16_t ax, uint16_t di) { return dlgDiskError(*gReportUi, ax, di); }
+int diskErrorToBox(uint16_t ax, uint16_t di) {
+  Ui& ui = *gReportUi;
+  return dlgDiskError(ui, ax, di);
+}
 
 void saveMessageToBox(CfgSaveMsg /*msg*/, const char* text, int boxWidth) {
   Ui& ui = *gReportUi;

@@ -11,6 +11,7 @@
 #include "ui/kbdkeys.h"
 #include "ui/mou.h"
 #include "ui/tmr.h"
+#include "ui/ui_default.h"
 #include "ui/win.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
@@ -25,21 +26,21 @@ constexpr int kTimedMs = 1500;
 // The page's lines centred on the cleared screen, with the continue line on
 // the last row when asked for.
 void drawAnnouncement(const PageInfo& info, bool continueLine) {
-  const int rows = vidRows(), cols = vidCols();
+  const int rows = vidRows(uiDefault()), cols = vidCols(uiDefault());
   const int lines = std::min<int>(info.lineCount, rows);
   const int first = (rows - lines) / 2;
-  winApplyColors(nullptr, 0);
-  vidClearScreen(winColor(clrText));
-  const auto colours = winLineColors();
+  winApplyColors(uiDefault(), nullptr, 0);
+  vidClearScreen(uiDefault(), winColor(uiDefault(), clrText));
+  const auto colours = winLineColors(uiDefault());
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(cols, 133)) + 1);
   for (int i = 0; i < lines; ++i) {
     int width = cols;
     if (dbGetLineCells(i, &width, cells.data(), colours.data()) != dbOk) break;
-    vidPutCells(first + i, 0, std::clamp(width, 0, cols), cells.data());
+    vidPutCells(uiDefault(), first + i, 0, std::clamp(width, 0, cols), cells.data());
   }
   if (continueLine) {
     const int len = static_cast<int>(std::strlen(kContinue));
-    vidPutStr(kContinue, rows - 1, std::max((cols - len) / 2, 0), winColor(clrLink));
+    vidPutStr(uiDefault(), kContinue, rows - 1, std::max((cols - len) / 2, 0), winColor(uiDefault(), clrLink));
   }
 }
 
@@ -54,22 +55,22 @@ void announcePage(bool timed) {
   if (info.flags & dbPagePicture) {
     viewPageView().announcePicture(timed);
     viewPageView().historyDrop();
-    if (kbdWaiting()) kbdRead();
+    if (kbdWaiting(uiDefault())) kbdRead(uiDefault());
     pageLayout();
     return;
   }
 
   if (timed) {
     drawAnnouncement(info, false);
-    tmrDelay(kTimedMs);
-    if (kbdWaiting()) kbdRead();
+    tmrDelay(uiDefault(), kTimedMs);
+    if (kbdWaiting(uiDefault())) kbdRead(uiDefault());
   } else {
     // A press still held (the one that led here) is not the answer. A
     // resize is no answer either: the page is drawn again at the new size.
-    if (mouButtons() != 0) mouWaitRelease();
+    if (mouButtons(uiDefault()) != 0) mouWaitRelease(uiDefault());
     for (;;) {
       drawAnnouncement(info, true);
-      if (kbdWaitKeyOrClick() != keyResize) break;
+      if (kbdWaitKeyOrClick(uiDefault()) != keyResize) break;
       viewTakeResize();
     }
   }

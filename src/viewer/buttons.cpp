@@ -10,6 +10,7 @@
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "viewer/pagewin.h"
 
 namespace {
@@ -114,21 +115,21 @@ void btnBuild() {
 }
 
 void btnDraw() {
-  if (winFlags() & cfgFlagBtnBarHidden) return;
+  if (winFlags(uiDefault()) & cfgFlagBtnBarHidden) return;
   const VidRect bar = winLayout().buttonBar;
   const int width = vidRectWidth(bar);
   if (width <= 0) return;
   const ViewButtons& t = viewState().buttons;
-  std::vector<uint16_t> row(static_cast<size_t>(width), vidCell(' ', winColor(clrBtnText)));
+  std::vector<uint16_t> row(static_cast<size_t>(width), vidCell(' ', winColor(uiDefault(), clrBtnText)));
   for (int i = 0; i < t.textLength && i < width; ++i) {
     const auto ch = static_cast<uint8_t>(t.text[i]);
-    row[i] = vidCell(ch, winColor(ch == viewBarSeparator ? clrBtnSep : clrBtnText));
+    row[i] = vidCell(ch, winColor(uiDefault(), ch == viewBarSeparator ? clrBtnSep : clrBtnText));
   }
   for (int i = 0; i < t.count; ++i) {
     const int m = t.button[i].mark;
-    if (m < width) row[m] = vidCell(static_cast<uint8_t>(row[m] & 0xFF), winColor(clrBtnHot));
+    if (m < width) row[m] = vidCell(static_cast<uint8_t>(row[m] & 0xFF), winColor(uiDefault(), clrBtnHot));
   }
-  vidPutCells(bar.top, bar.left, width, row.data());
+  vidPutCells(uiDefault(), bar.top, bar.left, width, row.data());
 }
 
 int btnLookup(int key) {

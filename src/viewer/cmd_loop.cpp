@@ -5,6 +5,7 @@
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/errbox.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
 #include "viewer/cmd_table.h"
@@ -76,7 +77,7 @@ int cmdLoop(int code) {
       continue;
     }
     if (cmdLoadCode(code) != dbOk) {
-      sndErrorBeep();
+      sndErrorBeep(uiDefault());
       code = dbTopicHome;
       if (cmdLoadCode(code) != dbOk) return kNoHomePage;
     }

@@ -6,6 +6,7 @@
 #include "kernel/db.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/buttons.h"
 #include "viewer/pageview_viewer.h"
@@ -30,14 +31,14 @@ void pageLayout() {
   }
   if (!info.title) info.title = "";
 
-  const Settings& s = winSettings();
+  const Settings& s = winSettings(uiDefault());
   const uint16_t flags = s.flags;
   const bool menuHidden = flags & cfgFlagMenuBarHidden;
   const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
   const bool thin = flags & cfgFlagThinScroll;
 
   // The window of the settings, kept on the screen.
-  const int cols = vidCols(), rows = vidRows();
+  const int cols = vidCols(uiDefault()), rows = vidRows(uiDefault());
   const int left = std::clamp<int>(s.window.left, 0, std::max(cols - 1, 0));
   const int top = std::clamp<int>(s.window.top, 0, std::max(rows - 1, 0));
   const int right = std::min(left + std::max<int>(s.window.width, 1) - 1, cols - 1);
@@ -78,8 +79,8 @@ void pageLayout() {
   wp.scrollable = scrollable;
 
   winPlaceShortName(lay.shortName);
-  vidSetClip(lay.text);
-  mouSetLimits(0, cols - 1, 0, rows - 1);
+  vidSetClip(uiDefault(), lay.text);
+  mouSetLimits(uiDefault(), 0, cols - 1, 0, rows - 1);
   viewPageView().rebuildZones();
 }
 

@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "ui/kbdkeys.h"
+#include "ui/ui_default.h"
 #include "viewer/layout.h"
 #include "viewer/pagewin.h"
 #include "viewer/scroll.h"
@@ -125,7 +126,7 @@ void drawLinkCursor(int n, int on) {
   LinkRec r{};
   if (ifVisible(n, &r) < 0) return;
   const WinLayout& lay = winLayout();
-  const int pad = (winFlags() & cfgFlagThinCursor) ? 0 : 1;
+  const int pad = (winFlags(uiDefault()) & cfgFlagThinCursor) ? 0 : 1;
   const int row = lay.textTop + r.line - lay.topLine;
   int left = lay.textLeft + r.column - pad;
   int width = r.length + 2 * pad;
@@ -136,12 +137,12 @@ void drawLinkCursor(int n, int on) {
   }
   if (width <= 0) return;
   if (on) {
-    vidSetAttrs(row, left, width, winColor(clrCursor));
+    vidSetAttrs(uiDefault(), row, left, width, winColor(uiDefault(), clrCursor));
     return;
   }
   // The line's own cells, two blanks in the link's colour after its end and
   // plain blanks beyond, so that every cell under the bar has a source.
-  const auto colours = winLineColors();
+  const auto colours = winLineColors(uiDefault());
   std::array<uint16_t, 2 * 256 + 8> cells;
   cells.fill(vidCell(' ', colours[0]));
   int length = 133;
@@ -151,7 +152,7 @@ void drawLinkCursor(int n, int on) {
   cells[length] = vidCell(' ', own);
   cells[length + 1] = vidCell(' ', own);
   const int from = std::max(r.column - pad, 0);
-  vidPutCells(row, left, width, cells.data() + from);
+  vidPutCells(uiDefault(), row, left, width, cells.data() + from);
 }
 
 int moveCursor(int key, int n) {
@@ -228,14 +229,14 @@ int moveCursor(int key, int n) {
       break;
     default:
       if (!isLetter(key)) {
-        sndErrorBeep();
+        sndErrorBeep(uiDefault());
         break;
       }
       {
         LinkRec r{};
         const int found = linkByLetter(n, &r, static_cast<char>(key));
         if (found < 0) {
-          sndErrorBeep();
+          sndErrorBeep(uiDefault());
           break;
         }
         result = found;

@@ -5,26 +5,27 @@
 
 #include "text/str.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
 
 void menuDrawBar(int sel) {
-  if (winFlags() & cfgFlagMenuBarHidden) return;
+  if (winFlags(uiDefault()) & cfgFlagMenuBarHidden) return;
   const VidRect& bar = winLayout().menuBar;
   const int width = bar.right - bar.left + 1;
   if (width <= 0) return;
-  std::vector<uint16_t> row(width, vidCell(' ', winColor(clrMenuText)));
+  std::vector<uint16_t> row(width, vidCell(' ', winColor(uiDefault(), clrMenuText)));
   const int selMenu = sel >= 0 ? menuNumberOf(sel) : -1;
   int pos = 1;
-  for (const MenuItem& m : menuTable()) {
+  for (const MenuItem& m : menuTable(uiDefault())) {
     if (menuIdOf(m) == menuEndId) break;
     if (m.index != 0 || (m.flags & menuHidden)) continue;
     const int field = static_cast<int>(strLength(m.text ? m.text : "")) + 1;
     if (pos < width)
-      menuRenderItem(m, std::min(field, width - pos), m.menu == selMenu,
+      menuRenderItem(uiDefault(), m, std::min(field, width - pos), m.menu == selMenu,
                      std::span<uint16_t>(row).subspan(pos));
     pos += field;
   }
-  vidPutCells(bar.top, bar.left, width, row.data());
+  vidPutCells(uiDefault(), bar.top, bar.left, width, row.data());
   winDrawShortName();
 }

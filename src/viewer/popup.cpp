@@ -9,6 +9,7 @@
 #include "kernel/db.h"
 #include "ui/dlg.h"
 #include "ui/kbd.h"
+#include "ui/ui_default.h"
 #include "ui/win.h"
 #include "viewer/viewstate.h"
 
@@ -19,7 +20,7 @@ bool isEmpty(const VidRect& r) { return r.left == 0 && r.top == 0 && r.right == 
 }  // namespace
 
 void popupPlace(const VidRect& origin, int w, int lines, int* x, int* y) {
-  const int cols = vidCols(), rows = vidRows();
+  const int cols = vidCols(uiDefault()), rows = vidRows(uiDefault());
   int left = origin.left, top = origin.top;
   if (isEmpty(origin)) {
     left = cols / 2;
@@ -41,13 +42,13 @@ int popupOpen() {
     // The link inside the grown rectangle keeps the cursor colour while the
     // box is open.
     const int count = origin.right - origin.left - 2;
-    vidSetAttrs(origin.top + 1, origin.left + 1, count, winColor(clrCursor));
+    vidSetAttrs(uiDefault(), origin.top + 1, origin.left + 1, count, winColor(uiDefault(), clrCursor));
   }
 
-  const int cols = vidCols();
+  const int cols = vidCols(uiDefault());
   const int limit = std::max(cols - 7, 1);
   // A page longer than the screen shows as many lines as the box can hold.
-  const int lines = std::min<int>(info.lineCount, std::max(vidRows() - 2, 0));
+  const int lines = std::min<int>(info.lineCount, std::max(vidRows(uiDefault()) - 2, 0));
   std::vector<std::vector<char>> text(static_cast<size_t>(lines));
   int w = 0;
   for (int i = 0; i < lines; ++i) {
@@ -61,10 +62,10 @@ int popupOpen() {
 
   int x = 0, y = 0;
   popupPlace(origin, w, lines, &x, &y);
-  if (dlgAt(hasTitle ? info.title : "", lines, w + 1, y, x) == 0) return 2;
+  if (dlgAt(uiDefault(), hasTitle ? info.title : "", lines, w + 1, y, x) == 0) return 2;
   for (int i = 0; i < lines; ++i) {
     text[i][static_cast<size_t>(w)] = 0;
-    dlgText(text[i].data(), 1 + i, 2);
+    dlgText(uiDefault(), text[i].data(), 1 + i, 2);
   }
   return 1;
 }
@@ -73,8 +74,8 @@ int popupPage() {
   const int shown = popupOpen();
   if (shown == 0) return 0;
   if (shown == 1) {
-    dlgWaitKeyOrClick();
-    dlgClose();
+    dlgWaitKeyOrClick(uiDefault());
+    dlgClose(uiDefault());
   }
   return 1;
 }

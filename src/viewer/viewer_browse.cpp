@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/db.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
 
@@ -32,7 +33,7 @@ int browse(int p, int step) {
     PageInfo info{};
     if (dbGetPageInfo(&info) == dbOk && browsedTo(info)) return q;
   }
-  sndErrorBeep();
+  sndErrorBeep(uiDefault());
   dbLoadPage(p);
   return p;
 }
@@ -44,7 +45,7 @@ bool generated(int p) { return p >= -29 && p <= -1; }
 int browseNext() {
   const int p = currentPage();
   if (generated(p)) {
-    sndErrorBeep();
+    sndErrorBeep(uiDefault());
     return p;
   }
   return browse(p, 1);
@@ -53,7 +54,7 @@ int browseNext() {
 int browsePrev() {
   const int p = currentPage();
   if (generated(p) || p < 1) {
-    sndErrorBeep();
+    sndErrorBeep(uiDefault());
     return p;
   }
   return browse(p, -1);

@@ -11,6 +11,7 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/mou.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
@@ -101,7 +102,7 @@ namespace {
 // Opens the start database named in the live record and loads its home page.
 int openStartDatabase() {
   ViewState& vs = viewState();
-  winApplyColors(vs.live.colors, 0);
+  winApplyColors(uiDefault(), vs.live.colors, 0);
   if (vs.live.manStartupFile[0] == '\0') return viewNoDatabase;
   std::uint16_t need = 0;
   if (const int rc = dbProbe(vs.live.manStartupFile, &need, nullptr); rc != dbOk) return rc;
@@ -135,11 +136,11 @@ int viewerInit(const Settings& start) {
   ViewState& vs = viewState();
   if (vs.initialised) return viewStartedTwice;
   vs.live = start;
-  mouSetPresent((vs.live.flags & cfgFlagMouseIgnore) ? 0 : (mouDetect() ? 1 : 0));
-  vidSetSnow(vs.live.flags & cfgFlagCgaSnow ? 1 : 0);
-  vidInit();
-  sndSetBeepDisable(vs.live.flags & cfgFlagBeepOff ? 1 : 0);
-  winSetSettings(&vs.live);
+  mouSetPresent(uiDefault(), (vs.live.flags & cfgFlagMouseIgnore) ? 0 : (mouDetect(uiDefault()) ? 1 : 0));
+  vidSetSnow(uiDefault(), vs.live.flags & cfgFlagCgaSnow ? 1 : 0);
+  vidInit(uiDefault());
+  sndSetBeepDisable(uiDefault(), vs.live.flags & cfgFlagBeepOff ? 1 : 0);
+  winSetSettings(uiDefault(), &vs.live);
   vs.view = &viewerPageView();
   const int rc = openStartDatabase();
   if (rc != viewOk) {
@@ -166,7 +167,7 @@ bool viewShowsPictures() { return false; }
 
 int viewerTitlePage() {
   int page = 0;
-  const int adapter = vidAdapter();
+  const int adapter = vidAdapter(uiDefault());
   if (viewShowsPictures() && adapter != 1 && adapter != 3 &&
       dbMapTopic(dbTopicTitle2, &page) == dbOk)
     return page;

@@ -8,18 +8,19 @@
 #include "ui/errbox.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
-#include "viewer/pagewin.h"
-#include "viewer/zone_page.h"
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
 #include "viewer/cmd_table.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/pagewin.h"
 #include "viewer/popup.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
+#include "viewer/zone_page.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ struct PageLoop {
   // A settings item: placing a bookmark is carried out here; the other
   // settings commands are not available.
   int settingItem(int id) const {
-    const int cmd = menuItemCmd(id);
+    const int cmd = menuItemCmd(uiDefault(), id);
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
       dbGetPageInfo(&info);
@@ -88,7 +89,7 @@ struct PageLoop {
   }
 
   int menuItem(int id) const {
-    if (menuIsSetting(id)) return settingItem(id);
+    if (menuIsSetting(uiDefault(), id)) return settingItem(id);
     if (const int slot = bookmarkOfItem(id); slot > 0) {
       // Into the bookmark by going back, so that going back from there
       // returns here.
@@ -96,7 +97,7 @@ struct PageLoop {
       viewPush(bookmarkCode(slot), -1, bookmarkLine(slot), viewKindPlain);
       return viewCmdBack;
     }
-    return command(menuItemCmd(id));
+    return command(menuItemCmd(uiDefault(), id));
   }
 
   int act(int key) {
@@ -126,8 +127,8 @@ struct PageLoop {
         break;
     }
     if (const int cmd = btnLookup(key); cmd != btnNone) return command(cmd);
-    if (const int id = menuFindKey(key); id >= 0) return menuItem(id);
-    if (menuFindHot(-1, key) >= 0) {
+    if (const int id = menuFindKey(uiDefault(), key); id >= 0) return menuItem(id);
+    if (menuFindHot(uiDefault(), -1, key) >= 0) {
       // Alt plus a menu's letter would open that menu.
       viewUnimplemented();
       return kGoOn;
@@ -162,7 +163,7 @@ int pageInput(ViewState& vs) {
   winDrawScrollBar();
   drawLinkCursor(vs.cursor, 1);
   const int was = vs.cursor;
-  const int key = zoneWaitInput(viewPageView(), vs.cursor);
+  const int key = zoneWaitInput(uiDefault(), viewPageView(), vs.cursor);
   drawLinkCursor(was, 0);
   if (vs.cursor != was) drawLinkCursor(vs.cursor, 0);
   viewCheckResize();
@@ -175,8 +176,8 @@ VidRect viewGrowRect(const VidRect& r) {
   VidRect g = r;
   if (g.left > 0) --g.left;
   if (g.top > 0) --g.top;
-  if (g.right < vidCols() - 1) ++g.right;
-  if (g.bottom < vidRows() - 1) ++g.bottom;
+  if (g.right < vidCols(uiDefault()) - 1) ++g.right;
+  if (g.bottom < vidRows(uiDefault()) - 1) ++g.bottom;
   return g;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/errbox.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
@@ -40,11 +41,11 @@ void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols) {
 }
 
 bool viewTakeResize() {
-  const VidState before = vidState();
-  if (!vidTakeResize()) return false;
-  vidInit();
+  const VidState before = vidState(uiDefault());
+  if (!vidTakeResize(uiDefault())) return false;
+  vidInit(uiDefault());
   ViewState& vs = viewState();
-  viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(), vidCols());
+  viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(uiDefault()), vidCols(uiDefault()));
   pageLayout();
   return true;
 }
@@ -80,14 +81,14 @@ int viewTooSmallWait() {
     }
     // One short line on the cleared screen, cut to its width.
     std::string line(kTooSmall);
-    line.resize(std::min<std::size_t>(line.size(), static_cast<std::size_t>(vidCols())));
-    vidClearScreen(kTooSmallColor);
-    vidPutStr(line.c_str(), 0, 0, kTooSmallColor);
-    const int key = kbdWaitKeyOrClick();
+    line.resize(std::min<std::size_t>(line.size(), static_cast<std::size_t>(vidCols(uiDefault()))));
+    vidClearScreen(uiDefault(), kTooSmallColor);
+    vidPutStr(uiDefault(), line.c_str(), 0, 0, kTooSmallColor);
+    const int key = kbdWaitKeyOrClick(uiDefault());
     if (key == keyF10 || key == keyEsc || key == keyBackspace) return key;
   }
 }
 
 void viewUnimplemented() {
-  if (viewWindowFits()) unimplementedBox();
+  if (viewWindowFits()) unimplementedBox(uiDefault());
 }

@@ -6,6 +6,7 @@
 #include "ui/errbox.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/announce.h"
 #include "viewer/buttons.h"
@@ -21,7 +22,7 @@ namespace {
 
 bool windowCoversScreen() {
   const VidRect& w = winLayout().window;
-  return w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() && w.bottom + 1 >= vidRows();
+  return w.left == 0 && w.top == 0 && w.right + 1 >= vidCols(uiDefault()) && w.bottom + 1 >= vidRows(uiDefault());
 }
 
 // Steps 4 to 10 of a run, with the critical-error handling installed.
@@ -55,7 +56,7 @@ int runFrom(int code) {
     // A start code without a page: a title page the database does not have
     // (quietly), or a topic that was not found (with the error beep) gives
     // the home page, as in the command loop.
-    if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep();
+    if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep(uiDefault());
     code = dbTopicHome;
     if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
   }
@@ -71,7 +72,7 @@ int runFrom(int code) {
     // A resize while the announcement was up.
     viewTakeResize();
     pageLayout();
-    if (!windowCoversScreen()) vidRestoreScreen(0);
+    if (!windowCoversScreen()) vidRestoreScreen(uiDefault(), 0);
     if (viewWindowFits()) winDrawFrame(viewPageView());
     code = dbTopicHome;
     if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
@@ -79,7 +80,7 @@ int runFrom(int code) {
   }
 
   vs.startPage = code;
-  winApplyColors(vs.live.colors, 0);
+  winApplyColors(uiDefault(), vs.live.colors, 0);
   pageLayout();
   const bool fits = viewWindowFits();
   if ((info.flags & dbPagePicture) == 0 && fits) winDrawFrame(viewPageView());
@@ -96,21 +97,21 @@ int runFrom(int code) {
 int viewerRun(int code) {
   ViewState& vs = viewState();
   if (!vs.initialised) return viewNotStarted;
-  dlgInstallReports();
+  dlgInstallReports(uiDefault());
   pageLayout();
   btnBuild();
   viewSetZoneButtons();
-  if (mouPresent()) {
+  if (mouPresent(uiDefault())) {
     const VidRect& w = winLayout().window;
-    mouSetPos(w.left + 1, w.top);
-    mouShow();
+    mouSetPos(uiDefault(), w.left + 1, w.top);
+    mouShow(uiDefault());
   }
   if (code == 0) code = vs.startPage;
   // A terminal resize arrives as a key, so that a page waiting for input is
   // drawn again at once.
-  kbdSetResizeKey(1);
+  kbdSetResizeKey(uiDefault(), 1);
   const int rc = runFrom(code);
-  kbdSetResizeKey(0);
-  dlgRemoveReports();
+  kbdSetResizeKey(uiDefault(), 0);
+  dlgRemoveReports(uiDefault());
   return rc;
 }

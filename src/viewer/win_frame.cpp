@@ -7,6 +7,7 @@
 #include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
 #include "viewer/winstate.h"
@@ -18,9 +19,9 @@ constexpr uint8_t kHoriz = 0xC4, kVert = 0xB3, kTopLeft = 0xDA, kBottomLeft = 0x
                   kUp = 0x18, kDown = 0x19, kThumbLeft = 0xDE, kThumbMid = 0xDB,
                   kThumbRight = 0xDD;
 
-bool menuBarShown() { return (winFlags() & cfgFlagMenuBarHidden) == 0; }
-bool buttonBarShown() { return (winFlags() & cfgFlagBtnBarHidden) == 0; }
-bool thinBar() { return (winFlags() & cfgFlagThinScroll) != 0; }
+bool menuBarShown() { return (winFlags(uiDefault()) & cfgFlagMenuBarHidden) == 0; }
+bool buttonBarShown() { return (winFlags(uiDefault()) & cfgFlagBtnBarHidden) == 0; }
+bool thinBar() { return (winFlags(uiDefault()) & cfgFlagThinScroll) != 0; }
 
 int frameTop() { return winLayout().window.top + (menuBarShown() ? 1 : 0); }
 int frameBottom() { return winLayout().window.bottom - (buttonBarShown() ? 1 : 0); }
@@ -50,7 +51,7 @@ std::string shownTitle() {
 std::string shortNameText() { return std::string(" ") + winShortNameText() + " "; }
 
 void putChars(int row, int col, std::initializer_list<uint8_t> chars, int attr) {
-  for (uint8_t ch : chars) vidPutChar(ch, row, col++, attr);
+  for (uint8_t ch : chars) vidPutChar(uiDefault(), ch, row, col++, attr);
 }
 
 // One row of the scroll bar's track at (col, row): the thin bar's one cell or
@@ -59,7 +60,7 @@ void putThumbRow(int col, int row, uint8_t attr, uint8_t thin,
                  std::initializer_list<uint8_t> wide) {
   if (!winPage().scrollable) return;
   if (thinBar())
-    vidPutChar(thin, row, col, attr);
+    vidPutChar(uiDefault(), thin, row, col, attr);
   else
     putChars(row, col, wide, attr);
 }
@@ -99,12 +100,12 @@ void winDrawShortName() {
   int col = r.left;
   int room = width;
   if (menuBarShown()) {
-    vidPutChar(kVert, r.top, col, winColor(clrMenuSep));
+    vidPutChar(uiDefault(), kVert, r.top, col, winColor(uiDefault(), clrMenuSep));
     ++col;
     --room;
   }
   if (static_cast<int>(text.size()) > room) text.resize(std::max(room, 0));
-  vidPutStr(text.c_str(), r.top, col, winColor(clrMenuHot));
+  vidPutStr(uiDefault(), text.c_str(), r.top, col, winColor(uiDefault(), clrMenuHot));
 }
 
 void winDrawTitle() {
@@ -112,14 +113,14 @@ void winDrawTitle() {
   const int row = frameTop();
   const int left = lay.window.left + 1;
   const int cells = lay.textWidth + 1;
-  const uint8_t frame = winColor(clrFrame);
-  vidFillRow(row, left, left + cells - 1, vidCell(kHoriz, frame));
+  const uint8_t frame = winColor(uiDefault(), clrFrame);
+  vidFillRow(uiDefault(), row, left, left + cells - 1, vidCell(kHoriz, frame));
   const std::string title = shownTitle();
   const int n = static_cast<int>(title.size());
   const int p = (lay.textWidth - n) / 2;
-  vidPutChar(kTeeRight, row, left + p, frame);
-  vidPutStr(title.c_str(), row, left + p + 1, winColor(clrTitle));
-  vidPutChar(kTeeLeft, row, left + p + n + 1, frame);
+  vidPutChar(uiDefault(), kTeeRight, row, left + p, frame);
+  vidPutStr(uiDefault(), title.c_str(), row, left + p + 1, winColor(uiDefault(), clrTitle));
+  vidPutChar(uiDefault(), kTeeLeft, row, left + p + n + 1, frame);
   winDrawShortName();
 }
 
@@ -144,74 +145,74 @@ void winThumbRect(VidRect& rect) {
 }
 
 void winDrawThumb(int col, int row) {
-  putThumbRow(col, row, winColor(clrThumb), kThumbMid, {kThumbLeft, kThumbMid, kThumbRight});
+  putThumbRow(col, row, winColor(uiDefault(), clrThumb), kThumbMid, {kThumbLeft, kThumbMid, kThumbRight});
 }
 
 void winEraseThumb(int col, int row) {
-  putThumbRow(col, row, winColor(clrScrollBar), kTrack, {kVert, kTrack, kVert});
+  putThumbRow(col, row, winColor(uiDefault(), clrScrollBar), kTrack, {kVert, kTrack, kVert});
 }
 
 void winDrawScrollBar() {
   const WinLayout& lay = winLayout();
   const VidRect s = lay.scrollBar;
   const int r = s.right;
-  const uint8_t frame = winColor(clrFrame);
-  const uint8_t bar = winColor(clrScrollBar);
+  const uint8_t frame = winColor(uiDefault(), clrFrame);
+  const uint8_t bar = winColor(uiDefault(), clrScrollBar);
   VidRect clip;
-  vidGetClip(&clip);
-  vidSetClip(s);
+  vidGetClip(uiDefault(), &clip);
+  vidSetClip(uiDefault(), s);
 
   const bool scrollable = winPage().totalLines > lay.visibleLines;
   winPage().scrollable = scrollable;
   if (!scrollable) {
-    vidFillCol(r, s.top + 1, s.bottom - 1, vidCell(kVert, frame));
+    vidFillCol(uiDefault(), r, s.top + 1, s.bottom - 1, vidCell(kVert, frame));
     putChars(s.top, r - 2, {kHoriz, kHoriz, 0xBF /* ┐ */}, frame);
     putChars(s.bottom, r - 2, {kHoriz, kHoriz, 0xD9 /* ┘ */}, frame);
   } else if (!thinBar()) {
-    vidFillCol(r - 2, s.top + 2, s.bottom - 2, vidCell(kVert, bar));
-    vidFillCol(r - 1, s.top + 2, s.bottom - 2, vidCell(kTrack, bar));
-    vidFillCol(r, s.top + 2, s.bottom - 2, vidCell(kVert, bar));
+    vidFillCol(uiDefault(), r - 2, s.top + 2, s.bottom - 2, vidCell(kVert, bar));
+    vidFillCol(uiDefault(), r - 1, s.top + 2, s.bottom - 2, vidCell(kTrack, bar));
+    vidFillCol(uiDefault(), r, s.top + 2, s.bottom - 2, vidCell(kVert, bar));
     putChars(s.top, r - 2, {0xC2 /* ┬ */, kHoriz, 0xBF}, frame);
     putChars(s.top + 1, r - 2, {kVert, kUp, kVert}, bar);
     putChars(s.bottom - 1, r - 2, {kVert, kDown, kVert}, bar);
     putChars(s.bottom, r - 2, {0xC1 /* ┴ */, kHoriz, 0xD9}, frame);
   } else {
-    vidPutChar(0xBF, s.top, r, frame);
-    vidPutChar(0xD9, s.bottom, r, frame);
-    vidFillCol(r, s.top + 2, s.bottom - 2, vidCell(kTrack, bar));
-    vidPutChar(kUp, s.top + 1, r, bar);
-    vidPutChar(kDown, s.bottom - 1, r, bar);
+    vidPutChar(uiDefault(), 0xBF, s.top, r, frame);
+    vidPutChar(uiDefault(), 0xD9, s.bottom, r, frame);
+    vidFillCol(uiDefault(), r, s.top + 2, s.bottom - 2, vidCell(kTrack, bar));
+    vidPutChar(uiDefault(), kUp, s.top + 1, r, bar);
+    vidPutChar(uiDefault(), kDown, s.bottom - 1, r, bar);
   }
   if (scrollable) {
     VidRect thumb;
     winThumbRect(thumb);
     winDrawThumb(s.left, thumb.top);
   }
-  vidSetClip(clip);
+  vidSetClip(uiDefault(), clip);
 }
 
 void winDrawFrame(PageView& view) {
-  mouHide();  // the pointer stays hidden for the whole frame
+  mouHide(uiDefault());  // the pointer stays hidden for the whole frame
   view.pageLayout();
   const WinLayout& lay = winLayout();
   const VidRect& w = lay.window;
   const int top = frameTop();
   const int bottom = frameBottom();
-  const uint8_t frame = winColor(clrFrame);
+  const uint8_t frame = winColor(uiDefault(), clrFrame);
 
-  vidSetClip(w);
-  vidClearRect(w, winColor(clrText));
+  vidSetClip(uiDefault(), w);
+  vidClearRect(uiDefault(), w, winColor(uiDefault(), clrText));
   menuDrawBar(-1);
   winDrawTitle();
-  vidPutChar(kTopLeft, top, w.left, frame);
-  vidPutChar(kBottomLeft, bottom, w.left, frame);
-  vidFillRow(bottom, w.left + 1, w.right - 1, vidCell(kHoriz, frame));
-  vidFillCol(w.left, top + 1, bottom - 1, vidCell(kVert, frame));
+  vidPutChar(uiDefault(), kTopLeft, top, w.left, frame);
+  vidPutChar(uiDefault(), kBottomLeft, bottom, w.left, frame);
+  vidFillRow(uiDefault(), bottom, w.left + 1, w.right - 1, vidCell(kHoriz, frame));
+  vidFillCol(uiDefault(), w.left, top + 1, bottom - 1, vidCell(kVert, frame));
   winDrawScrollBar();
   view.pageDrawButtons();
   // The shadow only where it stays on the screen.
-  if (!(winFlags() & cfgFlagNoShadow) && w.right < vidCols() - 2 && w.bottom < vidRows() - 1)
-    vidShadow(w, winColor(clrShadow));
-  vidSetClip(lay.text);
-  mouShow();
+  if (!(winFlags(uiDefault()) & cfgFlagNoShadow) && w.right < vidCols(uiDefault()) - 2 && w.bottom < vidRows(uiDefault()) - 1)
+    vidShadow(uiDefault(), w, winColor(uiDefault(), clrShadow));
+  vidSetClip(uiDefault(), lay.text);
+  mouShow(uiDefault());
 }

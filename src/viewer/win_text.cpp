@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/pagewin.h"
 
@@ -27,8 +28,8 @@ void winDrawLines(PageView& view) {
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(width, kLineCellsMax) + 1));
   for (int i = 0; i < lay.visibleLines; ++i) {
     int got = width;
-    if (view.pageLineCells(lay.topLine + i, got, cells.data(), winLineColors().data()) != 0) break;
-    vidPutCells(lay.textTop + i, lay.textLeft, std::clamp(got, 0, width), cells.data());
+    if (view.pageLineCells(lay.topLine + i, got, cells.data(), winLineColors(uiDefault()).data()) != 0) break;
+    vidPutCells(uiDefault(), lay.textTop + i, lay.textLeft, std::clamp(got, 0, width), cells.data());
   }
 }
 
@@ -37,7 +38,7 @@ int winDrawPage(PageView& view) {
   winDrawTitle();
   char fill[256];
   if (view.pageValue(fill, "Fill", sizeof fill) == 0 && fill[0] != '\0')
-    vidFillRect(winLayout().text, vidCell(static_cast<uint8_t>(fill[0]), winColor(clrText)));
+    vidFillRect(uiDefault(), winLayout().text, vidCell(static_cast<uint8_t>(fill[0]), winColor(uiDefault(), clrText)));
   winDrawLines(view);
   winDrawScrollBar();
   return 1;
@@ -49,33 +50,33 @@ void winScrollText(int dir) {
   const int height = r.bottom - r.top + 1;
   if (width <= 0 || height <= 0) return;
   std::vector<uint16_t> row(static_cast<size_t>(width));
-  const uint16_t blank = vidCell(' ', winColor(clrText));
+  const uint16_t blank = vidCell(' ', winColor(uiDefault(), clrText));
   if (dir == 1) {  // the text moves down; the top row comes free
     for (int y = r.bottom; y > r.top; --y) {
-      vidReadCells(y - 1, r.left, width, row.data());
-      vidPutCells(y, r.left, width, row.data());
+      vidReadCells(uiDefault(), y - 1, r.left, width, row.data());
+      vidPutCells(uiDefault(), y, r.left, width, row.data());
     }
-    vidFillRow(r.top, r.left, r.right, blank);
+    vidFillRow(uiDefault(), r.top, r.left, r.right, blank);
   } else {  // the text moves up; the bottom row comes free
     for (int y = r.top; y < r.bottom; ++y) {
-      vidReadCells(y + 1, r.left, width, row.data());
-      vidPutCells(y, r.left, width, row.data());
+      vidReadCells(uiDefault(), y + 1, r.left, width, row.data());
+      vidPutCells(uiDefault(), y, r.left, width, row.data());
     }
-    vidFillRow(r.bottom, r.left, r.right, blank);
+    vidFillRow(uiDefault(), r.bottom, r.left, r.right, blank);
   }
 }
 
 void winClearText() {
   const VidRect r = textArea();
   if (r.right < r.left || r.bottom < r.top) return;
-  vidFillRect(r, vidCell(' ', winColor(clrText)));
+  vidFillRect(uiDefault(), r, vidCell(' ', winColor(uiDefault(), clrText)));
 }
 
 void winPageEffect(PageView& view, int kind, VidRect origin, int restore) {
   if (kind == 4) return;
-  if ((winFlags() & cfgFlagZoomOff) == 0) {
+  if ((winFlags(uiDefault()) & cfgFlagZoomOff) == 0) {
     const VidRect text = winLayout().text;
-    const uint8_t attr = winColor(clrText);
+    const uint8_t attr = winColor(uiDefault(), clrText);
     bool ran;
     if (restore) {
       ran = view.pageZoom(kind, text, origin, attr);

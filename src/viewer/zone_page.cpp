@@ -12,6 +12,7 @@
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/tmr.h"
+#include "ui/ui_default.h"
 #include "viewer/pagewin.h"
 #include "viewer/winlayout.h"
 
@@ -33,7 +34,7 @@ ZonePageModule& zp() {
 
 constexpr uint8_t kPtrTextDrag = 0x12;  // up-and-down arrow
 
-void limitsWholeScreen() { mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1); }
+void limitsWholeScreen() { mouSetLimits(uiDefault(), 0, vidCols(uiDefault()) - 1, 0, vidRows(uiDefault()) - 1); }
 
 uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -42,7 +43,7 @@ bool pageScrollable() { return winPage().totalLines > winLayout().visibleLines; 
 // A press is followed until its buttons change or a key waits: a terminal
 // may lose the release report, and a waiting key ends the press as a release
 // outside the zone would (the key stays in the buffer for the loop).
-bool pressGoesOn(int buttons) { return mouButtons() == buttons && kbdPeek() == 0; }
+bool pressGoesOn(int buttons) { return mouButtons(uiDefault()) == buttons && kbdPeek(uiDefault()) == 0; }
 
 // ---- the view's link operations, guarded against "no link" (-1) --------
 
@@ -88,7 +89,7 @@ void zoneBuild() {
   ZonePageModule& m = zp();
   auto& t = m.table;
   const WinLayout& lay = winLayout();
-  const uint16_t flags = winFlags();
+  const uint16_t flags = winFlags(uiDefault());
 
   t[0] = Zone{};
   t[0].rect = lay.window;
@@ -145,7 +146,7 @@ void zoneBuild() {
   t[20] = Zone{20, rows(thumb.top + 1, s.bottom - 2),
                static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -81, 0};
   t[21] = Zone{21, lay.text, zoneTextDrag, 0, -1, 0};
-  t[22] = zoneWholeScreen(22, zoneCodeNothing);
+  t[22] = zoneWholeScreen(uiDefault(), 22, zoneCodeNothing);
 }
 
 std::span<Zone> zonePageTable() {
@@ -155,11 +156,11 @@ std::span<Zone> zonePageTable() {
 
 int zonePageDispatch(PageView& view, int buttons, int col, int row) {
   std::span<Zone> table = zonePageTable();
-  const int hit = zoneFindHit(table, buttons, col, row);
+  const int hit = zoneFindHit(uiDefault(), table, buttons, col, row);
   if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
   // A key that ended the tracking of a zone before this one ends the press:
   // no later zone under the pointer (the menu bar, a scroll-bar part) acts.
-  if (mouButtons() == buttons && kbdPeek() != 0) return 0;
+  if (mouButtons(uiDefault()) == buttons && kbdPeek(uiDefault()) != 0) return 0;
   const Zone& z = table[static_cast<std::size_t>(hit)];
   if (z.flags & zoneAutoRepeat) {
     zoneRepeat(view, col, row, buttons, hit);
@@ -182,16 +183,16 @@ void zoneRepeat(PageView& view, int /*col*/, int /*row*/, int buttons, int zone)
     return;
   const int dir = (zone == zonePageDown || zone == zonePageTrackDown) ? -1 : 1;
   const bool arrow = zone == zonePageUp || zone == zonePageDown;
-  const uint32_t repeatAt = tmrTicks() + zoneRepeatDelay;
+  const uint32_t repeatAt = tmrTicks(uiDefault()) + zoneRepeatDelay;
   WinLayout& lay = winLayout();
   std::span<Zone> table = zonePageTable();
-  while (mouButtons() == buttons) {
+  while (mouButtons(uiDefault()) == buttons) {
     // The repeat time is not moved on: after the first wait the steps follow
     // one another.
-    while (tmrTicks() < repeatAt) {
+    while (tmrTicks(uiDefault()) < repeatAt) {
     }
     const Zone& z = table[static_cast<std::size_t>(zone)];
-    const bool inside = vidInRect(z.rect, mouCol(), mouRow()) != 0;
+    const bool inside = vidInRect(z.rect, mouCol(uiDefault()), mouRow(uiDefault())) != 0;
     if (arrow) {
       if (inside) {
         const uint16_t before = lay.topLine;
@@ -203,7 +204,7 @@ void zoneRepeat(PageView& view, int /*col*/, int /*row*/, int buttons, int zone)
       setTopLine(lay.topLine + (1 - static_cast<int>(lay.visibleLines)) * dir);
       if (lay.topLine != 0 && lay.topLine < lay.lastTopLine) {
         // Back toward the pointer until the thumb no longer passes it.
-        const int pointer = mouRow();
+        const int pointer = mouRow(uiDefault());
         if (zone == zonePageTrackUp) {
           while (thumbRow() < pointer && lay.topLine < lay.lastTopLine) setTopLine(lay.topLine + 1);
         } else {
@@ -214,10 +215,10 @@ void zoneRepeat(PageView& view, int /*col*/, int /*row*/, int buttons, int zone)
       afterScroll();
       if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine) break;
     }
-    mouPoll();
+    mouPoll(uiDefault());
     if (!pressGoesOn(buttons)) break;
   }
-  mouWaitRelease();
+  mouWaitRelease(uiDefault());
   limitsWholeScreen();
 }
 
@@ -225,17 +226,17 @@ void zoneDragThumb(PageView& view, int /*col*/, int /*row*/, int buttons) {
   WinLayout& lay = winLayout();
   const VidRect s = lay.scrollBar;
   VidRect clip;
-  vidGetClip(&clip);
-  vidSetClip(s);
-  mouSetLimits(s.left, s.right, trackTop(), trackBottom());
+  vidGetClip(uiDefault(), &clip);
+  vidSetClip(uiDefault(), s);
+  mouSetLimits(uiDefault(), s.left, s.right, trackTop(), trackBottom());
 
   const int R = static_cast<int>(winPage().totalLines) - static_cast<int>(lay.visibleLines);
   const int T = std::max(s.bottom - s.top - 4, 1);
   int shown = thumbRow();  // where the thumb is drawn now
   for (;;) {
-    mouPoll();
+    mouPoll(uiDefault());
     if (!pressGoesOn(buttons)) break;
-    const int pointer = std::clamp(mouRow(), trackTop(), trackBottom());
+    const int pointer = std::clamp(mouRow(uiDefault()), trackTop(), trackBottom());
     if (pointer == shown) continue;
     winEraseThumb(s.left, shown);
     // Unsigned 16-bit arithmetic, the product taken modulo 65536.
@@ -251,7 +252,7 @@ void zoneDragThumb(PageView& view, int /*col*/, int /*row*/, int buttons) {
         view.scrollOneLine(dir);
         winDrawThumb(s.left, pointer);
         if (lay.topLine == before) break;
-        mouPoll();
+        mouPoll(uiDefault());
         if (!pressGoesOn(buttons)) break;
       }
     }
@@ -259,7 +260,7 @@ void zoneDragThumb(PageView& view, int /*col*/, int /*row*/, int buttons) {
     shown = pointer;
   }
   limitsWholeScreen();
-  vidSetClip(clip);
+  vidSetClip(uiDefault(), clip);
   winDrawPage(view);
   zoneBuild();
 }
@@ -267,14 +268,14 @@ void zoneDragThumb(PageView& view, int /*col*/, int /*row*/, int buttons) {
 void zoneDragText(PageView& view, int /*col*/, int row, int buttons) {
   WinLayout& lay = winLayout();
   const VidRect text = lay.text;
-  mouSetLimits(text.left, text.right, text.top, text.bottom);
-  zoneSetPtr(kPtrTextDrag);
-  const uint32_t startAt = tmrTicks() + zoneRepeatDelay;
+  mouSetLimits(uiDefault(), text.left, text.right, text.top, text.bottom);
+  zoneSetPtr(uiDefault(), kPtrTextDrag);
+  const uint32_t startAt = tmrTicks(uiDefault()) + zoneRepeatDelay;
   for (;;) {
-    mouPoll();
+    mouPoll(uiDefault());
     if (!pressGoesOn(buttons)) break;
-    if (tmrTicks() < startAt) continue;
-    const int pointer = mouRow();
+    if (tmrTicks(uiDefault()) < startAt) continue;
+    const int pointer = mouRow(uiDefault());
     if (pointer > row && lay.topLine > 0) {
       view.scrollOneLine(1);
       afterScroll();
@@ -283,7 +284,7 @@ void zoneDragText(PageView& view, int /*col*/, int row, int buttons) {
       afterScroll();
     }
   }
-  zoneSetPtr(0);
+  zoneSetPtr(uiDefault(), 0);
   limitsWholeScreen();
 }
 
@@ -325,11 +326,11 @@ namespace {
 class PageWaiter : public ZoneWaiter {
  public:
   PageWaiter(PageView& view, int& current, std::span<Zone> table)
-      : view_(view), current_(current), lastCol_(mouCol()), lastRow_(mouRow()) {
+      : view_(view), current_(current), lastCol_(mouCol(uiDefault())), lastRow_(mouRow(uiDefault())) {
     rightZone = &table[zonePageScreen];
   }
 
-  int dispatch(std::span<Zone> /*table*/, int buttons, int col, int row) override {
+  int dispatch(Ui& /*ui*/, std::span<Zone> /*table*/, int buttons, int col, int row) override {
     // A terminal that reports no bare motion shows the pointer first at
     // the press: the link under it is found before the press counts.
     idle(col, row);
@@ -340,7 +341,7 @@ class PageWaiter : public ZoneWaiter {
     drawLinkCursor(view_, current_, 1);
   }
   void idle(int col, int row) override {
-    if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
+    if ((winFlags(uiDefault()) & cfgFlagTrackOff) == 0 && vidInRect(winLayout().text, col, row) &&
         (col != lastCol_ || row != lastRow_)) {
       zoneTrackLink(view_, col, row, current_);
       lastCol_ = col;
@@ -358,11 +359,11 @@ class PageWaiter : public ZoneWaiter {
 
 }  // namespace
 
-int zoneWaitInput(PageView& view, int& current) {
-  if (!mouPresent()) return kbdRead();
+int zoneWaitInput(Ui& ui, PageView& view, int& current) {
+  if (!mouPresent(ui)) return kbdRead(ui);
   std::span<Zone> table = zonePageTable();
   PageWaiter waiter(view, current, table);
-  return zoneWaitInput(table, waiter);
+  return zoneWaitInput(ui, table, waiter);
 }
 
 void zonePageResetModule() { zp() = ZonePageModule{}; }

@@ -16,7 +16,7 @@
 // Use:
 //   zonePageSetButtons(buttons);             // after every button-table build
 //   zoneBuild();                             // after every layout change or scroll
-//   int key = zoneWaitInput(view, current);  // the in-page loop's input wait
+//   int key = zoneWaitInput(ui, view, current);  // the in-page loop's input wait
 #pragma once
 
 #include <cstdint>
@@ -73,8 +73,9 @@ std::span<Zone> zonePageTable();
 // a non-zero result is returned; drags and scrolls are done here and the wait
 // goes on. With no button down the pointer tracks the link under it (unless
 // link tracking is off). current is the link that has the cursor, updated.
-// Without a mouse this is kbdRead. The links and the scroll are view's.
-int zoneWaitInput(PageView& view, int& current);
+// Without a mouse this is kbdRead. The links and the scroll are view's, the
+// pointer and the keyboard ui's.
+int zoneWaitInput(Ui& ui, PageView& view, int& current);
 
 // A press of `buttons` at (col, row) on the page window's table: returns the
 // hit zone's code (-3 for a right-button hit, -5 for the menu bar), or 0 when

@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "ui/kbd.h"
 #include "ui/tmr.h"
+#include "ui/ui_default.h"
 #include "viewer/pagewin.h"
 
 namespace {
@@ -35,21 +36,21 @@ int steps(Point a, Point b) { return std::max(std::abs(b.x - a.x), std::abs(b.y 
 
 void outline(const VidRect& r, uint16_t blank) {
   if (r.left > r.right || r.top > r.bottom) return;
-  vidFillRow(r.top, r.left, r.right, blank);
-  vidFillRow(r.bottom, r.left, r.right, blank);
-  vidFillCol(r.left, r.top, r.bottom, blank);
-  vidFillCol(r.right, r.top, r.bottom, blank);
+  vidFillRow(uiDefault(), r.top, r.left, r.right, blank);
+  vidFillRow(uiDefault(), r.bottom, r.left, r.right, blank);
+  vidFillCol(uiDefault(), r.left, r.top, r.bottom, blank);
+  vidFillCol(uiDefault(), r.right, r.top, r.bottom, blank);
 }
 
 void pause(int ms) {
-  if (ms > 0) tmrDelay(ms);
+  if (ms > 0) tmrDelay(uiDefault(), ms);
 }
 
 }  // namespace
 
 int zoomStepDelay() {
-  if (vidSnow() || (winFlags() & cfgFlagCgaSnow)) return 0;
-  const int p = tmrPollsPerMs();
+  if (vidSnow(uiDefault()) || (winFlags(uiDefault()) & cfgFlagCgaSnow)) return 0;
+  const int p = tmrPollsPerMs(uiDefault());
   if (p < 32) return 0;
   if (p < 64) return 1;
   if (p < 128) return 3;
@@ -61,7 +62,7 @@ void zoomEffect(int kind, VidRect from, VidRect to, uint8_t colour) {
   const VidRect text = winLayout().text;
   switch (kind) {
     case 0:
-      if (text.left <= text.right && text.top <= text.bottom) vidFillRect(text, blank);
+      if (text.left <= text.right && text.top <= text.bottom) vidFillRect(uiDefault(), text, blank);
       return;
     case 1:
     case 2: {
@@ -69,14 +70,14 @@ void zoomEffect(int kind, VidRect from, VidRect to, uint8_t colour) {
       const int delay = zoomStepDelay();
       for (int i = 0; i <= text.right - text.left; ++i) {
         const int col = kind == 1 ? text.left + i : text.right - i;
-        vidFillCol(col, text.top, text.bottom, blank);
+        vidFillCol(uiDefault(), col, text.top, text.bottom, blank);
         pause(delay);
       }
       return;
     }
     case 3: {
       VidRect clip;
-      vidGetClip(&clip);
+      vidGetClip(uiDefault(), &clip);
       vidClipRect(&from, clip);
       vidClipRect(&to, clip);
       const Point a1{from.left, from.top}, b1{to.left, to.top};
@@ -91,7 +92,7 @@ void zoomEffect(int kind, VidRect from, VidRect to, uint8_t colour) {
         pause(delay);
       }
       const VidRect& wider = vidRectWidth(to) >= vidRectWidth(from) ? to : from;
-      if (wider.left <= wider.right && wider.top <= wider.bottom) vidFillRect(wider, blank);
+      if (wider.left <= wider.right && wider.top <= wider.bottom) vidFillRect(uiDefault(), wider, blank);
       return;
     }
     default:

@@ -31,6 +31,7 @@
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
 
@@ -155,22 +156,22 @@ class FeatureTest : public ::testing::Test {
     root_ = tmpl;
     heapInitDefault();
     reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
-    dlgResetModule();
-    menuTableReset();
-    winSetSettings(nullptr);
+    dlgResetModule(uiDefault());
+    menuTableReset(uiDefault());
+    winSetSettings(uiDefault(), nullptr);
     cfgInitStrings();
     cfgInitRecord(live_);
     live_.kernelMem = kernel_.data();
     live_.kernelMemSize = static_cast<std::uint16_t>(kernel_.size());
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
-    winSetSettings(&live_);
+    winSetSettings(uiDefault(), &live_);
     ini_ = root_ + "/cfg/TAMBO.INI";
     strCopyMax(cfgStrings.iniPath, ini_.c_str(), kIniPathRoom);
     fileOpenReset();
     view_.live = &live_;
     view_.fileChangedFn = [this] { ++fileChanges_; };
     // The page window drawn again: its rectangle in the text colour.
-    view_.redraw = [this] { vidFillRect(window_, vidCell(' ', winColor(clrText))); };
+    view_.redraw = [this] { vidFillRect(uiDefault(), window_, vidCell(' ', winColor(uiDefault(), clrText))); };
     view_.layout = [this] { ++layouts_; };
     view_.window = [this] { return window_; };
     fileSearchListSet("");
@@ -184,8 +185,8 @@ class FeatureTest : public ::testing::Test {
     fileListClear();
     fileOpenReset();
     dbResetKernel();
-    menuTableReset();
-    winSetSettings(nullptr);
+    menuTableReset(uiDefault());
+    winSetSettings(uiDefault(), nullptr);
     cfgInitStrings();
     reportSetHook(nullptr);
     heapReset();
@@ -227,7 +228,7 @@ class FeatureTest : public ::testing::Test {
   // Hermetic searches: no PATH, no TAMBOPATH of the person running the tests.
   EnvVar path_{"PATH", ""};
   EnvVar tambo_{"TAMBOPATH", nullptr};
-  HeadlessScreen screen_;
+  HeadlessScreen screen_{uiDefault()};
   std::string root_;
   std::string ini_;
   Settings live_;

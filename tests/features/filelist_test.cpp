@@ -9,9 +9,10 @@
 #include "dos/crit.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
+#include "features_testutil.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
-#include "features_testutil.h"
+#include "ui/ui_default.h"
 
 namespace {
 
@@ -284,19 +285,19 @@ TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSk
             std::string::npos)
       << rows[textRow];
   EXPECT_NE(rows[textRow - 2].find("\xe2\x94\x8c"), std::string::npos);  // the frame's top
-  EXPECT_FALSE(dlgIsOpen());
+  EXPECT_FALSE(dlgIsOpen(uiDefault()));
 }
 
 TEST_F(FeatureTest, SearchingBoxLeavesTheScreenAsItWas) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "Alpha");
   fileSearchListSet(d.c_str());
-  for (int r = 0; r < 25; ++r) vidPutStr("background", r, 30, 0x1E);
+  for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), "background", r, 30, 0x1E);
   const std::string before = screen_.chars();
   fileListBuild(true);
   EXPECT_EQ(fileListCount(), 1);
   EXPECT_EQ(screen_.chars(), before);
-  EXPECT_FALSE(dlgIsOpen());
+  EXPECT_FALSE(dlgIsOpen(uiDefault()));
 }
 
 TEST_F(FeatureTest, MaxNeedBuildsTheListSilently) {

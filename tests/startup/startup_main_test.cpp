@@ -27,6 +27,7 @@
 
 // The environment guard of the feature tests.
 #include "../features/features_testutil.h"
+#include "ui/ui_default.h"
 
 namespace {
 
@@ -65,11 +66,11 @@ class StartMain : public ::testing::Test {
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_ + "empty");
     headlessStart(pcDefault());
-    vidResetModule();
-    mouResetModule();
-    tmrResetModule();
-    dlgResetModule();
-    menuTableReset();
+    vidResetModule(uiDefault());
+    mouResetModule(uiDefault());
+    tmrResetModule(uiDefault());
+    dlgResetModule(uiDefault());
+    menuTableReset(uiDefault());
     zonePageResetModule();
     fileOpenReset();
     dbResetKernel();
@@ -206,7 +207,7 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     headlessStart(pcDefault());
-    vidResetModule();
+    vidResetModule(uiDefault());
     for (int k : c.keys) headlessPushKey(pcDefault(), k);
     std::string err;
     EXPECT_EQ(run(c.words, &err), 0);

@@ -13,10 +13,10 @@
 
 namespace {
 
-std::vector<uint8_t> save(const VidRect& r, int compress) {
-  std::vector<uint8_t> block(static_cast<size_t>(vidSaveSize(r, compress)) + vidSaveHeader);
+std::vector<uint8_t> save(Ui& ui, const VidRect& r, int compress) {
+  std::vector<uint8_t> block(static_cast<size_t>(vidSaveSize(ui, r, compress)) + vidSaveHeader);
   vidSavePutRect(block, r);
-  vidSaveRect(block, compress);
+  vidSaveRect(ui, block, compress);
   return block;
 }
 
@@ -26,37 +26,37 @@ int len16(const std::vector<uint8_t>& b, int at) { return b[at] | b[at + 1] << 8
 
 TEST(VidSave, OneCellOfFFhIsARunOfOne) {
   HeadlessScreen screen;
-  vidPutCell(0xFFFF, 0, 0);
+  vidPutCell(screen.ui, 0xFFFF, 0, 0);
   VidRect r{0, 0, 0, 0};
-  EXPECT_EQ(vidSaveSize(r, 1), 6);
-  std::vector<uint8_t> b = save(r, 1);
+  EXPECT_EQ(vidSaveSize(screen.ui, r, 1), 6);
+  std::vector<uint8_t> b = save(screen.ui, r, 1);
   EXPECT_EQ(len16(b, 4), 3);
   EXPECT_EQ(len16(b, 6), 6);
   EXPECT_EQ(payload(b), (std::vector<uint8_t>{0xFF, 0x01, 0xFF, 0xFF, 0x01, 0xFF}));
-  vidPutCell(0x0720, 0, 0);
-  vidRestoreRect(b);
-  EXPECT_EQ(vidGetCell(0, 0), 0xFFFF);
+  vidPutCell(screen.ui, 0x0720, 0, 0);
+  vidRestoreRect(screen.ui, b);
+  EXPECT_EQ(vidGetCell(screen.ui, 0, 0), 0xFFFF);
 }
 
 TEST(VidSave, StreamsEscapeFFhAndCutLongRuns) {
   HeadlessScreen screen;
   // Characters: a b FF FF FF c (and one more a, so the FF run is inside).
   const uint8_t chars[] = {'a', 'b', 0xFF, 0xFF, 0xFF, 'c', 'a'};
-  for (int i = 0; i < 7; ++i) vidPutChar(chars[i], 0, i, 0x1F);
-  std::vector<uint8_t> b = save(VidRect{0, 0, 6, 0}, 1);
+  for (int i = 0; i < 7; ++i) vidPutChar(screen.ui, chars[i], 0, i, 0x1F);
+  std::vector<uint8_t> b = save(screen.ui, VidRect{0, 0, 6, 0}, 1);
   std::vector<uint8_t> charStream(b.begin() + 8, b.begin() + 8 + len16(b, 4));
   EXPECT_EQ(charStream, (std::vector<uint8_t>{'a', 'b', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 'c', 0xFF, 1, 'a'}));
   std::vector<uint8_t> attrStream(b.begin() + 8 + len16(b, 4), b.end());
   EXPECT_EQ(attrStream, (std::vector<uint8_t>{0xFF, 7, 0x1F}));
 
   // 600 equal attributes at the end of a stream, across row boundaries.
-  HeadlessScreen wide(25, 100);
-  vidFillRect(VidRect{0, 0, 99, 5}, vidCell('z', 0x4E));
-  std::vector<uint8_t> w = save(VidRect{0, 0, 99, 5}, 1);
+  HeadlessScreen wide(screen.ui, 25, 100);
+  vidFillRect(screen.ui, VidRect{0, 0, 99, 5}, vidCell('z', 0x4E));
+  std::vector<uint8_t> w = save(screen.ui, VidRect{0, 0, 99, 5}, 1);
   std::vector<uint8_t> attrs(w.begin() + 8 + len16(w, 4), w.end());
   EXPECT_EQ(attrs, (std::vector<uint8_t>{0xFF, 0xFE, 0x4E, 0xFF, 0xFE, 0x4E, 0xFF, 0x5C, 0x4E}));
-  vidClearScreen(0x07);
-  vidRestoreRect(w);
+  vidClearScreen(screen.ui, 0x07);
+  vidRestoreRect(screen.ui, w);
   EXPECT_EQ(wide.row(5), std::string(100, 'z'));
   EXPECT_EQ(wide.attrRow(3, 0, 1), "4E4E");
 }
@@ -64,24 +64,24 @@ TEST(VidSave, StreamsEscapeFFhAndCutLongRuns) {
 TEST(VidSave, RunsOfUpToFourAreLiterals) {
   HeadlessScreen screen;
   const char* text = "aaaabbbbbc";
-  vidPutStr(text, 0, 0, 0x07);
-  std::vector<uint8_t> b = save(VidRect{0, 0, 9, 0}, 1);
+  vidPutStr(screen.ui, text, 0, 0, 0x07);
+  std::vector<uint8_t> b = save(screen.ui, VidRect{0, 0, 9, 0}, 1);
   std::vector<uint8_t> chars(b.begin() + 8, b.begin() + 8 + len16(b, 4));
   EXPECT_EQ(chars, (std::vector<uint8_t>{'a', 'a', 'a', 'a', 0xFF, 5, 'b', 0xFF, 1, 'c'}));
 }
 
 TEST(VidSave, SnowControlSavesPlainCells) {
   HeadlessScreen screen(25, 80, 3);
-  vidPutStr("Ab", 1, 1, 0x1F);
-  vidSetSnow(1);
+  vidPutStr(screen.ui, "Ab", 1, 1, 0x1F);
+  vidSetSnow(screen.ui, 1);
   VidRect r{1, 1, 2, 1};
-  EXPECT_EQ(vidSaveSize(r, 1), 4);
-  std::vector<uint8_t> b = save(r, 1);
+  EXPECT_EQ(vidSaveSize(screen.ui, r, 1), 4);
+  std::vector<uint8_t> b = save(screen.ui, r, 1);
   EXPECT_EQ(len16(b, 4), 0);
   EXPECT_EQ(len16(b, 6), 4);
   EXPECT_EQ(payload(b), (std::vector<uint8_t>{'A', 0x1F, 'b', 0x1F}));
-  vidSetSnow(0);
-  EXPECT_EQ(vidSaveSize(r, 0), 4);  // compress 0: plain as well
+  vidSetSnow(screen.ui, 0);
+  EXPECT_EQ(vidSaveSize(screen.ui, r, 0), 4);  // compress 0: plain as well
 }
 
 TEST(VidSave, RandomScreensComeBackExactly) {
@@ -92,59 +92,59 @@ TEST(VidSave, RandomScreensComeBackExactly) {
       for (int c = 0; c < 80; ++c) {
         uint8_t ch = rng() % 3 ? ' ' : static_cast<uint8_t>(rng());
         uint8_t at = rng() % 4 ? 0x1F : static_cast<uint8_t>(rng() % 2 ? 0xFF : rng());
-        vidPutCell(vidCell(ch, at), r, c);
+        vidPutCell(screen.ui, vidCell(ch, at), r, c);
       }
     std::vector<uint16_t> before(25 * 80);
-    for (int r = 0; r < 25; ++r) vidReadCells(r, 0, 80, &before[static_cast<size_t>(r) * 80]);
+    for (int r = 0; r < 25; ++r) vidReadCells(screen.ui, r, 0, 80, &before[static_cast<size_t>(r) * 80]);
     auto l = static_cast<uint8_t>(rng() % 80), t = static_cast<uint8_t>(rng() % 25);
     VidRect rect{l, t, static_cast<uint8_t>(l + rng() % (80 - l)), static_cast<uint8_t>(t + rng() % (25 - t))};
     int compress = static_cast<int>(rng() % 2);
-    std::vector<uint8_t> b = save(rect, compress);
-    vidClearScreen(0x00);
-    vidRestoreRect(b);
+    std::vector<uint8_t> b = save(screen.ui, rect, compress);
+    vidClearScreen(screen.ui, 0x00);
+    vidRestoreRect(screen.ui, b);
     for (int r = 0; r < 25; ++r)
       for (int c = 0; c < 80; ++c) {
         bool inside = vidInRect(rect, c, r);
-        ASSERT_EQ(vidGetCell(r, c), inside ? before[static_cast<size_t>(r) * 80 + c] : 0x0020) << r << "," << c;
+        ASSERT_EQ(vidGetCell(screen.ui, r, c), inside ? before[static_cast<size_t>(r) * 80 + c] : 0x0020) << r << "," << c;
       }
   }
 }
 
 TEST(VidSave, BrokenBlocksAreIgnored) {
   HeadlessScreen screen;
-  vidPutStr("keep", 0, 0, 0x07);
-  std::vector<uint8_t> b = save(VidRect{0, 0, 3, 0}, 1);
-  vidPutStr("same", 0, 0, 0x07);
+  vidPutStr(screen.ui, "keep", 0, 0, 0x07);
+  std::vector<uint8_t> b = save(screen.ui, VidRect{0, 0, 3, 0}, 1);
+  vidPutStr(screen.ui, "same", 0, 0, 0x07);
   std::vector<uint8_t> cut(b.begin(), b.end() - 2);  // shorter than its lengths say
-  vidRestoreRect(cut);
+  vidRestoreRect(screen.ui, cut);
   std::vector<uint8_t> bad = b;
   bad[4] = 0xFF;  // character stream longer than the data
-  vidRestoreRect(bad);
+  vidRestoreRect(screen.ui, bad);
   std::vector<uint8_t> tiny(3);
-  vidRestoreRect(tiny);
+  vidRestoreRect(screen.ui, tiny);
   EXPECT_EQ(screen.row(0, 0, 3), "same");
   std::vector<uint8_t> small(8);  // no room for the data: nothing written
   vidSavePutRect(small, VidRect{0, 0, 3, 0});
-  vidSaveRect(small, 1);
+  vidSaveRect(screen.ui, small, 1);
   EXPECT_EQ(len16(small, 6), 0);
 }
 
 TEST(VidSave, WholeScreenWithCursorAndBlink) {
   HeadlessScreen screen;
   heapInitDefault();
-  vidPutStr("foreground", 0, 0, 0x1E);
-  vidSetCursor(4, 2);
-  vidSetBlink(1);  // the foreground program had bright backgrounds
-  vidInit();
-  EXPECT_EQ(vidSaveScreen(), 0);
-  EXPECT_EQ(vidSaveScreen(), 0);  // again: the first block is given back
-  vidClearScreen(0x70);
-  vidHideCursor();
-  vidSetBlink(0);
-  vidRestoreScreen(0);
+  vidPutStr(screen.ui, "foreground", 0, 0, 0x1E);
+  vidSetCursor(screen.ui, 4, 2);
+  vidSetBlink(screen.ui, 1);  // the foreground program had bright backgrounds
+  vidInit(screen.ui);
+  EXPECT_EQ(vidSaveScreen(screen.ui), 0);
+  EXPECT_EQ(vidSaveScreen(screen.ui), 0);  // again: the first block is given back
+  vidClearScreen(screen.ui, 0x70);
+  vidHideCursor(screen.ui);
+  vidSetBlink(screen.ui, 0);
+  vidRestoreScreen(screen.ui, 0);
   EXPECT_EQ(screen.row(0, 0, 9), "foreground");
   EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x2000) << "full = 0 leaves cursor and blink";
-  vidRestoreScreen(1);
+  vidRestoreScreen(screen.ui, 1);
   EXPECT_EQ(pcGetCursorPos(pcDefault()), 0x0402);
   EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x0607);
   EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0) << "the blink bit was already off and stays off";
@@ -153,10 +153,10 @@ TEST(VidSave, WholeScreenWithCursorAndBlink) {
 TEST(VidSave, WithoutMemoryNothingIsSavedOrRestored) {
   HeadlessScreen screen;
   heapReset();
-  vidPutStr("here", 0, 0, 0x07);
-  EXPECT_EQ(vidSaveScreen(), 4);
-  vidPutStr("now ", 0, 0, 0x07);
-  vidRestoreScreen(1);
+  vidPutStr(screen.ui, "here", 0, 0, 0x07);
+  EXPECT_EQ(vidSaveScreen(screen.ui), 4);
+  vidPutStr(screen.ui, "now ", 0, 0, 0x07);
+  vidRestoreScreen(screen.ui, 1);
   EXPECT_EQ(screen.row(0, 0, 3), "now ");
   heapInitDefault();
 }

@@ -6,6 +6,7 @@
 
 #include "layout_fixture.h"
 #include "platform/pc_default.h"
+#include "ui/ui_default.h"
 #include "viewer/announce.h"
 
 namespace {
@@ -38,14 +39,14 @@ TEST_F(Announce, AResizeDrawsItAgainAtTheNewSize) {
   openAnnouncement(dbwPageAnnounce);
   live().window = CfgWindow{0, 0, 25, 80};
   // The terminal shrinks while the page waits; then a key answers.
-  kbdSetResizeKey(1);
+  kbdSetResizeKey(uiDefault(), 1);
   headlessResize(pcDefault(), 21, 60);
-  kbdSetResizeKey(0);
+  kbdSetResizeKey(uiDefault(), 0);
   screen.keys("x");
   announcePage(false);
   EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-  EXPECT_EQ(kbdWaiting(), 0);  // the 'x' was the answer
+  EXPECT_EQ(kbdWaiting(uiDefault()), 0);  // the 'x' was the answer
   // Centred on the 60 x 21 screen, the continue line on its last row.
   EXPECT_EQ(screen.row(9, 0, 6), "Welcome");
   EXPECT_EQ(screen.row(20, 15, 44), " Press any key to continue... ");
@@ -56,9 +57,9 @@ TEST_F(Announce, AResizeDrawsItAgainAtTheNewSize) {
 
 TEST_F(Announce, TimedEndsByItself) {
   openAnnouncement(dbwPageAnnounce);
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(uiDefault());
   announcePage(true);
-  EXPECT_GT(tmrTicks() - before, 5u);
+  EXPECT_GT(tmrTicks(uiDefault()) - before, 5u);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   EXPECT_EQ(screen.row(24), std::string(80, ' '));
   EXPECT_EQ(screen.row(12, 0, 5), "to the");
@@ -66,12 +67,12 @@ TEST_F(Announce, TimedEndsByItself) {
 
 TEST_F(Announce, TimedEndsEarlyOnAKey) {
   openAnnouncement(dbwPageAnnounce);
-  tmrCalibrate();
+  tmrCalibrate(uiDefault());
   screen.keys("x");
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(uiDefault());
   announcePage(true);
   EXPECT_EQ(headlessPending(pcDefault()), 0);
-  EXPECT_LE(tmrTicks() - before, 1u);
+  EXPECT_LE(tmrTicks(uiDefault()) - before, 1u);
 }
 
 TEST_F(Announce, PictureGoesToThePictureDisplay) {

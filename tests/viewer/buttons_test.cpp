@@ -7,6 +7,7 @@
 #include "layout_fixture.h"
 #include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
+#include "ui/ui_default.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ TEST_F(Buttons, LabelsPastTheBarWidth) {
 
 TEST_F(Buttons, OverlongValueReadUpTo255Characters) {
   headlessStart(pcDefault(), 25, 255);  // a bar wide enough for the whole label
-  vidResetModule();
+  vidResetModule(uiDefault());
   live().window = CfgWindow{0, 0, 25, 255};
   openWith({{"_bA", buttonValue(-8, 'h', 0, 0, std::string(300, 'L'))},
             {"_bB", buttonValue(-7, 'i', 0, 0, "Index")}});

@@ -16,16 +16,17 @@
 #include "dos/heap.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "pageview_fake.h"
 #include "platform/headless.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "viewer/buttons.h"
 #include "viewer/layout.h"
 #include "viewer/pagewin.h"
 #include "viewer/viewstate.h"
 #include "viewer/zoom.h"
-#include "pageview_fake.h"
 
 namespace vtest {
 
@@ -58,13 +59,13 @@ struct PageBuilder {
 
 class ViewerTest : public ::testing::Test {
  protected:
-  HeadlessScreen screen;
+  HeadlessScreen screen{uiDefault()};
 
   void SetUp() override {
     dbResetKernel();
     heapInitDefault();
-    dlgResetModule();
-    menuTableReset();
+    dlgResetModule(uiDefault());
+    menuTableReset(uiDefault());
     viewState() = ViewState{};
     Settings& s = viewState().live;
     cfgInitRecord(s);
@@ -78,8 +79,8 @@ class ViewerTest : public ::testing::Test {
     s.colors[clrBtnSep] = kBtnSep;
     s.flags = 0;
     s.window = CfgWindow{0, 0, 25, 80};
-    winSetSettings(&s);
-    winApplyColors(nullptr, 0);
+    winSetSettings(uiDefault(), &s);
+    winApplyColors(uiDefault(), nullptr, 0);
     // The window steps the viewer supplies: the layout, the button bar and
     // the page transition.
     view_.layout = [] { pageLayout(); };
@@ -94,7 +95,7 @@ class ViewerTest : public ::testing::Test {
   void TearDown() override {
     dbClose();
     dbResetKernel();
-    winSetSettings(nullptr);
+    winSetSettings(uiDefault(), nullptr);
     viewState() = ViewState{};
     if (!path_.empty()) unlink(path_.c_str());
   }

@@ -6,6 +6,8 @@
 
 #include "layout_fixture.h"
 
+#include "ui/ui_default.h"
+
 namespace {
 
 using vtest::PageBuilder;
@@ -60,7 +62,7 @@ TEST_F(Layout, WindowOf80x25) {
     EXPECT_EQ(pageScrollable(), c.scrollable ? 1 : 0);
     EXPECT_EQ((viewState().page.flags & dbPageScrollable) != 0, c.scrollable);
     VidRect clip;
-    vidGetClip(&clip);
+    vidGetClip(uiDefault(), &clip);
     expectRect(clip, c.text, "clip");
     TearDown();
     SetUp();

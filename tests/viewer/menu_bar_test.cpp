@@ -4,21 +4,22 @@
 #include <cstring>
 #include <string>
 
+#include "../ui/win_testutil.h"
 #include "config/settings.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
-#include "../ui/win_testutil.h"
 
 namespace {
 
 class MenuBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    menuTableReset();
+    menuTableReset(uiDefault());
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     live_.flags = 0;
-    winSetSettings(&live_);
+    winSetSettings(uiDefault(), &live_);
     WinLayout lay;
     lay.window = VidRect{0, 0, 79, 24};
     lay.menuBar = VidRect{0, 0, 79, 0};
@@ -27,11 +28,11 @@ class MenuBar : public ::testing::Test {
     winPlaceShortName(winLayout().shortName);
   }
   void TearDown() override {
-    menuTableReset();
-    winSetSettings(nullptr);
+    menuTableReset(uiDefault());
+    winSetSettings(uiDefault(), nullptr);
     winSetShortName("", 0);
   }
-  HeadlessScreen screen_;
+  HeadlessScreen screen_{uiDefault()};
   Settings live_;
 };
 
@@ -53,7 +54,7 @@ TEST_F(MenuBar, SelectedTitleInTheSelectionColour) {
 }
 
 TEST_F(MenuBar, DatabaseMenuTitleComesBeforeHelp) {
-  MenuItem* title = menuFind(0x0800);
+  MenuItem* title = menuFind(uiDefault(), 0x0800);
   title->flags = 0;
   title->text = "&Tools";
   title->hot = 'T';

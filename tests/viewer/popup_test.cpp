@@ -6,6 +6,7 @@
 #include "layout_fixture.h"
 #include "platform/pc_default.h"
 #include "ui/dlg.h"
+#include "ui/ui_default.h"
 #include "viewer/linkcursor.h"
 #include "viewer/popup.h"
 
@@ -14,7 +15,7 @@ namespace {
 using vtest::PageBuilder;
 
 TEST(PopupPlace, BesideTheLink) {
-  HeadlessScreen screen;
+  HeadlessScreen screen{uiDefault()};
   struct {
     const char* name;
     VidRect origin;
@@ -62,7 +63,7 @@ TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
   ASSERT_EQ(popupOpen(), 1);
   // w = 12 (the longest line; the title needs 8): the box from column 10,
   // row 4, 16 columns by 7 rows.
-  const VidRect box = dlgBox();
+  const VidRect box = dlgBox(uiDefault());
   EXPECT_EQ(box.left, 10);
   EXPECT_EQ(box.top, 4);
   EXPECT_EQ(box.bottom, 10);
@@ -73,7 +74,7 @@ TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
   // The link stays marked in the cursor colour.
   EXPECT_EQ(screen.row(3, 11, 14), "More");
   EXPECT_EQ(screen.attrRow(3, 11, 14), "70707070");
-  dlgClose();
+  dlgClose(uiDefault());
   EXPECT_EQ(screen.row(5, 51, 53), "L03");  // the page is back under the box
 }
 
@@ -82,7 +83,7 @@ TEST_F(Popup, WaitsForAKeyAndCloses) {
   EXPECT_EQ(popupPage(), 1);
   EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-  EXPECT_EQ(dlgIsOpen(), 0);
+  EXPECT_EQ(dlgIsOpen(uiDefault()), 0);
 }
 
 TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
@@ -95,10 +96,10 @@ TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
   SetUp();
   open(db);
   ASSERT_EQ(popupOpen(), 1);
-  EXPECT_EQ(dlgBox().top, 0);
-  EXPECT_EQ(dlgBox().bottom, 24);
-  EXPECT_EQ(screen.row(23, dlgBox().left + 2, dlgBox().left + 8), "line 22");
-  dlgClose();
+  EXPECT_EQ(dlgBox(uiDefault()).top, 0);
+  EXPECT_EQ(dlgBox(uiDefault()).bottom, 24);
+  EXPECT_EQ(screen.row(23, dlgBox(uiDefault()).left + 2, dlgBox(uiDefault()).left + 8), "line 22");
+  dlgClose(uiDefault());
 }
 
 TEST_F(Popup, NotAPopupPage) {

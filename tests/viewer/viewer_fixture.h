@@ -28,12 +28,13 @@
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
-#include "viewer/zone_page.h"
 #include "viewer/cmd.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
+#include "viewer/zone_page.h"
 
 namespace vloop {
 
@@ -62,7 +63,7 @@ struct Page {
 
 class ViewerLoop : public ::testing::Test {
  protected:
-  HeadlessScreen screen;
+  HeadlessScreen screen{uiDefault()};
 
   void SetUp() override {
     // Short: the start-up file slot holds at most 63 characters.
@@ -72,8 +73,8 @@ class ViewerLoop : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     dbResetKernel();
     heapInitDefault();
-    dlgResetModule();
-    menuTableReset();
+    dlgResetModule(uiDefault());
+    menuTableReset(uiDefault());
     zonePageResetModule();
     fileOpenReset();
     fileListClear();
@@ -103,7 +104,7 @@ class ViewerLoop : public ::testing::Test {
     visitedClear();
     fileListClear();
     fileOpenReset();
-    winSetSettings(nullptr);
+    winSetSettings(uiDefault(), nullptr);
     viewState() = ViewState{};
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -113,10 +114,10 @@ class ViewerLoop : public ::testing::Test {
   void fresh() {
     TearDown();
     headlessStart(pcDefault());
-    vidResetModule();
-    mouResetModule();
-    tmrResetModule();
-    sndSetBeepDisable(0);
+    vidResetModule(uiDefault());
+    mouResetModule(uiDefault());
+    tmrResetModule(uiDefault());
+    sndSetBeepDisable(uiDefault(), 0);
     SetUp();
   }
 
@@ -155,7 +156,7 @@ class ViewerLoop : public ::testing::Test {
   }
   // The row of the screen that shows text, -1 when none does.
   int rowOf(const std::string& text) const {
-    for (int r = 0; r < vidRows(); ++r)
+    for (int r = 0; r < vidRows(uiDefault()); ++r)
       if (screen.row(r).find(text) != std::string::npos) return r;
     return -1;
   }

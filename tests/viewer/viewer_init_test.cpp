@@ -3,6 +3,8 @@
 
 #include "viewer_fixture.h"
 
+#include "ui/ui_default.h"
+
 namespace {
 
 using vloop::Page;
@@ -71,7 +73,7 @@ TEST_F(ViewerLoop, TheLiveRecordIsACopyOfTheStartRecord) {
   ASSERT_EQ(viewerInit(start), viewOk);
   start.flags = 0;
   EXPECT_TRUE(viewState().live.flags & cfgFlagTrackOff);
-  EXPECT_EQ(&winSettings(), &viewState().live);
+  EXPECT_EQ(&winSettings(uiDefault()), &viewState().live);
 }
 
 TEST(CommandCodes, CommandsAndTopicCodes) {

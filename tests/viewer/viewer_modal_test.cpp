@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"
 #include "platform/pc_default.h"
+#include "ui/ui_default.h"
 #include "viewer/layout.h"
 #include "viewer_fixture.h"
 
@@ -126,8 +127,8 @@ TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
     EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
     EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(screen.bells(), 0);  // the 'x' did not reach the page
-    EXPECT_EQ(vidRows(), c.rows);
-    EXPECT_EQ(vidCols(), c.cols);
+    EXPECT_EQ(vidRows(uiDefault()), c.rows);
+    EXPECT_EQ(vidCols(uiDefault()), c.cols);
     EXPECT_EQ(viewState().live.window.height, c.rows);
     EXPECT_EQ(viewState().live.window.width, c.cols);
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();

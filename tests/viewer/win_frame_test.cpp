@@ -16,6 +16,7 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/mou.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
 
@@ -61,7 +62,7 @@ WinLayout layoutFor(int left, int top, int width, int height, int lines, uint16_
 class WinFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    menuTableReset();
+    menuTableReset(uiDefault());
     uint8_t colors[kColorCount];
     std::memcpy(colors, cfgColorDefaults, kColorCount);
     colors[clrText] = kText;
@@ -75,8 +76,8 @@ class WinFrame : public ::testing::Test {
     colors[clrMenuSep] = kMenuSep;
     colors[clrShadow] = kShadow;
     live_.flags = 0;
-    winSetSettings(&live_);
-    winApplyColors(colors, 0);
+    winSetSettings(uiDefault(), &live_);
+    winApplyColors(uiDefault(), colors, 0);
 
     // "Line n": the word in the plain-text colour, the rest in the link colour.
     view_.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
@@ -93,7 +94,7 @@ class WinFrame : public ::testing::Test {
     winPage().title = "Intro";
   }
   void TearDown() override {
-    winSetSettings(nullptr);
+    winSetSettings(uiDefault(), nullptr);
     winPage() = WinPage{};
     winSetShortName("", 0);
   }
@@ -110,7 +111,7 @@ class WinFrame : public ::testing::Test {
     winDrawPage(view_);
   }
 
-  HeadlessScreen screen_;
+  HeadlessScreen screen_{uiDefault()};
   FakePageView view_;
   Settings live_;
   int lines_ = 0;
@@ -266,7 +267,7 @@ TEST_F(WinFrame, ShadowOnlyWhereItStaysOnTheScreen) {
       {10, 10, 50, 15, false}, // bottom 24 = rows - 1
   };
   for (const Case& c : cases) {
-    HeadlessScreen fresh;
+    HeadlessScreen fresh{uiDefault()};
     show(c.left, c.top, c.width, c.height, 30, 0);
     const int right = c.left + c.width - 1, bottom = c.top + c.height - 1;
     const int below = std::min(bottom + 1, 24), beside = std::min(right + 1, 79);
@@ -375,7 +376,7 @@ TEST_F(WinFrame, EmptyTitleLeavesTheTeesTogether) {
 TEST_F(WinFrame, LeavesTheClipRectangleOnTheTextArea) {
   show(0, 0, 80, 25, 30, 0);
   VidRect clip;
-  vidGetClip(&clip);
+  vidGetClip(uiDefault(), &clip);
   EXPECT_EQ(clip.left, 1);
   EXPECT_EQ(clip.top, 2);
   EXPECT_EQ(clip.right, 76);
@@ -391,7 +392,7 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
   };
   hooks.drawButtons = [&] {
     ++buttons;
-    vidPutStr(" F1:Help", 24, 0, 0x70);
+    vidPutStr(uiDefault(), " F1:Help", 24, 0, 0x70);
   };
   hooks.lineCells = [](int, int&, uint16_t*, const uint8_t*) { return 7; };
   hooks.value = [](char*, const char*, int) { return 7; };
@@ -404,8 +405,8 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
 }
 
 TEST_F(WinFrame, PointerStaysHiddenWhileTheFrameIsDrawn) {
-  mouInit();
-  mouShow();
+  mouInit(uiDefault());
+  mouShow(uiDefault());
   ASSERT_EQ(pcMouShowCount(pcDefault()), 0);
   int countDuringFrame = 1;
   FakePageView hooks;

@@ -6,12 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "../ui/win_testutil.h"
 #include "config/settings.h"
+#include "pageview_fake.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
-#include "../ui/win_testutil.h"
-#include "pageview_fake.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class WinText : public ::testing::Test {
   void SetUp() override {
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     live_.flags = 0;
-    winSetSettings(&live_);
+    winSetSettings(uiDefault(), &live_);
     winLayout() = smallLayout();
     winPage().totalLines = 6;
     winPage().title = "T";
@@ -60,7 +61,7 @@ class WinText : public ::testing::Test {
     };
   }
   void TearDown() override {
-    winSetSettings(nullptr);
+    winSetSettings(uiDefault(), nullptr);
     winPage() = WinPage{};
   }
   std::string area(int row) { return screen_.row(row, 3, 12); }
@@ -70,7 +71,7 @@ class WinText : public ::testing::Test {
     VidRect from, to;
     uint8_t attr;
   };
-  HeadlessScreen screen_;
+  HeadlessScreen screen_{uiDefault()};
   FakePageView view_;
   Settings live_;
   std::vector<std::string> lines_ = {"zero", "one*", "two", "three", "four", "a line too long"};
@@ -92,7 +93,7 @@ TEST_F(WinText, LinesFromTheTopLineCutToTheTextWidth) {
 TEST_F(WinText, LinesCarryTheLineColours) {
   live_.colors[clrText] = 0x17;
   live_.colors[clrHigh2] = 0x1C;  // line colour 3
-  winApplyColors(live_.colors, 0);
+  winApplyColors(uiDefault(), live_.colors, 0);
   winDrawLines(view_);
   EXPECT_EQ(screen_.attrRow(5, 3, 6), runs({{3, 0x17}, {1, 0x1C}}));
 }
@@ -116,7 +117,7 @@ TEST_F(WinText, DrawPageFillsWithTheFillCharacterFirst) {
 }
 
 TEST_F(WinText, DrawPageWithoutFillLeavesTheRestOfTheArea) {
-  vidPutStr("XXXXXXXXXX", 4, 3, 0x07);
+  vidPutStr(uiDefault(), "XXXXXXXXXX", 4, 3, 0x07);
   winDrawPage(view_);
   EXPECT_EQ(area(4), "zeroXXXXXX");
 }
@@ -124,7 +125,7 @@ TEST_F(WinText, DrawPageWithoutFillLeavesTheRestOfTheArea) {
 TEST_F(WinText, ScrollMovesTheAreaOneLineAndBlanksTheFreedRow) {
   live_.colors[clrText] = 0x17;
   winDrawLines(view_);
-  vidPutStr("#", 4, 13, 0x07);  // outside the area: untouched
+  vidPutStr(uiDefault(), "#", 4, 13, 0x07);  // outside the area: untouched
   winScrollText(1);
   EXPECT_EQ(area(4), "          ");
   EXPECT_EQ(screen_.attrRow(4, 3, 12), runs({{10, 0x17}}));
@@ -139,7 +140,7 @@ TEST_F(WinText, ScrollMovesTheAreaOneLineAndBlanksTheFreedRow) {
 
 TEST_F(WinText, ClearBlanksOnlyTheTextArea) {
   live_.colors[clrText] = 0x17;
-  for (int row = 3; row <= 8; ++row) vidPutStr("ABCDEFGHIJKLMN", row, 2, 0x07);
+  for (int row = 3; row <= 8; ++row) vidPutStr(uiDefault(), "ABCDEFGHIJKLMN", row, 2, 0x07);
   winClearText();
   EXPECT_EQ(screen_.row(3, 2, 15), "ABCDEFGHIJKLMN");
   for (int row = 4; row <= 7; ++row) {
@@ -175,7 +176,7 @@ TEST_F(WinText, PageEffectChoosesTheTransition) {
   EXPECT_TRUE(zooms_.empty());
 
   live_.flags = cfgFlagZoomOff;  // zoom disabled: only the clear
-  vidPutStr("XXXX", 5, 3, 0x07);
+  vidPutStr(uiDefault(), "XXXX", 5, 3, 0x07);
   winPageEffect(view_, 1, link, 0);
   EXPECT_TRUE(zooms_.empty());
   EXPECT_EQ(area(5), "          ");
@@ -186,23 +187,23 @@ TEST_F(WinText, ApplyColorsCopiesTheSetAndRunsTheNoBlinkConversion) {
   std::memcpy(set, cfgColorDefaults, kColorCount);
   set[clrText] = 0x9F;
   set[clrLink] = 0x77;
-  winApplyColors(set, 0);
+  winApplyColors(uiDefault(), set, 0);
   EXPECT_EQ(live_.colors[clrText], 0x9F);
-  EXPECT_EQ(winLineColors()[0], 0x9F);
-  EXPECT_EQ(winLineColors()[1], 0x77);
+  EXPECT_EQ(winLineColors(uiDefault())[0], 0x9F);
+  EXPECT_EQ(winLineColors(uiDefault())[1], 0x77);
 
   live_.flags = cfgFlagNoBlink;
-  winApplyColors(set, 0);
+  winApplyColors(uiDefault(), set, 0);
   EXPECT_EQ(live_.colors[clrText], 0x1F);
   EXPECT_EQ(live_.colors[clrLink], 0x78);
   EXPECT_EQ(set[clrText], 0x9F);  // the set handed in stays as it was
   const uint8_t want[8] = {0x1F, 0x78, live_.colors[3], live_.colors[4],
                            live_.colors[5], live_.colors[6], live_.colors[7], live_.colors[8]};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(winLineColors()[i], want[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(winLineColors(uiDefault())[i], want[i]) << i;
 }
 
 TEST_F(WinText, ApplyColorsInPlaceAndWithRedraw) {
-  menuTableReset();
+  menuTableReset(uiDefault());
   WinLayout lay;
   lay.window = VidRect{0, 0, 79, 24};
   lay.text = VidRect{1, 2, 78, 22};
@@ -216,14 +217,14 @@ TEST_F(WinText, ApplyColorsInPlaceAndWithRedraw) {
   winLayout() = lay;
   winPage().totalLines = 3;
   live_.colors[clrFrame] = 0x1B;
-  winApplyColors(live_.colors, &view_);  // the live table itself
+  winApplyColors(uiDefault(), live_.colors, &view_);  // the live table itself
   EXPECT_EQ(screen_.row(0, 0, 5), "  File");
   EXPECT_EQ(screen_.row(23, 0, 1), "└─");
   EXPECT_EQ(screen_.attrRow(23, 0, 0), "1B");
 }
 
 TEST_F(WinText, BoxAndShadow) {
-  winBoxShadow(VidRect{2, 1, 7, 4}, 0x70, 0x08);
+  winBoxShadow(uiDefault(), VidRect{2, 1, 7, 4}, 0x70, 0x08);
   EXPECT_EQ(screen_.row(1, 2, 9), "┌────┐  ");
   EXPECT_EQ(screen_.row(2, 2, 9), "│    │  ");
   EXPECT_EQ(screen_.row(3, 2, 9), "│    │  ");

@@ -14,12 +14,13 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "pageview_fake.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"
-#include "pageview_fake.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ VidRect rect(int l, int t, int r, int b) { return VidRect{uint8_t(l), uint8_t(t)
 // The layout of an 80 x 25 window at the origin with both bars, as the
 // viewer computes it for a page of `lines` lines.
 void setLayout(int lines, int topLine, uint16_t flags = 0) {
-  winSettings().flags = flags;
+  winSettings(uiDefault()).flags = flags;
   const bool menuHidden = flags & cfgFlagMenuBarHidden;
   const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
   const int textTop = menuHidden ? 1 : 2;
@@ -119,16 +120,16 @@ struct PageLinks {
 };
 
 struct ZonePageTest : ::testing::Test {
-  HeadlessScreen screen;
+  HeadlessScreen screen{uiDefault()};
   PageLinks links;
   FakePageView view;
 
   ZonePageTest() {
-    winSetSettings(nullptr);
+    winSetSettings(uiDefault(), nullptr);
     view.lineCells = lineCells;
     zonePageResetModule();
     zonePageSetButtons(kButtons);
-    mouSetPresent(1);
+    mouSetPresent(uiDefault(), 1);
   }
   ~ZonePageTest() override {
     onLineDrawn = nullptr;
@@ -138,7 +139,7 @@ struct ZonePageTest : ::testing::Test {
   // Lays out and draws a page of `lines` lines from topLine.
   void showPage(int lines, int topLine, uint16_t flags = 0) {
     setLayout(lines, topLine, flags);
-    vidSetClip(winLayout().window);
+    vidSetClip(uiDefault(), winLayout().window);
     winClearText();
     winDrawLines(view);
     winDrawScrollBar();
@@ -247,8 +248,8 @@ TEST_F(ZonePageTest, PressesGiveTheZonesCodes) {
     SCOPED_TRACE(c.name);
     for (const auto& e : c.events) screen.mouse(e[0], e[1], e[2]);
     int current = -1;
-    EXPECT_EQ(zoneWaitInput(view, current), c.code);
-    mouWaitRelease();  // the menu bar answers at the press
+    EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), c.code);
+    mouWaitRelease(uiDefault());  // the menu bar answers at the press
     EXPECT_EQ(headlessPending(pcDefault()), 0);
   }
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
@@ -260,30 +261,30 @@ TEST_F(ZonePageTest, KeysWinOverThePointer) {
   screen.mouse(3, 24, 1);
   screen.key('k');
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), 'k');
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), 'k');
   screen.mouse(3, 24, 0);
-  mouWaitRelease();
+  mouWaitRelease(uiDefault());
   // The next click is the next answer.
   screen.click(3, 24);
-  EXPECT_EQ(zoneWaitInput(view, current), keyF1);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyF1);
 
   // Without a mouse the wait is the keyboard.
-  mouSetPresent(0);
+  mouSetPresent(uiDefault(), 0);
   screen.click(3, 24);
   screen.key(keyDown);
-  EXPECT_EQ(zoneWaitInput(view, current), keyDown);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyDown);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   showPage(1000, 0);
   EXPECT_EQ(textRow(2), "line 0      ");
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(uiDefault());
   screen.click(78, 23);  // the down arrow
   endWithEsc();
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
-  EXPECT_GE(tmrTicks() - before, zoneRepeatDelay);  // the step came after the delay
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
+  EXPECT_GE(tmrTicks(uiDefault()) - before, zoneRepeatDelay);  // the step came after the delay
   EXPECT_EQ(winLayout().topLine, 1);
   EXPECT_EQ(textRow(2), "line 1      ");
   EXPECT_EQ(textRow(22), "line 21     ");
@@ -292,7 +293,7 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
 
   screen.click(78, 1);  // the up arrow
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 0);
   EXPECT_EQ(textRow(2), "line 0      ");
 
@@ -301,7 +302,7 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   screen.pause(3);
   screen.mouse(78, 23, 0);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 1);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
@@ -309,10 +310,10 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
 TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
   showPage(100, 0);
   std::vector<uint32_t> steps;  // the tick of every step
-  const uint32_t pressed = tmrTicks();
+  const uint32_t pressed = tmrTicks(uiDefault());
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
-    steps.push_back(tmrTicks());
+    steps.push_back(tmrTicks(uiDefault()));
     WinLayout& lay = winLayout();
     lay.topLine = uint16_t(lay.topLine - dir);
     winScrollText(dir);
@@ -324,7 +325,7 @@ TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
   };
   screen.mouse(78, 23, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   ASSERT_EQ(steps.size(), 10u);
   EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
   EXPECT_LE(steps.back() - steps.front(), 1u);
@@ -340,7 +341,7 @@ TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
   screen.click(78, 20);
   endWithEsc();
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 20);
   EXPECT_EQ(textRow(2), "line 20     ");
 
@@ -348,7 +349,7 @@ TEST_F(ZonePageTest, ClickOnTheTrackPagesTowardThePointer) {
   showPage(1000, 979);
   screen.click(78, 5);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 959);
   EXPECT_EQ(textRow(2), "line 959    ");
 }
@@ -368,7 +369,7 @@ TEST_F(ZonePageTest, DraggingTheThumbOfALongPageJumps) {
     endWithEsc();
   };
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(winLayout().topLine, 54);
   EXPECT_EQ(textRow(2), "line 54     ");
   EXPECT_EQ(textRow(22), "line 74     ");
@@ -392,7 +393,7 @@ TEST_F(ZonePageTest, DraggingTheThumbOfAShortPageScrollsLineByLine) {
   screen.mouse(78, 3, 1);
   screen.mouse(78, 5, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   // ((5 - 3) * 19 + 9) / 18 = 2, reached in two single steps.
   EXPECT_EQ(winLayout().topLine, 2);
   EXPECT_EQ(steps, 2);
@@ -405,12 +406,12 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
   std::vector<int> pointers;  // the pointer character at each step
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
-    steps.push_back(tmrTicks());
-    pointers.push_back(mouPtrChr());
+    steps.push_back(tmrTicks(uiDefault()));
+    pointers.push_back(mouPtrChr(uiDefault()));
     WinLayout& lay = winLayout();
     lay.topLine = uint16_t(lay.topLine - dir);
     if (steps.size() == 5) {  // the user lets go
-      screen.mouse(mouCol(), mouRow(), 0);
+      screen.mouse(mouCol(uiDefault()), mouRow(uiDefault()), 0);
       endWithEsc();
     }
   };
@@ -426,27 +427,27 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     screen.pause(1);
     screen.mouse(30, 14, 0);
     endWithEsc();
-    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
     EXPECT_TRUE(steps.empty());
     EXPECT_EQ(winLayout().topLine, 500);
 
     // Held below the press row: earlier lines come in, after the delay.
     pointers.clear();
-    const uint32_t pressed = tmrTicks();
+    const uint32_t pressed = tmrTicks(uiDefault());
     screen.mouse(30, 10, 1);
     screen.mouse(30, 14, 1);
-    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
     ASSERT_EQ(steps.size(), 5u);
     EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
     EXPECT_EQ(winLayout().topLine, 495);
     EXPECT_EQ(pointers.front(), flags ? 0 : 0x12);
-    EXPECT_EQ(mouPtrChr(), 0);  // the normal pointer after the release
+    EXPECT_EQ(mouPtrChr(uiDefault()), 0);  // the normal pointer after the release
 
     // Held above it: later lines.
     steps.clear();
     screen.mouse(30, 10, 1);
     screen.mouse(30, 6, 1);
-    EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+    EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
     EXPECT_EQ(steps.size(), 5u);
     EXPECT_EQ(winLayout().topLine, 500);
   }
@@ -462,7 +463,7 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   screen.pause(1);
   screen.click(6, 8);
   int current = 0;
-  EXPECT_EQ(zoneWaitInput(view, current), 13);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), 13);
   EXPECT_EQ(current, 2);
   EXPECT_EQ(links.cursor, (std::vector<std::pair<int, int>>{{0, 0}, {2, 1}}));
   EXPECT_EQ(links.taken, (std::vector<int>{2}));
@@ -475,22 +476,22 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   links.cursor.clear();
   screen.mouse(40, 12, 0);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(current, 2);
   EXPECT_TRUE(links.cursor.empty());
 
   // With link tracking off the pointer does not move the cursor.
-  winSettings().flags |= cfgFlagTrackOff;
+  winSettings(uiDefault()).flags |= cfgFlagTrackOff;
   screen.mouse(6, 11, 0);  // link 3
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(current, 2);
-  winSettings().flags &= uint16_t(~cfgFlagTrackOff);
+  winSettings(uiDefault()).flags &= uint16_t(~cfgFlagTrackOff);
 
   // After a scroll the old link rectangle no longer counts.
   screen.click(78, 23);
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_NE(zonePageTable()[zonePageLink].flags & zoneDisabled, 0);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
@@ -502,19 +503,19 @@ TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
   showPage(1000, 0);
   int current = 0;
   screen.click(6, 11);  // link 3: screen row 11, columns 5..9
-  EXPECT_EQ(zoneWaitInput(view, current), 13);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), 13);
   EXPECT_EQ(current, 3);
   EXPECT_EQ(links.taken, (std::vector<int>{3}));
 
   // With link tracking off a click on a link is not taken as that link.
-  winSettings().flags |= cfgFlagTrackOff;
+  winSettings(uiDefault()).flags |= cfgFlagTrackOff;
   links.taken.clear();
   screen.click(6, 8);  // link 2
   endWithEsc();
-  EXPECT_EQ(zoneWaitInput(view, current), keyEsc);
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), keyEsc);
   EXPECT_EQ(current, 3);
   EXPECT_TRUE(links.taken.empty());
-  winSettings().flags &= uint16_t(~cfgFlagTrackOff);
+  winSettings(uiDefault()).flags &= uint16_t(~cfgFlagTrackOff);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
@@ -549,10 +550,10 @@ TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
     screen.key('k');
     screen.mouse(c.col, c.row, 0);
     screen.key('j');
-    EXPECT_EQ(zoneWaitInput(view, current), 'k');
-    EXPECT_EQ(zoneWaitInput(view, current), 'j');
+    EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), 'k');
+    EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), 'j');
     EXPECT_EQ(winLayout().topLine, c.topLine);
-    EXPECT_EQ(mouButtons(), 0);
+    EXPECT_EQ(mouButtons(uiDefault()), 0);
     EXPECT_EQ(headlessPending(pcDefault()), 0);
   }
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
@@ -569,11 +570,11 @@ TEST_F(ZonePageTest, AKeyStopsTheRepeatOfAnArrowWhoseReleaseWasLost) {
   };
   screen.mouse(78, 23, 1);
   int current = -1;
-  EXPECT_EQ(zoneWaitInput(view, current), 'k');
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), 'k');
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(winLayout().topLine, 3);
   screen.key('j');
-  EXPECT_EQ(zoneWaitInput(view, current), 'j');
+  EXPECT_EQ(zoneWaitInput(uiDefault(), view, current), 'j');
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
