@@ -37,7 +37,7 @@ const char* const kKeys[] = {"vidCtlCgaSnow", "vidZoomDisable",    "vidBlackAndW
 
 struct Fixture {
   Fixture() {
-    heapInitDefault();
+    heapInitDefault(heap);
     char tmpl[] = "/tmp/tambo-ini-bench-XXXXXX";
     int fd = mkstemp(tmpl);
     path = tmpl;
@@ -46,37 +46,40 @@ struct Fixture {
     close(fd);
   }
   ~Fixture() { unlink(path.c_str()); }
+  Heap heap;
   std::string path;
 };
 
 void BM_LoadSizedReads(benchmark::State& state) {
   Fixture f;
-  if (iniOpen(f.path.c_str()) != 0) {
+  IniFile ini(f.heap);
+  if (iniOpen(ini, f.path.c_str()) != 0) {
     state.SkipWithError("cannot open");
     return;
   }
   char out[256];
   for (auto _ : state) {
     for (const char* key : kKeys) {
-      benchmark::DoNotOptimize(iniGetString("Viewer Global", key, "", out, 255));
+      benchmark::DoNotOptimize(iniGetString(ini, "Viewer Global", key, "", out, 255));
     }
   }
-  iniClose();
+  iniClose(ini);
 }
 BENCHMARK(BM_LoadSizedReads);
 
 void BM_SaveSizedWrites(benchmark::State& state) {
   Fixture f;
-  if (iniOpen(f.path.c_str()) != 0) {
+  IniFile ini(f.heap);
+  if (iniOpen(ini, f.path.c_str()) != 0) {
     state.SkipWithError("cannot open");
     return;
   }
   for (auto _ : state) {
     for (const char* key : kKeys) {
-      if (iniPutString("Viewer Global", key, "1") != 0) state.SkipWithError("no room");
+      if (iniPutString(ini, "Viewer Global", key, "1") != 0) state.SkipWithError("no room");
     }
   }
-  iniClose();
+  iniClose(ini);
 }
 BENCHMARK(BM_SaveSizedWrites);
 

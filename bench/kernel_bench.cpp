@@ -99,74 +99,78 @@ std::vector<std::uint8_t>& heap() {
 }
 
 void BM_LoadCompressedPage(benchmark::State& state) {
+  Kernel k;
   const BenchFile& f = packed();
-  if (f.path.empty() || dbOpen(f.path.c_str(), heap()) != dbOk) return state.SkipWithError("no database");
+  if (f.path.empty() || dbOpen(k, f.path.c_str(), heap()) != dbOk) return state.SkipWithError("no database");
   DbInfo info;
-  dbGetInfo(&info);
+  dbGetInfo(k, &info);
   std::int64_t bytes = 0;
   int n = 0;
   for (auto _ : state) {
-    if (dbLoadPage(n) != dbOk) return state.SkipWithError("load failed");
+    if (dbLoadPage(k, n) != dbOk) return state.SkipWithError("load failed");
     bytes += f.stats.recordBytes / info.pageCount;
     n = (n + 1) % info.pageCount;
   }
   state.SetBytesProcessed(bytes);
-  dbClose();
+  dbClose(k);
 }
 BENCHMARK(BM_LoadCompressedPage);
 
 // Characters produced by expanding every line of page 0.
 void BM_ExpandLine(benchmark::State& state) {
+  Kernel k;
   const BenchFile& f = plain();
-  if (f.path.empty() || dbOpen(f.path.c_str(), heap()) != dbOk || dbLoadPage(0) != dbOk)
+  if (f.path.empty() || dbOpen(k, f.path.c_str(), heap()) != dbOk || dbLoadPage(k, 0) != dbOk)
     return state.SkipWithError("no database");
   PageInfo info;
-  dbGetPageInfo(&info);
+  dbGetPageInfo(k, &info);
   std::vector<const char*> sources;
   for (int i = 0; i < info.lineCount; ++i)
-    sources.push_back(reinterpret_cast<const char*>(kheapPtr(lineOffset(i))));
+    sources.push_back(reinterpret_cast<const char*>(kheapPtr(dbHeap(k), lineOffset(k, i))));
   char out[dbLineMax];
   std::int64_t chars = 0;
   for (auto _ : state) {
     for (const char* src : sources) {
-      expandLine(src, out, sizeof out);
+      expandLine(k, src, out, sizeof out);
       benchmark::DoNotOptimize(out);
       chars += static_cast<std::int64_t>(std::char_traits<char>::length(out));
     }
   }
   state.SetBytesProcessed(chars);
-  dbClose();
+  dbClose(k);
 }
 BENCHMARK(BM_ExpandLine);
 
 void BM_GetLineCells(benchmark::State& state) {
+  Kernel k;
   const BenchFile& f = plain();
-  if (f.path.empty() || dbOpen(f.path.c_str(), heap()) != dbOk || dbLoadPage(0) != dbOk)
+  if (f.path.empty() || dbOpen(k, f.path.c_str(), heap()) != dbOk || dbLoadPage(k, 0) != dbOk)
     return state.SkipWithError("no database");
   PageInfo info;
-  dbGetPageInfo(&info);
+  dbGetPageInfo(k, &info);
   const std::uint8_t colours[8] = {0x07, 0x1F, 0x2E, 0x3D, 0x4C, 0x5B, 0x6A, 0x79};
   std::uint16_t cells[140];
   std::int64_t chars = 0;
   for (auto _ : state) {
     for (int i = 0; i < info.lineCount; ++i) {
       int width = 132;
-      dbGetLineCells(i, &width, cells, colours);
+      dbGetLineCells(k, i, &width, cells, colours);
       benchmark::DoNotOptimize(cells);
       chars += width;
     }
   }
   state.SetBytesProcessed(chars);
-  dbClose();
+  dbClose(k);
 }
 BENCHMARK(BM_GetLineCells);
 
 void BM_Open5000Pages(benchmark::State& state) {
+  Kernel k;
   const BenchFile& f = manyPages();
   if (f.path.empty()) return state.SkipWithError("no database");
   for (auto _ : state) {
-    if (dbOpen(f.path.c_str(), heap()) != dbOk) return state.SkipWithError("open failed");
-    dbClose();
+    if (dbOpen(k, f.path.c_str(), heap()) != dbOk) return state.SkipWithError("open failed");
+    dbClose(k);
   }
 }
 BENCHMARK(BM_Open5000Pages)->Unit(benchmark::kMillisecond);

@@ -23,14 +23,18 @@
 #include <string>
 #include <vector>
 
+#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "platform/pc_default.h"
@@ -120,15 +124,15 @@ void freshWorld() {
   dlgResetModule(uiDefault());
   menuTableReset(uiDefault());
   zonePageResetModule();
-  fileOpenReset();
-  fileListClear();
-  histFree();
-  visitedClear();
-  dbResetKernel();
-  heapInitDefault();
+  fileOpenReset(featuresDefault().current);
+  fileListClear(featuresDefault().fileList);
+  histFree(featuresDefault().history);
+  visitedClear(featuresDefault().visited);
+  dbReset(kernelDefault());
+  heapInitDefault(heapDefault());
   viewState() = ViewState{};
-  cfgInitStrings();
-  strCopy(cfgStrings.iniPath, (dbDir() + "TAMBO.INI").c_str());
+  cfgInitStrings(configDefault());
+  strCopy(configDefault().strings.iniPath, (dbDir() + "TAMBO.INI").c_str());
 }
 
 Settings startRecord() {
@@ -151,14 +155,14 @@ double runViewer(int startCode, const std::vector<int>& keys, bool withFileList,
   headlessPushKey(pcDefault(), keyF10);
   const auto t0 = std::chrono::steady_clock::now();
   if (withFileList) {
-    fileSearchListSet(dbDir().c_str());
-    fileListBuild(false);
-    (void)fileListMaxNeed();
-    fileListClear();
+    fileSearchListSet(featuresDefault().fileList, dbDir().c_str());
+    fileListBuild(featuresDefault().fileList, false);
+    (void)fileListMaxNeed(featuresDefault().fileList);
+    fileListClear(featuresDefault().fileList);
   }
   if (viewerInit(startRecord()) != 0) std::exit(2);
-  histPush(viewCmdLeave, 0, -1, 0);
-  histPush(dbTopicHome, 0, -1, 0);
+  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
+  histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
   const auto t1 = std::chrono::steady_clock::now();
   if (viewerRun(startCode) != 0) std::exit(3);
   const auto t2 = std::chrono::steady_clock::now();

@@ -14,21 +14,11 @@ namespace {
 
 constexpr std::uint8_t kCtrlZ = 26;
 
-// The one instance. Invariant: handle is -1 exactly when no file is open,
-// and then text.data is null.
-struct IniState {
-  int handle = -1;
-  IniText text;
-  std::string path;
-};
-
-IniState g;
-
-void forget() {
-  heapFree(g.text.data);
-  g.text = IniText{};
-  g.handle = -1;
-  g.path.clear();
+void forget(IniFile& ini) {
+  heapFree(*ini.heap, ini.text.data);
+  ini.text = IniText{};
+  ini.handle = -1;
+  ini.path.clear();
 }
 
 // Reads size bytes into the buffer; the file may turn out shorter. 0 or -1.
@@ -48,10 +38,10 @@ int readAll(int handle, std::uint8_t* buffer, std::size_t size, std::size_t* tot
 // that has the old file's permissions from the start, forced to the disk
 // and renamed over the file. Until the rename the old file is untouched;
 // after any failure the temporary file is removed. 0 or 5.
-int writeBack() {
+int writeBack(const IniFile& ini) {
   unsigned mode = 0;
-  if (dosGetFileMode(g.path.c_str(), &mode) != 0) return 5;
-  std::string temp = g.path + ".new";
+  if (dosGetFileMode(ini.path.c_str(), &mode) != 0) return 5;
+  std::string temp = ini.path + ".new";
   // A stale temporary file, or a link planted under its name, goes first so
   // that the create below makes a fresh file of our own.
   dosDelete(temp.c_str());
@@ -62,10 +52,10 @@ int writeBack() {
   // readable only by its owner is never readable by others, not even
   // briefly.
   bool ok = dosSetFileMode(temp.c_str(), mode) == 0;
-  ok = ok && (g.text.len == 0 || dosWrite(h, g.text.data, g.text.len) == 0);
+  ok = ok && (ini.text.len == 0 || dosWrite(h, ini.text.data, ini.text.len) == 0);
   ok = ok && dosCommit(h) == 0;
   if (dosClose(h) != 0) ok = false;
-  ok = ok && dosRename(temp.c_str(), g.path.c_str()) == 0;
+  ok = ok && dosRename(temp.c_str(), ini.path.c_str()) == 0;
   if (!ok) {
     dosDelete(temp.c_str());
     return 5;
@@ -75,8 +65,14 @@ int writeBack() {
 
 }  // namespace
 
-int iniOpen(const char* path) {
-  if (g.handle >= 0) return 5;  // one file at a time
+IniFile::~IniFile() {
+  if (handle < 0) return;
+  dosClose(handle);
+  forget(*this);
+}
+
+int iniOpen(IniFile& ini, const char* path) {
+  if (ini.handle >= 0) return 5;  // one file at a time
   int h = dosOpen(path, 2);
   if (h < 0) return 5;
   std::uint32_t size = dosFileSize(h);
@@ -84,48 +80,48 @@ int iniOpen(const char* path) {
     dosClose(h);
     return 5;
   }
-  auto* buffer = static_cast<std::uint8_t*>(heapAlloc(size + kIniRoom));
+  auto* buffer = static_cast<std::uint8_t*>(heapAlloc(*ini.heap, size + kIniRoom));
   if (buffer == nullptr) {
     dosClose(h);
     return 5;
   }
   std::size_t len = 0;
   if (size > 0 && readAll(h, buffer, size, &len) != 0) {
-    heapFree(buffer);
+    heapFree(*ini.heap, buffer);
     dosClose(h);
     return 5;
   }
   if (len > 0 && buffer[len - 1] == kCtrlZ) --len;
-  g.handle = h;
-  g.path = path;
-  g.text.data = buffer;
-  g.text.len = len;
-  g.text.cap = size + kIniRoom;
-  g.text.modified = false;
-  iniDetectLineEnds(g.text);
+  ini.handle = h;
+  ini.path = path;
+  ini.text.data = buffer;
+  ini.text.len = len;
+  ini.text.cap = size + kIniRoom;
+  ini.text.modified = false;
+  iniDetectLineEnds(ini.text);
   return 0;
 }
 
-int iniClose() {
-  if (g.handle < 0) return 5;
+int iniClose(IniFile& ini) {
+  if (ini.handle < 0) return 5;
   int result = 0;
   // The handle was only read through; closing it first leaves nothing open
   // on the file that the rename replaces.
-  if (dosClose(g.handle) != 0) result = 5;
-  if (result == 0 && g.text.modified) result = writeBack();
-  forget();
+  if (dosClose(ini.handle) != 0) result = 5;
+  if (result == 0 && ini.text.modified) result = writeBack(ini);
+  forget(ini);
   return result;
 }
 
-bool iniIsOpen() { return g.handle >= 0; }
+bool iniIsOpen(const IniFile& ini) { return ini.handle >= 0; }
 
-int iniGetString(const char* section, const char* key, const char* def, char* out,
+int iniGetString(IniFile& ini, const char* section, const char* key, const char* def, char* out,
                  int maxChars) {
   if (maxChars < 0) maxChars = 0;
   std::size_t line = kIniMissing;
-  if (g.handle >= 0) {
-    std::size_t first = iniFindSection(g.text, section);
-    if (first != kIniMissing) line = iniFindKey(g.text, first, key);
+  if (ini.handle >= 0) {
+    std::size_t first = iniFindSection(ini.text, section);
+    if (first != kIniMissing) line = iniFindKey(ini.text, first, key);
   }
   if (line == kIniMissing) {
     if (def == nullptr) return 0;
@@ -133,64 +129,64 @@ int iniGetString(const char* section, const char* key, const char* def, char* ou
     return static_cast<int>(strLength(out));
   }
   std::size_t n = 0;
-  std::size_t at = iniValueAt(g.text, line, &n);
+  std::size_t at = iniValueAt(ini.text, line, &n);
   if (n > static_cast<std::size_t>(maxChars)) n = static_cast<std::size_t>(maxChars);
-  std::memcpy(out, g.text.data + at, n);
+  std::memcpy(out, ini.text.data + at, n);
   out[n] = '\0';
   return static_cast<int>(n);
 }
 
-std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t def) {
+std::uint16_t iniGetInt(IniFile& ini, const char* section, const char* key, std::uint16_t def) {
   char defText[8];
   numToDec(defText, def);
   char value[8];
-  if (iniGetString(section, key, defText, value, 7) == 0) return def;
+  if (iniGetString(ini, section, key, defText, value, 7) == 0) return def;
   std::uint16_t v = 0;
   numParse(value, &v);
   return v;
 }
 
-int iniPutString(const char* section, const char* key, const char* value) {
-  if (g.handle < 0) return 5;
+int iniPutString(IniFile& ini, const char* section, const char* key, const char* value) {
+  if (ini.handle < 0) return 5;
   // Names that no line of the file could hold are refused before anything
   // changes: a key with '=' or a line end, a section with ']' or a line end.
   if (key[0] == '\0' || key[std::strcspn(key, "=\r\n")] != '\0' ||
       section[std::strcspn(section, "]\r\n")] != '\0')
     return 5;
-  std::size_t first = iniFindSection(g.text, section);
+  std::size_t first = iniFindSection(ini.text, section);
   if (first == kIniMissing) {
-    if (int r = iniAddSection(g.text, section); r != 0) return r;
-    first = iniFindSection(g.text, section);
+    if (int r = iniAddSection(ini.text, section); r != 0) return r;
+    first = iniFindSection(ini.text, section);
     if (first == kIniMissing) return 5;  // a name the header cannot hold
   }
-  std::size_t old = iniFindKey(g.text, first, key);
-  if (old == kIniMissing) return iniInsertLine(g.text, first, key, value);
+  std::size_t old = iniFindKey(ini.text, first, key);
+  if (old == kIniMissing) return iniInsertLine(ini.text, first, key, value);
 
   // The old line makes room for the new one; when even that is not enough
   // the old line is put back, so a failed put loses nothing.
-  const std::size_t lenBefore = g.text.len;
-  const bool modifiedBefore = g.text.modified;
-  std::string saved(reinterpret_cast<const char*>(g.text.data), lenBefore);
-  iniDeleteLine(g.text, old);
-  int r = iniInsertLine(g.text, first, key, value);
+  const std::size_t lenBefore = ini.text.len;
+  const bool modifiedBefore = ini.text.modified;
+  std::string saved(reinterpret_cast<const char*>(ini.text.data), lenBefore);
+  iniDeleteLine(ini.text, old);
+  int r = iniInsertLine(ini.text, first, key, value);
   if (r != 0) {
-    std::memcpy(g.text.data, saved.data(), lenBefore);
-    g.text.len = lenBefore;
-    g.text.modified = modifiedBefore;
+    std::memcpy(ini.text.data, saved.data(), lenBefore);
+    ini.text.len = lenBefore;
+    ini.text.modified = modifiedBefore;
   }
   return r;
 }
 
-int iniPutInt(const char* section, const char* key, std::uint16_t value) {
+int iniPutInt(IniFile& ini, const char* section, const char* key, std::uint16_t value) {
   char text[8];
   numToDec(text, value);
-  return iniPutString(section, key, text);
+  return iniPutString(ini, section, key, text);
 }
 
-void iniDeleteKey(const char* section, const char* key) {
-  if (g.handle < 0) return;
-  std::size_t first = iniFindSection(g.text, section);
+void iniDeleteKey(IniFile& ini, const char* section, const char* key) {
+  if (ini.handle < 0) return;
+  std::size_t first = iniFindSection(ini.text, section);
   if (first == kIniMissing) return;
-  std::size_t line = iniFindKey(g.text, first, key);
-  if (line != kIniMissing) iniDeleteLine(g.text, line);
+  std::size_t line = iniFindKey(ini.text, first, key);
+  if (line != kIniMissing) iniDeleteLine(ini.text, line);
 }

@@ -1,8 +1,10 @@
 // The configuration file engine: TAMBO.INI held whole in one buffer.
 //
-// One file is open at a time. Open it, make any number of reads and
-// writes, close it; closing writes the file back only when something was
-// changed. Between a close and the next open nothing of the file is held.
+// An IniFile is one open file: the caller holds it for one open, any number
+// of reads and writes, and the close; closing writes the file back only when
+// something was changed. Between a close and the next open nothing of the
+// file is held. The text lives in a block of the working heap the IniFile
+// was made with.
 //
 // Syntax: lines of "[section]" headers and "key=value" lines. Lines that
 // begin with ';' or with the letters "rem" (any case) are comments. Names
@@ -19,6 +21,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "config/initext.h"
+
+struct Heap;
 
 // Growth room added to the file's size at every open, shared by all changes
 // made until the matching close.
@@ -26,29 +33,45 @@ inline constexpr std::size_t kIniRoom = 1000;
 // Files of this size or more are refused by iniOpen (5).
 inline constexpr std::size_t kIniMaxFileSize = 65536;
 
+// The state of one open file. Invariant: handle is -1 exactly when no file
+// is open, and then text.data is null. The fields belong to ini.cpp.
+struct IniFile {
+  explicit IniFile(Heap& heap) : heap(&heap) {}
+  // A file still open is let go without being written back.
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
+  Heap* heap;
+  int handle = -1;
+  IniText text;
+  std::string path;
+};
+
 // Opens and loads the file; 0, or 5 (missing, read-only, too large, no
-// memory, read error). A trailing Ctrl-Z is dropped.
-int iniOpen(const char* path);
+// memory, read error, or this IniFile has a file open already). A trailing
+// Ctrl-Z is dropped.
+int iniOpen(IniFile& ini, const char* path);
 
 // Closes the file. When the text was changed, the new text replaces the file
 // atomically (written to a temporary file in the same directory, flushed,
 // given the old file's permissions and renamed over it); on any failure the
 // old file stays whole and the result is 5. Unchanged files are never
 // rewritten. With no file open: 5.
-int iniClose();
+int iniClose(IniFile& ini);
 
 // True while a file is open.
-bool iniIsOpen();
+bool iniIsOpen(const IniFile& ini);
 
 // Copies the key's value (at most maxChars characters plus a terminator) to
 // out. When the section or key is missing, copies def the same way, or with
 // a null def leaves out alone and returns 0. Returns the length placed.
-int iniGetString(const char* section, const char* key, const char* def,
+int iniGetString(IniFile& ini, const char* section, const char* key, const char* def,
                  char* out, int maxChars);
 
 // Reads the value as a number (decimal, or hex after 0x; 0 when it does not
 // begin with a digit). An empty value, or a missing key, gives def.
-std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t def);
+std::uint16_t iniGetInt(IniFile& ini, const char* section, const char* key, std::uint16_t def);
 
 // Sets the key: its old line (if any) is removed and "key=value" is inserted
 // as the first key line of the section (behind the header and any comments
@@ -56,8 +79,8 @@ std::uint16_t iniGetInt(const char* section, const char* key, std::uint16_t def)
 // the buffer has no room. The value is cut at its first CR or LF; a key that
 // is empty or holds '=', CR or LF, and a section name that holds ']', CR or
 // LF, are refused with 5 and nothing changes.
-int iniPutString(const char* section, const char* key, const char* value);
-int iniPutInt(const char* section, const char* key, std::uint16_t value);
+int iniPutString(IniFile& ini, const char* section, const char* key, const char* value);
+int iniPutInt(IniFile& ini, const char* section, const char* key, std::uint16_t value);
 
 // Removes the first line of the section whose key matches, if there is one.
-void iniDeleteKey(const char* section, const char* key);
+void iniDeleteKey(IniFile& ini, const char* section, const char* key);

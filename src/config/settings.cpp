@@ -6,6 +6,7 @@
 #include "config/ini.h"
 #include "dos/dos.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 
 namespace {
@@ -23,41 +24,41 @@ void setFlag(Settings& s, std::uint16_t bit, bool on) {
 bool hasFlag(const Settings& s, std::uint16_t bit) { return (s.flags & bit) != 0; }
 
 // An on/off key of TAMBO.INI: only bit 0 of the number counts.
-bool readOnOff(const char* section, const char* key, bool def) {
-  return (iniGetInt(section, key, def ? 1 : 0) & 1) != 0;
+bool readOnOff(IniFile& ini, const char* section, const char* key, bool def) {
+  return (iniGetInt(ini, section, key, def ? 1 : 0) & 1) != 0;
 }
 
 // A string key whose default is the field's current text: a missing key
 // leaves the field alone.
-void readString(const char* section, const char* key, char* field, int room) {
-  iniGetString(section, key, nullptr, field, room);
+void readString(IniFile& ini, const char* section, const char* key, char* field, int room) {
+  iniGetString(ini, section, key, nullptr, field, room);
 }
 
-void readColors(const char* section, Settings& s) {
+void readColors(IniFile& ini, const char* section, Settings& s) {
   char current[kColorTextRoom + 1];
   cfgColorsToText(current, s.colors);
   char text[kValueRoom];
-  iniGetString(section, "colors", current, text, kValueRoom - 1);
+  iniGetString(ini, section, "colors", current, text, kValueRoom - 1);
   cfgColorsFromText(text, s.colors);
 }
 
-void readWindow(const char* section, Settings& s) {
+void readWindow(IniFile& ini, const char* section, Settings& s) {
   char current[kWindowTextRoom + 1];
   cfgWindowToText(current, s.window);
   char text[kValueRoom];
-  iniGetString(section, "window", current, text, kValueRoom - 1);
+  iniGetString(ini, section, "window", current, text, kValueRoom - 1);
   cfgWindowFromText(text, s.window);
 }
 
 // The colours of a section (the monochrome table while bit 1 is set: its
 // colours are not read then) and its window.
-void readColorsAndWindow(const char* section, Settings& s) {
+void readColorsAndWindow(IniFile& ini, const char* section, Settings& s) {
   if (hasFlag(s, cfgFlagBlackWhite)) {
     std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
   } else {
-    readColors(section, s);
+    readColors(ini, section, s);
   }
-  readWindow(section, s);
+  readWindow(ini, section, s);
 }
 
 // A database's on/off value: present and beginning with '1'.
@@ -69,35 +70,34 @@ bool databaseOn(const CfgDatabase& db, const char* name) {
 
 int keep(int first, int r) { return first != 0 ? first : r; }
 
-int putOnOff(const char* section, const char* key, bool on) {
-  return iniPutInt(section, key, on ? 1 : 0);
+int putOnOff(IniFile& ini, const char* section, const char* key, bool on) {
+  return iniPutInt(ini, section, key, on ? 1 : 0);
 }
 
-int putWindow(const char* section, const Settings& s, const CfgDatabase& db) {
+int putWindow(IniFile& ini, const char* section, const Settings& s, const CfgDatabase& db) {
   const CfgWindow& w = s.window;
   if (w.top == 0 && w.left == 0 && w.height == db.screenRows && w.width == db.screenCols) {
-    iniDeleteKey(section, "window");  // full screen is the default
+    iniDeleteKey(ini, section, "window");  // full screen is the default
     return 0;
   }
   char text[kWindowTextRoom + 1];
   cfgWindowToText(text, w);
-  return iniPutString(section, "window", text);
+  return iniPutString(ini, section, "window", text);
 }
 
 void reportSilently(CfgSaveMsg, const char*, int) {}
 
-CfgSaveReporter g_reporter = reportSilently;
-
-void report(CfgSaveMsg msg) {
+void report(const Config& c, CfgSaveMsg msg) {
+  const CfgSaveReporter reporter = c.reporter != nullptr ? c.reporter : reportSilently;
   switch (msg) {
     case CfgSaveMsg::cannotOpen:
-      g_reporter(msg, "Unable to open configuration file.", 40);
+      reporter(msg, "Unable to open configuration file.", 40);
       break;
     case CfgSaveMsg::cannotSave:
-      g_reporter(msg, "Unable to save configuration.", 35);
+      reporter(msg, "Unable to save configuration.", 35);
       break;
     case CfgSaveMsg::saved:
-      g_reporter(msg, "Configuration saved.", 35);
+      reporter(msg, "Configuration saved.", 35);
       break;
   }
 }
@@ -112,15 +112,13 @@ bool joinPath(char* out, std::size_t room, const char* dir, const char* name) {
 
 }  // namespace
 
-CfgStrings cfgStrings;
-
 void cfgInitRecord(Settings& s) { s = Settings{}; }
 
-void cfgInitStrings() { cfgStrings = CfgStrings{}; }
+void cfgInitStrings(Config& c) { c.strings = CfgStrings{}; }
 
-void cfgFindIniPath() {
-  char* out = cfgStrings.iniPath;
-  const std::size_t room = sizeof cfgStrings.iniPath;
+void cfgFindIniPath(Config& c) {
+  char* out = c.strings.iniPath;
+  const std::size_t room = sizeof c.strings.iniPath;
   char value[kDosPathMax];
 
   if (envGet("TAMBOINIT", value, sizeof value) && joinPath(out, room, value, kIniName)) return;
@@ -151,12 +149,12 @@ void cfgFindIniPath() {
 
 int cfgKernelLookup(void*, const char* name, char* out, int room) {
   if (room <= 0) return dbNoRoom;
-  return dbGetFileValue(out, name, static_cast<std::size_t>(room));
+  return dbGetFileValue(kernelDefault(), out, name, static_cast<std::size_t>(room));
 }
 
 int cfgDatabaseFromKernel(CfgDatabase& db, std::uint8_t screenRows, std::uint8_t screenCols) {
   DbInfo info{};
-  int r = dbGetInfo(&info);
+  int r = dbGetInfo(kernelDefault(), &info);
   if (r != dbOk) return r;
   db.name = info.name != nullptr ? info.name : "";
   db.path = info.path != nullptr ? info.path : "";
@@ -167,31 +165,32 @@ int cfgDatabaseFromKernel(CfgDatabase& db, std::uint8_t screenRows, std::uint8_t
   return dbOk;
 }
 
-void cfgLoadGlobal(Settings& s) {
-  const char* path = cfgStrings.iniPath;
-  if (!dosFileExists(path) || iniOpen(path) != 0) return;
+void cfgLoadGlobal(Config& c, Heap& h, Settings& s) {
+  const char* path = c.strings.iniPath;
+  IniFile ini(h);
+  if (!dosFileExists(path) || iniOpen(ini, path) != 0) return;
 
-  setFlag(s, cfgFlagCgaSnow, readOnOff(kGlobal, "vidCtlCgaSnow", false));
-  setFlag(s, cfgFlagZoomOff, readOnOff(kGlobal, "vidZoomDisable", false));
+  setFlag(s, cfgFlagCgaSnow, readOnOff(ini, kGlobal, "vidCtlCgaSnow", false));
+  setFlag(s, cfgFlagZoomOff, readOnOff(ini, kGlobal, "vidZoomDisable", false));
   setFlag(s, cfgFlagBlackWhite,
-          readOnOff(kGlobal, "vidBlackAndWhite", hasFlag(s, cfgFlagBlackWhite)));
-  setFlag(s, cfgFlagNoBlink, readOnOff(kGlobal, "vidNoBlinkClrs", false));
-  setFlag(s, cfgFlagBeepOff, readOnOff(kGlobal, "sndBeepDisable", false));
-  setFlag(s, cfgFlagPrnFilter, readOnOff(kGlobal, "prnFilterBoxChars", false));
-  setFlag(s, cfgFlagMouseIgnore, readOnOff(kGlobal, "mouIgnore", false));
-  setFlag(s, cfgFlagTrackOff, !readOnOff(kGlobal, "mouAutoTrackLinks", true));
-  setFlag(s, cfgFlagPtrCharsOff, !readOnOff(kGlobal, "mouUsePtrChrs", true));
-  s.prnLines = static_cast<std::uint8_t>(iniGetInt(kGlobal, "prnLines", 60) & 0xff);
-  readString(kGlobal, "prnName", s.prnName, kPrnNameRoom);
-  readString(kGlobal, "prnSetup", s.prnSetup, kPrnSetupRoom);
-  readString(kGlobal, "manPasteFile", cfgStrings.manPasteFile, kPasteFileRoom);
-  readString(kGlobal, "manStartupFile", s.manStartupFile, kStartupFileRoom);
-  readString(kGlobal, "manExtensions", cfgStrings.manExtensions, kExtensionsRoom);
-  readColorsAndWindow(kGlobal, s);
-  iniClose();
+          readOnOff(ini, kGlobal, "vidBlackAndWhite", hasFlag(s, cfgFlagBlackWhite)));
+  setFlag(s, cfgFlagNoBlink, readOnOff(ini, kGlobal, "vidNoBlinkClrs", false));
+  setFlag(s, cfgFlagBeepOff, readOnOff(ini, kGlobal, "sndBeepDisable", false));
+  setFlag(s, cfgFlagPrnFilter, readOnOff(ini, kGlobal, "prnFilterBoxChars", false));
+  setFlag(s, cfgFlagMouseIgnore, readOnOff(ini, kGlobal, "mouIgnore", false));
+  setFlag(s, cfgFlagTrackOff, !readOnOff(ini, kGlobal, "mouAutoTrackLinks", true));
+  setFlag(s, cfgFlagPtrCharsOff, !readOnOff(ini, kGlobal, "mouUsePtrChrs", true));
+  s.prnLines = static_cast<std::uint8_t>(iniGetInt(ini, kGlobal, "prnLines", 60) & 0xff);
+  readString(ini, kGlobal, "prnName", s.prnName, kPrnNameRoom);
+  readString(ini, kGlobal, "prnSetup", s.prnSetup, kPrnSetupRoom);
+  readString(ini, kGlobal, "manPasteFile", c.strings.manPasteFile, kPasteFileRoom);
+  readString(ini, kGlobal, "manStartupFile", s.manStartupFile, kStartupFileRoom);
+  readString(ini, kGlobal, "manExtensions", c.strings.manExtensions, kExtensionsRoom);
+  readColorsAndWindow(ini, kGlobal, s);
+  iniClose(ini);
 }
 
-void cfgApplyDatabase(Settings& s, const CfgDatabase& db) {
+void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
   char value[kValueRoom];
   auto lookup = [&](const char* name) {
     return db.lookup != nullptr && db.lookup(db.lookupCtx, name, value, kValueRoom) == 0;
@@ -227,60 +226,63 @@ void cfgApplyDatabase(Settings& s, const CfgDatabase& db) {
     if (databaseOn(db, f.name)) setFlag(s, f.bit, true);
   }
 
-  cfgApplyDatabaseSection(s, db);
+  cfgApplyDatabaseSection(c, h, s, db);
   if (hasFlag(s, cfgFlagBlackWhite)) std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
 }
 
-void cfgApplyDatabaseSection(Settings& s, const CfgDatabase& db) {
-  if (iniOpen(cfgStrings.iniPath) != 0) return;
+void cfgApplyDatabaseSection(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
+  IniFile ini(h);
+  if (iniOpen(ini, c.strings.iniPath) != 0) return;
   const char* section = db.name;
-  setFlag(s, cfgFlagNoShadow, readOnOff(section, "vidNoWinShadow", hasFlag(s, cfgFlagNoShadow)));
+  setFlag(s, cfgFlagNoShadow, readOnOff(ini, section, "vidNoWinShadow", hasFlag(s, cfgFlagNoShadow)));
   setFlag(s, cfgFlagThinScroll,
-          readOnOff(section, "vidThinScrollbar", hasFlag(s, cfgFlagThinScroll)));
+          readOnOff(ini, section, "vidThinScrollbar", hasFlag(s, cfgFlagThinScroll)));
   setFlag(s, cfgFlagBlackWhite,
-          readOnOff(section, "vidBlackAndWhite", hasFlag(s, cfgFlagBlackWhite)));
-  readColorsAndWindow(section, s);
-  iniClose();
+          readOnOff(ini, section, "vidBlackAndWhite", hasFlag(s, cfgFlagBlackWhite)));
+  readColorsAndWindow(ini, section, s);
+  iniClose(ini);
 }
 
-int cfgPutGlobal(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu) {
+int cfgPutGlobal(Config& c, IniFile& ini, const Settings& s, const CfgDatabase& db,
+                 const CfgMenuState& menu) {
   int r = 0;
-  r = keep(r, putOnOff(kGlobal, "vidCtlCgaSnow", hasFlag(s, cfgFlagCgaSnow)));
-  r = keep(r, putOnOff(kGlobal, "vidZoomDisable", hasFlag(s, cfgFlagZoomOff)));
-  r = keep(r, putOnOff(kGlobal, "vidNoBlinkClrs", hasFlag(s, cfgFlagNoBlink)));
-  r = keep(r, putOnOff(kGlobal, "sndBeepDisable", hasFlag(s, cfgFlagBeepOff)));
-  r = keep(r, iniPutString(kGlobal, "prnName", s.prnName));
-  r = keep(r, iniPutInt(kGlobal, "prnLines", s.prnLines));
-  r = keep(r, iniPutString(kGlobal, "prnSetup", s.prnSetup));
-  r = keep(r, putOnOff(kGlobal, "prnFilterBoxChars", hasFlag(s, cfgFlagPrnFilter)));
-  r = keep(r, iniPutString(kGlobal, "manExtensions", cfgStrings.manExtensions));
+  r = keep(r, putOnOff(ini, kGlobal, "vidCtlCgaSnow", hasFlag(s, cfgFlagCgaSnow)));
+  r = keep(r, putOnOff(ini, kGlobal, "vidZoomDisable", hasFlag(s, cfgFlagZoomOff)));
+  r = keep(r, putOnOff(ini, kGlobal, "vidNoBlinkClrs", hasFlag(s, cfgFlagNoBlink)));
+  r = keep(r, putOnOff(ini, kGlobal, "sndBeepDisable", hasFlag(s, cfgFlagBeepOff)));
+  r = keep(r, iniPutString(ini, kGlobal, "prnName", s.prnName));
+  r = keep(r, iniPutInt(ini, kGlobal, "prnLines", s.prnLines));
+  r = keep(r, iniPutString(ini, kGlobal, "prnSetup", s.prnSetup));
+  r = keep(r, putOnOff(ini, kGlobal, "prnFilterBoxChars", hasFlag(s, cfgFlagPrnFilter)));
+  r = keep(r, iniPutString(ini, kGlobal, "manExtensions", c.strings.manExtensions));
   if (menu.startupWithThisFile) {
-    r = keep(r, iniPutString(kGlobal, "manStartupFile", db.path));
+    r = keep(r, iniPutString(ini, kGlobal, "manStartupFile", db.path));
     char colors[kColorTextRoom + 1];
     cfgColorsToText(colors, s.colors);
-    r = keep(r, iniPutString(kGlobal, "colors", colors));
+    r = keep(r, iniPutString(ini, kGlobal, "colors", colors));
   }
-  r = keep(r, putOnOff(kGlobal, "vidBlackAndWhite", menu.forceBlackAndWhite));
-  r = keep(r, putWindow(kGlobal, s, db));
+  r = keep(r, putOnOff(ini, kGlobal, "vidBlackAndWhite", menu.forceBlackAndWhite));
+  r = keep(r, putWindow(ini, kGlobal, s, db));
   return r;
 }
 
-int cfgPutDatabase(const Settings& s, const CfgDatabase& db) {
+int cfgPutDatabase(IniFile& ini, const Settings& s, const CfgDatabase& db) {
   char colors[kColorTextRoom + 1];
   cfgColorsToText(colors, s.colors);
-  int r = iniPutString(db.name, "colors", colors);
-  return keep(r, putWindow(db.name, s, db));
+  int r = iniPutString(ini, db.name, "colors", colors);
+  return keep(r, putWindow(ini, db.name, s, db));
 }
 
-CfgSaveReporter cfgSetSaveReporter(CfgSaveReporter reporter) {
-  CfgSaveReporter old = g_reporter;
-  g_reporter = reporter != nullptr ? reporter : reportSilently;
+CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter) {
+  CfgSaveReporter old = c.reporter != nullptr ? c.reporter : reportSilently;
+  c.reporter = reporter;
   return old;
 }
 
-int cfgSave(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
+int cfgSave(Config& c, Heap& h, const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
             bool databasePart, bool globalPart) {
-  const char* path = cfgStrings.iniPath;
+  const char* path = c.strings.iniPath;
+  IniFile ini(h);
 
   // A missing file is created, and its global keys written, first. Failures
   // of this step are not reported.
@@ -291,23 +293,23 @@ int cfgSave(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
     int h = dosCreate(path);
     if (h < 0) return 5;
     if (dosClose(h) != 0) return 5;
-    if (iniOpen(path) != 0) return 5;
-    cfgPutGlobal(s, db, menu);
-    iniClose();
+    if (iniOpen(ini, path) != 0) return 5;
+    cfgPutGlobal(c, ini, s, db, menu);
+    iniClose(ini);
   }
 
-  if (iniOpen(path) != 0) {
-    report(CfgSaveMsg::cannotOpen);
+  if (iniOpen(ini, path) != 0) {
+    report(c, CfgSaveMsg::cannotOpen);
     return 5;
   }
   int put = 0;
-  if (globalPart) put = keep(put, cfgPutGlobal(s, db, menu));
-  if (databasePart) put = keep(put, cfgPutDatabase(s, db));
-  int closed = iniClose();
+  if (globalPart) put = keep(put, cfgPutGlobal(c, ini, s, db, menu));
+  if (databasePart) put = keep(put, cfgPutDatabase(ini, s, db));
+  int closed = iniClose(ini);
   if (closed != 0 || put != 0) {
-    report(CfgSaveMsg::cannotSave);
+    report(c, CfgSaveMsg::cannotSave);
     return 5;
   }
-  report(CfgSaveMsg::saved);
+  report(c, CfgSaveMsg::saved);
   return 0;
 }

@@ -7,6 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+struct Heap;
+struct IniFile;
 
 // ---- colour table ---------------------------------------------------------
 
@@ -111,19 +116,18 @@ struct CfgStrings {
   char iniPath[kIniPathRoom + 1] = "";  // full path of TAMBO.INI
 };
 
-// The one instance.
-extern CfgStrings cfgStrings;
+struct Config;  // the strings, the print command and the save reporter (below)
 
 // Puts manPasteFile and manExtensions back to their initial values and
 // empties the path.
-void cfgInitStrings();
+void cfgInitStrings(Config& c);
 
-// Sets cfgStrings.iniPath: TAMBOINIT's value directly followed by
+// Sets c.strings.iniPath: TAMBOINIT's value directly followed by
 // "TAMBO.INI" when that variable is set; otherwise "TAMBO.INI" in the
 // program's own directory when a file of that name is there; otherwise
 // $XDG_CONFIG_HOME/tambo/TAMBO.INI (~/.config/tambo/TAMBO.INI when
 // XDG_CONFIG_HOME is unset or empty). The directory is not created here.
-void cfgFindIniPath();
+void cfgFindIniPath(Config& c);
 
 // ---- text forms -----------------------------------------------------------
 
@@ -170,22 +174,26 @@ struct CfgMenuState {
   bool forceBlackAndWhite = false;   // Colors, force Black and white
 };
 
-// Reads section "Viewer Global" into s (nothing when the file is missing or
-// cannot be opened).
-void cfgLoadGlobal(Settings& s);
+// The loads and the save below read TAMBO.INI (c.strings.iniPath) through
+// a buffer of the working heap h.
+
+// Reads section "Viewer Global" into s and c.strings (nothing when the file
+// is missing or cannot be opened).
+void cfgLoadGlobal(Config& c, Heap& h, Settings& s);
 
 // Database values (Colors, Window, the on/off values), then the database's
 // own section of TAMBO.INI, then the monochrome table when bit 1 is set.
-void cfgApplyDatabase(Settings& s, const CfgDatabase& db);
+void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db);
 
 // Reads the section named after the database (vidNoWinShadow,
 // vidThinScrollbar, vidBlackAndWhite, colors, window).
-void cfgApplyDatabaseSection(Settings& s, const CfgDatabase& db);
+void cfgApplyDatabaseSection(Config& c, Heap& h, Settings& s, const CfgDatabase& db);
 
-// Write the keys into the open configuration file. 0, or 4 when a key did
-// not fit in the buffer's room (that key keeps its old line).
-int cfgPutGlobal(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu);
-int cfgPutDatabase(const Settings& s, const CfgDatabase& db);
+// Write the keys into the open configuration file ini. 0, or 4 when a key
+// did not fit in the buffer's room (that key keeps its old line).
+int cfgPutGlobal(Config& c, IniFile& ini, const Settings& s, const CfgDatabase& db,
+                 const CfgMenuState& menu);
+int cfgPutDatabase(IniFile& ini, const Settings& s, const CfgDatabase& db);
 
 // ---- saving ---------------------------------------------------------------
 
@@ -200,12 +208,25 @@ enum class CfgSaveMsg {
 // for a key. The dialogs code installs the real one; until then the default
 // shows nothing.
 using CfgSaveReporter = void (*)(CfgSaveMsg msg, const char* text, int boxWidth);
+
+// ---- the configuration state ---------------------------------------------
+
+// One viewer's configuration: the strings held outside the record, the
+// print command and the save reporter.
+struct Config {
+  CfgStrings strings;
+  // What PRN and LPTn write into, for dosOpen and dosCreate (dos/dos.h): the
+  // program's path and its argument list; empty: the system's own.
+  std::vector<std::string> printCommand;
+  CfgSaveReporter reporter = nullptr;  // null: the silent default
+};
+
 // Installs a reporter (null puts the silent default back); returns the old.
-CfgSaveReporter cfgSetSaveReporter(CfgSaveReporter reporter);
+CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter);
 
 // Writes TAMBO.INI (creating it, and its directory, when missing) and
-// reports the result through the reporter. Returns 0 when saved; 5 when the
+// reports the result through c's reporter. Returns 0 when saved; 5 when the
 // file could not be created or opened, a key did not fit or the write-back
 // failed.
-int cfgSave(const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
+int cfgSave(Config& c, Heap& h, const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
             bool databasePart, bool globalPart);

@@ -7,11 +7,13 @@ namespace {
 struct Handler {
   bool installed = false;
   CritCallback callback = nullptr;
+  void* context = nullptr;
 };
 
+// Process-wide and per thread; see crit.h.
 Handler g_handler;
 Handler g_saved;
-std::uint16_t g_code = 0;
+thread_local std::uint16_t g_code = 0;
 
 // DOS critical-error codes.
 constexpr std::uint16_t kWriteProtected = 0x00;
@@ -30,10 +32,11 @@ bool isWriteOp(DosOp op) {
 
 }  // namespace
 
-void critInstall(CritCallback callback) {
+void critInstall(CritCallback callback, void* context) {
   g_saved = g_handler;
   g_handler.installed = true;
   g_handler.callback = callback;
+  g_handler.context = context;
 }
 
 void critRestore() {
@@ -73,7 +76,7 @@ bool critHandleFailure(DosOp op, int err, bool characterDevice) {
     if (isWriteOp(op)) flags |= 0x01;
     const std::uint16_t drive = characterDevice ? 0 : 2;  // files live on "C"
     const auto ax = static_cast<std::uint16_t>((flags << 8) | drive);
-    if (g_handler.callback(ax, di) == 1) return true;
+    if (g_handler.callback(ax, di, g_handler.context) == 1) return true;
   }
   g_code = static_cast<std::uint16_t>(di + kExtendedBase);
   return false;

@@ -9,6 +9,11 @@
 //
 // Every crit operation clears the code before its call and fails when it is
 // set afterwards. The code stays set until the next crit operation clears it.
+//
+// The handler is process-wide, as the critical-error vector of DOS is: every
+// DOS service consults it without being handed any state, and the one
+// installed (with its context) answers for them all. The code is per thread,
+// as errno is: it describes the calling thread's last crit operation.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +24,13 @@
 // set for a character device such as the printer, bit 0 set for a write), low
 // byte the drive number (2 = C for files). di: the DOS critical-error code
 // (0 write-protected, 2 drive not ready, 9 printer out of paper, 0Ah write
-// fault, 0Bh read fault, 0Ch general failure). Returns 1 retry, 0 cancel.
-using CritCallback = int (*)(std::uint16_t ax, std::uint16_t di);
+// fault, 0Bh read fault, 0Ch general failure). context is the one given to
+// critInstall. Returns 1 retry, 0 cancel.
+using CritCallback = int (*)(std::uint16_t ax, std::uint16_t di, void* context);
 
-// Keeps the callback and takes over device-error handling; the previous
-// handler state is saved for critRestore.
-void critInstall(CritCallback callback);
+// Keeps the callback and its context and takes over device-error handling;
+// the previous handler state is saved for critRestore.
+void critInstall(CritCallback callback, void* context = nullptr);
 // Puts the handler state from before critInstall back.
 void critRestore();
 bool critInstalled();

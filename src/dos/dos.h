@@ -15,9 +15,12 @@
 // names written on DOS split the same way.
 //
 // Device names (letter case ignored, an optional final ':'): "PRN" and
-// "LPT1".."LPT3" write into a pipe to the system's print command ("lp", else
-// "lpr", found on PATH); when neither exists the device opens but is not
-// ready (dosOutputReady 0, writes fail as a device error). "NUL" discards,
+// "LPT1".."LPT3" write into a pipe to the print command that dosOpen or
+// dosCreate is given: the program's path, then its argument list starting
+// with its own name ({"/usr/bin/lp", "lp"}); given none, the system's print
+// command ("lp", else "lpr", found on PATH). When the program does not exist
+// the device opens but is not ready (dosOutputReady 0, writes fail as a
+// device error). "NUL" discards,
 // "CON" is the controlling terminal. Any other name is a file.
 #pragma once
 
@@ -34,10 +37,10 @@ inline constexpr std::size_t kDosPathMax = 4096;
 // ---- files (handles are small non-negative integers; -1 is failure) ----
 
 // Access mode: low 3 bits 0 read, 1 write, 2 read and write; sharing bits
-// are ignored. (crit)
-int dosOpen(const char* name, int accessMode);
+// are ignored. printCommand is for the printer devices (see above). (crit)
+int dosOpen(const char* name, int accessMode, std::span<const std::string> printCommand = {});
 // Creates or truncates; the handle is open for reading and writing. (crit)
-int dosCreate(const char* name);
+int dosCreate(const char* name, std::span<const std::string> printCommand = {});
 // 0 when at least one byte was read, -2 when none (end of file), -1 on error.
 // The count read is given through `got` when the caller asks for it. (crit)
 int dosRead(int handle, void* buffer, std::size_t count, std::size_t* got = nullptr);
@@ -97,8 +100,9 @@ struct DosDta {
   std::string directory;
 };
 
+// The current DTA (per thread).
 DosDta* dosGetDta();
-// Null puts the program's own DTA back.
+// Null puts the thread's own DTA back.
 void dosSetDta(DosDta* dta);
 // Case-insensitive DOS wildcard match of a file name: '*' matches the rest of
 // the name part (or extension part), '?' one character or none at the part's
@@ -182,13 +186,8 @@ int pathListHas(const char* list, const char* dir);
 // room. The list buffer holds room bytes.
 void pathListAdd(char* list, const char* dir, std::size_t room);
 
-// ---- print command ----
+// ---- errors ----
 
-// Chooses the program that PRN and LPTn write into: the program's path, then
-// its argument list starting with its own name ({"/usr/bin/lp", "lp"}). An
-// empty list restores the default search for "lp", then "lpr" on PATH. A
-// program that does not exist makes the printer "not ready".
-void dosSetPrintCommand(std::vector<std::string> argv);
-
-// The errno of the last failed service call (0 when it succeeded).
+// The errno of the calling thread's last failed service call (0 when it
+// succeeded); per thread, as errno is.
 int dosLastErrno();

@@ -30,9 +30,11 @@ struct Device {
   bool ready = true;     // false: no print command could be started
 };
 
+// The devices among the open handles. Process-wide, as the handles are: a
+// handle opened by one caller may be written and closed by any other.
 std::map<int, Device> g_devices;
-std::vector<std::string> g_printCommand;  // empty: search "lp", then "lpr"
-int g_lastErrno = 0;
+// Per thread, as errno is (dos.h).
+thread_local int g_lastErrno = 0;
 
 char foldUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
@@ -81,10 +83,10 @@ std::string findOnPath(const char* program) {
   return {};
 }
 
-std::vector<std::string> printArgv() {
-  if (!g_printCommand.empty()) {
-    if (::access(g_printCommand[0].c_str(), X_OK) != 0) return {};
-    return g_printCommand;
+std::vector<std::string> printArgv(std::span<const std::string> command) {
+  if (!command.empty()) {
+    if (::access(command[0].c_str(), X_OK) != 0) return {};
+    return {command.begin(), command.end()};
   }
   for (const char* name : {"lp", "lpr"}) {
     std::string full = findOnPath(name);
@@ -97,8 +99,8 @@ std::vector<std::string> printArgv() {
 // that a write after the command has gone fails with EPIPE instead of raising
 // SIGPIPE). Without a print command the printer is a device that is not
 // ready. Returns the handle or -1.
-int openPrinter() {
-  std::vector<std::string> argv = printArgv();
+int openPrinter(std::span<const std::string> command) {
+  std::vector<std::string> argv = printArgv(command);
   if (!argv.empty()) {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) == 0) {
@@ -129,9 +131,9 @@ int openPrinter() {
   return fd;
 }
 
-int openDevice(DeviceKind kind, int flags) {
+int openDevice(DeviceKind kind, int flags, std::span<const std::string> printCommand) {
   switch (kind) {
-    case DeviceKind::Printer: return openPrinter();
+    case DeviceKind::Printer: return openPrinter(printCommand);
     case DeviceKind::Null: {
       const int fd = ::open("/dev/null", flags | O_CLOEXEC);
       if (fd >= 0) g_devices[fd] = Device{DeviceKind::Null};
@@ -182,9 +184,7 @@ using dosimpl::critCall;
 
 int dosLastErrno() { return g_lastErrno; }
 
-void dosSetPrintCommand(std::vector<std::string> argv) { g_printCommand = std::move(argv); }
-
-int dosOpen(const char* name, int accessMode) {
+int dosOpen(const char* name, int accessMode, std::span<const std::string> printCommand) {
   int flags;
   switch (accessMode & 7) {
     case 0: flags = O_RDONLY; break;
@@ -197,15 +197,15 @@ int dosOpen(const char* name, int accessMode) {
   DeviceKind kind;
   const bool device = deviceName(name, &kind);
   return static_cast<int>(critCall(DosOp::Open, -1, [&]() -> long {
-    return device ? openDevice(kind, flags) : openFile(name, flags, 0);
+    return device ? openDevice(kind, flags, printCommand) : openFile(name, flags, 0);
   }));
 }
 
-int dosCreate(const char* name) {
+int dosCreate(const char* name, std::span<const std::string> printCommand) {
   DeviceKind kind;
   const bool device = deviceName(name, &kind);
   return static_cast<int>(critCall(DosOp::Create, -1, [&]() -> long {
-    return device ? openDevice(kind, O_WRONLY) : openFile(name, O_RDWR | O_CREAT | O_TRUNC, 0666);
+    return device ? openDevice(kind, O_WRONLY, printCommand) : openFile(name, O_RDWR | O_CREAT | O_TRUNC, 0666);
   }));
 }
 

@@ -13,8 +13,11 @@
 
 namespace {
 
-DosDta g_ownDta;
-DosDta* g_dta = &g_ownDta;
+// The current DTA, per thread as errno is: a search goes on with the next
+// find of the same caller, and callers on other threads have searches of
+// their own.
+thread_local DosDta g_ownDta;
+thread_local DosDta* g_dta = &g_ownDta;
 
 char foldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 

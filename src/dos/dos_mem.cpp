@@ -8,6 +8,8 @@
 
 namespace {
 
+// The blocks handed out. Process-wide, as the memory is: a block may be
+// freed by any caller, not only by the one that asked for it.
 std::map<void*, std::unique_ptr<std::byte[]>> g_blocks;
 
 }  // namespace

@@ -11,6 +11,8 @@ struct Injection {
   int calls = 0;
 };
 
+// Process-wide on purpose: a test injects a failure into whichever caller
+// makes the next call of the service, without reaching into that caller.
 std::array<Injection, static_cast<std::size_t>(DosOp::Count_)> g_faults;
 
 Injection& slot(DosOp op) { return g_faults[static_cast<std::size_t>(op)]; }

@@ -1,6 +1,9 @@
 #include "dos/heap.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dos/report.h"
 
@@ -11,13 +14,8 @@ constexpr std::uint16_t kInUse = 0x8000;
 constexpr std::uint16_t kSizeMask = 0x7FFF;
 constexpr std::size_t kHeader = 4;
 
-struct Heap {
-  std::byte* start = nullptr;  // first header (even)
-  std::byte* limit = nullptr;  // the walk stops at this address
-};
-
-Heap g_heap;
-alignas(16) std::byte g_region[kHeapSize];
+// A chain block of the layout: header and the largest payload.
+constexpr std::size_t kChainBlock = kHeader + kHeapBlockMax;
 
 std::uint16_t readWord(const std::byte* p) {
   std::uint16_t w;
@@ -37,21 +35,21 @@ void setHeader(std::byte* h, std::uint16_t words, bool used) {
   writeWord(h + 2, kHeapMark);
 }
 
-void report() { reportInternalError(kHeapErrorText); }
+void report(const Heap& heap) { reportInternalError(heap.reporter, kHeapErrorText); }
 
-bool ready() { return g_heap.start != nullptr && g_heap.start < g_heap.limit; }
+bool ready(const Heap& heap) { return heap.start != nullptr && heap.start < heap.limit; }
 
 // Every free block absorbs the free blocks that directly follow it. A broken
 // block (bad mark, or a size that runs past the limit) ends the walk.
-void merge() {
-  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
-    if (!markOk(h) || nextHeader(h) > g_heap.limit) return;
+void merge(Heap& heap) {
+  for (std::byte* h = heap.start; h < heap.limit; h = nextHeader(h)) {
+    if (!markOk(h) || nextHeader(h) > heap.limit) return;
     if (inUse(h)) continue;
     for (;;) {
       std::byte* n = nextHeader(h);
-      if (n >= g_heap.limit || !markOk(n) || inUse(n)) break;
+      if (n >= heap.limit || !markOk(n) || inUse(n)) break;
       const std::size_t grown = std::size_t{sizeWords(h)} + sizeWords(n) + 2;
-      if (grown > kSizeMask || nextHeader(n) > g_heap.limit) break;
+      if (grown > kSizeMask || nextHeader(n) > heap.limit) break;
       setHeader(h, static_cast<std::uint16_t>(grown), false);
     }
   }
@@ -71,10 +69,10 @@ void split(std::byte* h, std::size_t size) {
 }
 
 // First free block in address order with at least the words for size.
-std::byte* firstFit(std::size_t size) {
+std::byte* firstFit(Heap& heap, std::size_t size) {
   const std::size_t w = (size + 1) / 2;
-  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
-    if (!markOk(h) || nextHeader(h) > g_heap.limit) return nullptr;
+  for (std::byte* h = heap.start; h < heap.limit; h = nextHeader(h)) {
+    if (!markOk(h) || nextHeader(h) > heap.limit) return nullptr;
     if (!inUse(h) && sizeWords(h) >= w) return h;
   }
   return nullptr;
@@ -84,21 +82,74 @@ std::byte* headerOf(void* payload) { return static_cast<std::byte*>(payload) - k
 
 // A payload pointer is usable when it lies inside the heap and its header
 // carries the mark. (Pointers from outside the heap are never touched.)
-bool validPayload(void* payload) {
+bool validPayload(Heap& heap, void* payload) {
   auto* p = static_cast<std::byte*>(payload);
-  if (!ready() || p < g_heap.start + kHeader || p > g_heap.limit) return false;
-  if (((p - g_heap.start) & 1) != 0) return false;
+  if (!ready(heap) || p < heap.start + kHeader || p > heap.limit) return false;
+  if (((p - heap.start) & 1) != 0) return false;
   return markOk(headerOf(payload));
 }
 
 }  // namespace
 
-void heapInit(void* start, void* end) {
+Heap::Heap(std::size_t bytes)
+    : region(std::make_unique<std::byte[]>(bytes)), regionBytes(bytes) {
+  heapInit(*this, region.get(), region.get() + regionBytes);
+}
+
+Heap::Heap(Heap&& other) noexcept { *this = std::move(other); }
+
+Heap& Heap::operator=(Heap&& other) noexcept {
+  if (this == &other) return *this;
+  region = std::move(other.region);
+  regionBytes = std::exchange(other.regionBytes, 0);
+  start = std::exchange(other.start, nullptr);
+  limit = std::exchange(other.limit, nullptr);
+  reporter = other.reporter;
+  return *this;
+}
+
+std::size_t heapScreenSaveBytes(int rows, int cols) {
+  const std::size_t cells = static_cast<std::size_t>(rows < 1 ? 1 : rows) * (cols < 1 ? 1 : cols);
+  const std::size_t worst = 8 + 2 * (2 * cells + 3);
+  return worst < kHeapBlockMax ? worst : kHeapBlockMax;
+}
+
+std::size_t heapSizeFor(int rows, int cols) {
+  // A region of kHeapSize bytes gives its other uses kHeapSize - 4 bytes of
+  // blocks (4 are the limit); each save is a block of its own header and
+  // payload. Both are placed as first fit places them in the chain blocks,
+  // in two orders: the other uses first, and the screen under the viewer
+  // first (start-up saves it before the file list is built).
+  const std::size_t save = kHeader + heapScreenSaveBytes(rows, cols);
+  const std::size_t others = kHeapSize - 4;
+  std::size_t need = 0;
+  for (int savesFirst = 0; savesFirst <= 1; ++savesFirst) {
+    std::vector<std::size_t> used;  // bytes of blocks in each chain block
+    auto place = [&](std::size_t bytes) {
+      for (std::size_t& u : used) {
+        if (u + bytes <= kChainBlock) {
+          u += bytes;
+          return;
+        }
+      }
+      used.push_back(bytes);
+    };
+    for (int i = 0; i < savesFirst; ++i) place(save);
+    place(others);
+    for (int i = savesFirst; i < kHeapScreenSaves; ++i) place(save);
+    need = std::max(need, (used.size() - 1) * kChainBlock + used.back());
+  }
+  // The limit's 4 bytes, and 2 for a region that starts on an odd address.
+  return need + 4 + 2;
+}
+
+void heapInit(Heap& heap, void* start, void* end) {
   auto s = reinterpret_cast<std::uintptr_t>(start);
   auto e = reinterpret_cast<std::uintptr_t>(end);
   s = (s + 1) & ~std::uintptr_t{1};
   e &= ~std::uintptr_t{1};
-  g_heap = {};
+  heap.start = nullptr;
+  heap.limit = nullptr;
   if (e < s + 2 * kHeader) return;  // no room for one header and a limit
   auto* first = static_cast<std::byte*>(start) + (s - reinterpret_cast<std::uintptr_t>(start));
   std::byte* limit = first + (e - s) - kHeader;
@@ -111,49 +162,58 @@ void heapInit(void* start, void* end) {
     setHeader(h, static_cast<std::uint16_t>(words), false);
     h = nextHeader(h);
   }
-  g_heap.start = first;
-  g_heap.limit = h;
+  heap.start = first;
+  heap.limit = h;
 }
 
-void heapInitDefault() { heapInit(g_region, g_region + kHeapSize); }
+void heapInitDefault(Heap& heap, std::size_t regionBytes) {
+  if (!heap.region || heap.regionBytes < regionBytes) {
+    heap.region = std::make_unique<std::byte[]>(regionBytes);
+    heap.regionBytes = regionBytes;
+  }
+  heapInit(heap, heap.region.get(), heap.region.get() + heap.regionBytes);
+}
 
-void heapReset() { g_heap = {}; }
+void heapReset(Heap& heap) {
+  heap.start = nullptr;
+  heap.limit = nullptr;
+}
 
-void* heapAlloc(std::size_t size) {
-  if (!ready()) return nullptr;
-  if (size == 0) heapCheck();
-  if (size > 2 * std::size_t{kSizeMask}) {
-    report();
+void* heapAlloc(Heap& heap, std::size_t size) {
+  if (!ready(heap)) return nullptr;
+  if (size == 0) heapCheck(heap);
+  if (size > kHeapBlockMax) {
+    report(heap);
     return nullptr;
   }
-  merge();
-  std::byte* h = firstFit(size);
+  merge(heap);
+  std::byte* h = firstFit(heap, size);
   if (h == nullptr) {
-    report();
+    report(heap);
     return nullptr;
   }
   split(h, size);
-  heapCheck();
+  heapCheck(heap);
   return h + kHeader;
 }
 
-void heapFree(void* payload) {
+void heapFree(Heap& heap, void* payload) {
   if (payload == nullptr) return;
-  if (!validPayload(payload)) {
-    report();
+  if (!validPayload(heap, payload)) {
+    report(heap);
     return;
   }
   std::byte* h = headerOf(payload);
   setHeader(h, sizeWords(h), false);
 }
 
-void* heapRealloc(void* payload, std::size_t size) {
-  if (payload == nullptr) return heapAlloc(size);
-  if (!validPayload(payload) || size > 2 * std::size_t{kSizeMask}) {
-    report();
+void* heapRealloc(Heap& heap, void* payload, std::size_t size) {
+  if (payload == nullptr) return heapAlloc(heap, size);
+  if (!validPayload(heap, payload) || size > kHeapBlockMax) {
+    report(heap);
     return nullptr;
   }
-  merge();
+  merge(heap);
   std::byte* h = headerOf(payload);
   const std::size_t oldWords = sizeWords(h);
   const std::size_t w = (size + 1) / 2;
@@ -163,17 +223,17 @@ void* heapRealloc(void* payload, std::size_t size) {
     return payload;
   }
   std::byte* n = nextHeader(h);
-  if (n < g_heap.limit && markOk(n) && !inUse(n) &&
+  if (n < heap.limit && markOk(n) && !inUse(n) &&
       2 * std::size_t{sizeWords(n)} >= 2 * (w - oldWords)) {
     // The free neighbour is large enough: grow in place.
     setHeader(h, static_cast<std::uint16_t>(oldWords), false);
-    merge();
+    merge(heap);
     split(h, size);
     return payload;
   }
-  std::byte* fresh = firstFit(size);
+  std::byte* fresh = firstFit(heap, size);
   if (fresh == nullptr) {
-    report();
+    report(heap);
     return nullptr;
   }
   split(fresh, size);
@@ -183,32 +243,32 @@ void* heapRealloc(void* payload, std::size_t size) {
   return fresh + kHeader;
 }
 
-std::size_t heapLargest() {
-  if (!ready()) return 0;
-  merge();
+std::size_t heapLargest(Heap& heap) {
+  if (!ready(heap)) return 0;
+  merge(heap);
   std::size_t best = 0;
-  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
-    if (!markOk(h) || nextHeader(h) > g_heap.limit) break;
+  for (std::byte* h = heap.start; h < heap.limit; h = nextHeader(h)) {
+    if (!markOk(h) || nextHeader(h) > heap.limit) break;
     if (!inUse(h) && 2 * std::size_t{sizeWords(h)} > best) best = 2 * std::size_t{sizeWords(h)};
   }
   return best;
 }
 
-void heapCheck() {
-  if (!ready()) return;
+void heapCheck(Heap& heap) {
+  if (!ready(heap)) return;
   // Every block is reported once; after a broken mark the size word cannot
   // be trusted, but the walk still goes on while it stays inside the heap.
-  for (std::byte* h = g_heap.start; h < g_heap.limit; h = nextHeader(h)) {
+  for (std::byte* h = heap.start; h < heap.limit; h = nextHeader(h)) {
     if (!markOk(h)) {
-      report();
-    } else if (nextHeader(h) > g_heap.limit) {
-      report();  // a size that runs past the end of the heap
+      report(heap);
+    } else if (nextHeader(h) > heap.limit) {
+      report(heap);  // a size that runs past the end of the heap
     }
-    if (nextHeader(h) > g_heap.limit) break;
+    if (nextHeader(h) > heap.limit) break;
   }
 }
 
-std::size_t heapBlockSize(const void* payload) {
-  if (payload == nullptr || !validPayload(const_cast<void*>(payload))) return 0;
+std::size_t heapBlockSize(Heap& heap, const void* payload) {
+  if (payload == nullptr || !validPayload(heap, const_cast<void*>(payload))) return 0;
   return 2 * std::size_t{sizeWords(static_cast<const std::byte*>(payload) - kHeader)};
 }

@@ -2,23 +2,19 @@
 
 #include "dos/dos.h"
 
-namespace {
-
-void reportToStderr(const char* text, void*) {
-  conWriteErr(text);
-  conWriteErr("\n");
+void reportSetHook(Reporter& r, ReportHook hook, void* context, ReportHook* previous,
+                   void** previousContext) {
+  if (previous) *previous = r.hook;
+  if (previousContext) *previousContext = r.context;
+  r.hook = hook;
+  r.context = hook ? context : nullptr;
 }
 
-ReportHook g_hook = reportToStderr;
-void* g_context = nullptr;
-
-}  // namespace
-
-void reportSetHook(ReportHook hook, void* context, ReportHook* previous, void** previousContext) {
-  if (previous) *previous = g_hook == reportToStderr ? nullptr : g_hook;
-  if (previousContext) *previousContext = g_context;
-  g_hook = hook ? hook : reportToStderr;
-  g_context = hook ? context : nullptr;
+void reportInternalError(const Reporter& r, const char* text) {
+  if (r.hook == nullptr) {
+    conWriteErr(text ? text : "");
+    conWriteErr("\n");
+    return;
+  }
+  r.hook(text ? text : "", r.context);
 }
-
-void reportInternalError(const char* text) { g_hook(text ? text : "", g_context); }

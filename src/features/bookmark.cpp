@@ -3,10 +3,12 @@
 
 #include <cstring>
 
+#include "config/config_default.h"
 #include "config/ini.h"
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
 #include "text/str.h"
@@ -15,32 +17,21 @@
 
 namespace {
 
-struct Slot {
-  bool set = false;
-  int code = 0;
-  int line = 0;
-  char* label = nullptr;  // working-heap copy; the menu item points at it
-};
-
-Slot g_slots[kBookmarkSlots + 1];  // 1..9 used
-// The "unused" texts handed to the menu items (menuSetText may cut in place).
-char g_unused[kBookmarkSlots + 1][sizeof kBookmarkUnused];
-
 bool validSlot(int n) { return n >= 1 && n <= kBookmarkSlots; }
 
 int itemOf(int n) { return menuBookmarkFirst + n - 1; }
 
-void showUnused(int n) {
-  std::memcpy(g_unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
-  menuSetText(uiDefault(), itemOf(n), g_unused[n]);
+void showUnused(Bookmarks& b, int n) {
+  std::memcpy(b.unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
+  menuSetText(uiDefault(), itemOf(n), b.unused[n]);
   menuSetDisabled(uiDefault(), itemOf(n), 1);
   menuSetCmd(uiDefault(), itemOf(n), 0);
 }
 
-void showLabel(int n) {
-  menuSetText(uiDefault(), itemOf(n), g_slots[n].label);
+void showLabel(const Bookmarks& b, int n) {
+  menuSetText(uiDefault(), itemOf(n), b.slots[n].label);
   menuSetDisabled(uiDefault(), itemOf(n), 0);
-  menuSetCmd(uiDefault(), itemOf(n), g_slots[n].code);
+  menuSetCmd(uiDefault(), itemOf(n), b.slots[n].code);
 }
 
 const char* skipSpaces(const char* p) {
@@ -71,8 +62,8 @@ const char* parseNumber(const char* p, int* out) {
 // The configuration file for writing: created (with its directory) when it
 // does not exist yet, so that a bookmark survives even before the first
 // Save Setup.
-bool openIniForWriting() {
-  const char* path = cfgStrings.iniPath;
+bool openIniForWriting(IniFile& ini) {
+  const char* path = configDefault().strings.iniPath;
   if (path[0] == '\0') return false;
   if (!dosFileExists(path)) {
     char dir[kDosPathMax];
@@ -82,7 +73,7 @@ bool openIniForWriting() {
     if (h < 0) return false;
     if (dosClose(h) != 0) return false;
   }
-  return iniOpen(path) == 0;
+  return iniOpen(ini, path) == 0;
 }
 
 }  // namespace
@@ -127,17 +118,17 @@ void bookmarkMakeLabel(char* label, int n, const char* title) {
   strCopy(label, full);
 }
 
-int bookmarkSet(int n, int code, int line, const char* label) {
+int bookmarkSet(Bookmarks& b, int n, int code, int line, const char* label) {
   if (!validSlot(n)) return bookmarkBadSlot;
   const std::size_t len = std::strlen(label);
-  auto* copy = static_cast<char*>(heapAlloc(len + 1));
+  auto* copy = static_cast<char*>(heapAlloc(heapDefault(), len + 1));
   if (copy == nullptr) return bookmarkNoMemory;
   std::memcpy(copy, label, len + 1);
-  Slot& s = g_slots[n];
+  BookmarkSlot& s = b.slots[n];
   if (s.label != nullptr) {
     // The menu item must not point at the freed label.
-    showUnused(n);
-    heapFree(s.label);
+    showUnused(b, n);
+    heapFree(heapDefault(), s.label);
   }
   s.set = true;
   s.code = code;
@@ -146,51 +137,52 @@ int bookmarkSet(int n, int code, int line, const char* label) {
   return 0;
 }
 
-int bookmarkPlace(int n, int code, int line, const char* title) {
+int bookmarkPlace(Bookmarks& b, const CurrentFile& file, int n, int code, int line,
+                  const char* title) {
   char label[kBookmarkLabelMax + 1];
   bookmarkMakeLabel(label, n, title);
-  const int r = bookmarkSet(n, code, line, label);
+  const int r = bookmarkSet(b, n, code, line, label);
   if (r != 0) return r;
-  const CurrentFile& file = fileCurrent();
-  if (file.open && file.name[0] != '\0' && openIniForWriting()) {
+  IniFile ini(heapDefault());
+  if (file.open && file.name[0] != '\0' && openIniForWriting(ini)) {
     char key[6];
     bookmarkKey(n, key);
     char value[kBookmarkValueRoom + 1];
     bookmarkFormat(value, kBookmarkValueRoom, code, line, label + 4);
-    iniPutString(file.name, key, value);
-    iniClose();
+    iniPutString(ini, file.name, key, value);
+    iniClose(ini);
   }
-  showLabel(n);
+  showLabel(b, n);
   return 0;
 }
 
-void bookmarksClear() {
+void bookmarksClear(Bookmarks& b) {
   for (int n = 1; n <= kBookmarkSlots; ++n) {
-    showUnused(n);
-    Slot& s = g_slots[n];
-    heapFree(s.label);
-    s = Slot{};
+    showUnused(b, n);
+    BookmarkSlot& s = b.slots[n];
+    heapFree(heapDefault(), s.label);
+    s = BookmarkSlot{};
   }
 }
 
-void bookmarksLoad() {
-  const CurrentFile& file = fileCurrent();
+void bookmarksLoad(Bookmarks& b, const CurrentFile& file) {
   if (!file.open || file.name[0] == '\0') return;
-  if (iniOpen(cfgStrings.iniPath) != 0) return;
+  IniFile ini(heapDefault());
+  if (iniOpen(ini, configDefault().strings.iniPath) != 0) return;
   for (int n = 1; n <= kBookmarkSlots; ++n) {
     char key[6];
     bookmarkKey(n, key);
     char value[kBookmarkValueRoom + 1] = "";
-    iniGetString(file.name, key, "", value, kBookmarkValueRoom);
+    iniGetString(ini, file.name, key, "", value, kBookmarkValueRoom);
     int code = 0;
     int line = 0;
     const char* title = nullptr;
     if (!bookmarkParse(value, &code, &line, &title)) continue;
     char label[kBookmarkLabelMax + 1];
     bookmarkMakeLabel(label, n, title);
-    if (bookmarkSet(n, code, line, label) == 0) showLabel(n);
+    if (bookmarkSet(b, n, code, line, label) == 0) showLabel(b, n);
   }
-  iniClose();
+  iniClose(ini);
 }
 
 int bookmarkOfItem(int menuItem) {
@@ -198,7 +190,9 @@ int bookmarkOfItem(int menuItem) {
   return validSlot(n) ? n : 0;
 }
 
-bool bookmarkIsSet(int n) { return validSlot(n) && g_slots[n].set; }
-int bookmarkCode(int n) { return bookmarkIsSet(n) ? g_slots[n].code : 0; }
-int bookmarkLine(int n) { return bookmarkIsSet(n) ? g_slots[n].line : 0; }
-const char* bookmarkLabel(int n) { return bookmarkIsSet(n) ? g_slots[n].label : ""; }
+bool bookmarkIsSet(const Bookmarks& b, int n) { return validSlot(n) && b.slots[n].set; }
+int bookmarkCode(const Bookmarks& b, int n) { return bookmarkIsSet(b, n) ? b.slots[n].code : 0; }
+int bookmarkLine(const Bookmarks& b, int n) { return bookmarkIsSet(b, n) ? b.slots[n].line : 0; }
+const char* bookmarkLabel(const Bookmarks& b, int n) {
+  return bookmarkIsSet(b, n) ? b.slots[n].label : "";
+}

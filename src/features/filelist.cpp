@@ -2,104 +2,90 @@
 #include <cstring>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/filelist.h"
 #include "text/str.h"
 
 namespace {
 
-struct FileEntry {
-  const char* title = nullptr;  // both strings inside block
-  const char* path = nullptr;
-  std::uint16_t need = 0;
-  std::uint16_t kind = 0;
-  void* block = nullptr;  // working-heap block holding path and title
-};
-
-FileEntry g_entries[kFileListMax];
-int g_count = 0;
-bool g_searched = false;
-
-const FileEntry* entryAt(int index) {
-  return index >= 0 && index < g_count ? &g_entries[index] : nullptr;
+const FileListEntry* entryAt(const FileList& fl, int index) {
+  return index >= 0 && index < fl.count ? &fl.entries[index] : nullptr;
 }
 
-int findTitle(const char* title) {
-  for (int i = 0; i < g_count; ++i)
-    if (strCompareNoCase(g_entries[i].title, title) == 0) return i;
+int findTitle(const FileList& fl, const char* title) {
+  for (int i = 0; i < fl.count; ++i)
+    if (strCompareNoCase(fl.entries[i].title, title) == 0) return i;
   return -1;
 }
 
 }  // namespace
 
-// Marks the list built; used by the build code (filelist_build.cpp).
-void fileListMarkSearched() { g_searched = true; }
+bool fileListSearched(const FileList& fl) { return fl.searched; }
 
-bool fileListSearched() { return g_searched; }
-
-int fileListAdd(const char* title, const char* path, std::uint16_t memoryNeed,
+int fileListAdd(FileList& fl, const char* title, const char* path, std::uint16_t memoryNeed,
                 std::uint16_t kind) {
   if (title == nullptr || path == nullptr) return -1;
-  const int existing = findTitle(title);
+  const int existing = findTitle(fl, title);
   if (existing >= 0) return existing;
-  if (g_count >= kFileListMax) return -1;
+  if (fl.count >= kFileListMax) return -1;
   const std::size_t titleLen = std::strlen(title);
   const std::size_t pathLen = std::strlen(path);
-  auto* block = static_cast<char*>(heapAlloc(pathLen + titleLen + 10));
+  auto* block = static_cast<char*>(heapAlloc(heapDefault(), pathLen + titleLen + 10));
   if (block == nullptr) return -1;
   std::memcpy(block, path, pathLen + 1);
   std::memcpy(block + pathLen + 1, title, titleLen + 1);
-  FileEntry& e = g_entries[g_count];
+  FileListEntry& e = fl.entries[fl.count];
   e.path = block;
   e.title = block + pathLen + 1;
   e.need = memoryNeed;
   e.kind = kind;
   e.block = block;
-  return g_count++;
+  return fl.count++;
 }
 
-int fileListIndexOf(const char* title) {
+int fileListIndexOf(FileList& fl, const char* title) {
   if (title == nullptr) return -1;
-  if (g_count == 1 && strCompareNoCase(g_entries[0].title, title) == 0) return 0;
-  fileListBuild(true);
-  return findTitle(title);
+  if (fl.count == 1 && strCompareNoCase(fl.entries[0].title, title) == 0) return 0;
+  fileListBuild(fl, true);
+  return findTitle(fl, title);
 }
 
-int fileListCount() { return g_count; }
+int fileListCount(const FileList& fl) { return fl.count; }
 
-const char* fileListTitle(int index) {
-  const FileEntry* e = entryAt(index);
+const char* fileListTitle(const FileList& fl, int index) {
+  const FileListEntry* e = entryAt(fl, index);
   return e != nullptr ? e->title : nullptr;
 }
 
-const char* fileListPath(int index) {
-  const FileEntry* e = entryAt(index);
+const char* fileListPath(const FileList& fl, int index) {
+  const FileListEntry* e = entryAt(fl, index);
   return e != nullptr ? e->path : nullptr;
 }
 
-std::uint16_t fileListNeed(int index) {
-  const FileEntry* e = entryAt(index);
+std::uint16_t fileListNeed(const FileList& fl, int index) {
+  const FileListEntry* e = entryAt(fl, index);
   return e != nullptr ? e->need : 0;
 }
 
-std::uint16_t fileListKind(int index) {
-  const FileEntry* e = entryAt(index);
+std::uint16_t fileListKind(const FileList& fl, int index) {
+  const FileListEntry* e = entryAt(fl, index);
   return e != nullptr ? e->kind : 0;
 }
 
-std::uint16_t fileListMaxNeed() {
-  fileListBuild(false);
+std::uint16_t fileListMaxNeed(FileList& fl) {
+  fileListBuild(fl, false);
   std::uint16_t most = 0;
-  for (int i = 0; i < g_count; ++i)
-    if (g_entries[i].need > most) most = g_entries[i].need;
+  for (int i = 0; i < fl.count; ++i)
+    if (fl.entries[i].need > most) most = fl.entries[i].need;
   return most;
 }
 
-void fileListClear() {
+void fileListClear(FileList& fl) {
   // Released newest first, the opposite of their acquisition.
-  for (int i = g_count - 1; i >= 0; --i) {
-    heapFree(g_entries[i].block);
-    g_entries[i] = FileEntry{};
+  for (int i = fl.count - 1; i >= 0; --i) {
+    heapFree(heapDefault(), fl.entries[i].block);
+    fl.entries[i] = FileListEntry{};
   }
-  g_count = 0;
-  g_searched = false;
+  fl.count = 0;
+  fl.searched = false;
 }

@@ -6,6 +6,10 @@
 //
 // Each entry's strings live in one block of the working heap (dos/heap.h),
 // so the list needs heapInit first; without heap memory nothing is added.
+//
+// The list and its search list are a FileList record owned by the caller;
+// every operation takes it first. Its entries hold working-heap blocks, so a
+// record is emptied with fileListClear before it or the heap goes.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +35,25 @@ inline constexpr const char kSearchingText[] = "Searching for files...";
 // list because POSIX directory names are longer.
 inline constexpr std::size_t kSearchListRoom = 1024;
 
+// ---- the record -------------------------------------------------------------
+
+// One entry: its title and path (both inside block), memory need and kind.
+struct FileListEntry {
+  const char* title = nullptr;  // both strings inside block
+  const char* path = nullptr;
+  std::uint16_t need = 0;
+  std::uint16_t kind = 0;
+  void* block = nullptr;  // working-heap block holding path and title
+};
+
+struct FileList {
+  FileListEntry entries[kFileListMax];
+  int count = 0;
+  bool searched = false;  // built since the last clear
+  // The directories searched, separated by ';' (see fileSearchListBuild).
+  char searchList[kSearchListRoom] = "";
+};
+
 // Builds the search list once at start-up: every directory of TAMBOPATH
 // (separated by ';' or ':'), then, each only when not yet in the list and
 // while it fits, the directory of the initial database name (the current
@@ -40,10 +63,10 @@ inline constexpr std::size_t kSearchListRoom = 1024;
 // directory when the manual is there; else the configured data directory,
 // fileDataDir). Every entry is an absolute directory with a final '/';
 // entries are separated by ';'.
-void fileSearchListBuild(const char* initialDatabase);
+void fileSearchListBuild(FileList& fl, const char* initialDatabase);
 // Replaces the search list (tests, and callers that build it otherwise).
-void fileSearchListSet(const char* list);
-const char* fileSearchList();
+void fileSearchListSet(FileList& fl, const char* list);
+const char* fileSearchList(const FileList& fl);
 // The data directory the build was configured to install into (with its
 // final '/'), the last resort of the search list.
 const char* fileDataDir();
@@ -53,17 +76,17 @@ const char* fileDataDir();
 // Builds the list unless it has been built since the last clear. With
 // showMessage the "Searching for files..." box stands on the screen while
 // the directories are searched.
-void fileListBuild(bool showMessage);
+void fileListBuild(FileList& fl, bool showMessage);
 // True once the list has been built since the last clear.
-bool fileListSearched();
+bool fileListSearched(const FileList& fl);
 
 // Searches each directory of a list (separated by ';' or ':') for files with
 // the extension; a final '/' is added to each directory that lacks one.
 // Empty entries are skipped.
-void fileSearchDirs(const char* list, const char* extension);
+void fileSearchDirs(FileList& fl, const char* list, const char* extension);
 // Adds every database and text file of directory + "*." + extension (letter
 // case of the extension is ignored) to the list, in name order.
-void fileSearchDir(const char* directory, const char* extension);
+void fileSearchDir(FileList& fl, const char* directory, const char* extension);
 
 // The text test: a file of 1 to 40000 bytes whose first min(size, 255) bytes
 // hold a carriage return directly followed by a line feed. 0 with the memory
@@ -75,19 +98,19 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title);
 
 // Index of the new entry, or of the existing entry whose title equals title
 // (letter case ignored); -1 when the list is full or there is no memory.
-int fileListAdd(const char* title, const char* path, std::uint16_t memoryNeed,
+int fileListAdd(FileList& fl, const char* title, const char* path, std::uint16_t memoryNeed,
                 std::uint16_t kind);
 // Index of the entry with that title (letter case ignored), or -1. Builds the
 // list first (with the message) unless its only entry already matches.
-int fileListIndexOf(const char* title);
-int fileListCount();
+int fileListIndexOf(FileList& fl, const char* title);
+int fileListCount(const FileList& fl);
 // The entry's fields; title and path are null, need and kind 0, for an index
 // outside the list.
-const char* fileListTitle(int index);
-const char* fileListPath(int index);
-std::uint16_t fileListNeed(int index);
-std::uint16_t fileListKind(int index);
+const char* fileListTitle(const FileList& fl, int index);
+const char* fileListPath(const FileList& fl, int index);
+std::uint16_t fileListNeed(const FileList& fl, int index);
+std::uint16_t fileListKind(const FileList& fl, int index);
 // Builds the list silently if needed; the largest memory need of its entries.
-std::uint16_t fileListMaxNeed();
+std::uint16_t fileListMaxNeed(FileList& fl);
 // Frees every entry; count 0, searched flag cleared.
-void fileListClear();
+void fileListClear(FileList& fl);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/settings.h"
+#include "config/config_default.h"
 #include "dos/dos.h"
 #include "features/filelist.h"
 #include "kernel/db.h"
@@ -12,8 +13,6 @@
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/ui_default.h"
-
-void fileListMarkSearched();  // filelist.cpp
 
 namespace {
 
@@ -51,15 +50,15 @@ bool readProbe(int handle, std::uint8_t* buffer, std::size_t want) {
 }
 
 // Tests one found file and adds it when it is a database or a text file.
-void considerFile(const char* path) {
+void considerFile(FileList& fl, const char* path) {
   std::uint16_t need = 0;
   char name[dbNameRoom] = "";
   if (dbProbe(path, &need, name) == dbOk) {
-    fileListAdd(name, path, need, fileKindDatabase);
+    fileListAdd(fl, name, path, need, fileKindDatabase);
     return;
   }
   char title[kTextTitleRoom + 1];
-  if (isTextFile(path, &need, title) == 0) fileListAdd(title, path, need, fileKindText);
+  if (isTextFile(path, &need, title) == 0) fileListAdd(fl, title, path, need, fileKindText);
 }
 
 }  // namespace
@@ -91,8 +90,8 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
   return 0;
 }
 
-void fileSearchDir(const char* directory, const char* extension) {
-  if (fileListCount() >= kFileListMax) return;
+void fileSearchDir(FileList& fl, const char* directory, const char* extension) {
+  if (fileListCount(fl) >= kFileListMax) return;
   while (*directory != '\0' && static_cast<unsigned char>(*directory) <= ' ') ++directory;
   if (*directory == '\0' || *extension == '\0') return;
   const std::size_t dirLen = std::strlen(directory);
@@ -108,18 +107,18 @@ void fileSearchDir(const char* directory, const char* extension) {
   DosDta dta;
   dosSetDta(&dta);
   char path[kDosPathMax];
-  for (int r = dosFindFirst(pattern); r == 0 && fileListCount() < kFileListMax;
+  for (int r = dosFindFirst(pattern); r == 0 && fileListCount(fl) < kFileListMax;
        r = dosFindNext()) {
     const std::size_t nameLen = std::strlen(dta.name);
     if (dirLen + nameLen + 1 > sizeof path) continue;
     std::memcpy(path, directory, dirLen);
     std::memcpy(path + dirLen, dta.name, nameLen + 1);
-    considerFile(path);
+    considerFile(fl, path);
   }
   dosSetDta(previous);
 }
 
-void fileSearchDirs(const char* list, const char* extension) {
+void fileSearchDirs(FileList& fl, const char* list, const char* extension) {
   char dir[kDosPathMax];
   for (const char* p = list; *p != '\0';) {
     p += pathListNext(dir, p, sizeof dir - 2);
@@ -130,13 +129,13 @@ void fileSearchDirs(const char* list, const char* extension) {
       dir[n++] = '/';
       dir[n] = '\0';
     }
-    fileSearchDir(dir, extension);
+    fileSearchDir(fl, dir, extension);
   }
 }
 
-void fileListBuild(bool showMessage) {
-  if (fileListSearched()) return;
-  fileListMarkSearched();
+void fileListBuild(FileList& fl, bool showMessage) {
+  if (fileListSearched(fl)) return;
+  fl.searched = true;
 
   bool boxOpen = false;
   if (showMessage) {
@@ -148,16 +147,16 @@ void fileListBuild(bool showMessage) {
     }
   }
 
-  const char* extensions = cfgStrings.manExtensions;
+  const char* extensions = configDefault().strings.manExtensions;
   char ext[kExtensionMax + 1];
   for (const char* p = extensions; *p != '\0';) {
     const std::size_t used = nextExtension(p, ext);
     p += used > 0 ? used : 1;
     if (ext[0] == '\0') continue;
-    fileSearchDirs(fileSearchList(), ext);
-    if (fileListCount() == 0) {
+    fileSearchDirs(fl, fileSearchList(fl), ext);
+    if (fileListCount(fl) == 0) {
       char pathVar[kEnvPathRoom];
-      if (envGet("PATH", pathVar, sizeof pathVar)) fileSearchDirs(pathVar, ext);
+      if (envGet("PATH", pathVar, sizeof pathVar)) fileSearchDirs(fl, pathVar, ext);
     }
   }
 

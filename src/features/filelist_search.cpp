@@ -13,8 +13,6 @@
 
 namespace {
 
-char g_searchList[kSearchListRoom] = "";
-
 constexpr const char kBundledManual[] = "tambo.tmb";
 
 // dir as an absolute directory with one final '/': an empty dir is the
@@ -37,9 +35,9 @@ bool absoluteDir(const char* dir, char* out, std::size_t room) {
   return true;
 }
 
-void addDir(const char* dir) {
+void addDir(FileList& fl, const char* dir) {
   char abs[kDosPathMax];
-  if (absoluteDir(dir, abs, sizeof abs)) pathListAdd(g_searchList, abs, sizeof g_searchList);
+  if (absoluteDir(dir, abs, sizeof abs)) pathListAdd(fl.searchList, abs, sizeof fl.searchList);
 }
 
 // True when dir + the bundled manual's name names an existing file.
@@ -87,27 +85,29 @@ void programDataDir(char* out, std::size_t room) {
 
 const char* fileDataDir() { return TAMBO_DATA_DIR; }
 
-void fileSearchListSet(const char* list) { strCopyMax(g_searchList, list, sizeof g_searchList - 1); }
+void fileSearchListSet(FileList& fl, const char* list) {
+  strCopyMax(fl.searchList, list, sizeof fl.searchList - 1);
+}
 
-const char* fileSearchList() { return g_searchList; }
+const char* fileSearchList(const FileList& fl) { return fl.searchList; }
 
-void fileSearchListBuild(const char* initialDatabase) {
-  g_searchList[0] = '\0';
+void fileSearchListBuild(FileList& fl, const char* initialDatabase) {
+  fl.searchList[0] = '\0';
 
   char env[kDosPathMax];
   if (envGet("TAMBOPATH", env, sizeof env)) {
     char dir[kDosPathMax];
     for (const char* p = env; *p != '\0';) {
       p += pathListNext(dir, p, sizeof dir - 1);
-      if (dir[0] != '\0') addDir(dir);
+      if (dir[0] != '\0') addDir(fl, dir);
     }
   }
 
   char dir[kDosPathMax] = "";
   if (initialDatabase != nullptr) pathDir(dir, initialDatabase);
-  addDir(dir);  // empty: the current directory
-  addDir("");
+  addDir(fl, dir);  // empty: the current directory
+  addDir(fl, "");
   char data[kDosPathMax];
   programDataDir(data, sizeof data);
-  addDir(data);
+  addDir(fl, data);
 }

@@ -5,8 +5,13 @@
 
 #include <cstring>
 
+#include "config/config_default.h"
+#include "dos/heap_default.h"
+
 #include "features/bookmark.h"
+#include "features/features.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/ui_default.h"
 #include "ui/vid.h"
@@ -14,16 +19,14 @@
 
 namespace {
 
-CurrentFile g_current;
-
 std::uint8_t screenRows() { return static_cast<std::uint8_t>(vidRows(uiDefault())); }
 std::uint8_t screenCols() { return static_cast<std::uint8_t>(vidCols(uiDefault())); }
 
 // What every change of the current file resets: the bookmarks of the old
 // file go, those of the new one come, then the viewer's own state.
-void resetPerFileState(PageView& view) {
-  bookmarksClear();
-  bookmarksLoad();
+void resetPerFileState(PageView& view, Features& f) {
+  bookmarksClear(f.bookmarks);
+  bookmarksLoad(f.bookmarks, f.current);
   view.fileChanged();
 }
 
@@ -43,83 +46,83 @@ void showNewFile(PageView& view) {
 
 }  // namespace
 
-const CurrentFile& fileCurrent() { return g_current; }
-
-void fileOpenReset() {
-  g_current = CurrentFile{};
+void fileOpenReset(CurrentFile& cf) {
+  cf = CurrentFile{};
 }
 
-CfgDatabase fileCurrentCfg() {
+CfgDatabase fileCurrentCfg(const CurrentFile& cf) {
   CfgDatabase db;
-  db.name = g_current.name;
-  db.path = g_current.path;
+  db.name = cf.name;
+  db.path = cf.path;
   db.screenRows = screenRows();
   db.screenCols = screenCols();
-  if (g_current.kind != fileKindDatabase) db.lookup = nullptr;
+  if (cf.kind != fileKindDatabase) db.lookup = nullptr;
   return db;
 }
 
-int fileCurrentIndex() {
-  if (!g_current.open || g_current.name[0] == '\0') return -1;
-  return fileListAdd(g_current.name, g_current.path, g_current.need, g_current.kind);
+int fileCurrentIndex(const CurrentFile& cf, FileList& fl) {
+  if (!cf.open || cf.name[0] == '\0') return -1;
+  return fileListAdd(fl, cf.name, cf.path, cf.need, cf.kind);
 }
 
-int databaseOpen(PageView& view, const char* path) {
+int databaseOpen(PageView& view, Features& f, const char* path) {
+  CurrentFile& current = f.current;
   if (view.liveSettings() == nullptr) return dbNoMemory;
   Settings& live = *view.liveSettings();
-  int r = dbOpen(path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
+  int r = dbOpen(kernelDefault(), path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
   if (r == dbOk) {
     DbInfo info{};
-    r = dbGetInfo(&info);
+    r = dbGetInfo(kernelDefault(), &info);
     if (r == dbOk) {
-      g_current.open = true;
-      strCopyMax(g_current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
-      strCopyMax(g_current.path, info.path != nullptr ? info.path : path, kDosPathMax - 1);
-      g_current.kind = fileKindDatabase;
-      g_current.need = info.heapNeed;
-      g_current.pageCount = info.pageCount;
+      current.open = true;
+      strCopyMax(current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
+      strCopyMax(current.path, info.path != nullptr ? info.path : path, kDosPathMax - 1);
+      current.kind = fileKindDatabase;
+      current.need = info.heapNeed;
+      current.pageCount = info.pageCount;
     }
   }
   if (r != dbOk) {
     // Nothing is open now; the record must not name the old file.
-    g_current = CurrentFile{};
+    current = CurrentFile{};
     return r;
   }
-  cfgApplyDatabase(live, fileCurrentCfg());
+  cfgApplyDatabase(configDefault(), heapDefault(), live, fileCurrentCfg(current));
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
-  resetPerFileState(view);
+  resetPerFileState(view, f);
   return dbOk;
 }
 
-int textFileOpen(PageView& view, int index) {
-  const char* title = fileListTitle(index);
+int textFileOpen(PageView& view, Features& f, int index) {
+  CurrentFile& current = f.current;
+  const char* title = fileListTitle(f.fileList, index);
   if (title == nullptr) return dbNotFound;
-  g_current.open = true;
-  strCopyMax(g_current.name, title, kFileTitleRoom);
-  strCopyMax(g_current.path, fileListPath(index), kDosPathMax - 1);
-  g_current.need = fileListNeed(index);
-  g_current.kind = fileKindText;
-  g_current.pageCount = 1;
+  current.open = true;
+  strCopyMax(current.name, title, kFileTitleRoom);
+  strCopyMax(current.path, fileListPath(f.fileList, index), kDosPathMax - 1);
+  current.need = fileListNeed(f.fileList, index);
+  current.kind = fileKindText;
+  current.pageCount = 1;
   Settings* live = view.liveSettings();
-  if (live != nullptr) cfgApplyDatabaseSection(*live, fileCurrentCfg());
-  resetPerFileState(view);
+  if (live != nullptr) cfgApplyDatabaseSection(configDefault(), heapDefault(), *live, fileCurrentCfg(current));
+  resetPerFileState(view, f);
   if (live != nullptr) showNewFile(view);
   return 0;
 }
 
-int fileOpenEntry(PageView& view, int index) {
-  const char* path = fileListPath(index);
+int fileOpenEntry(PageView& view, Features& f, int index) {
+  const char* path = fileListPath(f.fileList, index);
   if (path == nullptr) return dbNotFound;
-  if (fileListKind(index) == fileKindText) return textFileOpen(view, index);
+  if (fileListKind(f.fileList, index) == fileKindText) return textFileOpen(view, f, index);
   if (view.liveSettings() == nullptr) return dbNoMemory;
   const Settings& live = *view.liveSettings();
   const std::uint32_t block = live.kernelMem != nullptr ? live.kernelMemSize : 0;
-  if (fileListNeed(index) > block) return fileTooLarge;
+  if (fileListNeed(f.fileList, index) > block) return fileTooLarge;
   // The kernel keeps its own copy of the path; ours must outlive dbClose.
   char copy[kDosPathMax];
   strCopyMax(copy, path, sizeof copy - 1);
-  dbClose();
-  const int r = databaseOpen(view, copy);
+  dbClose(kernelDefault());
+  const int r = databaseOpen(view, f, copy);
   if (r != dbOk) return r;
   showNewFile(view);
   return 0;

@@ -5,7 +5,8 @@
 //
 // The current file is the open database's (or text file's) name and path,
 // its kind, memory need and page count. Its name is the section of
-// TAMBO.INI that holds the file's settings and bookmarks.
+// TAMBO.INI that holds the file's settings and bookmarks. It is a
+// CurrentFile record owned by the caller (Features::current).
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,8 @@
 // kernel memory block.
 inline constexpr int fileTooLarge = -4;
 
+struct Features;
+
 struct CurrentFile {
   bool open = false;                  // a database or text file is current
   char name[kFileTitleRoom + 1] = "";  // database FN name, or text entry title
@@ -29,8 +32,6 @@ struct CurrentFile {
   std::uint16_t pageCount = 0;        // 1 for a text file
 };
 
-const CurrentFile& fileCurrent();
-
 // What opening a file needs from the viewer comes from the page view passed
 // in: the live settings record (view.liveSettings(): its kernel memory block
 // is where databases are opened, its colours and flags receive the file's
@@ -39,32 +40,33 @@ const CurrentFile& fileCurrent();
 // layout for the new settings (view.pageLayout()), where the window then lies
 // (view.pageWindow()) and its redraw in the file's colours.
 
-// Opens entry index: a text file becomes current (0); a database is opened
-// after closing the open one. 0; fileTooLarge (nothing closed) when its
-// memory need exceeds the kernel block; the error of dbOpen; 7 for an index
-// outside the list. After a successful open the layout is recomputed, the
+// Opens entry index of f.fileList: a text file becomes f.current (0); a
+// database is opened after closing the open one. 0; fileTooLarge (nothing
+// closed) when its memory need exceeds the kernel block; the error of dbOpen;
+// 7 for an index outside the list. After a successful open the layout is recomputed, the
 // saved foreground screen repainted when the page window does not cover the
 // whole screen, and the colour table put into use with a redraw.
-int fileOpenEntry(PageView& view, int index);
+int fileOpenEntry(PageView& view, Features& f, int index);
 
 // Opens the database at path in the kernel memory block and makes it the
-// current file; applies its settings, reloads its bookmarks and runs the
-// view's fileChanged. 0, or the error of dbOpen (the current file is then
-// none).
-int databaseOpen(PageView& view, const char* path);
+// current file f.current; applies its settings, reloads its bookmarks
+// (f.bookmarks) and runs the view's fileChanged. 0, or the error of dbOpen
+// (the current file is then none).
+int databaseOpen(PageView& view, Features& f, const char* path);
 
-// Makes entry index the current file as a text file (page count 1) and
-// applies the settings of its section. 0, or 7 for an index outside the list.
-int textFileOpen(PageView& view, int index);
+// Makes entry index of f.fileList the current file as a text file (page
+// count 1) and applies the settings of its section. 0, or 7 for an index
+// outside the list.
+int textFileOpen(PageView& view, Features& f, int index);
 
-// The current file's settings view for the configuration code (section
+// The settings view of the current file cf for the configuration code (section
 // name, path, screen size, the kernel's value lookup for a database).
-CfgDatabase fileCurrentCfg();
+CfgDatabase fileCurrentCfg(const CurrentFile& cf);
 
-// File-list index of the current file, adding it (by name, with its path,
+// Index in fl of the current file cf, adding it (by name, with its path,
 // memory need and kind) when it is not listed yet; -1 when no file is
 // current or it cannot be listed.
-int fileCurrentIndex();
+int fileCurrentIndex(const CurrentFile& cf, FileList& fl);
 
-// Forgets the current file (tests; a fresh start).
-void fileOpenReset();
+// Forgets the current file cf (tests; a fresh start).
+void fileOpenReset(CurrentFile& cf);

@@ -4,7 +4,8 @@
 // the bottom gives entry 0 again.
 //
 // The table lives in the working heap (dos/heap.h) and is allocated on the
-// first push; without memory a push is dropped.
+// first push; without memory a push is dropped. The stack is a History
+// record owned by the caller; histFree releases its table.
 #pragma once
 
 #include <cstdint>
@@ -27,26 +28,38 @@ struct HistRec {
   VidRect rect{};
 };
 
-// Pushes a place of the current file (added to the file list when it is not
-// listed yet). When the file cannot be listed, the entry's code becomes -2
-// (leave the viewer). rect null: no zoom origin.
-void histPush(int code, int link, int topLine, int kind, const VidRect* rect = nullptr);
+// The history stack: its working-heap table (kHistMax entries, null until the
+// first push), the entries in use and the copy of the newest one.
+struct History {
+  HistRec* table = nullptr;
+  int count = 0;
+  HistRec newest;
+};
 
-// Makes the entry below the top the newest entry (the bottom entry stays
-// when the stack is at its bottom) and, when that entry names another
-// database than the open one, opens it through the file list. 0, or the
-// error of fileOpenEntry (the entry is the newest one all the same), which
-// opens it through view. Nothing (0) without a table.
-int histPop(PageView& view);
+struct Features;
+
+// Pushes a place of the current file f.current onto f.history (the file is
+// added to f.fileList when it is not listed yet). When the file cannot be
+// listed, the entry's code becomes -2 (leave the viewer). rect null: no zoom
+// origin.
+void histPush(Features& f, int code, int link, int topLine, int kind,
+              const VidRect* rect = nullptr);
+
+// Makes the entry below the top of f.history the newest entry (the bottom
+// entry stays when the stack is at its bottom) and, when that entry names
+// another database than the open one, opens it through f.fileList. 0, or the
+// error of fileOpenEntry (the entry is the newest one all the same). Nothing
+// (0) without a table.
+int histPop(PageView& view, Features& f);
 
 // Releases the table; count 0, the newest entry cleared.
-void histFree();
+void histFree(History& h);
 
 // The copy of the entry last pushed or popped (the page transition and the
 // restore of link and top line read it; the viewer may change its kind).
-HistRec& histNewest();
+HistRec& histNewest(History& h);
 
-int histCount();
+int histCount(const History& h);
 // Entry i of the table (0 the bottom), also beyond the count while the
 // table exists; null for i outside 0..15 or without a table.
-const HistRec* histEntry(int i);
+const HistRec* histEntry(const History& h, int i);

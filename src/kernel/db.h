@@ -1,6 +1,7 @@
 // Database kernel: one open hypertext database, one current page, and the
-// queries the viewer asks about them. Every operation returns a result code
-// (below) and writes its results through out-parameters.
+// queries the viewer asks about them. Every operation works on the Kernel
+// passed first (kernel.h), returns a result code (below) and writes its
+// results through out-parameters.
 //
 // Kernel heap use (what a writer must cover with size A and size B). The
 // region handed to dbOpen starts at heap offset 1 (kheap.h): avail starts at
@@ -25,6 +26,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "kernel/kernel.h"
 
 // Result codes shared by all kernel operations.
 enum : int {
@@ -121,35 +124,34 @@ struct PictureInfo {
 
 // Scans the file: heap need (0 when unusable) and, when name is not null, the
 // FN text in a 44-byte buffer (at most 43 characters). 5 when the file cannot
-// be opened or is refused, else 0. The open database is left untouched.
+// be opened or is refused, else 0. Needs no Kernel: the probe reads with a
+// reader of its own, so no open database is disturbed.
 int dbProbe(const char* path, std::uint16_t* heapNeed, char* name);
 
 // Makes the file the current database, its tables in `heap` (at most 65,535
 // bytes are used). The region must stay valid until the next dbOpen/dbClose.
-int dbOpen(const char* path, std::span<std::uint8_t> heap);
-int dbOpen(const char* path, std::uint8_t* heap, std::size_t heapSize);
+int dbOpen(Kernel& k, const char* path, std::span<std::uint8_t> heap);
+int dbOpen(Kernel& k, const char* path, std::uint8_t* heap, std::size_t heapSize);
 
 // Closes the database and forgets it and its page. Always 0.
-int dbClose();
+int dbClose(Kernel& k);
 
-int dbGetInfo(DbInfo* out);
-
-// Forgets everything the kernel holds (closing an open file): a fresh kernel.
-void dbResetKernel();
+int dbGetInfo(const Kernel& k, DbInfo* out);
 
 // ---- Pages ----
 
-int dbLoadPage(int n);
-int dbGetPageInfo(PageInfo* out);
-int dbGetPicture(int i, PictureInfo* out);
+int dbLoadPage(Kernel& k, int n);
+int dbGetPageInfo(const Kernel& k, PageInfo* out);
+int dbGetPicture(const Kernel& k, int i, PictureInfo* out);
 
 // Makes a page from memory. `text` holds lineCount coded lines, each ending
 // in its NUL; links/highlights are arrays of LinkRec (style = kind).
-int dbBuildPage(std::uint16_t pageNumber, const char* title, int linkCount, const LinkRec* links,
-                int highlightCount, const LinkRec* highlights, int lineCount, const char* text);
+int dbBuildPage(Kernel& k, std::uint16_t pageNumber, const char* title, int linkCount,
+                const LinkRec* links, int highlightCount, const LinkRec* highlights, int lineCount,
+                const char* text);
 
 // Appends `size` bytes holding lineCount more lines to a built page's text.
-int dbAppendText(int lineCount, const char* text, std::uint16_t size);
+int dbAppendText(Kernel& k, int lineCount, const char* text, std::uint16_t size);
 
 // ---- Text ----
 
@@ -157,43 +159,45 @@ int dbAppendText(int lineCount, const char* text, std::uint16_t size);
 // max - 1 characters) with the open database's dictionary; returns the
 // number of source bytes of the line, its NUL included. max = 0 makes out
 // the empty string and returns 0.
-std::uint16_t expandLine(const char* source, char* out, std::uint16_t max);
+std::uint16_t expandLine(const Kernel& k, const char* source, char* out, std::uint16_t max);
 
 // As expandLine, for a source of `size` bytes: the end of the source counts
 // as the end of the line when no NUL comes first.
-std::uint16_t expandLineIn(const std::uint8_t* source, std::size_t size, char* out,
-                           std::uint16_t max);
+std::uint16_t expandLineIn(const Kernel& k, const std::uint8_t* source, std::size_t size,
+                           char* out, std::uint16_t max);
 
 // Number of source bytes of the coded line at `source` (its NUL included),
 // codes and their operands stepped over whole; 0 when no NUL ends the line
 // inside `size` bytes.
 std::size_t codedLineSize(const std::uint8_t* source, std::size_t size);
 
-// Heap offset of line n's coded text in the current page (see kheapPtr), 0
+// Heap offset of line n's coded text in the current page (see kheapPtr and
+// dbHeap), 0
 // when n is out of range or no page is current.
-std::uint16_t lineOffset(int n);
+std::uint16_t lineOffset(Kernel& k, int n);
 
-int dbGetLine(int n, std::uint16_t max, char* out);
+int dbGetLine(Kernel& k, int n, std::uint16_t max, char* out);
 
 // Line n as cells (character low byte, attribute high byte), at most *width
 // (and 133) characters; *width becomes the expanded length. colours[0] is
 // plain text, colours[k + 1] links and highlights of kind k.
-int dbGetLineCells(int n, int* width, std::uint16_t* cells, const std::uint8_t colours[8]);
+int dbGetLineCells(Kernel& k, int n, int* width, std::uint16_t* cells,
+                   const std::uint8_t colours[8]);
 
 // ---- Links ----
 
-int dbGetLink(int n, LinkRec* out);
-int dbGetLinkText(int n, char* out, std::size_t room = dbLinkTextRoom);
-int dbMoveLink(int* n, int type, char letter);
-int dbFindLinkByName(const char* name, int* n);
+int dbGetLink(Kernel& k, int n, LinkRec* out);
+int dbGetLinkText(Kernel& k, int n, char* out, std::size_t room = dbLinkTextRoom);
+int dbMoveLink(Kernel& k, int* n, int type, char letter);
+int dbFindLinkByName(Kernel& k, const char* name, int* n);
 
 // ---- Topics and values ----
 
-int dbMapTopic(int number, int* page);
-int dbGetFileValue(char* out, const char* key, std::size_t room);
-int dbGetPageValue(char* out, const char* key, std::size_t room);
+int dbMapTopic(const Kernel& k, int number, int* page);
+int dbGetFileValue(const Kernel& k, char* out, const char* key, std::size_t room);
+int dbGetPageValue(const Kernel& k, char* out, const char* key, std::size_t room);
 
 // Index lookup: loads the page of topic -7 and finds the first link whose
 // text begins with `name`; *target is its target. The index page stays the
 // current page.
-int dbIndexLookup(const char* name, int* target);
+int dbIndexLookup(Kernel& k, const char* name, int* target);

@@ -1,11 +1,11 @@
 // Table-driven decoding of compressed page records.
-#include "kernel/dbdecode.h"
+#include "kernel/internal/dbdecode.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "kernel/dbformat.h"
-#include "kernel/kstate.h"
+#include "kernel/internal/kstate.h"
 
 void DecodeTable::reset() { tree_ = nullptr; }
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "kernel/db.h"
+#include "kernel/internal/kstate.h"
 #include "kernel/kheap.h"
-#include "kernel/kstate.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ int findValue(const std::uint8_t* list, std::size_t size, const char* key, char*
 
 }  // namespace
 
-int dbMapTopic(int number, int* page) {
+int dbMapTopic(const Kernel& kernel, int number, int* page) {
   *page = number;
-  const KernelState& k = kernel();
+  const KernelState& k = kernelState(kernel);
   if (!k.open) return dbNotOpen;
   const auto topic = static_cast<std::int16_t>(number);
-  const std::uint8_t* map = kheapPtr(k.header.topicMap);
+  const std::uint8_t* map = kheapPtr(k.heap, k.header.topicMap);
   for (unsigned i = 0; i < k.header.topicCount; ++i) {
     const std::uint8_t* e = map + 4 * i;
     if (static_cast<std::int16_t>(kGet16(e)) == topic) {
@@ -54,31 +54,32 @@ int dbMapTopic(int number, int* page) {
   return dbNotFound;
 }
 
-int dbGetFileValue(char* out, const char* key, std::size_t room) {
-  const KernelState& k = kernel();
+int dbGetFileValue(const Kernel& kernel, char* out, const char* key, std::size_t room) {
+  const KernelState& k = kernelState(kernel);
   if (!k.open) return dbNotOpen;
   if (k.header.settingsCount == 0 || k.header.settings == 0) return dbNotFound;
-  return findValue(kheapPtr(k.header.settings), k.header.settingsSize, key, out, room);
+  return findValue(kheapPtr(k.heap, k.header.settings), k.header.settingsSize, key, out, room);
 }
 
-int dbGetPageValue(char* out, const char* key, std::size_t room) {
-  if (!kHasPage()) return dbNotOpen;
-  const PageDesc& p = kernel().page;
+int dbGetPageValue(const Kernel& kernel, char* out, const char* key, std::size_t room) {
+  const KernelState& k = kernelState(kernel);
+  if (!kHasPage(k)) return dbNotOpen;
+  const PageDesc& p = k.page;
   if (p.valueCount == 0 || p.values == 0) return dbNotFound;
-  return findValue(kheapPtr(p.values), p.valuesSize, key, out, room);
+  return findValue(kheapPtr(k.heap, p.values), p.valuesSize, key, out, room);
 }
 
-int dbIndexLookup(const char* name, int* target) {
-  if (!kernel().open) return dbNotOpen;
+int dbIndexLookup(Kernel& k, const char* name, int* target) {
+  if (!kernelState(k).open) return dbNotOpen;
   int page = 0;
-  dbMapTopic(dbTopicIndex, &page);
-  int rc = dbLoadPage(page);
+  dbMapTopic(k, dbTopicIndex, &page);
+  int rc = dbLoadPage(k, page);
   if (rc != dbOk) return rc;
   int link = -1;
-  rc = dbFindLinkByName(name, &link);
+  rc = dbFindLinkByName(k, name, &link);
   if (rc != dbOk) return rc;
   LinkRec rec{};
-  rc = dbGetLink(link, &rec);
+  rc = dbGetLink(k, link, &rec);
   if (rc != dbOk) return rc;
   *target = rec.target;
   return dbOk;

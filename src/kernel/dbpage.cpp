@@ -5,29 +5,28 @@
 
 #include "dos/dos.h"
 #include "kernel/db.h"
-#include "kernel/dbcheck.h"
 #include "kernel/dbformat.h"
-#include "kernel/dbtext.h"
+#include "kernel/internal/dbcheck.h"
+#include "kernel/internal/dbtext.h"
+#include "kernel/internal/kstate.h"
+#include "kernel/internal/reader.h"
 #include "kernel/kheap.h"
-#include "kernel/kstate.h"
-#include "kernel/reader.h"
 
 namespace {
 
 // Starts a fresh page: back to the page mark, a new descriptor there.
-int newDescriptor() {
-  KernelState& k = kernel();
+int newDescriptor(KernelState& k) {
   k.pageLoaded = false;
   k.built = false;
-  kheapRelease(k.page.mark);
-  const std::uint16_t mark = kheapAlloc(dbPageDescBytes);
+  kheapRelease(k.heap, k.page.mark);
+  const std::uint16_t mark = kheapAlloc(k.heap, dbPageDescBytes);
   k.page = PageDesc{};
   k.page.mark = mark;
   return mark == 0 ? dbNoMemory : dbOk;
 }
 
-void finishPage(std::uint16_t pageNumber) {
-  PageDesc& p = kernel().page;
+void finishPage(KernelState& k, std::uint16_t pageNumber) {
+  PageDesc& p = k.page;
   p.pageNumber = pageNumber;
   p.lineIndexBuilt = 0;
   p.cachedLinkIndex = -1;
@@ -66,34 +65,33 @@ namespace {
 // Decodes the compressed record at `offset` (stored length `stored`) into
 // out[0..count): the bytes of one tree walk per output byte, bits most
 // significant first.
-int decodeRecord(std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
+int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
                  std::uint16_t count) {
-  KernelState& k = kernel();
   const DbHeader& hd = k.header;
   if (hd.decodeTree == 0 || hd.decodeTreeSize < 4) return dbFileError;
-  const std::uint8_t* tree = kheapPtr(hd.decodeTree);
+  const std::uint8_t* tree = kheapPtr(k.heap, hd.decodeTree);
 
   // The work buffer: the whole record plus 32 bytes when that fits, else all
   // free heap but 32 bytes (at least 128 free), refilled as often as needed.
   // A free heap between S and S + 32 takes the second form too, so that a
   // page that fits is never refused.
-  const std::uint32_t freeBytes = kheapAvail();
+  const std::uint32_t freeBytes = kheapAvail(k.heap);
   std::uint32_t size = stored + 32;
   std::uint16_t work = 0;
-  if (size <= 0xFFFF) work = kheapAlloc(size);
+  if (size <= 0xFFFF) work = kheapAlloc(k.heap, size);
   if (work == 0) {
     if (freeBytes < 128) return dbNoMemory;
     size = freeBytes - 32;
-    work = kheapAlloc(size);
+    work = kheapAlloc(k.heap, size);
     if (work == 0) return dbNoMemory;
   }
-  std::uint8_t* buf = kheapPtr(work);
+  std::uint8_t* buf = kheapPtr(k.heap, work);
   const int h = k.file;
   std::size_t got = 0;
   // The work buffer is filled straight from the file, past the reader's
   // buffer, which the seek empties.
-  if (rdSeek(h, offset) != 0 || dosRead(h, buf, size, &got) != 0 || got < 2) {
-    kheapRelease(work);
+  if (rdSeek(k.reader, h, offset) != 0 || dosRead(h, buf, size, &got) != 0 || got < 2) {
+    kheapRelease(k.heap, work);
     return dbFileError;
   }
   // The table decodes four bits at a time; trees too large for it bit by bit.
@@ -108,19 +106,19 @@ int decodeRecord(std::uint32_t offset, std::uint32_t stored, std::uint8_t* out,
     else in += dec.run(buf + in, got - in, out, &produced, count);
     if (produced == count) break;
     if (dosRead(h, buf, size, &got) != 0 || got == 0) {
-      kheapRelease(work);
+      kheapRelease(k.heap, work);
       return dbFileError;
     }
     in = 0;
   }
-  kheapRelease(work);
+  kheapRelease(k.heap, work);
   return dbOk;
 }
 
 // Walks the record's chunks into the descriptor.
-int parseRecord(std::uint16_t bufOff, std::uint32_t size) {
-  PageDesc& p = kernel().page;
-  const std::uint8_t* buf = kheapPtr(bufOff);
+int parseRecord(KernelState& k, std::uint16_t bufOff, std::uint32_t size) {
+  PageDesc& p = k.page;
+  const std::uint8_t* buf = kheapPtr(k.heap, bufOff);
   if (size < 2 || buf[0] != dbfmt::pageTag || buf[1] != dbfmt::pageStart) return dbFileError;
   const std::uint16_t mark = p.mark;
   p = PageDesc{};
@@ -172,10 +170,10 @@ int parseRecord(std::uint16_t bufOff, std::uint32_t size) {
         if (codedLineSize(d, len) == 0) return dbFileError;
         char title[dbLineMax];
         std::size_t chars = 0;
-        expandCoded(d, len, title, dbLineMax, &chars);
-        const std::uint16_t off = kheapAlloc(static_cast<std::uint32_t>(chars) + 1);
+        expandCoded(k, d, len, title, dbLineMax, &chars);
+        const std::uint16_t off = kheapAlloc(k.heap, static_cast<std::uint32_t>(chars) + 1);
         if (off == 0) return dbNoMemory;
-        std::memcpy(kheapPtr(off), title, chars + 1);
+        std::memcpy(kheapPtr(k.heap, off), title, chars + 1);
         p.title = off;
         break;
       }
@@ -201,22 +199,23 @@ int parseRecord(std::uint16_t bufOff, std::uint32_t size) {
   // The text must hold as many whole lines as the page claims.
   if (p.lineCount > 0) {
     if (!haveText) return dbFileError;
-    if (countLines(kheapPtr(p.text), p.textSize, p.lineCount) < p.lineCount) return dbFileError;
+    if (countLines(kheapPtr(k.heap, p.text), p.textSize, p.lineCount) < p.lineCount)
+      return dbFileError;
   }
   return dbOk;
 }
 
 }  // namespace
 
-int dbLoadPage(int n) {
-  KernelState& k = kernel();
+int dbLoadPage(Kernel& kernel, int n) {
+  KernelState& k = kernelState(kernel);
   if (!k.open) return dbNotOpen;
   const DbHeader& hd = k.header;
   if (n < 0 || n >= hd.pageCount) return dbNotFound;
-  int rc = newDescriptor();
+  int rc = newDescriptor(k);
   if (rc != dbOk) return rc;
 
-  const std::uint8_t* table = kheapPtr(hd.pageTable);
+  const std::uint8_t* table = kheapPtr(k.heap, hd.pageTable);
   const std::uint32_t offset = kGet32(table + 4 * n);
   const std::uint32_t next = kGet32(table + 4 * (n + 1));
   const bool compressed = (hd.flags & dbfmt::infoCompressed) != 0;
@@ -224,37 +223,40 @@ int dbLoadPage(int n) {
   if (compressed) {
     std::uint8_t w[2];
     if (next - offset < 2) return dbFileError;
-    if (rdSeek(k.file, offset) != 0 || rdRead(k.file, 2, w) != 2) return dbFileError;
+    if (rdSeek(k.reader, k.file, offset) != 0 || rdRead(k.reader, k.file, 2, w) != 2)
+      return dbFileError;
     size = kGet16(w);
   } else {
     size = static_cast<std::uint16_t>(next - offset);
   }
   if (size == 0) return dbFileError;
-  const std::uint16_t buf = kheapAlloc(size);
+  const std::uint16_t buf = kheapAlloc(k.heap, size);
   if (buf == 0) return dbNoMemory;
   if (compressed) {
-    rc = decodeRecord(offset, next - offset, kheapPtr(buf), size);
+    rc = decodeRecord(k, offset, next - offset, kheapPtr(k.heap, buf), size);
     if (rc != dbOk) return rc;
   } else {
-    if (rdSeek(k.file, offset) != 0 || rdRead(k.file, size, kheapPtr(buf)) != size)
+    if (rdSeek(k.reader, k.file, offset) != 0 ||
+        rdRead(k.reader, k.file, size, kheapPtr(k.heap, buf)) != size)
       return dbFileError;
   }
-  rc = parseRecord(buf, size);
+  rc = parseRecord(k, buf, size);
   if (rc != dbOk) return rc;
-  finishPage(static_cast<std::uint16_t>(n));
+  finishPage(k, static_cast<std::uint16_t>(n));
   k.pageLoaded = true;
   return dbOk;
 }
 
-int dbGetPageInfo(PageInfo* out) {
-  if (!kHasPage()) return dbNotOpen;
-  const PageDesc& p = kernel().page;
+int dbGetPageInfo(const Kernel& kernel, PageInfo* out) {
+  const KernelState& k = kernelState(kernel);
+  if (!kHasPage(k)) return dbNotOpen;
+  const PageDesc& p = k.page;
   *out = PageInfo{};
   out->w0 = p.w0;
   out->pageNumber = p.pageNumber;
   out->lineCount = p.lineCount;
   static const char empty[1] = {0};
-  out->title = p.title ? reinterpret_cast<const char*>(kheapPtr(p.title)) : empty;
+  out->title = p.title ? reinterpret_cast<const char*>(kheapPtr(k.heap, p.title)) : empty;
   out->flags = p.flags;
   out->valueCount = p.valueCount;
   out->pictureCount = p.pictureCount;
@@ -262,11 +264,12 @@ int dbGetPageInfo(PageInfo* out) {
   return dbOk;
 }
 
-int dbGetPicture(int i, PictureInfo* out) {
-  if (!kHasPage()) return dbNotOpen;
-  const PageDesc& p = kernel().page;
+int dbGetPicture(const Kernel& kernel, int i, PictureInfo* out) {
+  const KernelState& k = kernelState(kernel);
+  if (!kHasPage(k)) return dbNotOpen;
+  const PageDesc& p = k.page;
   if (i < 0 || i >= p.pictureCount) return dbNotFound;
-  const std::uint8_t* d = kheapPtr(p.pictures[i]);
+  const std::uint8_t* d = kheapPtr(k.heap, p.pictures[i]);
   *out = PictureInfo{};
   for (unsigned w = 0; w < dbfmt::pictureHeaderWords; ++w) out->header[w] = kGet16(d + 2 * w);
   out->data = d + 2 * dbfmt::pictureHeaderWords;
@@ -274,23 +277,24 @@ int dbGetPicture(int i, PictureInfo* out) {
   return dbOk;
 }
 
-int dbBuildPage(std::uint16_t pageNumber, const char* title, int linkCount, const LinkRec* links,
-                int highlightCount, const LinkRec* highlights, int lineCount, const char* text) {
-  KernelState& k = kernel();
+int dbBuildPage(Kernel& kernel, std::uint16_t pageNumber, const char* title, int linkCount,
+                const LinkRec* links, int highlightCount, const LinkRec* highlights, int lineCount,
+                const char* text) {
+  KernelState& k = kernelState(kernel);
   if (!k.open) return dbNotOpen;
   if (linkCount < 0 || highlightCount < 0 || lineCount < 0 || lineCount > 0xFFFF ||
       linkCount > 0xFFFF || highlightCount > 0xFFFF)
     return dbNotFound;
-  int rc = newDescriptor();
+  int rc = newDescriptor(k);
   if (rc != dbOk) return rc;
   PageDesc& p = k.page;
 
   const char* t = title ? title : "";
   const std::size_t titleLen = std::min<std::size_t>(std::strlen(t), dbLineMax - 1);
-  p.title = kheapAlloc(static_cast<std::uint32_t>(titleLen) + 1);
+  p.title = kheapAlloc(k.heap, static_cast<std::uint32_t>(titleLen) + 1);
   if (p.title == 0) return dbNoMemory;
-  std::memcpy(kheapPtr(p.title), t, titleLen);
-  kheapPtr(p.title)[titleLen] = 0;
+  std::memcpy(kheapPtr(k.heap, p.title), t, titleLen);
+  kheapPtr(k.heap, p.title)[titleLen] = 0;
 
   std::size_t textSize = 0;
   const auto* src = reinterpret_cast<const std::uint8_t*>(text);
@@ -309,35 +313,35 @@ int dbBuildPage(std::uint16_t pageNumber, const char* title, int linkCount, cons
     }
   };
   if (linkCount > 0) {
-    p.links = kheapAlloc(static_cast<std::uint32_t>(linkCount) * dbfmt::linkEntrySize);
+    p.links = kheapAlloc(k.heap, static_cast<std::uint32_t>(linkCount) * dbfmt::linkEntrySize);
     if (p.links == 0) return dbNoMemory;
     for (int i = 0; i < linkCount; ++i)
-      convert(links[i], kheapPtr(p.links) + i * dbfmt::linkEntrySize, true);
+      convert(links[i], kheapPtr(k.heap, p.links) + i * dbfmt::linkEntrySize, true);
   }
   if (highlightCount > 0) {
-    p.highlights = kheapAlloc(static_cast<std::uint32_t>(highlightCount) * dbfmt::highlightEntrySize);
+    p.highlights = kheapAlloc(k.heap, static_cast<std::uint32_t>(highlightCount) * dbfmt::highlightEntrySize);
     if (p.highlights == 0) return dbNoMemory;
     for (int i = 0; i < highlightCount; ++i)
-      convert(highlights[i], kheapPtr(p.highlights) + i * dbfmt::highlightEntrySize, false);
+      convert(highlights[i], kheapPtr(k.heap, p.highlights) + i * dbfmt::highlightEntrySize, false);
   }
-  p.text = kheapAlloc(static_cast<std::uint32_t>(textSize));
+  p.text = kheapAlloc(k.heap, static_cast<std::uint32_t>(textSize));
   if (p.text == 0) return dbNoMemory;
-  if (textSize > 0) std::memcpy(kheapPtr(p.text), text, textSize);
+  if (textSize > 0) std::memcpy(kheapPtr(k.heap, p.text), text, textSize);
   p.lineCount = static_cast<std::uint16_t>(lineCount);
   p.textSize = static_cast<std::uint16_t>(textSize);
   p.linkCount = static_cast<std::uint16_t>(linkCount);
   p.highlightCount = static_cast<std::uint16_t>(highlightCount);
-  finishPage(pageNumber);
+  finishPage(k, pageNumber);
   k.pageLoaded = true;
   k.built = true;
   return dbOk;
 }
 
-int dbAppendText(int lineCount, const char* text, std::uint16_t size) {
-  KernelState& k = kernel();
-  if (!kHasPage() || !k.built) return dbNotOpen;
+int dbAppendText(Kernel& kernel, int lineCount, const char* text, std::uint16_t size) {
+  KernelState& k = kernelState(kernel);
+  if (!kHasPage(k) || !k.built) return dbNotOpen;
   PageDesc& p = k.page;
-  if (kheapAvail() < size) return dbNoMemory;
+  if (kheapAvail(k.heap) < size) return dbNoMemory;
   if (lineCount < 0 || p.lineCount + lineCount > 0xFFFF ||
       static_cast<std::uint32_t>(p.textSize) + size > 0xFFFF)
     return dbNoMemory;
@@ -347,10 +351,10 @@ int dbAppendText(int lineCount, const char* text, std::uint16_t size) {
       static_cast<std::uint32_t>(lineCount))
     return dbFileError;
   // The text is the last block of a built page: grow it in place.
-  kheapRelease(p.text);
-  const std::uint16_t grown = kheapAlloc(static_cast<std::uint32_t>(p.textSize) + size);
+  kheapRelease(k.heap, p.text);
+  const std::uint16_t grown = kheapAlloc(k.heap, static_cast<std::uint32_t>(p.textSize) + size);
   if (grown == 0 || grown != p.text) return dbNoMemory;
-  if (size > 0) std::memmove(kheapPtr(p.text) + p.textSize, src, size);
+  if (size > 0) std::memmove(kheapPtr(k.heap, p.text) + p.textSize, src, size);
   p.lineCount = static_cast<std::uint16_t>(p.lineCount + lineCount);
   p.textSize = static_cast<std::uint16_t>(p.textSize + size);
   p.lineIndexBuilt = 0;

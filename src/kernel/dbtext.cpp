@@ -1,6 +1,6 @@
 // Coded lines: expansion of runs, dictionary words and escapes, and access
 // to the lines of the current page.
-#include "kernel/dbtext.h"
+#include "kernel/internal/dbtext.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 
 #include "kernel/db.h"
 #include "kernel/dbformat.h"
+#include "kernel/internal/kstate.h"
 #include "kernel/kheap.h"
-#include "kernel/kstate.h"
 
 namespace {
 
@@ -27,10 +27,10 @@ inline std::size_t codeSize(std::uint8_t b) { return codeSizes[b]; }
 
 }  // namespace
 
-const char* dictWord(unsigned w) {
-  const KernelState& k = kernel();
+const char* dictWord(const KernelState& k, unsigned w) {
   if (!k.open || w == 0 || w > k.header.dictCount || k.header.dictTable == 0) return nullptr;
-  return reinterpret_cast<const char*>(kheapPtr(kGet16(kheapPtr(k.header.dictTable) + 2 * w)));
+  return reinterpret_cast<const char*>(
+      kheapPtr(k.heap, kGet16(kheapPtr(k.heap, k.header.dictTable) + 2 * w)));
 }
 
 std::size_t codedLineSize(const std::uint8_t* s, std::size_t size) {
@@ -54,8 +54,8 @@ std::uint32_t countLines(const std::uint8_t* s, std::size_t size, std::uint32_t 
   return lines;
 }
 
-std::size_t expandCoded(const std::uint8_t* s, std::size_t size, char* out, std::size_t max,
-                        std::size_t* chars) {
+std::size_t expandCoded(const KernelState& k, const std::uint8_t* s, std::size_t size, char* out,
+                        std::size_t max, std::size_t* chars) {
   if (max == 0) {
     if (out) out[0] = 0;
     if (chars) *chars = 0;
@@ -83,7 +83,7 @@ std::size_t expandCoded(const std::uint8_t* s, std::size_t size, char* out, std:
       case dbfmt::codeWordSpace:
       case dbfmt::codeCap:
       case dbfmt::codeCapSpace: {
-        const char* word = dictWord(s[i + 1]);
+        const char* word = dictWord(k, s[i + 1]);
         if (word) {
           const std::size_t len = std::min(std::strlen(word), limit - count);
           std::memcpy(out + count, word, len);
@@ -112,27 +112,28 @@ std::size_t expandCoded(const std::uint8_t* s, std::size_t size, char* out, std:
   return rest != 0 ? i + rest : size;
 }
 
-std::uint16_t expandLine(const char* source, char* out, std::uint16_t max) {
-  return static_cast<std::uint16_t>(
-      expandCoded(reinterpret_cast<const std::uint8_t*>(source), SIZE_MAX, out, max, nullptr));
+std::uint16_t expandLine(const Kernel& k, const char* source, char* out, std::uint16_t max) {
+  return static_cast<std::uint16_t>(expandCoded(
+      kernelState(k), reinterpret_cast<const std::uint8_t*>(source), SIZE_MAX, out, max, nullptr));
 }
 
-std::uint16_t expandLineIn(const std::uint8_t* source, std::size_t size, char* out,
-                           std::uint16_t max) {
-  return static_cast<std::uint16_t>(expandCoded(source, size, out, max, nullptr));
+std::uint16_t expandLineIn(const Kernel& k, const std::uint8_t* source, std::size_t size,
+                           char* out, std::uint16_t max) {
+  return static_cast<std::uint16_t>(expandCoded(kernelState(k), source, size, out, max, nullptr));
 }
 
-std::uint16_t lineOffset(int n) {
-  KernelState& k = kernel();
-  if (!kHasPage()) return 0;
+std::uint16_t lineOffset(Kernel& k, int n) { return kLineOffset(kernelState(k), n); }
+
+std::uint16_t kLineOffset(KernelState& k, int n) {
+  if (!kHasPage(k)) return 0;
   PageDesc& p = k.page;
   if (n < 0 || n >= p.lineCount) return 0;
-  if (p.lineIndexBuilt) return kGet16(kheapPtr(p.lineIndex) + 2 * n);
+  if (p.lineIndexBuilt) return kGet16(kheapPtr(k.heap, p.lineIndex) + 2 * n);
 
-  const std::uint8_t* text = kheapPtr(p.text);
-  const std::uint16_t index = kheapAlloc(2u * p.lineCount);
+  const std::uint8_t* text = kheapPtr(k.heap, p.text);
+  const std::uint16_t index = kheapAlloc(k.heap, 2u * p.lineCount);
   if (index != 0) {
-    std::uint8_t* entries = kheapPtr(index);
+    std::uint8_t* entries = kheapPtr(k.heap, index);
     std::size_t at = 0;
     for (unsigned i = 0; i < p.lineCount; ++i) {
       const auto off = static_cast<std::uint16_t>(p.text + at);
@@ -160,24 +161,25 @@ std::uint16_t lineOffset(int n) {
   return p.seqOffset;
 }
 
-bool dbExpandPageLine(int n, char* out, std::size_t max, std::size_t* chars) {
-  const PageDesc& p = kernel().page;
-  const std::uint16_t off = lineOffset(n);
+bool dbExpandPageLine(KernelState& k, int n, char* out, std::size_t max, std::size_t* chars) {
+  const PageDesc& p = k.page;
+  const std::uint16_t off = kLineOffset(k, n);
   if (off == 0) {
     if (max > 0) out[0] = 0;
     if (chars) *chars = 0;
     return false;
   }
   const std::size_t size = static_cast<std::size_t>(p.text + p.textSize - off);
-  expandCoded(kheapPtr(off), size, out, max, chars);
+  expandCoded(k, kheapPtr(k.heap, off), size, out, max, chars);
   return true;
 }
 
-int dbGetLine(int n, std::uint16_t max, char* out) {
+int dbGetLine(Kernel& k, int n, std::uint16_t max, char* out) {
+  KernelState& s = kernelState(k);
   if (out && max > 0) out[0] = 0;
-  if (!kHasPage()) return dbNotOpen;
-  if (n < 0 || n >= kernel().page.lineCount) return dbNotFound;
-  dbExpandPageLine(n, out, max, nullptr);
+  if (!kHasPage(s)) return dbNotOpen;
+  if (n < 0 || n >= s.page.lineCount) return dbNotFound;
+  dbExpandPageLine(s, n, out, max, nullptr);
   return dbOk;
 }
 
@@ -202,19 +204,22 @@ void colourEntries(const std::uint8_t* entries, unsigned count, unsigned entrySi
 
 }  // namespace
 
-int dbGetLineCells(int n, int* width, std::uint16_t* cells, const std::uint8_t colours[8]) {
-  if (!kHasPage()) return dbNotOpen;
-  const PageDesc& p = kernel().page;
+int dbGetLineCells(Kernel& k, int n, int* width, std::uint16_t* cells,
+                   const std::uint8_t colours[8]) {
+  KernelState& s = kernelState(k);
+  if (!kHasPage(s)) return dbNotOpen;
+  const PageDesc& p = s.page;
   if (n < 0 || n >= p.lineCount) return dbNotFound;
   const int w = std::max(*width, 0);
   char text[dbLineMax];
   std::size_t chars = 0;
-  dbExpandPageLine(n, text, std::min<std::size_t>(static_cast<std::size_t>(w) + 1, dbLineMax),
+  dbExpandPageLine(s, n, text, std::min<std::size_t>(static_cast<std::size_t>(w) + 1, dbLineMax),
                    &chars);
   for (std::size_t i = 0; i < chars; ++i)
     cells[i] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[i]) | (colours[0] << 8));
-  colourEntries(kheapPtr(p.links), p.linkCount, dbfmt::linkEntrySize, n, w, cells, colours);
-  colourEntries(kheapPtr(p.highlights), p.highlightCount, dbfmt::highlightEntrySize, n, w, cells,
+  colourEntries(kheapPtr(s.heap, p.links), p.linkCount, dbfmt::linkEntrySize, n, w, cells,
+                colours);
+  colourEntries(kheapPtr(s.heap, p.highlights), p.highlightCount, dbfmt::highlightEntrySize, n, w, cells,
                 colours);
   *width = static_cast<int>(chars);
   return dbOk;

@@ -231,15 +231,35 @@ std::string effectiveOrder(const std::string& order) {
   return result;
 }
 
-}  // namespace
+using Bytes = std::vector<std::uint8_t>;
 
-int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& err, DbwStats* stats) {
-  out.clear();
-  err = {};
-  if (int rc = checkModel(db, err)) return rc;
+// What the steps of dbwBuild hand on to each other, in the order they fill it.
+struct Build {
+  DbwDictionary dict;
+  std::vector<Bytes> records;  // page records, decoded
+  DbwHuffman huff;             // compression only
+  std::vector<Bytes> stored;   // compression only: the records as stored
+  // Header chunks other than FV, FI and FD (whose contents come last); empty
+  // when the chunk is not written.
+  Bytes chunkC, chunkN, chunkR, chunkS, chunkW;
+  std::string order;                 // header chunk letters in file order
+  std::uint64_t headerSize = 0;      // magic to FZ
+  std::vector<std::uint32_t> tables;  // heap taken by dbOpen, in file order
+  std::vector<std::uint32_t> offsets;  // file offset of each page record
+  std::uint64_t fileSize = 0;
+  std::uint64_t recordBytes = 0, storedBytes = 0;
+  std::uint32_t need = 0, sizeA = 0, sizeB = 0;
+
+  // The page records as they stand in the file.
+  const std::vector<Bytes>& body(const DbwOptions& opt) const {
+    return opt.compress ? stored : records;
+  }
+};
+
+// The dictionary: the words the options name, else chosen from every title
+// and line when the options ask for one.
+DbwDictionary chooseDictionary(const DbwDatabase& db) {
   const DbwOptions& opt = db.options;
-
-  // Dictionary.
   std::vector<std::string> words = opt.words;
   if (words.empty() && opt.dictionary) {
     std::vector<std::string_view> texts;
@@ -249,36 +269,38 @@ int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& er
     }
     words = dbwChooseWords(texts);
   }
-  DbwDictionary dict = dbwMakeDictionary(words);
+  return dbwMakeDictionary(words);
+}
 
-  // Page records, decoded, then as stored.
-  std::vector<std::vector<std::uint8_t>> records(db.pages.size());
+// Every page record, decoded; with compression also as stored, coded with
+// one tree made from the byte counts of all records.
+int encodeRecords(const DbwDatabase& db, Build& b, DbwError& err) {
+  b.records.resize(db.pages.size());
   for (std::size_t i = 0; i < db.pages.size(); ++i)
-    if (int rc = encodePage(db.pages[i], i, dict, records[i], err)) return rc;
-  DbwHuffman huff;
-  std::vector<std::vector<std::uint8_t>> stored;
-  if (opt.compress) {
+    if (int rc = encodePage(db.pages[i], i, b.dict, b.records[i], err)) return rc;
+  if (db.options.compress) {
     std::array<std::uint64_t, 256> freq{};
-    for (const auto& r : records)
-      for (std::uint8_t b : r) ++freq[b];
-    huff = dbwHuffBuild(freq);
-    stored.resize(records.size());
-    for (std::size_t i = 0; i < records.size(); ++i) dbwHuffEncode(huff, records[i], stored[i]);
+    for (const auto& r : b.records)
+      for (std::uint8_t byte : r) ++freq[byte];
+    b.huff = dbwHuffBuild(freq);
+    b.stored.resize(b.records.size());
+    for (std::size_t i = 0; i < b.records.size(); ++i) dbwHuffEncode(b.huff, b.records[i], b.stored[i]);
   }
-  const auto& body = opt.compress ? stored : records;
+  return dbwOk;
+}
 
-  // Header chunks other than FI and FD, whose contents come last.
-  std::vector<std::uint8_t> data;
-  std::vector<std::uint8_t> chunkC, chunkN, chunkR, chunkS, chunkW;
-  if (opt.compress) {
-    data.clear();
-    putWord(data, huff.nodeCount);
-    data.insert(data.end(), huff.tree.begin(), huff.tree.end());
-    chunkC = headerChunk(dbfmt::chunkTree, data);
+// The header chunks FC, FN, FR, FS and FW, each checked against the word
+// length it must fit.
+int makeHeaderChunks(const DbwDatabase& db, Build& b, DbwError& err) {
+  Bytes data;
+  if (db.options.compress) {
+    putWord(data, b.huff.nodeCount);
+    data.insert(data.end(), b.huff.tree.begin(), b.huff.tree.end());
+    b.chunkC = headerChunk(dbfmt::chunkTree, data);
   }
   data.assign(db.name.begin(), db.name.end());
   data.push_back(0);
-  chunkN = headerChunk(dbfmt::chunkName, data);
+  b.chunkN = headerChunk(dbfmt::chunkName, data);
   if (!db.topics.empty()) {
     if (db.topics.size() > (wordMax - 2) / 4)
       return fail(err, dbwTooLarge, "the topic map passes 65535 bytes");
@@ -288,100 +310,118 @@ int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& er
       putWord(data, static_cast<std::uint16_t>(t.topic));
       putWord(data, static_cast<std::uint32_t>(t.page));
     }
-    chunkR = headerChunk(dbfmt::chunkTopics, data);
+    b.chunkR = headerChunk(dbfmt::chunkTopics, data);
   }
   if (!db.settings.empty()) {
     data.clear();
     putWord(data, static_cast<std::uint32_t>(db.settings.size()));
-    std::vector<std::uint8_t> block = keyValueBlock(db.settings);
+    Bytes block = keyValueBlock(db.settings);
     data.insert(data.end(), block.begin(), block.end());
     if (data.size() > wordMax) return fail(err, dbwTooLarge, "the settings block passes 65535 bytes");
-    chunkS = headerChunk(dbfmt::chunkSettings, data);
+    b.chunkS = headerChunk(dbfmt::chunkSettings, data);
   }
   data.clear();
-  putWord(data, static_cast<std::uint32_t>(dict.words.size()));
-  for (const std::string& w : dict.words) {
+  putWord(data, static_cast<std::uint32_t>(b.dict.words.size()));
+  for (const std::string& w : b.dict.words) {
     data.insert(data.end(), w.begin(), w.end());
     data.push_back(0);
   }
   if (data.size() > wordMax) return fail(err, dbwTooLarge, "the dictionary passes 65535 bytes");
-  chunkW = headerChunk(dbfmt::chunkWords, data);
-  if (chunkC.size() > wordMax + 4) return fail(err, dbwTooLarge, "the decode tree passes 65535 bytes");
+  b.chunkW = headerChunk(dbfmt::chunkWords, data);
+  if (b.chunkC.size() > wordMax + 4) return fail(err, dbwTooLarge, "the decode tree passes 65535 bytes");
+  return dbwOk;
+}
 
+// The header's size and, in file order, the heap blocks dbOpen takes for
+// its chunks.
+void layOutHeader(const DbwDatabase& db, Build& b) {
   const std::uint32_t pageCount = static_cast<std::uint32_t>(db.pages.size());
   const std::uint32_t sizeV = 6, sizeI = 4 + dbfmt::infoSize, sizeD = 6 + 4 * pageCount;
-  const std::string order = effectiveOrder(opt.headerOrder);
-  std::uint64_t headerSize = dbfmt::headerStart + 2;  // magic, reserved bytes, FZ
-  std::vector<std::uint32_t> tables;  // heap taken by dbOpen, in file order
+  b.order = effectiveOrder(db.options.headerOrder);
+  b.headerSize = dbfmt::headerStart + 2;  // magic, reserved bytes, FZ
   // A count-and-block chunk (when written): its block, L - 2, in the heap.
-  auto addBlock = [&](const std::vector<std::uint8_t>& chunk) {
+  auto addBlock = [&](const Bytes& chunk) {
     if (chunk.empty()) return;
-    headerSize += chunk.size();
-    tables.push_back(static_cast<std::uint32_t>(chunk.size()) - 6);
+    b.headerSize += chunk.size();
+    b.tables.push_back(static_cast<std::uint32_t>(chunk.size()) - 6);
   };
-  for (char c : order) {
+  for (char c : b.order) {
     switch (c) {
-      case 'V': headerSize += sizeV; break;
-      case 'I': headerSize += sizeI; break;
-      case 'D': headerSize += sizeD; tables.push_back(4 * pageCount + 4); break;
-      case 'N': headerSize += chunkN.size(); tables.push_back(static_cast<std::uint32_t>(chunkN.size()) - 4 + 1); break;
-      case 'R': addBlock(chunkR); break;
-      case 'S': addBlock(chunkS); break;
-      case 'C': addBlock(chunkC); break;
+      case 'V': b.headerSize += sizeV; break;
+      case 'I': b.headerSize += sizeI; break;
+      case 'D': b.headerSize += sizeD; b.tables.push_back(4 * pageCount + 4); break;
+      case 'N': b.headerSize += b.chunkN.size(); b.tables.push_back(static_cast<std::uint32_t>(b.chunkN.size()) - 4 + 1); break;
+      case 'R': addBlock(b.chunkR); break;
+      case 'S': addBlock(b.chunkS); break;
+      case 'C': addBlock(b.chunkC); break;
       case 'W':
-        addBlock(chunkW);  // and the table of its words
-        tables.push_back(2 * (static_cast<std::uint32_t>(dict.words.size()) + 1));
+        addBlock(b.chunkW);  // and the table of its words
+        b.tables.push_back(2 * (static_cast<std::uint32_t>(b.dict.words.size()) + 1));
         break;
     }
   }
+}
 
-  // Page offsets.
-  std::vector<std::uint32_t> offsets;
-  std::uint64_t pos = headerSize;
-  std::uint64_t recordBytes = 0, storedBytes = 0;
+// The page records follow the header: their offsets and the file's size.
+int placePages(const DbwDatabase& db, Build& b, DbwError& err) {
+  const auto& body = b.body(db.options);
+  std::uint64_t pos = b.headerSize;
   for (std::size_t i = 0; i < body.size(); ++i) {
-    offsets.push_back(static_cast<std::uint32_t>(pos));
+    b.offsets.push_back(static_cast<std::uint32_t>(pos));
     pos += body[i].size();
-    recordBytes += records[i].size();
-    storedBytes += body[i].size();
+    b.recordBytes += b.records[i].size();
+    b.storedBytes += body[i].size();
   }
   if (pos > 0xFFFFFFFFull) return fail(err, dbwTooLarge, "the file passes 4 GiB");
+  b.fileSize = pos;
+  return dbwOk;
+}
 
-  // Heap need and the two sizes of FI that make it.
+// The heap need, and the two sizes of FI that make it: size A covers the
+// header tables as far as it can, size B the rest.
+int computeHeapNeed(const DbwDatabase& db, Build& b, DbwError& err) {
+  const DbwOptions& opt = db.options;
+  const auto& body = b.body(opt);
   std::vector<DbwPageLoad> loads;
   std::size_t largest = 0;
   for (std::size_t i = 0; i < db.pages.size(); ++i) {
     DbwPageLoad l;
-    l.recordBytes = static_cast<std::uint32_t>(records[i].size());
+    l.recordBytes = static_cast<std::uint32_t>(b.records[i].size());
     l.storedBytes = static_cast<std::uint32_t>(body[i].size());
     l.compressed = opt.compress;
     l.titleBytes = titleHeapBytes(db.pages[i]);
     l.lineCount = static_cast<std::uint32_t>(db.pages[i].lines.size());
     loads.push_back(l);
-    if (records[i].size() > records[largest].size()) largest = i;
+    if (b.records[i].size() > b.records[largest].size()) largest = i;
   }
-  const std::uint32_t floorNeed = dbfmt::heapNeedBase + 4 * static_cast<std::uint32_t>(dict.words.size());
-  std::uint32_t need = dbwHeapSize(tables, opt.pathRoom, loads, floorNeed);
+  const std::uint32_t floorNeed = dbfmt::heapNeedBase + 4 * static_cast<std::uint32_t>(b.dict.words.size());
+  const std::uint32_t need = dbwHeapSize(b.tables, opt.pathRoom, loads, floorNeed);
   if (need == 0 || need > dbfmt::heapNeedMax) {
     std::string what = need ? std::to_string(need) + " bytes" : "more than 65535 bytes";
     std::string page = db.pages.empty() ? std::string()
                                         : " (largest page: " + std::to_string(largest) + ", " +
-                                              std::to_string(records[largest].size()) + " bytes)";
+                                              std::to_string(b.records[largest].size()) + " bytes)";
     return fail(err, dbwHeapTooLarge,
                 "the heap need of " + what + " passes 65,500 bytes" + page);
   }
   std::uint32_t tableBytes = 0;
-  for (std::uint32_t n : tables) tableBytes += n;
+  for (std::uint32_t n : b.tables) tableBytes += n;
   const std::uint32_t extra = need - floorNeed;
-  const std::uint32_t sizeA = std::min(extra, tableBytes);
-  const std::uint32_t sizeB = extra - sizeA;
+  b.need = need;
+  b.sizeA = std::min(extra, tableBytes);
+  b.sizeB = extra - b.sizeA;
+  return dbwOk;
+}
 
-  // The file.
-  out.reserve(static_cast<std::size_t>(pos));
+// The bytes of the file: magic, header chunks in their order, FZ, records.
+void emitFile(const DbwDatabase& db, const Build& b, Bytes& out) {
+  const DbwOptions& opt = db.options;
+  const std::uint32_t pageCount = static_cast<std::uint32_t>(db.pages.size());
+  out.reserve(static_cast<std::size_t>(b.fileSize));
   out.insert(out.end(), dbfmt::magic, dbfmt::magic + dbfmt::magicSize);
   out.push_back(opt.reserved[0]);
   out.push_back(opt.reserved[1]);
-  for (char c : order) {
+  for (char c : b.order) {
     switch (c) {
       case 'V':
         out.push_back(dbfmt::headerTag);
@@ -394,8 +434,8 @@ int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& er
         out.push_back(dbfmt::chunkInfo);
         putWord(out, dbfmt::infoSize);
         putWord(out, pageCount);
-        putWord(out, sizeA);
-        putWord(out, sizeB);
+        putWord(out, b.sizeA);
+        putWord(out, b.sizeB);
         putWord(out, 0);
         putWord(out, 0);
         putWord(out, opt.compress ? dbfmt::infoCompressed : 0);
@@ -405,27 +445,46 @@ int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& er
         out.push_back(dbfmt::chunkPages);
         putWord(out, 2 + 4 * pageCount);
         putWord(out, pageCount);
-        for (std::uint32_t o : offsets) putLong(out, o);
+        for (std::uint32_t o : b.offsets) putLong(out, o);
         break;
-      case 'N': out.insert(out.end(), chunkN.begin(), chunkN.end()); break;
-      case 'R': out.insert(out.end(), chunkR.begin(), chunkR.end()); break;
-      case 'S': out.insert(out.end(), chunkS.begin(), chunkS.end()); break;
-      case 'C': out.insert(out.end(), chunkC.begin(), chunkC.end()); break;
-      case 'W': out.insert(out.end(), chunkW.begin(), chunkW.end()); break;
+      case 'N': out.insert(out.end(), b.chunkN.begin(), b.chunkN.end()); break;
+      case 'R': out.insert(out.end(), b.chunkR.begin(), b.chunkR.end()); break;
+      case 'S': out.insert(out.end(), b.chunkS.begin(), b.chunkS.end()); break;
+      case 'C': out.insert(out.end(), b.chunkC.begin(), b.chunkC.end()); break;
+      case 'W': out.insert(out.end(), b.chunkW.begin(), b.chunkW.end()); break;
     }
   }
   out.push_back(dbfmt::headerTag);
   out.push_back(dbfmt::chunkEnd);
-  for (const auto& b : body) out.insert(out.end(), b.begin(), b.end());
+  for (const auto& r : b.body(opt)) out.insert(out.end(), r.begin(), r.end());
+}
 
-  if (stats) {
-    stats->heapNeed = need;
-    stats->sizeA = static_cast<std::uint16_t>(sizeA);
-    stats->sizeB = static_cast<std::uint16_t>(sizeB);
-    stats->words = dict.words;
-    stats->recordBytes = static_cast<std::uint32_t>(recordBytes);
-    stats->storedBytes = static_cast<std::uint32_t>(storedBytes);
-    stats->pageOffsets = offsets;
-  }
+void fillStats(const Build& b, DbwStats& stats) {
+  stats.heapNeed = b.need;
+  stats.sizeA = static_cast<std::uint16_t>(b.sizeA);
+  stats.sizeB = static_cast<std::uint16_t>(b.sizeB);
+  stats.words = b.dict.words;
+  stats.recordBytes = static_cast<std::uint32_t>(b.recordBytes);
+  stats.storedBytes = static_cast<std::uint32_t>(b.storedBytes);
+  stats.pageOffsets = b.offsets;
+}
+
+}  // namespace
+
+// The steps in order; each one that can fail returns its code with `err`
+// filled, and nothing reaches `out` before all of them succeeded.
+int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& err, DbwStats* stats) {
+  out.clear();
+  err = {};
+  if (int rc = checkModel(db, err)) return rc;
+  Build b;
+  b.dict = chooseDictionary(db);
+  if (int rc = encodeRecords(db, b, err)) return rc;
+  if (int rc = makeHeaderChunks(db, b, err)) return rc;
+  layOutHeader(db, b);
+  if (int rc = placePages(db, b, err)) return rc;
+  if (int rc = computeHeapNeed(db, b, err)) return rc;
+  emitFile(db, b, out);
+  if (stats) fillStats(b, *stats);
   return dbwOk;
 }

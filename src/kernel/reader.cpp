@@ -1,15 +1,12 @@
 // Buffered reader: small header reads come from one 128-byte buffer, larger
 // ones go straight to their destination.
-#include "kernel/reader.h"
+#include "kernel/internal/reader.h"
 
 #include <cstring>
 
 #include "dos/dos.h"
-#include "kernel/kstate.h"
 
 namespace {
-
-ReaderState& rd() { return kernel().reader; }
 
 int seekTo(int handle, std::uint32_t offset) {
   if (offset > 0x7FFFFFFFu) return -1;
@@ -18,8 +15,7 @@ int seekTo(int handle, std::uint32_t offset) {
 }
 
 // Fills the buffer from the file's current position (which is r.pos).
-bool fill(int handle) {
-  ReaderState& r = rd();
+bool fill(ReaderState& r, int handle) {
   std::size_t got = 0;
   if (dosRead(handle, r.buffer, rdBufferSize, &got) != 0 || got == 0) {
     r.bufpos = -1;
@@ -32,8 +28,7 @@ bool fill(int handle) {
 
 }  // namespace
 
-int rdOpen(const char* path) {
-  ReaderState& r = rd();
+int rdOpen(ReaderState& r, const char* path) {
   r.bufpos = -1;
   r.buflen = 0;
   r.pos = 0;
@@ -41,32 +36,28 @@ int rdOpen(const char* path) {
   return dosOpen(path, mode);
 }
 
-int rdClose(int handle) {
-  ReaderState& r = rd();
+int rdClose(ReaderState& r, int handle) {
   r.bufpos = -1;
   r.buflen = 0;
   r.pos = 0;
   return dosClose(handle) == 0 ? 0 : -1;
 }
 
-int rdSeek(int handle, std::uint32_t offset) {
-  ReaderState& r = rd();
+int rdSeek(ReaderState& r, int handle, std::uint32_t offset) {
   r.pos = offset;
   r.bufpos = -1;
   r.buflen = 0;
   return seekTo(handle, offset) == 0 ? 0 : -1;
 }
 
-std::uint32_t rdTell() {
-  const ReaderState& r = rd();
+std::uint32_t rdTell(const ReaderState& r) {
   return r.bufpos < 0 ? r.pos : r.pos + static_cast<std::uint32_t>(r.bufpos);
 }
 
-int rdRead(int handle, std::uint16_t n, void* dest) {
-  ReaderState& r = rd();
+int rdRead(ReaderState& r, int handle, std::uint16_t n, void* dest) {
   auto* out = static_cast<std::uint8_t*>(dest);
   if (n > rdBufferSize) {
-    const std::uint32_t logical = rdTell();
+    const std::uint32_t logical = rdTell(r);
     r.bufpos = -1;
     r.buflen = 0;
     if (seekTo(handle, logical) != 0) return -1;
@@ -77,14 +68,14 @@ int rdRead(int handle, std::uint16_t n, void* dest) {
     if (rc != 0 || got != n) return -1;
     return n;
   }
-  if (r.bufpos < 0 && !fill(handle)) return -1;
+  if (r.bufpos < 0 && !fill(r, handle)) return -1;
   const int left = r.buflen - r.bufpos;
   if (left < n) {
     // A short buffer is the end of the file: the bytes asked for are not there.
     if (r.buflen < rdBufferSize) return -1;
     std::memcpy(out, r.buffer + r.bufpos, static_cast<std::size_t>(left));
     r.pos += static_cast<std::uint32_t>(r.buflen);
-    if (!fill(handle)) return -1;
+    if (!fill(r, handle)) return -1;
     const int rest = n - left;
     if (r.buflen < rest) return -1;
     std::memcpy(out + left, r.buffer, static_cast<std::size_t>(rest));
@@ -96,9 +87,8 @@ int rdRead(int handle, std::uint16_t n, void* dest) {
   return n;
 }
 
-int rdSkip(int handle, std::uint16_t n) {
+int rdSkip(ReaderState& r, int handle, std::uint16_t n) {
   if (n == 0) return 0;
-  ReaderState& r = rd();
   if (r.bufpos < 0) {
     r.pos += n;
     return seekTo(handle, r.pos) == 0 ? n : -1;

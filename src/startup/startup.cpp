@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/history.h"
 #include "features/visited.h"
@@ -46,10 +49,10 @@ class StartSession {
     leaveScreen();
     if (viewerStarted_) viewerDone();
     if (kernelBlock_) dosFree(kernelBlock_);
-    histFree();
-    visitedClear();
-    fileListClear();
-    heapReset();
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
+    fileListClear(featuresDefault().fileList);
+    heapReset(heapDefault());
   }
 
   void setKernelBlock(void* block) { kernelBlock_ = block; }
@@ -104,8 +107,8 @@ bool sameNoCase(const char* a, const std::string& b) {
 // The file-list entry that /M names: by its path, its file name with
 // extension, or its base name.
 const char* findListed(const std::string& name) {
-  for (int i = 0; i < fileListCount(); ++i) {
-    const char* path = fileListPath(i);
+  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
+    const char* path = fileListPath(featuresDefault().fileList, i);
     if (!path) continue;
     char file[kDosPathMax];
     char base[kDosPathMax];
@@ -168,9 +171,9 @@ bool chooseInitial(const StartOptions& opts, const std::string& configured, std:
     *chosen = configured;
     return true;
   }
-  for (int i = 0; i < fileListCount(); ++i) {
-    if (fileListKind(i) == fileKindDatabase) {
-      *chosen = fileListPath(i);
+  for (int i = 0; i < fileListCount(featuresDefault().fileList); ++i) {
+    if (fileListKind(featuresDefault().fileList, i) == fileKindDatabase) {
+      *chosen = fileListPath(featuresDefault().fileList, i);
       return true;
     }
   }
@@ -194,7 +197,7 @@ int startMain(const StartEnv& env) {
   g_progName = startProgramName(progPath(prog, sizeof prog) ? prog : nullptr);
 
   // 1, 2: the working heap and the kernel's block.
-  heapInitDefault();
+  heapInitDefault(heapDefault());
   void* block = dosAlloc(kKernelBlockSize);
   if (!block) return failureExit(session, 4, "");
   session.setKernelBlock(block);
@@ -210,8 +213,8 @@ int startMain(const StartEnv& env) {
   start.window.width = static_cast<std::uint8_t>(seenCols);
 
   // 5, 6: the configuration and its start-up file.
-  cfgFindIniPath();
-  cfgLoadGlobal(start);
+  cfgFindIniPath(configDefault());
+  cfgLoadGlobal(configDefault(), heapDefault(), start);
   std::string initialName;
   if (start.manStartupFile[0] != '\0') {
     if (dosFileExists(start.manStartupFile))
@@ -261,6 +264,9 @@ int startMain(const StartEnv& env) {
   }
   session.setScreenTaken();
   vidInit(uiDefault());
+  // The working heap again, now with room for the saves of this screen.
+  // Nothing lives in it yet: the configuration file was closed at step 5.
+  heapInitDefault(heapDefault(), heapSizeFor(vidRows(uiDefault()), vidCols(uiDefault())));
   // A window as large as the screen seen at step 4 (the default, or a
   // full-screen window from the configuration) covers the real one.
   viewFitWindow(start.window, seenRows, seenCols, vidRows(uiDefault()), vidCols(uiDefault()));
@@ -283,8 +289,8 @@ int startMain(const StartEnv& env) {
   vidHideCursor(uiDefault());
 
   // 12, 13: the search list and the file list, built silently.
-  fileSearchListBuild(initialName.c_str());
-  fileListBuild(false);
+  fileSearchListBuild(featuresDefault().fileList, initialName.c_str());
+  fileListBuild(featuresDefault().fileList, false);
 
   // 14: the initial database.
   std::string chosen;
@@ -295,8 +301,8 @@ int startMain(const StartEnv& env) {
 
   // 15: the largest need is what a resident copy would keep; the list is
   // built again when a command needs it.
-  (void)fileListMaxNeed();
-  fileListClear();
+  (void)fileListMaxNeed(featuresDefault().fileList);
+  fileListClear(featuresDefault().fileList);
 
   // 16: the viewer.
   if (const int rc = viewerInit(start); rc != 0) return failureExit(session, rc, chosen);
@@ -306,8 +312,8 @@ int startMain(const StartEnv& env) {
   // 17, 18: the start code, and a history in which going back from the
   // first page leads home and from there out of the viewer.
   const int code = startTopicCode(opts);
-  histPush(viewCmdLeave, 0, -1, 0, nullptr);
-  histPush(dbTopicHome, 0, -1, 0, nullptr);
+  histPush(featuresDefault(), viewCmdLeave, 0, -1, 0, nullptr);
+  histPush(featuresDefault(), dbTopicHome, 0, -1, 0, nullptr);
 
   // 19: a resident copy cannot be made here.
   if (opts.install) {

@@ -130,7 +130,7 @@ int dlgOpenOver(Ui& ui, std::span<Zone> table, std::span<const char* const> text
   area.right = static_cast<uint8_t>(std::min(box.right + 2, cols - 1));
   area.bottom = static_cast<uint8_t>(std::min(box.bottom + 1, rows - 1));
   const std::size_t bytes = static_cast<std::size_t>(vidSaveSize(ui, area, 1)) + vidSaveHeader;
-  auto* block = static_cast<uint8_t*>(heapAlloc(bytes));
+  auto* block = static_cast<uint8_t*>(heapAlloc(ui.heap, bytes));
   if (!block) {
     sndErrorBeep(ui);
     return 0;
@@ -238,7 +238,7 @@ void dlgClose(Ui& ui) {
       vidRestoreRect(ui, save);
     else
       restoreOnResizedScreen(ui, save, rows, cols);
-    heapFree(ui.dlg.state.save);
+    heapFree(ui.heap, ui.dlg.state.save);
   }
   const int n = zoneCount(ui.dlg.state.table);
   for (int i = 1; i <= n; ++i) {

@@ -2,6 +2,7 @@
 // the lower layers' reports reach them.
 #include "ui/errbox.h"
 
+#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/crit.h"
 #include "dos/report.h"
@@ -17,11 +18,9 @@ namespace {
 
 constexpr uint8_t kErrorBoxColor = 0x70;  // black on light grey
 
-// The Ui whose boxes answer the critical-error callback and the save
-// reporter. Both hooks are process-wide and carry no context (one handler
-// for the process's failing devices, one reporter for its configuration
-// file), so the Ui that installed them is kept here until they are taken
-// out.
+// The Ui whose boxes answer the configuration's save reporter. That hook
+// carries no context (the configuration is the process's own), so the Ui
+// that installed it is kept here until it is taken out.
 Ui* gReportUi = nullptr;
 
 void reportToBox(const char* text, void* context) {
@@ -29,8 +28,8 @@ void reportToBox(const char* text, void* context) {
   errorBox(ui, text);
 }
 
-int diskErrorToBox(uint16_t ax, uint16_t di) {
-  Ui& ui = *gReportUi;
+int diskErrorToBox(uint16_t ax, uint16_t di, void* context) {
+  Ui& ui = *static_cast<Ui*>(context);
   return dlgDiskError(ui, ax, di);
 }
 
@@ -124,14 +123,14 @@ int dlgDiskError(Ui& ui, uint16_t /*ax*/, uint16_t /*di*/) {
 
 void dlgInstallReports(Ui& ui) {
   gReportUi = &ui;
-  critInstall(diskErrorToBox);
-  reportSetHook(reportToBox, &ui);
-  cfgSetSaveReporter(saveMessageToBox);
+  critInstall(diskErrorToBox, &ui);
+  reportSetHook(ui.heap.reporter, reportToBox, &ui);
+  cfgSetSaveReporter(configDefault(), saveMessageToBox);
 }
 
 void dlgRemoveReports(Ui& ui) {
   if (critInstalled()) critRestore();
-  reportSetHook(nullptr);
-  cfgSetSaveReporter(nullptr);
+  reportSetHook(ui.heap.reporter, nullptr);
+  cfgSetSaveReporter(configDefault(), nullptr);
   if (gReportUi == &ui) gReportUi = nullptr;
 }

@@ -39,8 +39,9 @@ int dlgDiskError(Ui& ui, uint16_t ax, uint16_t di);
 
 // Installs the reports of the lower layers into the boxes of ui: the
 // disk-error question as the critical-error callback, the working heap's
-// internal-error report and the configuration's save messages. (Those hooks
-// are process-wide: one Ui answers them at a time.)
+// internal-error report (ui.heap's) and the configuration's save messages.
+// (The critical-error handler and the save reporter are process-wide: one Ui
+// answers them at a time.)
 void dlgInstallReports(Ui& ui);
 
 // Takes the hooks out again (the critical-error callback back to none).

@@ -4,5 +4,5 @@
 #include "ui/ui.h"
 
 // The process's default instance, for code that does not yet get one passed
-// in: the toolkit on pcDefault().
+// in: the toolkit on pcDefault() and heapDefault().
 Ui& uiDefault();

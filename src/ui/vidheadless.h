@@ -8,7 +8,7 @@
 //   screen.keys("abc"); screen.key(keyF1); screen.click(10, 3);
 //
 // The machine is pcDefault()'s (tests push input and read the screen through
-// it); the Ui is the screen's own unless one is given (HeadlessScreen
+// it), the heap heapDefault(); the Ui is the screen's own unless one is given (HeadlessScreen
 // screen(uiDefault()) for code that reaches the toolkit through uiDefault()),
 // whose screen, mouse and timer modules are then reset.
 //
@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/heap_default.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
 #include "ui/kbd.h"
@@ -40,7 +41,7 @@ struct HeadlessScreen {
   std::unique_ptr<Ui> own_;
 
   HeadlessScreen(Ui* on, int rows, int cols, int adapterClass)
-      : own_(on ? nullptr : std::make_unique<Ui>(pcDefault())), ui(on ? *on : *own_) {
+      : own_(on ? nullptr : std::make_unique<Ui>(pcDefault(), heapDefault())), ui(on ? *on : *own_) {
     headlessStart(ui.pc, rows, cols, adapterClass);
     vidResetModule(ui);
     mouResetModule(ui);

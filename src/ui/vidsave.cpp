@@ -209,12 +209,12 @@ int vidSaveScreen(Ui& ui) {
   VidModule& m = ui.vid;
   vidState(ui);
   if (m.screenSave) {
-    heapFree(m.screenSave);
+    heapFree(ui.heap, m.screenSave);
     m.screenSave = nullptr;
   }
   VidRect whole{0, 0, static_cast<uint8_t>(vidCols(ui) - 1), static_cast<uint8_t>(vidRows(ui) - 1)};
   size_t size = static_cast<size_t>(vidSaveSize(ui, whole, 1)) + vidSaveHeader;
-  auto* block = static_cast<uint8_t*>(heapAlloc(size));
+  auto* block = static_cast<uint8_t*>(heapAlloc(ui.heap, size));
   if (!block) return 4;
   std::span<uint8_t> save(block, size);
   vidSavePutRect(save, whole);

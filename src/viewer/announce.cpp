@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/mou.h"
@@ -35,7 +36,7 @@ void drawAnnouncement(const PageInfo& info, bool continueLine) {
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(cols, 133)) + 1);
   for (int i = 0; i < lines; ++i) {
     int width = cols;
-    if (dbGetLineCells(i, &width, cells.data(), colours.data()) != dbOk) break;
+    if (dbGetLineCells(kernelDefault(), i, &width, cells.data(), colours.data()) != dbOk) break;
     vidPutCells(uiDefault(), first + i, 0, std::clamp(width, 0, cols), cells.data());
   }
   if (continueLine) {
@@ -48,7 +49,7 @@ void drawAnnouncement(const PageInfo& info, bool continueLine) {
 
 void announcePage(bool timed) {
   PageInfo info{};
-  if (dbGetPageInfo(&info) != dbOk) {
+  if (dbGetPageInfo(kernelDefault(), &info) != dbOk) {
     pageLayout();
     return;
   }

@@ -8,6 +8,7 @@
 
 #include "config/settings.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/menu.h"
 #include "ui/ui_default.h"
@@ -47,11 +48,11 @@ int barWidth() { return vidRectWidth(winLayout().buttonBar); }
 // The button key's value, at most 255 characters of it; false when the key
 // is missing.
 bool readButton(const char* key, char (&value)[256]) {
-  const int rc = dbGetFileValue(value, key, sizeof value);
+  const int rc = dbGetFileValue(kernelDefault(), value, key, sizeof value);
   if (rc == dbOk) return true;
   if (rc != dbNoRoom) return false;
   std::vector<char> whole(0x10000);
-  if (dbGetFileValue(whole.data(), key, whole.size()) != dbOk) return false;
+  if (dbGetFileValue(kernelDefault(), whole.data(), key, whole.size()) != dbOk) return false;
   std::memcpy(value, whole.data(), sizeof value - 1);
   value[sizeof value - 1] = 0;
   return true;

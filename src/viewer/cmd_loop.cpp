@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/ui_default.h"
@@ -49,7 +50,7 @@ std::optional<int> cmdBrowseNext(ViewState& /*vs*/) { return browseNext(); }
 // available, so the box is shown; without a text there is nothing to do.
 std::optional<int> cmdLinkTopic(ViewState& vs) {
   char text[dbLinkTextRoom] = "";
-  if (vs.newest.link < 0 || dbGetLinkText(vs.newest.link, text, sizeof text) != dbOk ||
+  if (vs.newest.link < 0 || dbGetLinkText(kernelDefault(), vs.newest.link, text, sizeof text) != dbOk ||
       text[0] == '\0')
     return viewCmdBack;
   viewerSetTopicText(text);
@@ -59,8 +60,8 @@ std::optional<int> cmdLinkTopic(ViewState& vs) {
 
 int cmdLoadCode(int code) {
   int page = code;
-  dbMapTopic(code, &page);
-  return dbLoadPage(page);
+  dbMapTopic(kernelDefault(), code, &page);
+  return dbLoadPage(kernelDefault(), page);
 }
 
 int cmdLoop(int code) {

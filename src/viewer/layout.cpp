@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/ui_default.h"
@@ -25,7 +26,7 @@ VidRect rect(int left, int top, int right, int bottom) {
 void pageLayout() {
   ViewState& vs = viewState();
   PageInfo info{};
-  if (dbGetPageInfo(&info) != dbOk) {
+  if (dbGetPageInfo(kernelDefault(), &info) != dbOk) {
     info = PageInfo{};
     info.title = "";
   }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "config/settings.h"
+#include "kernel/kernel_default.h"
 #include "ui/kbdkeys.h"
 #include "ui/ui_default.h"
 #include "viewer/layout.h"
@@ -15,12 +16,12 @@ namespace {
 
 int linkCount() {
   PageInfo info{};
-  return dbGetPageInfo(&info) == dbOk ? info.linkCount : 0;
+  return dbGetPageInfo(kernelDefault(), &info) == dbOk ? info.linkCount : 0;
 }
 
 bool linksInColumns() {
   PageInfo info{};
-  return dbGetPageInfo(&info) == dbOk && (info.flags & dbPageColumns) != 0;
+  return dbGetPageInfo(kernelDefault(), &info) == dbOk && (info.flags & dbPageColumns) != 0;
 }
 
 bool visibleRec(const LinkRec& r) {
@@ -32,7 +33,7 @@ bool visibleRec(const LinkRec& r) {
 // Link n when it is visible (its record in out), else -1.
 int ifVisible(int n, LinkRec* out) {
   LinkRec r{};
-  if (n < 0 || dbGetLink(n, &r) != dbOk || !visibleRec(r)) return -1;
+  if (n < 0 || dbGetLink(kernelDefault(), n, &r) != dbOk || !visibleRec(r)) return -1;
   if (out) *out = r;
   return n;
 }
@@ -76,11 +77,11 @@ namespace {
 int vertical(int n, LinkRec* out, int columnType, int nearestType) {
   if (linksInColumns()) {
     int m = n;
-    if (dbMoveLink(&m, columnType, 0) == dbOk && ifVisible(m, out) >= 0) return m;
+    if (dbMoveLink(kernelDefault(), &m, columnType, 0) == dbOk && ifVisible(m, out) >= 0) return m;
   }
   int m = n;
-  if (dbMoveLink(&m, nearestType, 0) != dbOk) return -1;
-  if (out) dbGetLink(m, out);
+  if (dbMoveLink(kernelDefault(), &m, nearestType, 0) != dbOk) return -1;
+  if (out) dbGetLink(kernelDefault(), m, out);
   return m;
 }
 
@@ -92,14 +93,14 @@ int linkDown(int n, LinkRec* out) { return vertical(n, out, dbMoveColumnDown, db
 
 int linkByLetter(int n, LinkRec* out, char letter) {
   int probe = -1;
-  if (dbMoveLink(&probe, dbMoveNextLetter, letter) != dbOk) return -1;
+  if (dbMoveLink(kernelDefault(), &probe, dbMoveNextLetter, letter) != dbOk) return -1;
   const int count = linkCount();
   const int width = winLayout().textWidth;
   int candidate = n;
   for (int i = 0; i < count; ++i) {
-    if (dbMoveLink(&candidate, dbMoveNextLetter, letter) == dbOk) {
+    if (dbMoveLink(kernelDefault(), &candidate, dbMoveNextLetter, letter) == dbOk) {
       LinkRec r{};
-      if (dbGetLink(candidate, &r) == dbOk && r.column < width) {
+      if (dbGetLink(kernelDefault(), candidate, &r) == dbOk && r.column < width) {
         if (out) *out = r;
         return candidate;
       }
@@ -112,7 +113,7 @@ int linkByLetter(int n, LinkRec* out, char letter) {
 
 void linkRect(int n, VidRect* out) {
   LinkRec r{};
-  if (dbGetLink(n, &r) != dbOk) {
+  if (dbGetLink(kernelDefault(), n, &r) != dbOk) {
     *out = VidRect{};
     return;
   }
@@ -146,7 +147,7 @@ void drawLinkCursor(int n, int on) {
   std::array<uint16_t, 2 * 256 + 8> cells;
   cells.fill(vidCell(' ', colours[0]));
   int length = 133;
-  if (dbGetLineCells(r.line, &length, cells.data(), colours.data()) != dbOk) length = 0;
+  if (dbGetLineCells(kernelDefault(), r.line, &length, cells.data(), colours.data()) != dbOk) length = 0;
   length = std::clamp(length, 0, 133);
   const uint8_t own = colours[static_cast<size_t>(std::clamp<int>(r.style, 0, 7))];
   cells[length] = vidCell(' ', own);

@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "ui/dlg.h"
 #include "ui/kbd.h"
 #include "ui/ui_default.h"
@@ -36,7 +37,7 @@ void popupPlace(const VidRect& origin, int w, int lines, int* x, int* y) {
 
 int popupOpen() {
   PageInfo info{};
-  if (dbGetPageInfo(&info) != dbOk || (info.flags & dbPagePopup) == 0) return 0;
+  if (dbGetPageInfo(kernelDefault(), &info) != dbOk || (info.flags & dbPagePopup) == 0) return 0;
   const VidRect origin = viewState().newest.rect;
   if (!isEmpty(origin)) {
     // The link inside the grown rectangle keeps the cursor colour while the
@@ -53,7 +54,7 @@ int popupOpen() {
   int w = 0;
   for (int i = 0; i < lines; ++i) {
     text[i].assign(static_cast<size_t>(limit) + 1, 0);
-    if (dbGetLine(i, static_cast<uint16_t>(limit + 1), text[i].data()) != dbOk) text[i][0] = 0;
+    if (dbGetLine(kernelDefault(), i, static_cast<uint16_t>(limit + 1), text[i].data()) != dbOk) text[i][0] = 0;
     w = std::max(w, static_cast<int>(std::strlen(text[i].data())));
   }
   const bool hasTitle = (info.flags & dbPageNoTitle) == 0 && info.title;

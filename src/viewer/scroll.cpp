@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "ui/ui_default.h"
 #include "viewer/layout.h"
 #include "viewer/pageview_viewer.h"
@@ -22,7 +23,7 @@ void scrollOneLine(int dir) {
   const int row = dir == 1 ? lay.textTop : lay.text.bottom;
   std::vector<uint16_t> cells(static_cast<size_t>(std::max<int>(lay.textWidth, 133)) + 1);
   int width = lay.textWidth;
-  if (dbGetLineCells(line, &width, cells.data(), winLineColors(uiDefault()).data()) != dbOk) return;
+  if (dbGetLineCells(kernelDefault(), line, &width, cells.data(), winLineColors(uiDefault()).data()) != dbOk) return;
   vidPutCells(uiDefault(), row, lay.textLeft, std::clamp<int>(width, 0, lay.textWidth), cells.data());
 }
 

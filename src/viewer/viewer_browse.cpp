@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "viewer/cmd.h"
@@ -21,7 +22,7 @@ bool browsedTo(const PageInfo& info) {
 
 int currentPage() {
   PageInfo info{};
-  if (dbGetPageInfo(&info) != dbOk) return -1;
+  if (dbGetPageInfo(kernelDefault(), &info) != dbOk) return -1;
   return static_cast<std::int16_t>(info.pageNumber);
 }
 
@@ -29,12 +30,12 @@ int currentPage() {
 // p again, with a beep, when the end of the database comes first.
 int browse(int p, int step) {
   for (int q = p + step; q >= 0 && q <= 0x7FFF; q += step) {
-    if (dbLoadPage(q) != dbOk) break;
+    if (dbLoadPage(kernelDefault(), q) != dbOk) break;
     PageInfo info{};
-    if (dbGetPageInfo(&info) == dbOk && browsedTo(info)) return q;
+    if (dbGetPageInfo(kernelDefault(), &info) == dbOk && browsedTo(info)) return q;
   }
   sndErrorBeep(uiDefault());
-  dbLoadPage(p);
+  dbLoadPage(kernelDefault(), p);
   return p;
 }
 

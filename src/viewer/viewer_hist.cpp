@@ -3,6 +3,7 @@
 // placement and the restore of link and top line read.
 #include <algorithm>
 
+#include "features/features_default.h"
 #include "features/history.h"
 #include "viewer/cmd.h"
 #include "viewer/pageview_viewer.h"
@@ -11,17 +12,17 @@
 
 namespace {
 
-void syncNewest() { viewState().newest = histNewest(); }
+void syncNewest() { viewState().newest = histNewest(featuresDefault().history); }
 
 }  // namespace
 
 void viewPush(int code, int link, int topLine, int kind, const VidRect* rect) {
-  histPush(code, link, topLine, kind, rect);
+  histPush(featuresDefault(), code, link, topLine, kind, rect);
   syncNewest();
 }
 
 int viewPop() {
-  histPop(viewPageView());
+  histPop(viewPageView(), featuresDefault());
   syncNewest();
   return viewState().newest.code;
 }

@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
@@ -31,12 +33,12 @@ namespace {
 // file name.
 void setShortName() {
   char name[winShortNameRoom + 1] = "";
-  if (dbGetFileValue(name, "ShortName", sizeof name) == dbOk) {
+  if (dbGetFileValue(kernelDefault(), name, "ShortName", sizeof name) == dbOk) {
     winSetShortName(name, 0);
     return;
   }
   char file[kDosPathMax] = "";
-  pathFileName(file, fileCurrent().path, sizeof file - 1);
+  pathFileName(file, featuresDefault().current.path, sizeof file - 1);
   winSetShortName(file, 1);
 }
 
@@ -109,13 +111,13 @@ int openStartDatabase() {
   if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  if (const int rc = databaseOpen(viewPageView(), path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
   pageLayout();
   const VidRect& w = winLayout().window;
   if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;
   int home = 0;
-  if (dbMapTopic(dbTopicHome, &home) != dbOk) return viewNoHome;
-  if (const int rc = dbLoadPage(home); rc != dbOk) return rc;
+  if (dbMapTopic(kernelDefault(), dbTopicHome, &home) != dbOk) return viewNoHome;
+  if (const int rc = dbLoadPage(kernelDefault(), home); rc != dbOk) return rc;
   return viewOk;
 }
 
@@ -144,7 +146,7 @@ int viewerInit(const Settings& start) {
   vs.view = &viewerPageView();
   const int rc = openStartDatabase();
   if (rc != viewOk) {
-    dbClose();
+    dbClose(kernelDefault());
     return rc;
   }
   vs.initialised = true;
@@ -154,7 +156,7 @@ int viewerInit(const Settings& start) {
 int viewerDone() {
   ViewState& vs = viewState();
   if (!vs.initialised) return viewNotStarted;
-  dbClose();
+  dbClose(kernelDefault());
   vs.initialised = false;
   return viewOk;
 }
@@ -169,9 +171,9 @@ int viewerTitlePage() {
   int page = 0;
   const int adapter = vidAdapter(uiDefault());
   if (viewShowsPictures() && adapter != 1 && adapter != 3 &&
-      dbMapTopic(dbTopicTitle2, &page) == dbOk)
+      dbMapTopic(kernelDefault(), dbTopicTitle2, &page) == dbOk)
     return page;
-  if (dbMapTopic(dbTopicTitle1, &page) == dbOk) return page;
+  if (dbMapTopic(kernelDefault(), dbTopicTitle1, &page) == dbOk) return page;
   return dbTopicTitle1;
 }
 

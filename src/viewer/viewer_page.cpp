@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "features/bookmark.h"
+#include "features/features_default.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "ui/errbox.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
@@ -59,7 +61,7 @@ struct PageLoop {
     const int cursor = vs.cursor;
     if (cursor < 0) return kGoOn;
     LinkRec link{};
-    if (dbGetLink(cursor, &link) != dbOk) return kGoOn;
+    if (dbGetLink(kernelDefault(), cursor, &link) != dbOk) return kGoOn;
     const int target = link.target;
     if (target == code) return kGoOn;
     // On the history list page a link's target is a list position.
@@ -79,8 +81,9 @@ struct PageLoop {
     const int cmd = menuItemCmd(uiDefault(), id);
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
-      dbGetPageInfo(&info);
-      bookmarkPlace(cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
+      dbGetPageInfo(kernelDefault(), &info);
+      bookmarkPlace(featuresDefault().bookmarks, featuresDefault().current,
+                    cmd - kPlaceBookmarkFirst + 1, code, winLayout().topLine,
                     info.title ? info.title : "");
       return kGoOn;
     }
@@ -94,7 +97,8 @@ struct PageLoop {
       // Into the bookmark by going back, so that going back from there
       // returns here.
       push(viewKindPlain);
-      viewPush(bookmarkCode(slot), -1, bookmarkLine(slot), viewKindPlain);
+      viewPush(bookmarkCode(featuresDefault().bookmarks, slot), -1,
+               bookmarkLine(featuresDefault().bookmarks, slot), viewKindPlain);
       return viewCmdBack;
     }
     return command(menuItemCmd(uiDefault(), id));
@@ -185,7 +189,7 @@ int showPage(int code) {
   ViewState& vs = viewState();
   vs.code = code;
   PageInfo info{};
-  dbGetPageInfo(&info);
+  dbGetPageInfo(kernelDefault(), &info);
   pageLayout();
 
   // On a window too small to show a page nothing is drawn; the in-page loop
@@ -203,7 +207,7 @@ int showPage(int code) {
     vs.newest.kind = viewKindNone;
     return back;
   }
-  if (code != viewCmdHistoryList) visitedAdd(code, info.title ? info.title : "");
+  if (code != viewCmdHistoryList) visitedAdd(featuresDefault(), code, info.title ? info.title : "");
   if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) {
     // Pictures cannot be shown on this screen.
     viewUnimplemented();

@@ -1,7 +1,9 @@
 // One run of the viewer: from the first code to the leave command.
 #include "dos/dos.h"
+#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/kbd.h"
@@ -45,8 +47,8 @@ int runFrom(int code) {
   // No file stays open between runs.
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  dbClose();
-  if (const int rc = databaseOpen(viewPageView(), path); rc != dbOk) return rc;
+  dbClose(kernelDefault());
+  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
 
   if (code == viewCmdBack) {
     code = viewPop();
@@ -61,7 +63,7 @@ int runFrom(int code) {
     if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
   }
   PageInfo info{};
-  dbGetPageInfo(&info);
+  dbGetPageInfo(kernelDefault(), &info);
   // The screen may have changed size since the last run (or since start-up
   // looked at it).
   viewTakeResize();
@@ -76,7 +78,7 @@ int runFrom(int code) {
     if (viewWindowFits()) winDrawFrame(viewPageView());
     code = dbTopicHome;
     if (const int rc = cmdLoadCode(code); rc != dbOk) return rc;
-    dbGetPageInfo(&info);
+    dbGetPageInfo(kernelDefault(), &info);
   }
 
   vs.startPage = code;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "kernel/db.h"
+#include "kernel/kernel_default.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
@@ -10,11 +11,11 @@
 int viewTopicLookup(const char* text, bool zoom) {
   if (!text || !*text) return dbTopicNotFound;
   int index = 0;
-  dbMapTopic(dbTopicIndex, &index);
-  if (dbLoadPage(index) != dbOk) return dbTopicNotFound;
+  dbMapTopic(kernelDefault(), dbTopicIndex, &index);
+  if (dbLoadPage(kernelDefault(), index) != dbOk) return dbTopicNotFound;
   int n = -1;
   LinkRec link{};
-  if (dbFindLinkByName(text, &n) != dbOk || dbGetLink(n, &link) != dbOk) return dbTopicNotFound;
+  if (dbFindLinkByName(kernelDefault(), text, &n) != dbOk || dbGetLink(kernelDefault(), n, &link) != dbOk) return dbTopicNotFound;
   if (zoom) {
     // The index page as it would stand with the entry on its first line:
     // the page change zooms out of the entry.

@@ -42,22 +42,23 @@ inline unsigned modeOf(const std::string& path) {
 // counted instead of shown.
 class ScratchTest : public ::testing::Test {
  protected:
-  explicit ScratchTest(std::size_t heapBytes = kHeapSize) : heap_(heapBytes) {}
+  explicit ScratchTest(std::size_t heapBytes = kHeapSize) : region_(heapBytes) {}
 
   void SetUp() override {
     char tmpl[] = "/tmp/tambo-config-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    heapInit(heap_.data(), heap_.data() + heap_.size());
+    heapInit(heap_, region_.data(), region_.data() + region_.size());
+    whole_ = heapLargest(heap_);
     reports_ = 0;
-    reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
+    reportSetHook(heap_.reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
     dosFaultClear();
   }
 
   void TearDown() override {
     dosFaultClear();
-    reportSetHook(nullptr);
-    heapReset();
+    reportSetHook(heap_.reporter, nullptr);
+    heapReset(heap_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -72,8 +73,13 @@ class ScratchTest : public ::testing::Test {
     return names;
   }
 
+  // True when every block is free again: nothing of a file is held.
+  bool heapWhole() { return heapLargest(heap_) == whole_; }
+
   std::string dir_;
-  std::vector<std::uint8_t> heap_;
+  std::vector<std::uint8_t> region_;
+  Heap heap_;
+  std::size_t whole_ = 0;
   int reports_ = 0;
 };
 

@@ -17,20 +17,20 @@ namespace {
 class IniTest : public cfgtest::ScratchTest {
  protected:
   void TearDown() override {
-    if (iniIsOpen()) iniClose();
+    if (iniIsOpen(ini_)) iniClose(ini_);
     ScratchTest::TearDown();
   }
 
   // Opens a file holding text.
   void open(const std::string& text) {
     writeFile(path(), text);
-    ASSERT_EQ(iniOpen(path().c_str()), 0);
+    ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
   }
 
   // The value read, or "<none>" when the section or key is missing.
-  static std::string get(const char* section, const char* key, int maxChars = 255) {
+  std::string get(const char* section, const char* key, int maxChars = 255) {
     char out[300] = "<none>";
-    iniGetString(section, key, nullptr, out, maxChars);
+    iniGetString(ini_, section, key, nullptr, out, maxChars);
     return out;
   }
 
@@ -38,9 +38,11 @@ class IniTest : public cfgtest::ScratchTest {
   template <typename F>
   std::string afterClose(F changes) {
     changes();
-    EXPECT_EQ(iniClose(), 0);
+    EXPECT_EQ(iniClose(ini_), 0);
     return readFile(path());
   }
+
+  IniFile ini_{heap_};
 };
 
 // ---- reading ----------------------------------------------------------------
@@ -97,23 +99,23 @@ INSTANTIATE_TEST_SUITE_P(Syntax, IniReadTest, ::testing::ValuesIn(kReads),
 TEST_F(IniTest, GetStringDefaultsAndCuts) {
   open("[S]\r\nlong=abcdefgh\r\n");
   char out[16] = "kept";
-  EXPECT_EQ(iniGetString("S", "missing", nullptr, out, 10), 0);
+  EXPECT_EQ(iniGetString(ini_, "S", "missing", nullptr, out, 10), 0);
   EXPECT_STREQ(out, "kept");  // null default leaves the output alone
-  EXPECT_EQ(iniGetString("Nope", "long", "default text", out, 7), 7);
+  EXPECT_EQ(iniGetString(ini_, "Nope", "long", "default text", out, 7), 7);
   EXPECT_STREQ(out, "default");
-  EXPECT_EQ(iniGetString("S", "long", "x", out, 3), 3);
+  EXPECT_EQ(iniGetString(ini_, "S", "long", "x", out, 3), 3);
   EXPECT_STREQ(out, "abc");
 }
 
 TEST_F(IniTest, GetIntReadsNumbers) {
   open("[S]\r\na = 66\r\nb=\r\nc=abc\r\nd=0x1F\r\ne=12345678\r\n");
-  EXPECT_EQ(iniGetInt("S", "a", 9), 66);
-  EXPECT_EQ(iniGetInt("S", "b", 60), 60);  // empty: the default
-  EXPECT_EQ(iniGetInt("S", "c", 60), 0);   // not a number
-  EXPECT_EQ(iniGetInt("S", "d", 0), 31);
-  EXPECT_EQ(iniGetInt("S", "e", 0), 1234567 % 65536);  // 7 characters read
-  EXPECT_EQ(iniGetInt("S", "missing", 60), 60);
-  EXPECT_EQ(iniGetInt("Missing", "a", 65535), 65535);
+  EXPECT_EQ(iniGetInt(ini_, "S", "a", 9), 66);
+  EXPECT_EQ(iniGetInt(ini_, "S", "b", 60), 60);  // empty: the default
+  EXPECT_EQ(iniGetInt(ini_, "S", "c", 60), 0);   // not a number
+  EXPECT_EQ(iniGetInt(ini_, "S", "d", 0), 31);
+  EXPECT_EQ(iniGetInt(ini_, "S", "e", 0), 1234567 % 65536);  // 7 characters read
+  EXPECT_EQ(iniGetInt(ini_, "S", "missing", 60), 60);
+  EXPECT_EQ(iniGetInt(ini_, "Missing", "a", 65535), 65535);
 }
 
 // ---- changing ---------------------------------------------------------------
@@ -153,7 +155,7 @@ class IniPutTest : public IniTest, public ::testing::WithParamInterface<PutCase>
 TEST_P(IniPutTest, WritesTheExpectedText) {
   const PutCase& c = GetParam();
   open(c.before);
-  EXPECT_EQ(afterClose([&] { EXPECT_EQ(iniPutString(c.section, c.key, c.value), 0); }),
+  EXPECT_EQ(afterClose([&] { EXPECT_EQ(iniPutString(ini_, c.section, c.key, c.value), 0); }),
             c.after);
 }
 
@@ -167,43 +169,43 @@ INSTANTIATE_TEST_SUITE_P(Changes, IniPutTest, ::testing::ValuesIn(kPuts),
 
 TEST_F(IniTest, LineEndsInNamesAndValuesCannotMakeLinesOfTheirOwn) {
   open("[S]\r\na=1\r\n");
-  EXPECT_EQ(afterClose([] {
-              EXPECT_EQ(iniPutString("S", "path", "/docs/x\n[S]\r\na=evil"), 0);
-              EXPECT_EQ(iniPutString("S", "k=v", "1"), 5);
-              EXPECT_EQ(iniPutString("S", "k\n", "1"), 5);
-              EXPECT_EQ(iniPutString("S", "", "1"), 5);
-              EXPECT_EQ(iniPutString("S]x", "k", "1"), 5);
-              EXPECT_EQ(iniPutString("S\r\n[T", "k", "1"), 5);
+  EXPECT_EQ(afterClose([&] {
+              EXPECT_EQ(iniPutString(ini_, "S", "path", "/docs/x\n[S]\r\na=evil"), 0);
+              EXPECT_EQ(iniPutString(ini_, "S", "k=v", "1"), 5);
+              EXPECT_EQ(iniPutString(ini_, "S", "k\n", "1"), 5);
+              EXPECT_EQ(iniPutString(ini_, "S", "", "1"), 5);
+              EXPECT_EQ(iniPutString(ini_, "S]x", "k", "1"), 5);
+              EXPECT_EQ(iniPutString(ini_, "S\r\n[T", "k", "1"), 5);
             }),
             "[S]\r\npath=/docs/x\r\na=1\r\n");
 }
 
 TEST_F(IniTest, WritingTwiceLeavesOneLine) {
   open("[Viewer Global]\r\nprnLines=66\r\nprnName=PRN\r\n");
-  EXPECT_EQ(afterClose([] {
-              EXPECT_EQ(iniPutInt("Viewer Global", "prnLines", 50), 0);
-              EXPECT_EQ(iniPutInt("Viewer Global", "prnLines", 40), 0);
+  EXPECT_EQ(afterClose([&] {
+              EXPECT_EQ(iniPutInt(ini_, "Viewer Global", "prnLines", 50), 0);
+              EXPECT_EQ(iniPutInt(ini_, "Viewer Global", "prnLines", 40), 0);
             }),
             "[Viewer Global]\r\nprnLines=40\r\nprnName=PRN\r\n");
 }
 
 TEST_F(IniTest, KeysStandInReverseOrderOfWriting) {
   open("");
-  EXPECT_EQ(afterClose([] {
-              iniPutString("S", "a", "1");
-              iniPutString("S", "b", "2");
-              iniPutString("S", "c", "3");
+  EXPECT_EQ(afterClose([&] {
+              iniPutString(ini_, "S", "a", "1");
+              iniPutString(ini_, "S", "b", "2");
+              iniPutString(ini_, "S", "c", "3");
             }),
             "\r\n[S]\r\nc=3\r\nb=2\r\na=1\r\n");
 }
 
 TEST_F(IniTest, DeleteKeyRemovesFirstMatchOnly) {
   open("[S]\r\na=1\r\nk=1\r\nk=2\r\n[T]\r\nk=3");
-  EXPECT_EQ(afterClose([] {
-              iniDeleteKey("S", "k");
-              iniDeleteKey("T", "k");       // last line without its end
-              iniDeleteKey("S", "absent");  // nothing to do
-              iniDeleteKey("Absent", "a");
+  EXPECT_EQ(afterClose([&] {
+              iniDeleteKey(ini_, "S", "k");
+              iniDeleteKey(ini_, "T", "k");       // last line without its end
+              iniDeleteKey(ini_, "S", "absent");  // nothing to do
+              iniDeleteKey(ini_, "Absent", "a");
             }),
             "[S]\r\na=1\r\nk=2\r\n[T]\r\n");
 }
@@ -211,12 +213,12 @@ TEST_F(IniTest, DeleteKeyRemovesFirstMatchOnly) {
 TEST_F(IniTest, RoomIsSharedByAllChangesOfOneOpening) {
   open("[S]\r\n");
   std::string v(491, 'x');  // each line takes 1 + 1 + 491 + 2 = 495 bytes
-  EXPECT_EQ(iniPutString("S", "a", v.c_str()), 0);
-  EXPECT_EQ(iniPutString("S", "b", v.c_str()), 0);
-  EXPECT_EQ(iniPutString("S", "c", "1234567890"), 4);  // 14 needed, 10 left
-  EXPECT_EQ(iniPutString("S", "c", "123456"), 0);      // exactly 10
-  EXPECT_EQ(iniPutString("New", "k", "v"), 4);         // section does not fit
-  EXPECT_EQ(iniClose(), 0);
+  EXPECT_EQ(iniPutString(ini_, "S", "a", v.c_str()), 0);
+  EXPECT_EQ(iniPutString(ini_, "S", "b", v.c_str()), 0);
+  EXPECT_EQ(iniPutString(ini_, "S", "c", "1234567890"), 4);  // 14 needed, 10 left
+  EXPECT_EQ(iniPutString(ini_, "S", "c", "123456"), 0);      // exactly 10
+  EXPECT_EQ(iniPutString(ini_, "New", "k", "v"), 4);         // section does not fit
+  EXPECT_EQ(iniClose(ini_), 0);
   std::string text = readFile(path());
   EXPECT_EQ(text.size(), 5u + 1000u);
   EXPECT_EQ(text.find("[New]"), std::string::npos);
@@ -225,49 +227,55 @@ TEST_F(IniTest, RoomIsSharedByAllChangesOfOneOpening) {
 TEST_F(IniTest, FailedReplaceKeepsTheOldLine) {
   open("[S]\r\nk=old\r\na=1\r\n");
   std::string big(1010, 'y');  // the old 7 bytes plus 1000 are not enough
-  EXPECT_EQ(iniPutString("S", "k", big.c_str()), 4);
+  EXPECT_EQ(iniPutString(ini_, "S", "k", big.c_str()), 4);
   EXPECT_EQ(get("S", "k"), "old");
-  EXPECT_EQ(iniClose(), 0);
+  EXPECT_EQ(iniClose(ini_), 0);
   EXPECT_EQ(readFile(path()), "[S]\r\nk=old\r\na=1\r\n");
 }
 
 // ---- opening and closing ------------------------------------------------------
 
 TEST_F(IniTest, OpenFailuresGive5) {
-  EXPECT_EQ(iniOpen(path("missing.ini").c_str()), 5);
-  EXPECT_FALSE(iniIsOpen());
+  EXPECT_EQ(iniOpen(ini_, path("missing.ini").c_str()), 5);
+  EXPECT_FALSE(iniIsOpen(ini_));
 
   writeFile(path("ro.ini"), "[S]\r\n");
   chmod(path("ro.ini").c_str(), 0444);
   if (geteuid() != 0) {
-    EXPECT_EQ(iniOpen(path("ro.ini").c_str()), 5);
+    EXPECT_EQ(iniOpen(ini_, path("ro.ini").c_str()), 5);
   }
-  EXPECT_FALSE(iniIsOpen());
+  EXPECT_FALSE(iniIsOpen(ini_));
 
   writeFile(path(), "[S]\r\nk=1\r\n");
   {
     DosFaultScope faults;
     dosFaultInject(DosOp::Read, EBADF);
-    EXPECT_EQ(iniOpen(path().c_str()), 5);
-    EXPECT_FALSE(iniIsOpen());
+    EXPECT_EQ(iniOpen(ini_, path().c_str()), 5);
+    EXPECT_FALSE(iniIsOpen(ini_));
   }
-  EXPECT_EQ(iniClose(), 5);  // nothing open
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
-  EXPECT_EQ(iniOpen(path().c_str()), 5);  // one file at a time
+  EXPECT_EQ(iniClose(ini_), 5);  // nothing open
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  EXPECT_EQ(iniOpen(ini_, path().c_str()), 5);  // one file at a time
   EXPECT_EQ(get("S", "k"), "1");
 }
 
 TEST_F(IniTest, BufferComesFromTheWorkingHeap) {
   std::string text = "[S]\r\n" + std::string(kHeapSize, ';') + "\r\n";
   writeFile(path(), text);
-  EXPECT_EQ(iniOpen(path().c_str()), 5);
-  EXPECT_FALSE(iniIsOpen());
+  EXPECT_EQ(iniOpen(ini_, path().c_str()), 5);
+  EXPECT_FALSE(iniIsOpen(ini_));
   EXPECT_EQ(reports_, 1);  // the heap reported its exhaustion
 }
 
 class IniLargeTest : public cfgtest::ScratchTest {
  protected:
   IniLargeTest() : ScratchTest(200000) {}
+  void TearDown() override {
+    if (iniIsOpen(ini_)) iniClose(ini_);
+    ScratchTest::TearDown();
+  }
+
+  IniFile ini_{heap_};
 };
 
 TEST_F(IniLargeTest, FilesOf64KiBAreRefused) {
@@ -275,15 +283,15 @@ TEST_F(IniLargeTest, FilesOf64KiBAreRefused) {
   std::string text = "[S]\r\nk=1\r\n";
   text.resize(65534 - kIniRoom, ';');
   writeFile(path(), text);
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
   char out[8];
-  EXPECT_EQ(iniGetString("S", "k", nullptr, out, 7), 1);
-  EXPECT_EQ(iniClose(), 0);
+  EXPECT_EQ(iniGetString(ini_, "S", "k", nullptr, out, 7), 1);
+  EXPECT_EQ(iniClose(ini_), 0);
 
   text.resize(65536, ';');
   writeFile(path(), text);
-  EXPECT_EQ(iniOpen(path().c_str()), 5);  // refused before any allocation
-  EXPECT_FALSE(iniIsOpen());
+  EXPECT_EQ(iniOpen(ini_, path().c_str()), 5);  // refused before any allocation
+  EXPECT_FALSE(iniIsOpen(ini_));
   EXPECT_EQ(reports_, 0);
 }
 
@@ -293,10 +301,10 @@ TEST_F(IniTest, UnchangedFileIsNeverRewritten) {
   struct stat before {};
   stat(path().c_str(), &before);
   DosFaultScope faults;
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
-  iniDeleteKey("S", "absent");
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  iniDeleteKey(ini_, "S", "absent");
   EXPECT_EQ(get("S", "k"), "1");
-  EXPECT_EQ(iniClose(), 0);
+  EXPECT_EQ(iniClose(ini_), 0);
   struct stat after {};
   stat(path().c_str(), &after);
   EXPECT_EQ(readFile(path()), text);  // the Ctrl-Z stays
@@ -328,12 +336,12 @@ TEST_F(IniTest, RoundTripKeepsEveryUntouchedByte) {
       "prnLines=1\r\n"
       "bkmk1=12,3";
   writeFile(path(), head + oldLine + rest);
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
   EXPECT_EQ(get("Viewer Global", "prnName"), "LPT1  ");
   EXPECT_EQ(get("viewer global", "prnLines"), "66");
   EXPECT_EQ(get("Manual \xb0\xb1", "window"), "0,0,12,80");
-  ASSERT_EQ(iniPutInt("Viewer Global", "prnName", 7), 0);
-  ASSERT_EQ(iniClose(), 0);
+  ASSERT_EQ(iniPutInt(ini_, "Viewer Global", "prnName", 7), 0);
+  ASSERT_EQ(iniClose(ini_), 0);
   EXPECT_EQ(readFile(path()), head + "prnName=7\r\n" + rest);
 }
 
@@ -343,9 +351,9 @@ TEST_F(IniTest, WriteBackKeepsPermissions) {
     SCOPED_TRACE(mode);
     writeFile(path(), "[S]\r\n");
     chmod(path().c_str(), mode);
-    ASSERT_EQ(iniOpen(path().c_str()), 0);
-    iniPutString("S", "k", "v");
-    ASSERT_EQ(iniClose(), 0);
+    ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+    iniPutString(ini_, "S", "k", "v");
+    ASSERT_EQ(iniClose(ini_), 0);
     EXPECT_EQ(cfgtest::modeOf(path()), mode);
     EXPECT_EQ(readFile(path()), "[S]\r\nk=v\r\n");
     EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
@@ -375,31 +383,58 @@ TEST_F(IniTest, FailureAtEachWriteBackStepKeepsTheOldFile) {
   for (const WriteStep& step : kSteps) {
     SCOPED_TRACE(step.name);
     writeFile(path(), original);
-    ASSERT_EQ(iniOpen(path().c_str()), 0);
-    ASSERT_EQ(iniPutString("S", "k", "changed"), 0);
+    ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+    ASSERT_EQ(iniPutString(ini_, "S", "k", "changed"), 0);
     DosFaultScope faults;
     dosFaultInject(step.op, EIO, 1, step.skip);
-    EXPECT_EQ(iniClose(), 5);
+    EXPECT_EQ(iniClose(ini_), 5);
     EXPECT_EQ(dosFaultCalls(step.op), step.skip + 1);  // the fault was reached
-    EXPECT_FALSE(iniIsOpen());
+    EXPECT_FALSE(iniIsOpen(ini_));
     EXPECT_EQ(readFile(path()), original);
     EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
   }
   // With no fault the same change goes through.
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
-  ASSERT_EQ(iniPutString("S", "k", "changed"), 0);
-  EXPECT_EQ(iniClose(), 0);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  ASSERT_EQ(iniPutString(ini_, "S", "k", "changed"), 0);
+  EXPECT_EQ(iniClose(ini_), 0);
   EXPECT_EQ(readFile(path()), "[S]\r\nk=changed\r\n; keep me\r\n");
 }
 
 TEST_F(IniTest, StaleTemporaryFileIsReplaced) {
   writeFile(path(), "[S]\r\n");
   writeFile(path("TAMBO.INI.new"), "stale");
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
-  iniPutString("S", "k", "v");
-  ASSERT_EQ(iniClose(), 0);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  iniPutString(ini_, "S", "k", "v");
+  ASSERT_EQ(iniClose(ini_), 0);
   EXPECT_EQ(readFile(path()), "[S]\r\nk=v\r\n");
   EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
 }
 
 }  // namespace
+
+TEST_F(IniTest, EachIniFileHoldsItsOwnFile) {
+  writeFile(path("ONE.INI"), "[S]\r\nk=1\r\n");
+  writeFile(path("TWO.INI"), "[S]\nk=2\n");
+  {
+    IniFile one(heap_);
+    IniFile two(heap_);
+    ASSERT_EQ(iniOpen(one, path("ONE.INI").c_str()), 0);
+    ASSERT_EQ(iniOpen(two, path("TWO.INI").c_str()), 0);
+    char out[8];
+    EXPECT_EQ(iniGetString(one, "S", "k", nullptr, out, 7), 1);
+    EXPECT_STREQ(out, "1");
+    EXPECT_EQ(iniGetString(two, "S", "k", nullptr, out, 7), 1);
+    EXPECT_STREQ(out, "2");
+    EXPECT_EQ(iniPutString(two, "S", "k", "3"), 0);
+    EXPECT_EQ(iniClose(one), 0);
+    EXPECT_TRUE(iniIsOpen(two));
+    EXPECT_EQ(iniClose(two), 0);
+    // A file left open when its IniFile goes is not written back.
+    ASSERT_EQ(iniOpen(one, path("ONE.INI").c_str()), 0);
+    EXPECT_EQ(iniPutString(one, "S", "k", "9"), 0);
+  }
+  EXPECT_EQ(readFile(path("ONE.INI")), "[S]\r\nk=1\r\n");
+  EXPECT_EQ(readFile(path("TWO.INI")), "[S]\nk=3\n");
+  EXPECT_TRUE(heapWhole());
+  EXPECT_EQ(reports_, 0);
+}

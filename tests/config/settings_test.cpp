@@ -53,15 +53,14 @@ class SettingsTest : public cfgtest::ScratchTest {
  protected:
   void SetUp() override {
     ScratchTest::SetUp();
-    cfgInitStrings();
-    std::strcpy(cfgStrings.iniPath, path().c_str());
+    cfgInitStrings(config_);
+    std::strcpy(config_.strings.iniPath, path().c_str());
     g_messages.clear();
-    oldReporter_ = cfgSetSaveReporter(recordMessage);
+    oldReporter_ = cfgSetSaveReporter(config_, recordMessage);
   }
   void TearDown() override {
-    cfgSetSaveReporter(oldReporter_);
-    if (iniIsOpen()) iniClose();
-    cfgInitStrings();
+    cfgSetSaveReporter(config_, oldReporter_);
+    cfgInitStrings(config_);
     ScratchTest::TearDown();
   }
 
@@ -83,20 +82,21 @@ class SettingsTest : public cfgtest::ScratchTest {
   }
 
   CfgSaveReporter oldReporter_ = nullptr;
+  Config config_;
 };
 
 // ---- "Viewer Global" --------------------------------------------------------
 
 TEST_F(SettingsTest, PrnLinesIs59WithoutAFileAnd60WithOne) {
   Settings s;
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   EXPECT_EQ(s.prnLines, 59);
 
   writeFile(path(), "[Viewer Global]\r\nprnName=LPT2\r\n");
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   EXPECT_EQ(s.prnLines, 60);
   EXPECT_STREQ(s.prnName, "LPT2");
-  EXPECT_FALSE(iniIsOpen());
+  EXPECT_TRUE(heapWhole());
 }
 
 TEST_F(SettingsTest, LoadGlobalReadsEveryKey) {
@@ -120,16 +120,16 @@ TEST_F(SettingsTest, LoadGlobalReadsEveryKey) {
             "window=1,2,12,40\r\n");
   Settings s;
   s.flags = cfgFlagNoShadow | cfgFlagNoBlink;
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   EXPECT_EQ(s.flags, cfgFlagCgaSnow | cfgFlagZoomOff | cfgFlagBeepOff | cfgFlagPrnFilter |
                          cfgFlagMouseIgnore | cfgFlagTrackOff | cfgFlagPtrCharsOff |
                          cfgFlagNoShadow);
   EXPECT_EQ(s.prnLines, 0x42);
   EXPECT_STREQ(s.prnName, "ABCDEFGHIJKLM");
   EXPECT_STREQ(s.prnSetup, "\x1b@");
-  EXPECT_STREQ(cfgStrings.manPasteFile, "CLIP.TXT");
+  EXPECT_STREQ(config_.strings.manPasteFile, "CLIP.TXT");
   EXPECT_STREQ(s.manStartupFile, "/manuals/start.tmb");
-  EXPECT_STREQ(cfgStrings.manExtensions, "Tmb");
+  EXPECT_STREQ(config_.strings.manExtensions, "Tmb");
   EXPECT_EQ(s.colors[0], 0x11);
   EXPECT_EQ(s.colors[1], 0x22);
   EXPECT_EQ(s.colors[2], 0x00);  // missing fields give 0
@@ -146,10 +146,10 @@ TEST_F(SettingsTest, MissingKeysKeepTheRecordsValues) {
   std::strcpy(s.prnName, "LPT3");
   std::memcpy(s.colors, cfgColorDefaults, kColorCount);
   s.window = CfgWindow{0, 0, 50, 132};
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   EXPECT_EQ(s.flags, cfgFlagBlackWhite | cfgFlagNoShadow);  // bit 1 defaults to itself
   EXPECT_STREQ(s.prnName, "LPT3");
-  EXPECT_STREQ(cfgStrings.manPasteFile, "PASTE.TXT");
+  EXPECT_STREQ(config_.strings.manPasteFile, "PASTE.TXT");
   // Black and white: the monochrome table, whatever the colours were.
   EXPECT_EQ(0, std::memcmp(s.colors, cfgMonoDefaults, kColorCount));
   EXPECT_EQ(s.window.height, 50);
@@ -161,14 +161,14 @@ TEST_F(SettingsTest, AMissingKeyKeepsALongStartupPathWhole) {
   const std::string longPath = "/" + std::string(400, 'd') + "/start.tmb";
   Settings s;
   std::strcpy(s.manStartupFile, longPath.c_str());
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   EXPECT_EQ(std::string(s.manStartupFile), longPath);
 }
 
 TEST_F(SettingsTest, BlackAndWhiteInViewerGlobalSkipsItsColors) {
   writeFile(path(), "[Viewer Global]\r\nvidBlackAndWhite=1\r\ncolors=11,22\r\n");
   Settings s;
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   EXPECT_TRUE(s.flags & cfgFlagBlackWhite);
   EXPECT_EQ(0, std::memcmp(s.colors, cfgMonoDefaults, kColorCount));
 }
@@ -178,21 +178,21 @@ TEST_F(SettingsTest, BlackAndWhiteInViewerGlobalSkipsItsColors) {
 TEST_F(SettingsTest, DatabaseWithoutColorsShowsTheDefaultsOverViewerGlobal) {
   writeFile(path(), "[Viewer Global]\r\ncolors=11,22,33\r\n");
   Settings s;
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   ASSERT_EQ(s.colors[0], 0x11);
   FakeDb values;
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_EQ(0, std::memcmp(s.colors, cfgColorDefaults, kColorCount));
 
   values.values["Colors"] = "44,55";
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_EQ(s.colors[0], 0x44);
   EXPECT_EQ(s.colors[1], 0x55);
   EXPECT_EQ(s.colors[2], 0x00);
 
   // The database's own section wins over both.
   writeFile(path(), "[Viewer Global]\r\ncolors=11,22,33\r\n[guide]\r\ncolors=66\r\n");
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_EQ(s.colors[0], 0x66);
   EXPECT_EQ(s.colors[1], 0x00);
 }
@@ -201,7 +201,7 @@ TEST_F(SettingsTest, ColorsTooLongForTheRoomCountAsAbsent) {
   FakeDb values;
   values.values["Colors"] = std::string(256, '1');
   Settings s;
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_EQ(0, std::memcmp(s.colors, cfgColorDefaults, kColorCount));
 }
 
@@ -210,7 +210,7 @@ TEST_F(SettingsTest, BlackAndWhiteInADatabaseSection) {
   FakeDb values;
   values.values["Colors"] = "44,55";
   Settings s;
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_TRUE(s.flags & cfgFlagBlackWhite);
   EXPECT_EQ(0, std::memcmp(s.colors, cfgMonoDefaults, kColorCount));
 }
@@ -218,14 +218,14 @@ TEST_F(SettingsTest, BlackAndWhiteInADatabaseSection) {
 TEST_F(SettingsTest, DatabaseFlagsReplaceWhatViewerGlobalSet) {
   writeFile(path(), "[Viewer Global]\r\nsndBeepDisable=1\r\nvidZoomDisable=1\r\n");
   Settings s;
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(config_, heap_, s);
   ASSERT_TRUE(s.flags & cfgFlagBeepOff);
 
   FakeDb first;
   first.values = {{"DisableBeep", "1"},   {"DisableCopy", "yes"}, {"DisablePrint", "1x"},
                   {"HideBtnBar", "1"},    {"HideMnuBar", "0"},    {"ThinCursor", "1"},
                   {"ThinScrollbar", "1"}, {"FilterBoxChars", ""}};
-  cfgApplyDatabase(s, dbNamed("First", first));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("First", first));
   EXPECT_EQ(s.flags & ~(cfgFlagNoShadow | cfgFlagBlackWhite),
             cfgFlagBeepOff | cfgFlagPrintOff | cfgFlagBtnBarHidden | cfgFlagThinCursor |
                 cfgFlagThinScroll);
@@ -233,7 +233,7 @@ TEST_F(SettingsTest, DatabaseFlagsReplaceWhatViewerGlobalSet) {
   // Another database without DisableBeep: the beep is back on, whatever
   // "Viewer Global" said; so is the zoom effect.
   FakeDb second;
-  cfgApplyDatabase(s, dbNamed("Second", second));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Second", second));
   EXPECT_FALSE(s.flags & cfgFlagBeepOff);
   EXPECT_FALSE(s.flags & cfgFlagZoomOff);
   EXPECT_FALSE(s.flags & cfgFlagThinScroll);
@@ -245,7 +245,7 @@ TEST_F(SettingsTest, FlagsOutsideTheDatabaseMaskSurvive) {
             cfgFlagNoBlink | cfgFlagNoShadow | 0x083C;  // plus bits 2..5 and 11, which the database owns
   FakeDb values;
   values.values["Window"] = "0,0,25,80";
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_EQ(s.flags, cfgFlagCgaSnow | cfgFlagMouseIgnore | cfgFlagTrackOff |
                          cfgFlagPtrCharsOff | cfgFlagNoBlink | cfgFlagNoShadow);
 }
@@ -268,7 +268,7 @@ TEST_F(SettingsTest, WindowAndShadow) {
     Settings s;  // the no-shadow bit set, as at start-up
     FakeDb values;
     if (c.window) values.values["Window"] = c.window;
-    cfgApplyDatabase(s, dbNamed("Guide", values));
+    cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
     EXPECT_EQ(s.window.top, c.expected.top);
     EXPECT_EQ(s.window.left, c.expected.left);
     EXPECT_EQ(s.window.height, c.expected.height);
@@ -284,7 +284,7 @@ TEST_F(SettingsTest, DatabaseSectionKeys) {
   FakeDb values;
   values.values["Window"] = "0,0,12,60";
   Settings s;
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_TRUE(s.flags & cfgFlagNoShadow);  // set again by the section
   EXPECT_TRUE(s.flags & cfgFlagThinScroll);
   EXPECT_EQ(s.window.top, 2);
@@ -296,19 +296,19 @@ TEST_F(SettingsTest, DatabaseSectionKeys) {
   Settings t;
   t.flags = cfgFlagThinScroll | cfgFlagNoShadow;
   FakeDb none;
-  cfgApplyDatabaseSection(t, dbNamed("Other", none));
+  cfgApplyDatabaseSection(config_, heap_, t, dbNamed("Other", none));
   EXPECT_EQ(t.flags, cfgFlagThinScroll);
-  EXPECT_FALSE(iniIsOpen());
+  EXPECT_TRUE(heapWhole());
 }
 
 TEST_F(SettingsTest, NoConfigurationFileMeansDatabaseValuesOnly) {
   FakeDb values;
   values.values = {{"Colors", "12"}, {"Window", "1,1,10,40"}};
   Settings s;
-  cfgApplyDatabase(s, dbNamed("Guide", values));
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
   EXPECT_EQ(s.colors[0], 0x12);
   EXPECT_EQ(s.window.height, 10);
-  EXPECT_FALSE(iniIsOpen());
+  EXPECT_TRUE(heapWhole());
 }
 
 // ---- writing the keys -------------------------------------------------------
@@ -323,9 +323,10 @@ TEST_F(SettingsTest, PutGlobalOnAFreshFile) {
   s.window = CfgWindow{0, 0, 12, 80};
   FakeDb values;
   CfgDatabase db = dbNamed("Guide", values);
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
-  EXPECT_EQ(cfgPutGlobal(s, db, CfgMenuState{}), 0);
-  ASSERT_EQ(iniClose(), 0);
+  IniFile ini(heap_);
+  ASSERT_EQ(iniOpen(ini, path().c_str()), 0);
+  EXPECT_EQ(cfgPutGlobal(config_, ini, s, db, CfgMenuState{}), 0);
+  ASSERT_EQ(iniClose(ini), 0);
   // Every key goes on top of the section: the reverse of the writing order.
   EXPECT_EQ(readFile(path()),
             "\r\n[Viewer Global]\r\n"
@@ -342,9 +343,9 @@ TEST_F(SettingsTest, PutGlobalOnAFreshFile) {
             "vidCtlCgaSnow=1\r\n");
 
   // With Startup with this file and force Black and white checked.
-  ASSERT_EQ(iniOpen(path().c_str()), 0);
-  EXPECT_EQ(cfgPutGlobal(s, db, CfgMenuState{true, true}), 0);
-  ASSERT_EQ(iniClose(), 0);
+  ASSERT_EQ(iniOpen(ini, path().c_str()), 0);
+  EXPECT_EQ(cfgPutGlobal(config_, ini, s, db, CfgMenuState{true, true}), 0);
+  ASSERT_EQ(iniClose(ini), 0);
   const std::string text = readFile(path());
   EXPECT_NE(text.find("vidBlackAndWhite=1\r\ncolors=" + colorsText(cfgColorDefaults) +
                       "\r\nmanStartupFile=/manuals/guide.tmb\r\n"),
@@ -360,7 +361,7 @@ TEST_F(SettingsTest, FullScreenWindowDeletesTheKeyInBothSections) {
   std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
   FakeDb values;
   CfgDatabase db = dbNamed("Guide", values);
-  EXPECT_EQ(cfgSave(s, db, CfgMenuState{}, true, true), 0);
+  EXPECT_EQ(cfgSave(config_, heap_, s, db, CfgMenuState{}, true, true), 0);
   const std::string text = readFile(path());
   EXPECT_EQ(text.find("window"), std::string::npos) << text;
   EXPECT_NE(text.find("[Guide]\r\ncolors=" + colorsText(cfgMonoDefaults) + "\r\n"),
@@ -378,10 +379,10 @@ TEST_F(SettingsTest, SavedSettingsLoadBack) {
   s.colors[clrLink] = 0x1a;
   FakeDb values;
   CfgDatabase db = dbNamed("Guide", values);
-  ASSERT_EQ(cfgSave(s, db, CfgMenuState{true, false}, true, true), 0);
+  ASSERT_EQ(cfgSave(config_, heap_, s, db, CfgMenuState{true, false}, true, true), 0);
 
   Settings back;
-  cfgLoadGlobal(back);
+  cfgLoadGlobal(config_, heap_, back);
   EXPECT_EQ(back.flags, s.flags | cfgFlagNoShadow);
   EXPECT_EQ(back.prnLines, 0);
   EXPECT_STREQ(back.prnSetup, "\x1b" "E");
@@ -390,7 +391,7 @@ TEST_F(SettingsTest, SavedSettingsLoadBack) {
   EXPECT_EQ(0, std::memcmp(back.colors, s.colors, kColorCount));
 
   Settings live;
-  cfgApplyDatabase(live, db);
+  cfgApplyDatabase(config_, heap_, live, db);
   EXPECT_EQ(live.colors[clrLink], 0x1a);  // from the database's section
   EXPECT_EQ(live.window.top, 13);
 }
@@ -399,11 +400,11 @@ TEST_F(SettingsTest, SavedSettingsLoadBack) {
 
 TEST_F(SettingsTest, SaveCreatesTheFileAndItsDirectory) {
   const std::string nested = dir_ + "/config/tambo/TAMBO.INI";
-  std::strcpy(cfgStrings.iniPath, nested.c_str());
+  std::strcpy(config_.strings.iniPath, nested.c_str());
   Settings s;
   FakeDb values;
   CfgDatabase db = dbNamed("Guide", values);
-  EXPECT_EQ(cfgSave(s, db, CfgMenuState{}, true, false), 0);
+  EXPECT_EQ(cfgSave(config_, heap_, s, db, CfgMenuState{}, true, false), 0);
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0].msg, CfgSaveMsg::saved);
   EXPECT_EQ(g_messages[0].text, "Configuration saved.");
@@ -425,7 +426,7 @@ TEST_F(SettingsTest, SaveMessages) {
   writeFile(path(), "[Viewer Global]\r\n");
   chmod(path().c_str(), 0444);
   if (geteuid() != 0) {
-    EXPECT_EQ(cfgSave(s, db, CfgMenuState{}, true, true), 5);
+    EXPECT_EQ(cfgSave(config_, heap_, s, db, CfgMenuState{}, true, true), 5);
     ASSERT_EQ(g_messages.size(), 1u);
     EXPECT_EQ(g_messages[0].msg, CfgSaveMsg::cannotOpen);
     EXPECT_EQ(g_messages[0].text, "Unable to open configuration file.");
@@ -439,7 +440,7 @@ TEST_F(SettingsTest, SaveMessages) {
   {
     DosFaultScope faults;
     dosFaultInject(DosOp::Rename, EIO);
-    EXPECT_EQ(cfgSave(s, db, CfgMenuState{}, true, true), 5);
+    EXPECT_EQ(cfgSave(config_, heap_, s, db, CfgMenuState{}, true, true), 5);
   }
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0].msg, CfgSaveMsg::cannotSave);
@@ -449,8 +450,8 @@ TEST_F(SettingsTest, SaveMessages) {
 
   // A file that cannot be created is not reported.
   g_messages.clear();
-  std::strcpy(cfgStrings.iniPath, (path() + "/below/a/file/TAMBO.INI").c_str());
-  EXPECT_EQ(cfgSave(s, db, CfgMenuState{}, true, true), 5);
+  std::strcpy(config_.strings.iniPath, (path() + "/below/a/file/TAMBO.INI").c_str());
+  EXPECT_EQ(cfgSave(config_, heap_, s, db, CfgMenuState{}, true, true), 5);
   EXPECT_TRUE(g_messages.empty());
 }
 
@@ -463,18 +464,34 @@ TEST_F(SettingsTest, KeysThatDoNotFitAreReportedAsNotSaved) {
   std::string longName(990, 'N');
   CfgDatabase db = dbNamed(longName.c_str(), values);
   writeFile(path(), text);
-  EXPECT_EQ(cfgSave(s, db, CfgMenuState{}, true, false), 5);
+  EXPECT_EQ(cfgSave(config_, heap_, s, db, CfgMenuState{}, true, false), 5);
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0].msg, CfgSaveMsg::cannotSave);
 }
 
 TEST_F(SettingsTest, SilentReporterByDefault) {
-  cfgSetSaveReporter(nullptr);
+  cfgSetSaveReporter(config_, nullptr);
   Settings s;
   FakeDb values;
   writeFile(path(), "");
-  EXPECT_EQ(cfgSave(s, dbNamed("Guide", values), CfgMenuState{}, true, true), 0);
+  EXPECT_EQ(cfgSave(config_, heap_, s, dbNamed("Guide", values), CfgMenuState{}, true, true), 0);
   EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(SettingsTest, EachConfigurationHasItsOwnReporterAndFile) {
+  Config other;
+  const std::string otherPath = path("OTHER.INI");
+  std::strcpy(other.strings.iniPath, otherPath.c_str());
+  Settings s;
+  s.prnLines = 42;
+  FakeDb values;
+  EXPECT_EQ(cfgSave(other, heap_, s, dbNamed("Guide", values), CfgMenuState{}, false, true), 0);
+  EXPECT_TRUE(g_messages.empty());  // other has the silent default
+  EXPECT_FALSE(cfgtest::exists(path()));
+  EXPECT_NE(readFile(otherPath).find("prnLines=42"), std::string::npos);
+  EXPECT_EQ(cfgSave(config_, heap_, s, dbNamed("Guide", values), CfgMenuState{}, false, true), 0);
+  ASSERT_EQ(g_messages.size(), 1u);
+  EXPECT_EQ(g_messages[0].msg, CfgSaveMsg::saved);
 }
 
 // ---- where the configuration file lives ---------------------------------------
@@ -487,7 +504,7 @@ class IniPathTest : public ::testing::Test {
       saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
       unsetenv(name);
     }
-    cfgInitStrings();
+    cfgInitStrings(config_);
   }
   void TearDown() override {
     for (std::size_t i = 0; i < std::size(kVars); ++i) {
@@ -496,10 +513,11 @@ class IniPathTest : public ::testing::Test {
       else
         unsetenv(kVars[i]);
     }
-    cfgInitStrings();
+    cfgInitStrings(config_);
   }
   static constexpr const char* kVars[] = {"TAMBOINIT", "XDG_CONFIG_HOME", "HOME"};
   std::vector<std::optional<std::string>> saved_;
+  Config config_;
 };
 
 TEST_F(IniPathTest, EnvironmentDecides) {
@@ -528,8 +546,8 @@ TEST_F(IniPathTest, EnvironmentDecides) {
     put("TAMBOINIT", c.tamboinit);
     put("XDG_CONFIG_HOME", c.xdg);
     put("HOME", c.home);
-    cfgFindIniPath();
-    EXPECT_STREQ(cfgStrings.iniPath, c.expected);
+    cfgFindIniPath(config_);
+    EXPECT_STREQ(config_.strings.iniPath, c.expected);
   }
 
   // A file beside the program makes a portable setup. This stays in the same
@@ -544,26 +562,26 @@ TEST_F(IniPathTest, EnvironmentDecides) {
   const std::string beside = std::string(dir) + "TAMBO.INI";
   ASSERT_FALSE(cfgtest::exists(beside)) << "left over from another run: " << beside;
   setenv("HOME", "/home/u", 1);
-  cfgFindIniPath();
-  EXPECT_STREQ(cfgStrings.iniPath, "/home/u/.config/tambo/TAMBO.INI");
+  cfgFindIniPath(config_);
+  EXPECT_STREQ(config_.strings.iniPath, "/home/u/.config/tambo/TAMBO.INI");
 
   writeFile(beside, "");
-  cfgFindIniPath();
+  cfgFindIniPath(config_);
   std::filesystem::remove(beside);
-  EXPECT_EQ(std::string(cfgStrings.iniPath), beside);
+  EXPECT_EQ(std::string(config_.strings.iniPath), beside);
 
   // TAMBOINIT still comes first.
   writeFile(beside, "");
   setenv("TAMBOINIT", "/etc/", 1);
-  cfgFindIniPath();
+  cfgFindIniPath(config_);
   std::filesystem::remove(beside);
-  EXPECT_STREQ(cfgStrings.iniPath, "/etc/TAMBO.INI");
+  EXPECT_STREQ(config_.strings.iniPath, "/etc/TAMBO.INI");
 
   // No home at all: beside the program, whether or not a file is there.
   unsetenv("TAMBOINIT");
   unsetenv("HOME");
-  cfgFindIniPath();
-  EXPECT_EQ(std::string(cfgStrings.iniPath), beside);
+  cfgFindIniPath(config_);
+  EXPECT_EQ(std::string(config_.strings.iniPath), beside);
 }
 
 }  // namespace

@@ -139,9 +139,12 @@ TEST(SettingsRecord, StartUpValues) {
   EXPECT_EQ(s.window.height, 25);
   EXPECT_EQ(s.window.width, 80);
   for (std::uint8_t c : s.colors) EXPECT_EQ(c, 0);
-  cfgInitStrings();
-  EXPECT_STREQ(cfgStrings.manPasteFile, "PASTE.TXT");
-  EXPECT_STREQ(cfgStrings.manExtensions, "Tmb K! Hlp TXT");
+  Config config;
+  std::strcpy(config.strings.manPasteFile, "CLIP.TXT");
+  std::strcpy(config.strings.manExtensions, "Tmb");
+  cfgInitStrings(config);
+  EXPECT_STREQ(config.strings.manPasteFile, "PASTE.TXT");
+  EXPECT_STREQ(config.strings.manExtensions, "Tmb K! Hlp TXT");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 struct Dialog {
   static inline std::vector<int> answers;
   static inline std::vector<std::uint16_t> ax, di;
-  static int ask(std::uint16_t a, std::uint16_t d) {
+  static int ask(std::uint16_t a, std::uint16_t d, void*) {
     ax.push_back(a);
     di.push_back(d);
     if (answers.empty()) return 0;
@@ -151,9 +151,9 @@ TEST_F(CritTest, InjectionSkipsAndCountsForWriteBackSequences) {
 }
 
 TEST_F(CritTest, PrinterNotReadyAsksAsCharacterDevice) {
-  dosSetPrintCommand({"/nonexistent/print-command"});
+  const std::vector<std::string> missing{"/nonexistent/print-command"};
   critInstall(&Dialog::ask);
-  const int h = dosOpen("PRN", 1);
+  const int h = dosOpen("PRN", 1, missing);
   ASSERT_GE(h, 0);
   Dialog::reset({1, 0});  // retry once, then cancel
   EXPECT_EQ(dosWrite(h, "x", 1), -1);
@@ -162,7 +162,6 @@ TEST_F(CritTest, PrinterNotReadyAsksAsCharacterDevice) {
   EXPECT_EQ(Dialog::di[0], 0x02);       // not ready
   EXPECT_NE(critCode(), 0);
   dosClose(h);
-  dosSetPrintCommand({});
 }
 
 TEST_F(CritTest, RestorePutsThePreviousHandlerBack) {
@@ -174,6 +173,25 @@ TEST_F(CritTest, RestorePutsThePreviousHandlerBack) {
   dosFaultInject(DosOp::Open, EIO);
   EXPECT_EQ(dosOpen(path().c_str(), 0), -1);  // null callback: cancel, no dialog
   EXPECT_TRUE(Dialog::di.empty());
+}
+
+TEST_F(CritTest, TheCallbackGetsItsContext) {
+  struct Seen {
+    int calls = 0;
+    std::uint16_t di = 0xFFFF;
+  } seen;
+  critInstall(
+      [](std::uint16_t, std::uint16_t di, void* context) {
+        auto* s = static_cast<Seen*>(context);
+        ++s->calls;
+        s->di = di;
+        return 0;
+      },
+      &seen);
+  dosFaultInject(DosOp::Open, EIO);
+  EXPECT_EQ(dosOpen(path().c_str(), 0), -1);
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.di, 0x0C);  // general failure
 }
 
 }  // namespace

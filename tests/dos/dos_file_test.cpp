@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dos/crit.h"
 #include "dos/dos.h"
@@ -88,7 +89,7 @@ TEST(DosFile, RenameAndDelete) {
 
 TEST(DosDevice, NamesOpenAsDevices) {
   TempDir tmp;
-  dosSetPrintCommand({"/nonexistent/print-command"});
+  const std::vector<std::string> missing{"/nonexistent/print-command"};
   struct {
     const char* name;
     int device;
@@ -97,7 +98,7 @@ TEST(DosDevice, NamesOpenAsDevices) {
       {"NUL", 1, 1}, {"nul:", 1, 1}, {"Prn", 1, 0}, {"LPT1", 1, 0}, {"lpt3:", 1, 0},
   };
   for (const auto& c : cases) {
-    const int h = dosOpen(c.name, 1);
+    const int h = dosOpen(c.name, 1, missing);
     ASSERT_GE(h, 0) << c.name;
     EXPECT_EQ(dosIsDevice(h), c.device) << c.name;
     EXPECT_EQ(dosOutputReady(h), c.ready) << c.name;
@@ -112,21 +113,19 @@ TEST(DosDevice, NamesOpenAsDevices) {
     EXPECT_EQ(dosIsDevice(h), 0) << name;
     dosClose(h);
   }
-  dosSetPrintCommand({});
 }
 
 TEST(DosDevice, PrinterWritesIntoThePrintCommand) {
   TempDir tmp;
   const std::string out = tmp.file("printed.txt");
-  dosSetPrintCommand({"/bin/sh", "sh", "-c", "cat > \"$0\"", out});
-  const int h = dosCreate("PRN");
+  const std::vector<std::string> command{"/bin/sh", "sh", "-c", "cat > \"$0\"", out};
+  const int h = dosCreate("PRN", command);
   ASSERT_GE(h, 0);
   EXPECT_EQ(dosIsDevice(h), 1);
   EXPECT_EQ(dosOutputReady(h), 1);
   EXPECT_EQ(dosWrite(h, "line 1\r\n\f", 9), 0);
   EXPECT_EQ(dosClose(h), 0);  // waits for the command
   EXPECT_EQ(tmp.read("printed.txt"), "line 1\r\n\f");
-  dosSetPrintCommand({});
 }
 
 TEST(DosMemory, OnlyOwnBlocksCanBeFreed) {

@@ -1,4 +1,5 @@
-// Captures internal error reports for the duration of a test.
+// Captures the internal error reports of one Reporter for the duration of a
+// test.
 #pragma once
 
 #include <string>
@@ -8,8 +9,10 @@
 
 class ReportCapture {
  public:
-  ReportCapture() { reportSetHook(&ReportCapture::hook, this, &prevHook_, &prevContext_); }
-  ~ReportCapture() { reportSetHook(prevHook_, prevContext_); }
+  explicit ReportCapture(Reporter& reporter) : reporter_(reporter) {
+    reportSetHook(reporter_, &ReportCapture::hook, this, &prevHook_, &prevContext_);
+  }
+  ~ReportCapture() { reportSetHook(reporter_, prevHook_, prevContext_); }
   ReportCapture(const ReportCapture&) = delete;
   ReportCapture& operator=(const ReportCapture&) = delete;
 
@@ -21,6 +24,7 @@ class ReportCapture {
   static void hook(const char* text, void* context) {
     static_cast<ReportCapture*>(context)->texts_.emplace_back(text);
   }
+  Reporter& reporter_;
   std::vector<std::string> texts_;
   ReportHook prevHook_ = nullptr;
   void* prevContext_ = nullptr;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "config/ini.h"
+#include "dos/heap_default.h"
 #include "features_testutil.h"
 #include "ui/ui_default.h"
 
@@ -19,7 +20,7 @@ struct BookmarkTest : FeatureTest {
     const std::string d = dir("d");
     guide = writeDb(d, "guide.tmb", "Guide");
     other = writeDb(d, "other.tmb", "Other");
-    ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
+    ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
   }
   static std::string itemText(int n) {
     const MenuItem* item = menuFind(uiDefault(), menuBookmarkFirst + n - 1);
@@ -40,44 +41,45 @@ TEST_F(BookmarkTest, LabelIsCutToTwentySevenWithThreeDots) {
 TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   EXPECT_EQ(itemText(2), kBookmarkUnused);
   EXPECT_FALSE(itemEnabled(2));
-  ASSERT_EQ(bookmarkPlace(2, 12, 4, "Using the keys"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 2, 12, 4, "Using the keys"), 0);
   EXPECT_EQ(itemText(2), " &2 Using the keys");
   EXPECT_TRUE(itemEnabled(2));
   EXPECT_EQ(menuItemCmd(uiDefault(), menuBookmarkFirst + 1), 12);
-  EXPECT_TRUE(bookmarkIsSet(2));
-  EXPECT_EQ(bookmarkCode(2), 12);
-  EXPECT_EQ(bookmarkLine(2), 4);
+  EXPECT_TRUE(bookmarkIsSet(f_.bookmarks, 2));
+  EXPECT_EQ(bookmarkCode(f_.bookmarks, 2), 12);
+  EXPECT_EQ(bookmarkLine(f_.bookmarks, 2), 4);
 
   // The file did not exist: it is created with the bookmark in it.
-  ASSERT_EQ(iniOpen(ini_.c_str()), 0);
+  IniFile ini(heapDefault());
+  ASSERT_EQ(iniOpen(ini, ini_.c_str()), 0);
   char value[80] = "";
-  iniGetString("Guide", "bkmk2", "", value, 70);
-  iniClose();
+  iniGetString(ini, "Guide", "bkmk2", "", value, 70);
+  iniClose(ini);
   EXPECT_STREQ(value, "12,4,Using the keys");
 
   // A cut label stores its cut title.
-  ASSERT_EQ(bookmarkPlace(5, -8, 0, "A title of thirty characters!!"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 5, -8, 0, "A title of thirty characters!!"), 0);
   EXPECT_NE(readFile(ini_).find("bkmk5=-8,0,A title of thirty ch..."), std::string::npos);
 }
 
 TEST_F(BookmarkTest, ConfigurationFormRoundTripsThroughClearAndLoad) {
-  ASSERT_EQ(bookmarkPlace(1, 3, 17, "First"), 0);
-  ASSERT_EQ(bookmarkPlace(9, -7, 0, "Index"), 0);
-  ASSERT_EQ(bookmarkPlace(1, 4, 2, "First again"), 0);  // replaces slot 1
-  bookmarksClear();
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 1, 3, 17, "First"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 9, -7, 0, "Index"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 1, 4, 2, "First again"), 0);  // replaces slot 1
+  bookmarksClear(f_.bookmarks);
   for (int n = 1; n <= kBookmarkSlots; ++n) {
-    EXPECT_FALSE(bookmarkIsSet(n));
+    EXPECT_FALSE(bookmarkIsSet(f_.bookmarks, n));
     EXPECT_EQ(itemText(n), kBookmarkUnused);
     EXPECT_FALSE(itemEnabled(n));
   }
-  bookmarksLoad();
-  EXPECT_EQ(bookmarkCode(1), 4);
-  EXPECT_EQ(bookmarkLine(1), 2);
-  EXPECT_STREQ(bookmarkLabel(1), " &1 First again");
-  EXPECT_EQ(bookmarkCode(9), -7);
+  bookmarksLoad(f_.bookmarks, f_.current);
+  EXPECT_EQ(bookmarkCode(f_.bookmarks, 1), 4);
+  EXPECT_EQ(bookmarkLine(f_.bookmarks, 1), 2);
+  EXPECT_STREQ(bookmarkLabel(f_.bookmarks, 1), " &1 First again");
+  EXPECT_EQ(bookmarkCode(f_.bookmarks, 9), -7);
   EXPECT_EQ(itemText(9), " &9 Index");
   EXPECT_TRUE(itemEnabled(9));
-  EXPECT_FALSE(bookmarkIsSet(5));
+  EXPECT_FALSE(bookmarkIsSet(f_.bookmarks, 5));
 }
 
 TEST_F(BookmarkTest, ValuesThatDoNotReadAsABookmarkLeaveTheSlotEmpty) {
@@ -104,45 +106,46 @@ TEST_F(BookmarkTest, ValuesThatDoNotReadAsABookmarkLeaveTheSlotEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     writeFile(ini_, std::string("[Guide]\nbkmk1=") + c.value + "\n");
-    bookmarksClear();
-    bookmarksLoad();
-    EXPECT_EQ(bookmarkIsSet(1), c.set);
-    EXPECT_EQ(bookmarkCode(1), c.code);
-    EXPECT_EQ(bookmarkLine(1), c.line);
-    EXPECT_STREQ(bookmarkLabel(1), c.label);
+    bookmarksClear(f_.bookmarks);
+    bookmarksLoad(f_.bookmarks, f_.current);
+    EXPECT_EQ(bookmarkIsSet(f_.bookmarks, 1), c.set);
+    EXPECT_EQ(bookmarkCode(f_.bookmarks, 1), c.code);
+    EXPECT_EQ(bookmarkLine(f_.bookmarks, 1), c.line);
+    EXPECT_STREQ(bookmarkLabel(f_.bookmarks, 1), c.label);
     EXPECT_EQ(itemEnabled(1), c.set);
   }
 }
 
 TEST_F(BookmarkTest, SlotsOfOneDatabaseDoNotAppearInAnother) {
-  ASSERT_EQ(bookmarkPlace(3, 1, 0, "Guide page 1"), 0);
-  ASSERT_EQ(fileListAdd("Guide", guide.c_str(), 1000, fileKindDatabase), 0);
-  ASSERT_EQ(fileListAdd("Other", other.c_str(), 1000, fileKindDatabase), 1);
-  ASSERT_EQ(fileOpenEntry(view_, 1), 0);
-  EXPECT_FALSE(bookmarkIsSet(3));
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 3, 1, 0, "Guide page 1"), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, "Guide", guide.c_str(), 1000, fileKindDatabase), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), 1000, fileKindDatabase), 1);
+  ASSERT_EQ(fileOpenEntry(view_, f_, 1), 0);
+  EXPECT_FALSE(bookmarkIsSet(f_.bookmarks, 3));
   EXPECT_EQ(itemText(3), kBookmarkUnused);
-  ASSERT_EQ(bookmarkPlace(4, 2, 0, "Other page 2"), 0);
-  ASSERT_EQ(fileOpenEntry(view_, 0), 0);
-  EXPECT_TRUE(bookmarkIsSet(3));
-  EXPECT_FALSE(bookmarkIsSet(4));
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 4, 2, 0, "Other page 2"), 0);
+  ASSERT_EQ(fileOpenEntry(view_, f_, 0), 0);
+  EXPECT_TRUE(bookmarkIsSet(f_.bookmarks, 3));
+  EXPECT_FALSE(bookmarkIsSet(f_.bookmarks, 4));
   const std::string text = readFile(ini_);
   EXPECT_NE(text.find("[Other]"), std::string::npos);
   EXPECT_NE(text.find("bkmk4=2,0,Other page 2"), std::string::npos);
 }
 
 TEST_F(BookmarkTest, SetRefusesBadSlotsAndMissingMemory) {
-  EXPECT_EQ(bookmarkSet(0, 1, 0, "x"), bookmarkBadSlot);
-  EXPECT_EQ(bookmarkSet(-3, 1, 0, "x"), bookmarkBadSlot);
-  EXPECT_EQ(bookmarkSet(10, 1, 0, "x"), bookmarkBadSlot);
-  EXPECT_EQ(bookmarkPlace(0, 1, 0, "x"), bookmarkBadSlot);
-  ASSERT_EQ(bookmarkSet(6, 5, 1, " &6 Kept"), 0);
+  EXPECT_EQ(bookmarkSet(f_.bookmarks, 0, 1, 0, "x"), bookmarkBadSlot);
+  EXPECT_EQ(bookmarkSet(f_.bookmarks, -3, 1, 0, "x"), bookmarkBadSlot);
+  EXPECT_EQ(bookmarkSet(f_.bookmarks, 10, 1, 0, "x"), bookmarkBadSlot);
+  EXPECT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 0, 1, 0, "x"), bookmarkBadSlot);
+  ASSERT_EQ(bookmarkSet(f_.bookmarks, 6, 5, 1, " &6 Kept"), 0);
 
   {
     ftest::HeapHog hog;
-    EXPECT_EQ(bookmarkSet(6, 7, 0, " &6 A label that does not fit"), bookmarkNoMemory);
+    EXPECT_EQ(bookmarkSet(f_.bookmarks, 6, 7, 0, " &6 A label that does not fit"),
+              bookmarkNoMemory);
   }
-  EXPECT_EQ(bookmarkCode(6), 5);
-  EXPECT_STREQ(bookmarkLabel(6), " &6 Kept");
+  EXPECT_EQ(bookmarkCode(f_.bookmarks, 6), 5);
+  EXPECT_STREQ(bookmarkLabel(f_.bookmarks, 6), " &6 Kept");
 }
 
 TEST_F(BookmarkTest, MenuItemsMapToSlots) {

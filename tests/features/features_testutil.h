@@ -18,16 +18,20 @@
 #include <string>
 #include <vector>
 
+#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "dos/report.h"
 #include "features/bookmark.h"
+#include "features/features.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
@@ -109,14 +113,14 @@ inline DbwDatabase smallDatabase(const std::string& name, int pages = 3) {
 class HeapHog {
  public:
   HeapHog() {
-    for (std::size_t n = heapLargest(); n > 0; n = heapLargest()) {
-      void* p = heapAlloc(n);
+    for (std::size_t n = heapLargest(heapDefault()); n > 0; n = heapLargest(heapDefault())) {
+      void* p = heapAlloc(heapDefault(), n);
       if (p == nullptr) break;
       blocks_.push_back(p);
     }
   }
   ~HeapHog() {
-    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) heapFree(*it);
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) heapFree(heapDefault(), *it);
   }
   HeapHog(const HeapHog&) = delete;
   HeapHog& operator=(const HeapHog&) = delete;
@@ -154,42 +158,42 @@ class FeatureTest : public ::testing::Test {
     std::string tmpl = (std::filesystem::temp_directory_path() / "tambo-features-XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     root_ = tmpl;
-    heapInitDefault();
-    reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
+    heapInitDefault(heapDefault());
+    reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
     dlgResetModule(uiDefault());
     menuTableReset(uiDefault());
     winSetSettings(uiDefault(), nullptr);
-    cfgInitStrings();
+    cfgInitStrings(configDefault());
     cfgInitRecord(live_);
     live_.kernelMem = kernel_.data();
     live_.kernelMemSize = static_cast<std::uint16_t>(kernel_.size());
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     winSetSettings(uiDefault(), &live_);
     ini_ = root_ + "/cfg/TAMBO.INI";
-    strCopyMax(cfgStrings.iniPath, ini_.c_str(), kIniPathRoom);
-    fileOpenReset();
+    strCopyMax(configDefault().strings.iniPath, ini_.c_str(), kIniPathRoom);
+    fileOpenReset(f_.current);
     view_.live = &live_;
     view_.fileChangedFn = [this] { ++fileChanges_; };
     // The page window drawn again: its rectangle in the text colour.
     view_.redraw = [this] { vidFillRect(uiDefault(), window_, vidCell(' ', winColor(uiDefault(), clrText))); };
     view_.layout = [this] { ++layouts_; };
     view_.window = [this] { return window_; };
-    fileSearchListSet("");
+    fileSearchListSet(f_.fileList, "");
   }
 
   void TearDown() override {
     // Everything that holds working-heap blocks lets go before the heap.
-    histFree();
-    visitedClear();
-    bookmarksClear();
-    fileListClear();
-    fileOpenReset();
-    dbResetKernel();
+    histFree(f_.history);
+    visitedClear(f_.visited);
+    bookmarksClear(f_.bookmarks);
+    fileListClear(f_.fileList);
+    fileOpenReset(f_.current);
+    dbReset(kernelDefault());
     menuTableReset(uiDefault());
     winSetSettings(uiDefault(), nullptr);
-    cfgInitStrings();
-    reportSetHook(nullptr);
-    heapReset();
+    cfgInitStrings(configDefault());
+    reportSetHook(heapDefault().reporter, nullptr);
+    heapReset(heapDefault());
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }
@@ -221,7 +225,8 @@ class FeatureTest : public ::testing::Test {
 
   std::vector<std::string> titles() const {
     std::vector<std::string> out;
-    for (int i = 0; i < fileListCount(); ++i) out.emplace_back(fileListTitle(i));
+    for (int i = 0; i < fileListCount(f_.fileList); ++i)
+      out.emplace_back(fileListTitle(f_.fileList, i));
     return out;
   }
 
@@ -229,6 +234,8 @@ class FeatureTest : public ::testing::Test {
   EnvVar path_{"PATH", ""};
   EnvVar tambo_{"TAMBOPATH", nullptr};
   HeadlessScreen screen_{uiDefault()};
+  // The feature records under test.
+  Features f_;
   std::string root_;
   std::string ini_;
   Settings live_;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "config/config_default.h"
 #include "dos/crit.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
@@ -71,40 +72,42 @@ TEST_F(FeatureTest, TextTitleCutsLongNamesSoTheMarkStays) {
 // ---- entries ----------------------------------------------------------------
 
 TEST_F(FeatureTest, AddKeepsTitlesUniqueRegardlessOfCase) {
-  EXPECT_EQ(fileListAdd("Guide", "/a/guide.tmb", 100, fileKindDatabase), 0);
-  EXPECT_EQ(fileListAdd("Notes", "/a/notes.tmb", 300, fileKindDatabase), 1);
-  EXPECT_EQ(fileListAdd("GUIDE", "/b/guide.tmb", 900, fileKindDatabase), 0);
-  EXPECT_EQ(fileListCount(), 2);
-  EXPECT_STREQ(fileListPath(0), "/a/guide.tmb");
-  EXPECT_EQ(fileListNeed(0), 100);
-  EXPECT_EQ(fileListKind(1), fileKindDatabase);
-  EXPECT_EQ(fileListTitle(2), nullptr);
-  EXPECT_EQ(fileListPath(-1), nullptr);
-  EXPECT_EQ(fileListKind(5), 0);
+  EXPECT_EQ(fileListAdd(f_.fileList, "Guide", "/a/guide.tmb", 100, fileKindDatabase), 0);
+  EXPECT_EQ(fileListAdd(f_.fileList, "Notes", "/a/notes.tmb", 300, fileKindDatabase), 1);
+  EXPECT_EQ(fileListAdd(f_.fileList, "GUIDE", "/b/guide.tmb", 900, fileKindDatabase), 0);
+  EXPECT_EQ(fileListCount(f_.fileList), 2);
+  EXPECT_STREQ(fileListPath(f_.fileList, 0), "/a/guide.tmb");
+  EXPECT_EQ(fileListNeed(f_.fileList, 0), 100);
+  EXPECT_EQ(fileListKind(f_.fileList, 1), fileKindDatabase);
+  EXPECT_EQ(fileListTitle(f_.fileList, 2), nullptr);
+  EXPECT_EQ(fileListPath(f_.fileList, -1), nullptr);
+  EXPECT_EQ(fileListKind(f_.fileList, 5), 0);
 }
 
 TEST_F(FeatureTest, AddRefusesThe33rdEntryAndEntriesWithoutMemory) {
   for (int i = 0; i < kFileListMax; ++i) {
     const std::string t = "T" + std::to_string(i);
-    ASSERT_EQ(fileListAdd(t.c_str(), "/p", 1, fileKindText), i);
+    ASSERT_EQ(fileListAdd(f_.fileList, t.c_str(), "/p", 1, fileKindText), i);
   }
-  EXPECT_EQ(fileListAdd("one more", "/p", 1, fileKindText), -1);
-  EXPECT_EQ(fileListAdd("t5", "/q", 1, fileKindText), 5);  // an existing title still answers
-  fileListClear();
-  EXPECT_EQ(fileListCount(), 0);
-  EXPECT_FALSE(fileListSearched());
+  EXPECT_EQ(fileListAdd(f_.fileList, "one more", "/p", 1, fileKindText), -1);
+  // An existing title still answers.
+  EXPECT_EQ(fileListAdd(f_.fileList, "t5", "/q", 1, fileKindText), 5);
+  fileListClear(f_.fileList);
+  EXPECT_EQ(fileListCount(f_.fileList), 0);
+  EXPECT_FALSE(fileListSearched(f_.fileList));
 
   // No working-heap memory for an entry's block.
   ftest::HeapHog hog;
-  EXPECT_EQ(fileListAdd("A title that needs room", "/some/long/path", 1, fileKindText), -1);
-  EXPECT_EQ(fileListCount(), 0);
+  EXPECT_EQ(fileListAdd(f_.fileList, "A title that needs room", "/some/long/path", 1, fileKindText),
+            -1);
+  EXPECT_EQ(fileListCount(f_.fileList), 0);
 }
 
 TEST_F(FeatureTest, MaxNeedIsTheLargestOfAllEntries) {
-  fileListAdd("a", "/a", 500, fileKindDatabase);
-  fileListAdd("b", "/b", 42500, fileKindText);
-  fileListAdd("c", "/c", 7000, fileKindDatabase);
-  EXPECT_EQ(fileListMaxNeed(), 42500);
+  fileListAdd(f_.fileList, "a", "/a", 500, fileKindDatabase);
+  fileListAdd(f_.fileList, "b", "/b", 42500, fileKindText);
+  fileListAdd(f_.fileList, "c", "/c", 7000, fileKindDatabase);
+  EXPECT_EQ(fileListMaxNeed(f_.fileList), 42500);
 }
 
 // ---- building ---------------------------------------------------------------
@@ -116,14 +119,14 @@ TEST_F(FeatureTest, SearchFindsDatabasesAndTextFilesWithTheExtensionInAnyCase) {
   writeText(d, "readme.tmb");                 // not a database, but text
   writeFile(d + "junk.tmb", "no line end");   // neither
   writeDb(d, "other.hlp", "Other");           // another extension
-  fileSearchDir(d.c_str(), "Tmb");
+  fileSearchDir(f_.fileList, d.c_str(), "Tmb");
   EXPECT_EQ(titles(), (Titles{"Alpha", "Beta", "readme.tmb (text)"}));
-  EXPECT_STREQ(fileListPath(0), (d + "a.TMB").c_str());
-  EXPECT_EQ(fileListKind(0), fileKindDatabase);
-  EXPECT_EQ(fileListKind(2), fileKindText);
+  EXPECT_STREQ(fileListPath(f_.fileList, 0), (d + "a.TMB").c_str());
+  EXPECT_EQ(fileListKind(f_.fileList, 0), fileKindDatabase);
+  EXPECT_EQ(fileListKind(f_.fileList, 2), fileKindText);
   std::uint16_t need = 0;
   ASSERT_EQ(dbProbe((d + "b.tmb").c_str(), &need, nullptr), dbOk);
-  EXPECT_EQ(fileListNeed(1), need);
+  EXPECT_EQ(fileListNeed(f_.fileList, 1), need);
 }
 
 TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
@@ -134,15 +137,15 @@ TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
   writeDb(one, "g.tmb", "One guide");
   writeText(one, "list.txt");
   writeDb(one, "h.hlp", "Help file");
-  fileSearchListSet((one + ";" + two).c_str());
+  fileSearchListSet(f_.fileList, (one + ";" + two).c_str());
 
-  fileListBuild(false);
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(),
             (Titles{"One guide", "Two guide", "Help file", "list.txt (text)", "notes.txt (text)"}));
 
-  fileListClear();
-  strCopy(cfgStrings.manExtensions, "TXT,Tmb");
-  fileListBuild(false);
+  fileListClear(f_.fileList);
+  strCopy(configDefault().strings.manExtensions, "TXT,Tmb");
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(), (Titles{"list.txt (text)", "notes.txt (text)", "One guide", "Two guide"}));
 }
 
@@ -154,12 +157,14 @@ TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {
   writeDb(cwd, "copy.tmb", "GUIDE");      // another file with the same name
   EnvVar tambo("TAMBOPATH", first.substr(0, first.size() - 1).c_str());
   InDir in(cwd);
-  fileSearchListBuild("");
+  fileSearchListBuild(f_.fileList, "");
   // Without the program's data directory, where another test may put a manual.
-  fileSearchListSet(std::string(fileSearchList()).substr(0, first.size() + 1 + cwd.size()).c_str());
-  fileListBuild(false);
+  fileSearchListSet(
+      f_.fileList,
+      std::string(fileSearchList(f_.fileList)).substr(0, first.size() + 1 + cwd.size()).c_str());
+  fileListBuild(f_.fileList, false);
   ASSERT_EQ(titles(), (Titles{"Guide"}));
-  EXPECT_STREQ(fileListPath(0), (first + "guide.tmb").c_str());
+  EXPECT_STREQ(fileListPath(f_.fileList, 0), (first + "guide.tmb").c_str());
 }
 
 TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
@@ -167,17 +172,17 @@ TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
   writeDb(d, "x.abcd", "Four");
   writeDb(d, "y.ef", "Rest");
   writeDb(d, "z.abcdef", "Whole");
-  fileSearchListSet(d.c_str());
-  strCopy(cfgStrings.manExtensions, "ABCDEF");
-  fileListBuild(false);
+  fileSearchListSet(f_.fileList, d.c_str());
+  strCopy(configDefault().strings.manExtensions, "ABCDEF");
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(), (Titles{"Four", "Rest"}));
 
   // Separators: a comma and spaces after each extension; stray separators
   // give no empty extension (which would match names without one).
-  fileListClear();
+  fileListClear(f_.fileList);
   writeDb(d, "noext", "Bare");
-  strCopy(cfgStrings.manExtensions, "EF , ABCD,,");
-  fileListBuild(false);
+  strCopy(configDefault().strings.manExtensions, "EF , ABCD,,");
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(), (Titles{"Rest", "Four"}));
 }
 
@@ -188,10 +193,10 @@ TEST_F(FeatureTest, The33rdFileFoundIsNotListed) {
     std::snprintf(name, sizeof name, "f%02d.txt", i);
     writeText(d, name);
   }
-  fileSearchListSet(d.c_str());
-  fileListBuild(false);
-  ASSERT_EQ(fileListCount(), kFileListMax);
-  EXPECT_STREQ(fileListTitle(31), "f31.txt (text)");
+  fileSearchListSet(f_.fileList, d.c_str());
+  fileListBuild(f_.fileList, false);
+  ASSERT_EQ(fileListCount(f_.fileList), kFileListMax);
+  EXPECT_STREQ(fileListTitle(f_.fileList, 31), "f31.txt (text)");
 }
 
 TEST_F(FeatureTest, PathIsSearchedOnlyWhileNothingWasFound) {
@@ -201,34 +206,34 @@ TEST_F(FeatureTest, PathIsSearchedOnlyWhileNothingWasFound) {
   writeDb(bin1, "p.tmb", "On path");
   writeDb(bin2, "q.hlp", "Help on path");
   writeText(list, "local.txt");
-  fileSearchListSet(list.c_str());
+  fileSearchListSet(f_.fileList, list.c_str());
   // Empty entries of PATH must not turn into the root directory.
   EnvVar path("PATH", (":" + bin1 + "::" + bin2.substr(0, bin2.size() - 1)).c_str());
 
   // Nothing of Tmb along the search list: PATH gives one; from then on PATH
   // is not searched (Hlp is found only on PATH, so it stays out).
-  fileListBuild(false);
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(), (Titles{"On path", "local.txt (text)"}));
 
   // When the search list has a database of the first extension, PATH is
   // never looked at.
-  fileListClear();
+  fileListClear(f_.fileList);
   writeDb(list, "l.tmb", "Local");
-  fileListBuild(false);
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(), (Titles{"Local", "local.txt (text)"}));
 }
 
 TEST_F(FeatureTest, BuildingHappensOnceBetweenClears) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "First");
-  fileSearchListSet(d.c_str());
-  fileListBuild(false);
-  EXPECT_TRUE(fileListSearched());
+  fileSearchListSet(f_.fileList, d.c_str());
+  fileListBuild(f_.fileList, false);
+  EXPECT_TRUE(fileListSearched(f_.fileList));
   writeDb(d, "b.tmb", "Second");
-  fileListBuild(false);
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(), (Titles{"First"}));
-  fileListClear();
-  fileListBuild(false);
+  fileListClear(f_.fileList);
+  fileListBuild(f_.fileList, false);
   EXPECT_EQ(titles(), (Titles{"First", "Second"}));
 }
 
@@ -236,21 +241,21 @@ TEST_F(FeatureTest, IndexOfBuildsUnlessTheOnlyEntryMatches) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "Alpha");
   writeDb(d, "b.tmb", "Beta");
-  fileSearchListSet(d.c_str());
+  fileSearchListSet(f_.fileList, d.c_str());
 
-  fileListAdd("Beta", (d + "b.tmb").c_str(), 1, fileKindDatabase);
-  EXPECT_EQ(fileListIndexOf("beta"), 0);
-  EXPECT_FALSE(fileListSearched());
+  fileListAdd(f_.fileList, "Beta", (d + "b.tmb").c_str(), 1, fileKindDatabase);
+  EXPECT_EQ(fileListIndexOf(f_.fileList, "beta"), 0);
+  EXPECT_FALSE(fileListSearched(f_.fileList));
 
-  EXPECT_EQ(fileListIndexOf("ALPHA"), 1);  // built now, behind the entry held
-  EXPECT_TRUE(fileListSearched());
+  EXPECT_EQ(fileListIndexOf(f_.fileList, "ALPHA"), 1);  // built now, behind the entry held
+  EXPECT_TRUE(fileListSearched(f_.fileList));
   EXPECT_EQ(titles(), (Titles{"Beta", "Alpha"}));
-  EXPECT_EQ(fileListIndexOf("Gamma"), -1);
+  EXPECT_EQ(fileListIndexOf(f_.fileList, "Gamma"), -1);
 }
 
 // The screen as it stood when the disk-error handler was asked.
 std::string g_screenAtError;
-int snapshotAndCancel(std::uint16_t, std::uint16_t) {
+int snapshotAndCancel(std::uint16_t, std::uint16_t, void*) {
   g_screenAtError = headlessChars(pcDefault());
   return 0;
 }
@@ -259,13 +264,13 @@ TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSk
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "Alpha");
   writeDb(d, "b.tmb", "Beta");
-  fileSearchListSet(d.c_str());
+  fileSearchListSet(f_.fileList, d.c_str());
   g_screenAtError.clear();
   critInstall(snapshotAndCancel);
   {
     DosFaultScope faults;
     dosFaultInject(DosOp::Open, EIO, 1);  // the first file opened fails
-    fileListBuild(true);
+    fileListBuild(f_.fileList, true);
   }
   critRestore();
   EXPECT_EQ(titles(), (Titles{"Beta"}));
@@ -291,11 +296,11 @@ TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSk
 TEST_F(FeatureTest, SearchingBoxLeavesTheScreenAsItWas) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "Alpha");
-  fileSearchListSet(d.c_str());
+  fileSearchListSet(f_.fileList, d.c_str());
   for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), "background", r, 30, 0x1E);
   const std::string before = screen_.chars();
-  fileListBuild(true);
-  EXPECT_EQ(fileListCount(), 1);
+  fileListBuild(f_.fileList, true);
+  EXPECT_EQ(fileListCount(f_.fileList), 1);
   EXPECT_EQ(screen_.chars(), before);
   EXPECT_FALSE(dlgIsOpen(uiDefault()));
 }
@@ -304,10 +309,10 @@ TEST_F(FeatureTest, MaxNeedBuildsTheListSilently) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "Alpha");
   writeText(d, "big.txt", "x\r\n" + std::string(16000, 'y'));
-  fileSearchListSet(d.c_str());
+  fileSearchListSet(f_.fileList, d.c_str());
   const std::string before = screen_.chars();
-  EXPECT_EQ(fileListMaxNeed(), 16003 + 16003 / 16);
-  EXPECT_EQ(fileListCount(), 2);
+  EXPECT_EQ(fileListMaxNeed(f_.fileList), 16003 + 16003 / 16);
+  EXPECT_EQ(fileListCount(f_.fileList), 2);
   EXPECT_EQ(screen_.chars(), before);
 }
 
@@ -326,11 +331,11 @@ TEST_F(FeatureTest, SearchListOrderAndNoDuplicates) {
                          cwd.substr(0, cwd.size() - 1);
   {
     EnvVar tambo("TAMBOPATH", tp.c_str());
-    fileSearchListBuild((man + "guide.tmb").c_str());
+    fileSearchListBuild(f_.fileList, (man + "guide.tmb").c_str());
   }
   std::vector<std::string> entries;
   char entry[kDosPathMax];
-  for (const char* p = fileSearchList(); *p != '\0';) {
+  for (const char* p = fileSearchList(f_.fileList); *p != '\0';) {
     p += pathListNext(entry, p, sizeof entry - 1);
     entries.emplace_back(entry);
   }
@@ -347,14 +352,14 @@ TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {
   dir("cwd/sub");
   InDir in(cwd);
   EnvVar tambo("TAMBOPATH", nullptr);
-  fileSearchListBuild("sub/guide.tmb");
-  const std::string list = fileSearchList();
+  fileSearchListBuild(f_.fileList, "sub/guide.tmb");
+  const std::string list = fileSearchList(f_.fileList);
   EXPECT_EQ(list.rfind(cwd + "sub/;" + cwd + ";", 0), 0u) << list;
 
   // No initial database: the current directory once.
-  fileSearchListBuild("");
-  EXPECT_EQ(std::string(fileSearchList()).rfind(cwd + ";", 0), 0u);
-  EXPECT_EQ(std::string(fileSearchList()).find(cwd, 1), std::string::npos);
+  fileSearchListBuild(f_.fileList, "");
+  EXPECT_EQ(std::string(fileSearchList(f_.fileList)).rfind(cwd + ";", 0), 0u);
+  EXPECT_EQ(std::string(fileSearchList(f_.fileList)).find(cwd, 1), std::string::npos);
 }
 
 // One test for both places of the bundled manual, so that no two tests put
@@ -376,18 +381,18 @@ TEST_F(FeatureTest, BundledManualDecidesTheProgramsDataDirectory) {
   const std::string data = (share / "tambo").string() + "/";
   std::filesystem::create_directories(data);
   writeDb(data, "tambo.tmb", "Bundled manual");
-  fileSearchListBuild("");
-  EXPECT_EQ(std::string(fileSearchList()), cwd + ";" + data);
+  fileSearchListBuild(f_.fileList, "");
+  EXPECT_EQ(std::string(fileSearchList(f_.fileList)), cwd + ";" + data);
 
   // Beside the program (a build tree): that directory comes first.
   writeDb(progDir, "tambo.tmb", "Bundled manual");
-  fileSearchListBuild("");
-  EXPECT_EQ(std::string(fileSearchList()), cwd + ";" + progDir);
+  fileSearchListBuild(f_.fileList, "");
+  EXPECT_EQ(std::string(fileSearchList(f_.fileList)), cwd + ";" + progDir);
 
   std::filesystem::remove(beside);
   std::filesystem::remove_all(share);
-  fileSearchListBuild("");
-  EXPECT_EQ(std::string(fileSearchList()), cwd + ";" + fileDataDir());
+  fileSearchListBuild(f_.fileList, "");
+  EXPECT_EQ(std::string(fileSearchList(f_.fileList)), cwd + ";" + fileDataDir());
 }
 
 }  // namespace

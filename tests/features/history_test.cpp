@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "features_testutil.h"
+#include "kernel/kernel_default.h"
 
 namespace {
 
 using ftest::FeatureTest;
 
-std::vector<int> codes() {
+std::vector<int> codes(const History& h) {
   std::vector<int> out;
-  for (int i = 0; i < histCount(); ++i) out.push_back(histEntry(i)->code);
+  for (int i = 0; i < histCount(h); ++i) out.push_back(histEntry(h, i)->code);
   return out;
 }
 
@@ -21,130 +22,134 @@ struct HistoryTest : FeatureTest {
   void SetUp() override {
     FeatureTest::SetUp();
     guide = writeDb(dir("d"), "guide.tmb", "Guide");
-    ASSERT_EQ(databaseOpen(view_, guide.c_str()), 0);
+    ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
   }
 };
 
 TEST_F(HistoryTest, OverflowKeepsEntriesZeroAndOneAndTheNewest) {
-  histPush(-2, 0, -1, 0);
-  histPush(-8, 0, -1, 0);
-  for (int code = 1; code <= 18; ++code) histPush(code, code % 3, code * 2, 0);
-  ASSERT_EQ(histCount(), kHistMax);
+  histPush(f_, -2, 0, -1, 0);
+  histPush(f_, -8, 0, -1, 0);
+  for (int code = 1; code <= 18; ++code) histPush(f_, code, code % 3, code * 2, 0);
+  ASSERT_EQ(histCount(f_.history), kHistMax);
   std::vector<int> expected = {-2, -8};
   for (int code = 5; code <= 18; ++code) expected.push_back(code);
-  EXPECT_EQ(codes(), expected);
-  EXPECT_EQ(histNewest().code, 18);
-  EXPECT_EQ(histNewest().topLine, 36);
+  EXPECT_EQ(codes(f_.history), expected);
+  EXPECT_EQ(histNewest(f_.history).code, 18);
+  EXPECT_EQ(histNewest(f_.history).topLine, 36);
 }
 
 TEST_F(HistoryTest, PopGivesTheLastPushedThenGoesDownToEntryZeroAndStays) {
   const VidRect link{10, 4, 20, 6};
-  histPush(-2, 0, -1, 0);
-  histPush(-8, 0, -1, 0);
-  histPush(7, 3, 12, 3, &link);
-  EXPECT_EQ(histNewest().kind, 3);
+  histPush(f_, -2, 0, -1, 0);
+  histPush(f_, -8, 0, -1, 0);
+  histPush(f_, 7, 3, 12, 3, &link);
+  EXPECT_EQ(histNewest(f_.history).kind, 3);
 
-  EXPECT_EQ(histPop(view_), 0);
-  const HistRec& e = histNewest();
+  EXPECT_EQ(histPop(view_, f_), 0);
+  const HistRec& e = histNewest(f_.history);
   EXPECT_EQ(e.code, 7);
   EXPECT_EQ(e.link, 3);
   EXPECT_EQ(e.topLine, 12);
   EXPECT_EQ(e.kind, 3);
   EXPECT_EQ(e.rect.left, 10);
   EXPECT_EQ(e.rect.bottom, 6);
-  EXPECT_EQ(histCount(), 2);
+  EXPECT_EQ(histCount(f_.history), 2);
 
-  histPop(view_);
-  EXPECT_EQ(histNewest().code, -8);
-  histPop(view_);
-  EXPECT_EQ(histNewest().code, -2);
-  EXPECT_EQ(histCount(), 0);
-  histPop(view_);  // at the bottom: entry 0 again
-  EXPECT_EQ(histNewest().code, -2);
-  EXPECT_EQ(histNewest().topLine, -1);
-  EXPECT_EQ(histCount(), 0);
+  histPop(view_, f_);
+  EXPECT_EQ(histNewest(f_.history).code, -8);
+  histPop(view_, f_);
+  EXPECT_EQ(histNewest(f_.history).code, -2);
+  EXPECT_EQ(histCount(f_.history), 0);
+  histPop(view_, f_);  // at the bottom: entry 0 again
+  EXPECT_EQ(histNewest(f_.history).code, -2);
+  EXPECT_EQ(histNewest(f_.history).topLine, -1);
+  EXPECT_EQ(histCount(f_.history), 0);
 }
 
 TEST_F(HistoryTest, EntryWithoutRectangleHasZeroBytesAndNamesTheOpenDatabase) {
-  histPush(4, -1, 0, 1);
-  const HistRec& e = *histEntry(0);
+  histPush(f_, 4, -1, 0, 1);
+  const HistRec& e = *histEntry(f_.history, 0);
   EXPECT_EQ(e.rect.left + e.rect.top + e.rect.right + e.rect.bottom, 0);
   // The database was not listed: it is added under its name and path.
-  ASSERT_EQ(fileListCount(), 1);
+  ASSERT_EQ(fileListCount(f_.fileList), 1);
   EXPECT_EQ(e.database, 0);
-  EXPECT_STREQ(fileListTitle(0), "Guide");
-  EXPECT_STREQ(fileListPath(0), guide.c_str());
-  EXPECT_EQ(fileListKind(0), fileKindDatabase);
+  EXPECT_STREQ(fileListTitle(f_.fileList, 0), "Guide");
+  EXPECT_STREQ(fileListPath(f_.fileList, 0), guide.c_str());
+  EXPECT_EQ(fileListKind(f_.fileList, 0), fileKindDatabase);
 }
 
 TEST_F(HistoryTest, PushWithoutAListableDatabaseLeavesTheViewerWhenPopped) {
-  fileOpenReset();  // nothing current
-  histPush(5, 1, 2, 0);
-  EXPECT_EQ(histEntry(0)->database, -1);
-  EXPECT_EQ(histEntry(0)->code, -2);
-  EXPECT_EQ(histPop(view_), 0);
-  EXPECT_EQ(histNewest().code, -2);
+  fileOpenReset(f_.current);  // nothing current
+  histPush(f_, 5, 1, 2, 0);
+  EXPECT_EQ(histEntry(f_.history, 0)->database, -1);
+  EXPECT_EQ(histEntry(f_.history, 0)->code, -2);
+  EXPECT_EQ(histPop(view_, f_), 0);
+  EXPECT_EQ(histNewest(f_.history).code, -2);
 }
 
 TEST_F(HistoryTest, PopWithoutTableAndPushWithoutMemoryDoNothing) {
-  EXPECT_EQ(histPop(view_), 0);
-  EXPECT_EQ(histCount(), 0);
-  EXPECT_EQ(histEntry(0), nullptr);
+  EXPECT_EQ(histPop(view_, f_), 0);
+  EXPECT_EQ(histCount(f_.history), 0);
+  EXPECT_EQ(histEntry(f_.history, 0), nullptr);
   ftest::HeapHog hog;
-  histPush(1, 0, 0, 0);
-  EXPECT_EQ(histCount(), 0);
-  EXPECT_EQ(histEntry(0), nullptr);
-  EXPECT_EQ(fileListCount(), 0);
+  histPush(f_, 1, 0, 0, 0);
+  EXPECT_EQ(histCount(f_.history), 0);
+  EXPECT_EQ(histEntry(f_.history, 0), nullptr);
+  EXPECT_EQ(fileListCount(f_.fileList), 0);
 }
 
 TEST_F(HistoryTest, PoppingIntoAnotherDatabaseReopensItFirst) {
   const std::string other = writeDb(dir("e"), "other.tmb", "Other");
-  histPush(-2, 0, -1, 0);
-  histPush(2, 1, 5, 0);  // a page of Guide
-  ASSERT_EQ(fileListAdd("Other", other.c_str(), fileListNeed(0), fileKindDatabase), 1);
-  ASSERT_EQ(fileListAdd("Guide", guide.c_str(), 0, fileKindDatabase), 0);
-  ASSERT_EQ(fileOpenEntry(view_, 1), 0);
-  EXPECT_STREQ(fileCurrent().name, "Other");
+  histPush(f_, -2, 0, -1, 0);
+  histPush(f_, 2, 1, 5, 0);  // a page of Guide
+  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), fileListNeed(f_.fileList, 0),
+                        fileKindDatabase),
+            1);
+  ASSERT_EQ(fileListAdd(f_.fileList, "Guide", guide.c_str(), 0, fileKindDatabase), 0);
+  ASSERT_EQ(fileOpenEntry(view_, f_, 1), 0);
+  EXPECT_STREQ(f_.current.name, "Other");
   const int changes = fileChanges_;
-  histPush(1, 0, 0, 0);  // a page of Other
+  histPush(f_, 1, 0, 0, 0);  // a page of Other
 
-  EXPECT_EQ(histPop(view_), 0);
-  EXPECT_EQ(histNewest().code, 1);
-  EXPECT_STREQ(fileCurrent().name, "Other");  // same database: not reopened
+  EXPECT_EQ(histPop(view_, f_), 0);
+  EXPECT_EQ(histNewest(f_.history).code, 1);
+  EXPECT_STREQ(f_.current.name, "Other");  // same database: not reopened
   EXPECT_EQ(fileChanges_, changes);
 
-  EXPECT_EQ(histPop(view_), 0);
-  EXPECT_EQ(histNewest().code, 2);
-  EXPECT_EQ(histNewest().database, 0);
-  EXPECT_STREQ(fileCurrent().name, "Guide");
-  EXPECT_STREQ(fileCurrent().path, guide.c_str());
+  EXPECT_EQ(histPop(view_, f_), 0);
+  EXPECT_EQ(histNewest(f_.history).code, 2);
+  EXPECT_EQ(histNewest(f_.history).database, 0);
+  EXPECT_STREQ(f_.current.name, "Guide");
+  EXPECT_STREQ(f_.current.path, guide.c_str());
   EXPECT_EQ(fileChanges_, changes + 1);
   PageInfo info{};
-  ASSERT_EQ(dbLoadPage(2), dbOk);
-  ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+  ASSERT_EQ(dbLoadPage(kernelDefault(), 2), dbOk);
+  ASSERT_EQ(dbGetPageInfo(kernelDefault(), &info), dbOk);
   EXPECT_STREQ(info.title, "Guide page 2");
 }
 
 TEST_F(HistoryTest, PopReportsAFailedReopen) {
   const std::string other = writeDb(dir("e"), "other.tmb", "Other");
-  histPush(3, 0, 0, 0);  // Guide
-  ASSERT_EQ(fileListAdd("Other", other.c_str(), fileListNeed(0), fileKindDatabase), 1);
-  ASSERT_EQ(fileOpenEntry(view_, 1), 0);
+  histPush(f_, 3, 0, 0, 0);  // Guide
+  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), fileListNeed(f_.fileList, 0),
+                        fileKindDatabase),
+            1);
+  ASSERT_EQ(fileOpenEntry(view_, f_, 1), 0);
   std::filesystem::remove(guide);
-  EXPECT_EQ(histPop(view_), dbFileError);
-  EXPECT_EQ(histNewest().code, 3);
-  EXPECT_FALSE(fileCurrent().open);
+  EXPECT_EQ(histPop(view_, f_), dbFileError);
+  EXPECT_EQ(histNewest(f_.history).code, 3);
+  EXPECT_FALSE(f_.current.open);
 }
 
 TEST_F(HistoryTest, FreeForgetsEverything) {
-  histPush(3, 0, 0, 0);
-  histFree();
-  EXPECT_EQ(histCount(), 0);
-  EXPECT_EQ(histEntry(0), nullptr);
-  EXPECT_EQ(histNewest().code, 0);
-  histPush(9, 0, 0, 0);  // a new table, cleared
-  EXPECT_EQ(histEntry(1)->code, 0);
-  EXPECT_EQ(histEntry(0)->code, 9);
+  histPush(f_, 3, 0, 0, 0);
+  histFree(f_.history);
+  EXPECT_EQ(histCount(f_.history), 0);
+  EXPECT_EQ(histEntry(f_.history, 0), nullptr);
+  EXPECT_EQ(histNewest(f_.history).code, 0);
+  histPush(f_, 9, 0, 0, 0);  // a new table, cleared
+  EXPECT_EQ(histEntry(f_.history, 1)->code, 0);
+  EXPECT_EQ(histEntry(f_.history, 0)->code, 9);
 }
 
 }  // namespace

@@ -39,110 +39,110 @@ bool writeFile(const std::uint8_t* data, std::size_t size) {
   return dosClose(h) == 0 && ok;
 }
 
-void queryLinks(int linkCount) {
+void queryLinks(Kernel& kernel, int linkCount) {
   char text[dbLinkTextRoom];
   LinkRec rec;
   const int shown = linkCount < maxLinks ? linkCount : maxLinks;
   for (int k = -1; k < shown; ++k) {
     char letter = 'a';
     if (k >= 0) {
-      dbGetLink(k, &rec);
-      dbGetLink(k, &rec);  // the cached record
-      dbGetLinkText(k, text);
+      dbGetLink(kernel, k, &rec);
+      dbGetLink(kernel, k, &rec);  // the cached record
+      dbGetLinkText(kernel, k, text);
       if (text[0]) letter = text[0];
       int found = -1;
-      dbFindLinkByName(text, &found);
+      dbFindLinkByName(kernel, text, &found);
     }
     for (int type = 0; type <= 9; ++type) {
       int n = k;
-      dbMoveLink(&n, type, letter);
+      dbMoveLink(kernel, &n, type, letter);
     }
   }
   // Walk the whole chain forward once.
   int n = -1, steps = 0;
-  while (dbMoveLink(&n, dbMoveNext, 0) == dbOk && ++steps <= linkCount) {
+  while (dbMoveLink(kernel, &n, dbMoveNext, 0) == dbOk && ++steps <= linkCount) {
   }
   int last = linkCount - 1;
-  dbMoveLink(&last, dbMovePrev, 0);
-  dbMoveLink(&last, dbMoveNearestUp, 0);
+  dbMoveLink(kernel, &last, dbMovePrev, 0);
+  dbMoveLink(kernel, &last, dbMoveNearestUp, 0);
 }
 
-void queryPage(bool starveIndex) {
+void queryPage(Kernel& kernel, bool starveIndex) {
   PageInfo info;
-  if (dbGetPageInfo(&info) != dbOk) return;
+  if (dbGetPageInfo(kernel, &info) != dbOk) return;
   (void)std::strlen(info.title);
   for (int i = 0; i <= info.pictureCount; ++i) {
     PictureInfo pic;
-    if (dbGetPicture(i, &pic) == dbOk && pic.dataSize > 0) {
+    if (dbGetPicture(kernel, i, &pic) == dbOk && pic.dataSize > 0) {
       volatile std::uint8_t sink = pic.data[pic.dataSize - 1];
       (void)sink;
     }
   }
   // Without room for the line index, lines are found by walking.
-  if (starveIndex && kheapAvail() > 0) kheapAlloc(kheapAvail() - 1);
+  KHeapState& heap = dbHeap(kernel);
+  if (starveIndex && kheapAvail(heap) > 0) kheapAlloc(heap, kheapAvail(heap) - 1);
   static const std::uint8_t colours[8] = {0x07, 0x1F, 0x2E, 0x3D, 0x4C, 0x5B, 0x6A, 0x79};
   char line[dbLineMax];
   std::uint16_t cells[140];
   const int lines = info.lineCount < maxLines ? info.lineCount : maxLines;
   for (int i = lines; i >= -1; i -= (i > 8 ? 7 : 1)) {  // some lines backwards first
-    dbGetLine(i, sizeof line, line);
+    dbGetLine(kernel, i, sizeof line, line);
   }
   for (int i = 0; i <= lines; ++i) {
-    dbGetLine(i, sizeof line, line);
-    dbGetLine(i, 5, line);
+    dbGetLine(kernel, i, sizeof line, line);
+    dbGetLine(kernel, i, 5, line);
     int width = 132;
-    dbGetLineCells(i, &width, cells, colours);
+    dbGetLineCells(kernel, i, &width, cells, colours);
     width = 10;
-    dbGetLineCells(i, &width, cells, colours);
-    if (const std::uint8_t* src = kheapPtr(lineOffset(i)))
-      expandLine(reinterpret_cast<const char*>(src), line, sizeof line);
+    dbGetLineCells(kernel, i, &width, cells, colours);
+    if (const std::uint8_t* src = kheapPtr(dbHeap(kernel), lineOffset(kernel, i)))
+      expandLine(kernel, reinterpret_cast<const char*>(src), line, sizeof line);
   }
-  queryLinks(info.linkCount);
+  queryLinks(kernel, info.linkCount);
   char value[64];
-  dbGetPageValue(value, "Fill", sizeof value);
-  dbGetPageValue(value, "_rA", 4);
+  dbGetPageValue(kernel, value, "Fill", sizeof value);
+  dbGetPageValue(kernel, value, "_rA", 4);
 }
 
-void run(std::size_t heapSize, bool starveIndex) {
+void run(Kernel& kernel, std::size_t heapSize, bool starveIndex) {
   static std::vector<std::uint8_t> heap(65535);
-  if (dbOpen(filePath().c_str(), heap.data(), heapSize) != dbOk) return;
+  if (dbOpen(kernel, filePath().c_str(), heap.data(), heapSize) != dbOk) return;
   DbInfo info;
-  if (dbGetInfo(&info) != dbOk) return;
+  if (dbGetInfo(kernel, &info) != dbOk) return;
   (void)std::strlen(info.name);
   char value[256];
-  for (const char* key : {"Colors", "Window", "ShortName", "_bA", "(c)"}) dbGetFileValue(value, key, sizeof value);
-  dbGetFileValue(value, "Colors", 3);
+  for (const char* key : {"Colors", "Window", "ShortName", "_bA", "(c)"}) dbGetFileValue(kernel, value, key, sizeof value);
+  dbGetFileValue(kernel, value, "Colors", 3);
   int page = 0;
-  for (int topic = -13; topic <= 3; ++topic) dbMapTopic(topic, &page);
+  for (int topic = -13; topic <= 3; ++topic) dbMapTopic(kernel, topic, &page);
   const int pages = info.pageCount < maxPages ? info.pageCount : maxPages;
   for (int n = 0; n <= pages; ++n) {
-    if (dbLoadPage(n) == dbOk) queryPage(starveIndex && n % 2 == 0);
+    if (dbLoadPage(kernel, n) == dbOk) queryPage(kernel, starveIndex && n % 2 == 0);
   }
   int target = 0;
-  dbIndexLookup("a", &target);
-  if (dbLoadPage(0) == dbOk) {
+  dbIndexLookup(kernel, "a", &target);
+  if (dbLoadPage(kernel, 0) == dbOk) {
     // A built page on top of the loaded database.
     const LinkRec links[] = {{0, 0, 3, 1, -4}};
-    if (dbBuildPage(0, "built", 1, links, 0, nullptr, 2, "ab\x02\x01\0\x01\x05-") == dbOk) {
-      dbAppendText(1, "more", 5);
+    if (dbBuildPage(kernel, 0, "built", 1, links, 0, nullptr, 2, "ab\x02\x01\0\x01\x05-") == dbOk) {
+      dbAppendText(kernel, 1, "more", 5);
       char line[dbLineMax];
-      dbGetLine(2, sizeof line, line);
-      queryLinks(1);
+      dbGetLine(kernel, 2, sizeof line, line);
+      queryLinks(kernel, 1);
     }
   }
-  dbClose();
+  dbClose(kernel);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!writeFile(data, size)) return 0;
-  dbResetKernel();
+  Kernel kernel;
   std::uint16_t need = 0;
   char name[dbNameRoom];
   dbProbe(filePath().c_str(), &need, name);
-  run(65535, false);
-  if (need > 0) run(need, true);
-  dbResetKernel();
+  run(kernel, 65535, false);
+  if (need > 0) run(kernel, need, true);
   return 0;
 }

@@ -74,6 +74,23 @@ const std::string& dir() {
 
 std::string iniFile() { return dir() + "/TAMBO.INI"; }
 
+// The harness's own working heap, open file and configuration, kept from
+// one input to the next like the scratch directory.
+Heap& fuzzHeap() {
+  static Heap heap;
+  return heap;
+}
+
+IniFile& fuzzIni() {
+  static IniFile ini(fuzzHeap());
+  return ini;
+}
+
+Config& fuzzConfig() {
+  static Config config;
+  return config;
+}
+
 bool writeBytes(const std::string& path, const std::string& bytes) {
   const int h = dosCreate(path.c_str());
   if (h < 0) return false;
@@ -172,7 +189,7 @@ Probe readKey(const std::string& section, const std::string& key) {
   constexpr int kRoom = static_cast<int>(kMaxText + kIniRoom);
   static std::vector<char> out(kRoom + 1);
   // A missing key gives the default, "\r", which no value can hold.
-  const int n = iniGetString(section.c_str(), key.c_str(), "\r", out.data(), kRoom);
+  const int n = iniGetString(fuzzIni(), section.c_str(), key.c_str(), "\r", out.data(), kRoom);
   check(n >= 0 && n <= kRoom, "length out of range");
   check(std::strlen(out.data()) == static_cast<std::size_t>(n), "length differs from text");
   p.present = !(n == 1 && out[0] == '\r');
@@ -214,8 +231,8 @@ struct Engine {
   void put(const std::string& section, const std::string& key, const std::string& value,
            bool asInt, std::uint16_t number) {
     takeSnapshot();
-    int r = asInt ? iniPutInt(section.c_str(), key.c_str(), number)
-                  : iniPutString(section.c_str(), key.c_str(), value.c_str());
+    int r = asInt ? iniPutInt(fuzzIni(), section.c_str(), key.c_str(), number)
+                  : iniPutString(fuzzIni(), section.c_str(), key.c_str(), value.c_str());
     const std::string put = asInt ? std::to_string(number) : value;
     if (refusedKey(key) || refusedSection(section)) {
       check(r == 5, "a name no line can hold was not refused", show(section) + " " + show(key));
@@ -240,7 +257,7 @@ struct Engine {
   void remove(const std::string& section, const std::string& key) {
     takeSnapshot();
     Probe before = readKey(section, key);
-    iniDeleteKey(section.c_str(), key.c_str());
+    iniDeleteKey(fuzzIni(), section.c_str(), key.c_str());
     if (before.present) changed = true;
     expectUnchanged("delete changed another key", &section, &key);
     if (!before.present) expectUnchanged("delete of a missing key changed a key", nullptr, nullptr);
@@ -250,13 +267,13 @@ struct Engine {
   void reopen() {
     takeSnapshot();
     const std::string text = readBytes(iniFile());
-    check(iniClose() == 0, "close failed");
-    check(!iniIsOpen(), "open after close");
+    check(iniClose(fuzzIni()) == 0, "close failed");
+    check(!iniIsOpen(fuzzIni()), "open after close");
     const std::string after = readBytes(iniFile());
     if (!changed) check(after == text, "an unchanged file was rewritten");
     check(after.size() <= startLen + kIniRoom, "text grew past its room",
           std::to_string(startLen) + " -> " + std::to_string(after.size()));
-    check(iniOpen(iniFile().c_str()) == 0, "reopen failed");
+    check(iniOpen(fuzzIni(), iniFile().c_str()) == 0, "reopen failed");
     const bool lastCtrlZ = !after.empty() && after.back() == '\x1a';
     expectUnchanged("value changed across close and open", nullptr, nullptr, lastCtrlZ);
     // The room is given anew at every open.
@@ -293,10 +310,10 @@ void runOps(Engine& e, Ops ops) {
       case 0: {  // read with a small room
         const int room = ops.next() % 12;
         std::vector<char> out(static_cast<std::size_t>(room) + 1);
-        int n = iniGetString(section.c_str(), key.c_str(), "default value", out.data(), room);
+        int n = iniGetString(fuzzIni(), section.c_str(), key.c_str(), "default value", out.data(), room);
         check(n >= 0 && n <= room && std::strlen(out.data()) == static_cast<std::size_t>(n),
               "read passed its room");
-        iniGetInt(section.c_str(), key.c_str(), static_cast<std::uint16_t>(ops.next()));
+        iniGetInt(fuzzIni(), section.c_str(), key.c_str(), static_cast<std::uint16_t>(ops.next()));
         break;
       }
       case 1:
@@ -338,31 +355,31 @@ void runScript(Engine& e) {
 
 // Load, save and load again: what was saved reads back.
 void runSettings(const std::string& dbName) {
-  cfgInitStrings();
-  std::snprintf(cfgStrings.iniPath, sizeof cfgStrings.iniPath, "%s", iniFile().c_str());
+  cfgInitStrings(fuzzConfig());
+  std::snprintf(fuzzConfig().strings.iniPath, sizeof fuzzConfig().strings.iniPath, "%s", iniFile().c_str());
   Settings s;
-  cfgLoadGlobal(s);
+  cfgLoadGlobal(fuzzConfig(), fuzzHeap(), s);
   CfgDatabase db;
   db.name = dbName.c_str();
   db.path = "/manuals/fuzz.tmb";
   db.lookup = nullptr;
-  cfgApplyDatabaseSection(s, db);
+  cfgApplyDatabaseSection(fuzzConfig(), fuzzHeap(), s, db);
   CfgMenuState menu;
   menu.startupWithThisFile = (s.flags & 1) != 0;
   if (refusedSection(dbName)) {
-    check(cfgSave(s, db, menu, true, true) == 5, "save into a section no header can hold");
+    check(cfgSave(fuzzConfig(), fuzzHeap(), s, db, menu, true, true) == 5, "save into a section no header can hold");
     return;
   }
-  if (cfgSave(s, db, menu, true, true) != 0) return;  // out of room
+  if (cfgSave(fuzzConfig(), fuzzHeap(), s, db, menu, true, true) != 0) return;  // out of room
   const char extensions[kExtensionsRoom + 1] = {};
-  std::string savedExtensions = cfgStrings.manExtensions;
-  std::memcpy(cfgStrings.manExtensions, extensions, sizeof extensions);
+  std::string savedExtensions = fuzzConfig().strings.manExtensions;
+  std::memcpy(fuzzConfig().strings.manExtensions, extensions, sizeof extensions);
   Settings back;
-  cfgLoadGlobal(back);
+  cfgLoadGlobal(fuzzConfig(), fuzzHeap(), back);
   check(std::string(back.prnName) == s.prnName, "prnName after save", show(back.prnName));
   check(std::string(back.prnSetup) == s.prnSetup, "prnSetup after save", show(back.prnSetup));
   check(back.prnLines == s.prnLines, "prnLines after save");
-  check(cfgStrings.manExtensions == savedExtensions, "manExtensions after save");
+  check(fuzzConfig().strings.manExtensions == savedExtensions, "manExtensions after save");
   if (menu.startupWithThisFile)
     check(std::string(back.manStartupFile) == db.path, "manStartupFile after save", back.manStartupFile);
   constexpr std::uint16_t kSaved = cfgFlagCgaSnow | cfgFlagZoomOff | cfgFlagNoBlink |
@@ -375,7 +392,7 @@ void runSettings(const std::string& dbName) {
   if (!fullScreen)
     check(std::memcmp(&back.window, &s.window, sizeof s.window) == 0, "window after save");
   Settings section = s;
-  cfgApplyDatabaseSection(section, db);
+  cfgApplyDatabaseSection(fuzzConfig(), fuzzHeap(), section, db);
   if (!(section.flags & cfgFlagBlackWhite))
     check(std::memcmp(section.colors, s.colors, kColorCount) == 0, "colors after save");
 }
@@ -395,13 +412,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Ops ops{nul ? nul + 1 : data + size, nul ? size - textLen - 1 : 0};
 
   auto& region = heapRegion();
-  heapInit(region.data(), region.data() + region.size());
-  reportSetHook([](const char* what, void*) { fail("internal error reported", what); });
+  heapInit(fuzzHeap(), region.data(), region.data() + region.size());
+  const std::size_t whole = heapLargest(fuzzHeap());
+  reportSetHook(fuzzHeap().reporter, [](const char* what, void*) { fail("internal error reported", what); });
 
   if (!writeBytes(iniFile(), text)) fail("cannot write the file");
   dosDelete((iniFile() + ".new").c_str());
-  check(iniOpen(iniFile().c_str()) == 0, "open failed");
-  check(iniIsOpen(), "not open after open");
+  check(iniOpen(fuzzIni(), iniFile().c_str()) == 0, "open failed");
+  check(iniIsOpen(fuzzIni()), "not open after open");
 
   Engine e;
   e.startLen = textLen;
@@ -414,13 +432,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ops.n == 0) runScript(e);
   else runOps(e, ops);
   e.reopen();
-  check(iniClose() == 0, "final close failed");
-  check(iniClose() == 5, "second close did not fail");
+  check(iniClose(fuzzIni()) == 0, "final close failed");
+  check(iniClose(fuzzIni()) == 5, "second close did not fail");
 
   runSettings(e.sections[e.sections.size() > 2 ? 0 : 1]);
-  check(!iniIsOpen(), "left open by the settings");
+  check(heapLargest(fuzzHeap()) == whole, "left open by the settings");
 
-  reportSetHook(nullptr);
-  heapReset();
+  reportSetHook(fuzzHeap().reporter, nullptr);
+  heapReset(fuzzHeap());
   return 0;
 }

@@ -127,12 +127,12 @@ std::vector<std::string> joined(const std::vector<DbwKeyValue>& kvs) {
 }
 
 // What the kernel reads from the open database equals the model.
-void compareWithKernel(const DbwDatabase& db) {
+void compareWithKernel(Kernel& kernel, const DbwDatabase& db) {
   DbInfo info{};
-  check(dbGetInfo(&info) == dbOk, "no information on the open database");
+  check(dbGetInfo(kernel, &info) == dbOk, "no information on the open database");
   check(info.pageCount == db.pages.size(), "page count");
   check(info.name != nullptr && db.name == info.name, "name", db.name);
-  tb::DbTables tables = tb::dbrTables();
+  tb::DbTables tables = tb::dbrTables(kernel);
   check(tables.settings == joined(db.settings), "settings block");
   std::vector<std::pair<int, int>> topics;
   for (const DbwTopic& t : db.topics) topics.emplace_back(t.topic, t.page);
@@ -140,31 +140,31 @@ void compareWithKernel(const DbwDatabase& db) {
   for (std::size_t n = 0; n < db.pages.size(); ++n) {
     const DbwPage& p = db.pages[n];
     const std::string at = "page " + std::to_string(n);
-    check(dbLoadPage(static_cast<int>(n)) == dbOk, "page does not load in the heap need", at);
+    check(dbLoadPage(kernel, static_cast<int>(n)) == dbOk, "page does not load in the heap need", at);
     PageInfo pi{};
-    check(dbGetPageInfo(&pi) == dbOk, "no page information", at);
+    check(dbGetPageInfo(kernel, &pi) == dbOk, "no page information", at);
     check(pi.pageNumber == n, "page number", at);
     check(pi.title != nullptr && p.title == pi.title, "title", at);
     check(pi.flags == p.flags, "flags", at);
     check(pi.w0 == p.w0, "page information word", at);
     check(pi.lineCount == p.lines.size(), "line count", at);
     for (int i = 0; i < pi.lineCount; ++i)
-      check(tb::dbrLine(i) == p.lines[static_cast<std::size_t>(i)], "line", at + " line " + std::to_string(i));
+      check(tb::dbrLine(kernel, i) == p.lines[static_cast<std::size_t>(i)], "line", at + " line " + std::to_string(i));
     std::vector<Entry> links;
     for (int i = 0; i < pi.linkCount; ++i) {
       LinkRec l{};
-      check(dbGetLink(i, &l) == dbOk, "link", at);
+      check(dbGetLink(kernel, i, &l) == dbOk, "link", at);
       links.emplace_back(l.line, l.column, l.length, l.style - 1, l.target);
     }
     check(links == sortedLinks(p.links), "links", at);
     std::vector<Entry> highlights;
-    for (const LinkRec& h : tb::dbrHighlights()) highlights.emplace_back(h.line, h.column, h.length, h.style, 0);
+    for (const LinkRec& h : tb::dbrHighlights(kernel)) highlights.emplace_back(h.line, h.column, h.length, h.style, 0);
     check(highlights == sortedHighlights(p.highlights), "highlights", at);
-    check(tb::dbrPageValues() == joined(p.values), "page values", at);
+    check(tb::dbrPageValues(kernel) == joined(p.values), "page values", at);
     check(pi.pictureCount == p.pictures.size(), "picture count", at);
     for (int i = 0; i < pi.pictureCount; ++i) {
       PictureInfo pic{};
-      check(dbGetPicture(i, &pic) == dbOk, "picture", at);
+      check(dbGetPicture(kernel, i, &pic) == dbOk, "picture", at);
       std::vector<std::uint8_t> record;
       for (std::uint16_t w : pic.header) {
         record.push_back(static_cast<std::uint8_t>(w & 0xFF));
@@ -222,10 +222,11 @@ bool buildAndRead(const DbwDatabase& model, bool compress, const std::string& pa
   check(need == stats.heapNeed && need > 0, "probed heap need differs from the writer's",
         std::to_string(need) + " / " + std::to_string(stats.heapNeed));
   std::vector<std::uint8_t> heap(need);
-  const int open = dbOpen(path.c_str(), heap.data(), heap.size());
+  Kernel kernel;
+  const int open = dbOpen(kernel, path.c_str(), heap.data(), heap.size());
   check(open == dbOk, "built database does not open in its heap need", std::to_string(open));
-  compareWithKernel(model);
-  dbClose();
+  compareWithKernel(kernel, model);
+  dbClose(kernel);
   return true;
 }
 
@@ -234,7 +235,6 @@ bool buildAndRead(const DbwDatabase& model, bool compress, const std::string& pa
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string folder = dir();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  dbResetKernel();
   Compiled c = compile(folder + "/fuzz.tbs", text);
   if (!c.ok) return 0;
   const std::string path = folder + "/fuzz.tmb";
@@ -246,11 +246,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string source, warnings, error;
   tb::DecompileOptions opt{folder + "/dec", "pic"};
   check(tb::decompileDatabase(path, opt, source, warnings, error), "decompile failed", error);
-  dbClose();
   if (!warnings.empty()) return 0;  // what the source cannot say was reported
   Compiled again = compile(folder + "/dec/src.tbs", source);
   check(again.ok, "decompiled source does not compile", source);
   compareModels(c.db, again.db);
-  dbResetKernel();
   return 0;
 }

@@ -41,7 +41,7 @@ class DbLink : public KernelTest {
     }
     text_.clear();
     for (const std::string& l : ls) text_ += l + '\0';
-    ASSERT_EQ(dbBuildPage(0, "Links", static_cast<int>(links.size()), links.data(), 0, nullptr, lineCount,
+    ASSERT_EQ(dbBuildPage(k, 0, "Links", static_cast<int>(links.size()), links.data(), 0, nullptr, lineCount,
                           text_.data()),
               dbOk);
   }
@@ -131,7 +131,7 @@ TEST_F(DbLink, MovementRules) {
                  std::to_string(c.type) + " letter " + std::string(1, c.letter ? c.letter : '0'));
     page(*c.links);
     int n = c.from;
-    EXPECT_EQ(dbMoveLink(&n, c.type, c.letter), c.to < 0 ? dbNotFound : dbOk);
+    EXPECT_EQ(dbMoveLink(k, &n, c.type, c.letter), c.to < 0 ? dbNotFound : dbOk);
     EXPECT_EQ(n, c.to);
   }
 }
@@ -139,20 +139,20 @@ TEST_F(DbLink, MovementRules) {
 TEST_F(DbLink, RecordsAndTheirCache) {
   page({{1, 2, "first"}, {3, 0, "second"}});
   LinkRec a, b;
-  ASSERT_EQ(dbGetLink(1, &a), dbOk);
+  ASSERT_EQ(dbGetLink(k, 1, &a), dbOk);
   EXPECT_EQ(a.line, 3);
   EXPECT_EQ(a.column, 0);
   EXPECT_EQ(a.length, 6);
   EXPECT_EQ(a.style, 1);
   EXPECT_EQ(a.target, 101);
-  ASSERT_EQ(dbGetLink(1, &b), dbOk);
+  ASSERT_EQ(dbGetLink(k, 1, &b), dbOk);
   EXPECT_EQ(b.target, a.target);
   EXPECT_EQ(b.line, a.line);
-  EXPECT_EQ(dbGetLink(2, &b), dbNotFound);
-  EXPECT_EQ(dbGetLink(-1, &b), dbNotFound);
+  EXPECT_EQ(dbGetLink(k, 2, &b), dbNotFound);
+  EXPECT_EQ(dbGetLink(k, -1, &b), dbNotFound);
   // Another page: its link 1 is a different one, not the cached record.
   page({{0, 0, "x"}, {5, 7, "other"}});
-  ASSERT_EQ(dbGetLink(1, &b), dbOk);
+  ASSERT_EQ(dbGetLink(k, 1, &b), dbOk);
   EXPECT_EQ(b.line, 5);
   EXPECT_EQ(b.column, 7);
   EXPECT_EQ(b.length, 5);
@@ -162,29 +162,29 @@ TEST_F(DbLink, LinkText) {
   const std::string longText(80, 'L');
   page({{0, 3, "Help"}, {1, 0, longText}});
   char out[dbLinkTextRoom];
-  ASSERT_EQ(dbGetLinkText(0, out), dbOk);
+  ASSERT_EQ(dbGetLinkText(k, 0, out), dbOk);
   EXPECT_STREQ(out, "Help");
-  ASSERT_EQ(dbGetLinkText(1, out), dbOk);
+  ASSERT_EQ(dbGetLinkText(k, 1, out), dbOk);
   EXPECT_EQ(std::string(out), std::string(63, 'L'));  // a 64-byte buffer
   char small[4];
-  ASSERT_EQ(dbGetLinkText(1, small, sizeof small), dbOk);
+  ASSERT_EQ(dbGetLinkText(k, 1, small, sizeof small), dbOk);
   EXPECT_STREQ(small, "LLL");
-  EXPECT_EQ(dbGetLinkText(2, out), dbNotFound);
+  EXPECT_EQ(dbGetLinkText(k, 2, out), dbNotFound);
   EXPECT_STREQ(out, "");
 
   // A link reaching past its line's text gives what is there; one on a line
   // that does not exist gives nothing.
   const char text[] = "abc\0";
   const LinkRec links[] = {{0, 1, 10, 0, 1}, {0, 5, 3, 0, 2}, {9, 0, 3, 0, 3}};
-  ASSERT_EQ(dbBuildPage(0, "", 3, links, 0, nullptr, 1, text), dbOk);
-  ASSERT_EQ(dbGetLinkText(0, out), dbOk);
+  ASSERT_EQ(dbBuildPage(k, 0, "", 3, links, 0, nullptr, 1, text), dbOk);
+  ASSERT_EQ(dbGetLinkText(k, 0, out), dbOk);
   EXPECT_STREQ(out, "bc");
-  ASSERT_EQ(dbGetLinkText(1, out), dbOk);
+  ASSERT_EQ(dbGetLinkText(k, 1, out), dbOk);
   EXPECT_STREQ(out, "");
-  ASSERT_EQ(dbGetLinkText(2, out), dbOk);
+  ASSERT_EQ(dbGetLinkText(k, 2, out), dbOk);
   EXPECT_STREQ(out, "");
   int n = -1;
-  EXPECT_EQ(dbMoveLink(&n, dbMoveNextLetter, 'a'), dbNotFound);
+  EXPECT_EQ(dbMoveLink(k, &n, dbMoveNextLetter, 'a'), dbNotFound);
 }
 
 TEST_F(DbLink, FindByName) {
@@ -203,7 +203,7 @@ TEST_F(DbLink, FindByName) {
   };
   for (const Case& c : cases) {
     int n = 99;
-    EXPECT_EQ(dbFindLinkByName(c.name, &n), c.found < 0 ? dbNotFound : dbOk) << c.name;
+    EXPECT_EQ(dbFindLinkByName(k, c.name, &n), c.found < 0 ? dbNotFound : dbOk) << c.name;
     EXPECT_EQ(n, c.found) << c.name;
   }
 }

@@ -48,7 +48,7 @@ TEST_F(DbLookup, TopicMap) {
   };
   for (const Case& c : cases) {
     int page = 12345;
-    EXPECT_EQ(dbMapTopic(c.number, &page), c.code) << c.number;
+    EXPECT_EQ(dbMapTopic(k, c.number, &page), c.code) << c.number;
     EXPECT_EQ(page, c.page) << c.number;
   }
 }
@@ -77,7 +77,7 @@ TEST_F(DbLookup, FileValues) {
     char out[64];
     std::memset(out, '#', sizeof out);
     out[63] = 0;
-    EXPECT_EQ(dbGetFileValue(out, c.key, c.room), c.code) << c.key << " " << c.room;
+    EXPECT_EQ(dbGetFileValue(k, out, c.key, c.room), c.code) << c.key << " " << c.room;
     if (c.value) EXPECT_STREQ(out, c.value) << c.key;
     else EXPECT_EQ(out[0], '#') << c.key;  // untouched
   }
@@ -85,17 +85,17 @@ TEST_F(DbLookup, FileValues) {
 
 TEST_F(DbLookup, PageValues) {
   char out[32];
-  EXPECT_EQ(dbGetPageValue(out, "Fill", sizeof out), dbNotOpen);  // no page yet
-  ASSERT_EQ(dbLoadPage(4), dbOk);
-  ASSERT_EQ(dbGetPageValue(out, "fill", sizeof out), dbOk);
+  EXPECT_EQ(dbGetPageValue(k, out, "Fill", sizeof out), dbNotOpen);  // no page yet
+  ASSERT_EQ(dbLoadPage(k, 4), dbOk);
+  ASSERT_EQ(dbGetPageValue(k, out, "fill", sizeof out), dbOk);
   EXPECT_STREQ(out, "177");
-  ASSERT_EQ(dbGetPageValue(out, "_RA", sizeof out), dbOk);
+  ASSERT_EQ(dbGetPageValue(k, out, "_RA", sizeof out), dbOk);
   EXPECT_STREQ(out, "run this");
-  EXPECT_EQ(dbGetPageValue(out, "_rA", 8), dbNoRoom);
-  EXPECT_EQ(dbGetPageValue(out, "_rB", sizeof out), dbNotFound);
-  EXPECT_EQ(dbGetPageValue(out, "Colors", sizeof out), dbNotFound);
-  ASSERT_EQ(dbLoadPage(5), dbOk);
-  EXPECT_EQ(dbGetPageValue(out, "Fill", sizeof out), dbNotFound);
+  EXPECT_EQ(dbGetPageValue(k, out, "_rA", 8), dbNoRoom);
+  EXPECT_EQ(dbGetPageValue(k, out, "_rB", sizeof out), dbNotFound);
+  EXPECT_EQ(dbGetPageValue(k, out, "Colors", sizeof out), dbNotFound);
+  ASSERT_EQ(dbLoadPage(k, 5), dbOk);
+  EXPECT_EQ(dbGetPageValue(k, out, "Fill", sizeof out), dbNotFound);
 }
 
 TEST_F(DbLookup, IndexLookup) {
@@ -113,31 +113,30 @@ TEST_F(DbLookup, IndexLookup) {
   };
   for (const Case& c : cases) {
     int target = 0;
-    EXPECT_EQ(dbIndexLookup(c.name, &target), c.code) << c.name;
+    EXPECT_EQ(dbIndexLookup(k, c.name, &target), c.code) << c.name;
     EXPECT_EQ(target, c.target) << c.name;
     PageInfo info;
-    ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+    ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
     EXPECT_EQ(info.pageNumber, 2) << c.name;  // the index stays current
   }
 }
 
 TEST(DbLookupBare, MissingTablesAreNotFound) {
-  dbResetKernel();
+  Kernel k;
   TempDir tmp;
   // No FR, and an FS whose count is 0 although it holds a string.
   const Bytes bytes = file({fv(), fi(1), fw({}), fn("bare"), B().chunk('F', 'S', B().u16(0).strz("Colors=1").u8(0))},
                            {record({pi(0)})});
   const std::string path = tmp.write("bare.tmb", bytes);
   std::vector<std::uint8_t> heap(4000);
-  ASSERT_EQ(dbOpen(path.c_str(), heap), dbOk);
+  ASSERT_EQ(dbOpen(k, path.c_str(), heap), dbOk);
   int page = 0;
-  EXPECT_EQ(dbMapTopic(-8, &page), dbNotFound);
+  EXPECT_EQ(dbMapTopic(k, -8, &page), dbNotFound);
   EXPECT_EQ(page, -8);
   char out[16];
-  EXPECT_EQ(dbGetFileValue(out, "Colors", sizeof out), dbNotFound);
+  EXPECT_EQ(dbGetFileValue(k, out, "Colors", sizeof out), dbNotFound);
   int target = 0;
-  EXPECT_EQ(dbIndexLookup("x", &target), dbNotFound);  // -7 is not a page
-  dbResetKernel();
+  EXPECT_EQ(dbIndexLookup(k, "x", &target), dbNotFound);  // -7 is not a page
 }
 
 }  // namespace

@@ -215,11 +215,11 @@ TEST_F(DbMalformed, Table) {
     c.mutate(bytes);
     ASSERT_EQ(openBytes(bytes), c.open);
     if (c.open != dbOk) continue;
-    EXPECT_EQ(dbLoadPage(c.page), c.load);
+    EXPECT_EQ(dbLoadPage(k, c.page), c.load);
     PageInfo info;
-    EXPECT_EQ(dbGetPageInfo(&info), c.load == dbOk ? dbOk : dbNotOpen);
+    EXPECT_EQ(dbGetPageInfo(k, &info), c.load == dbOk ? dbOk : dbNotOpen);
     // The other page still loads after a failure (-1: whatever it gives).
-    const int rc = dbLoadPage(1 - c.page);
+    const int rc = dbLoadPage(k, 1 - c.page);
     if (c.other >= 0) {
       EXPECT_EQ(rc, c.other);
     }

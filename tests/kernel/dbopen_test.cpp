@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "kernel/db.h"
-#include "kernel/dbcheck.h"
+#include "kernel/internal/dbcheck.h"
+#include "kernel/internal/kstate.h"
+#include "kernel/internal/reader.h"
 #include "kernel/kheap.h"
-#include "kernel/reader.h"
 #include "kernel_testutil.h"
 
 namespace {
@@ -28,12 +29,12 @@ class DbOpen : public KernelTest {
   int readChunks(const Bytes& bytes) {
     const std::string p = tmp_.write("chunks" + std::to_string(++files_) + ".tmb", bytes);
     heap_.assign(65535, 0);
-    kheapInit(heap_);
-    kheapAlloc(dbHeaderRecordBytes);
-    const int h = rdOpen(p.c_str());
+    kheapInit(dbHeap(k), heap_);
+    kheapAlloc(dbHeap(k), dbHeaderRecordBytes);
+    const int h = rdOpen(kernelState(k).reader, p.c_str());
     if (h < 0) return -1;
-    const int rc = dbReadChunks(h, rdFileSize(h));
-    rdClose(h);
+    const int rc = dbReadChunks(kernelState(k), h, rdFileSize(h));
+    rdClose(kernelState(k).reader, h);
     return rc;
   }
   // A one-page database with the given header chunks before FD.
@@ -52,7 +53,7 @@ TEST_F(DbOpen, ExampleDatabase) {
   ASSERT_EQ(openBytes(exampleDb(), 387), dbOk);
   DbInfo info;
   std::memset(&info, 0x55, sizeof info);
-  ASSERT_EQ(dbGetInfo(&info), dbOk);
+  ASSERT_EQ(dbGetInfo(k, &info), dbOk);
   EXPECT_EQ(info.version, 0x3030);
   EXPECT_EQ(info.pageCount, 1);
   EXPECT_EQ(info.heapNeed, 387);
@@ -62,16 +63,16 @@ TEST_F(DbOpen, ExampleDatabase) {
   EXPECT_STREQ(info.name, "Demo");
   EXPECT_EQ(info.path, path_);
 
-  ASSERT_EQ(dbLoadPage(0), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
   PageInfo page;
-  ASSERT_EQ(dbGetPageInfo(&page), dbOk);
+  ASSERT_EQ(dbGetPageInfo(k, &page), dbOk);
   EXPECT_STREQ(page.title, "");
   EXPECT_EQ(page.lineCount, 1);
   char line[dbLineMax];
-  ASSERT_EQ(dbGetLine(0, sizeof line, line), dbOk);
+  ASSERT_EQ(dbGetLine(k, 0, sizeof line, line), dbOk);
   EXPECT_STREQ(line, "Index");
   int home = -1;
-  EXPECT_EQ(dbMapTopic(dbTopicHome, &home), dbOk);
+  EXPECT_EQ(dbMapTopic(k, dbTopicHome, &home), dbOk);
   EXPECT_EQ(home, 0);
 }
 
@@ -80,12 +81,12 @@ TEST_F(DbOpen, LastPageRunsToTheEndOfTheFile) {
   Bytes longer = exampleDb();
   longer.insert(longer.end(), {1, 2, 3});
   ASSERT_EQ(openBytes(longer, 387), dbOk);
-  EXPECT_EQ(dbLoadPage(0), dbOk);
+  EXPECT_EQ(dbLoadPage(k, 0), dbOk);
   // ... and a record cut by the end of the file has no PZ: a bad record.
   Bytes cut = exampleDb();
   cut.pop_back();
   ASSERT_EQ(openBytes(cut, 387), dbOk);
-  EXPECT_EQ(dbLoadPage(0), dbFileError);
+  EXPECT_EQ(dbLoadPage(k, 0), dbFileError);
 }
 
 TEST_F(DbOpen, ProbeAndChunkCodes) {
@@ -123,10 +124,10 @@ TEST_F(DbOpen, ProbeAndChunkCodes) {
     if (c.probe == dbOk) EXPECT_GT(need, 0);
     else EXPECT_EQ(need, 0);
     EXPECT_EQ(readChunks(c.bytes), c.chunks);
-    dbResetKernel();
+    dbReset(k);
     EXPECT_EQ(openBytes(c.bytes), c.open);
     DbInfo info;
-    EXPECT_EQ(dbGetInfo(&info), c.open == dbOk ? dbOk : dbNotOpen);
+    EXPECT_EQ(dbGetInfo(k, &info), c.open == dbOk ? dbOk : dbNotOpen);
   }
 }
 
@@ -134,9 +135,9 @@ TEST_F(DbOpen, MissingFile) {
   std::uint16_t need = 77;
   EXPECT_EQ(dbProbe(tmp_.path("none.tmb").c_str(), &need, nullptr), dbFileError);
   std::vector<std::uint8_t> heap(1000);
-  EXPECT_EQ(dbOpen(tmp_.path("none.tmb").c_str(), heap), dbFileError);
+  EXPECT_EQ(dbOpen(k, tmp_.path("none.tmb").c_str(), heap), dbFileError);
   DbInfo info;
-  EXPECT_EQ(dbGetInfo(&info), dbNotOpen);
+  EXPECT_EQ(dbGetInfo(k, &info), dbNotOpen);
 }
 
 TEST_F(DbOpen, HeapNeedLimit) {
@@ -184,7 +185,7 @@ TEST_F(DbOpen, NameIsCutToTheProbeBuffer) {
   // The open kernel keeps a terminated copy, too.
   ASSERT_EQ(openBytes(withHeader({fv(), fi(1), B().chunk('F', 'N', B().str("abc"))})), dbOk);
   DbInfo info;
-  ASSERT_EQ(dbGetInfo(&info), dbOk);
+  ASSERT_EQ(dbGetInfo(k, &info), dbOk);
   EXPECT_STREQ(info.name, "abc");
 }
 
@@ -195,18 +196,18 @@ TEST_F(DbOpen, ProbeLeavesTheOpenDatabaseAlone) {
   for (int i = 0; i < 40; ++i) p.lines.push_back("line number " + std::to_string(i));
   db.pages = {p, p};
   ASSERT_EQ(openDb(db), dbOk);
-  ASSERT_EQ(dbLoadPage(1), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 1), dbOk);
   std::uint16_t need = 0;
   char name[dbNameRoom];
   ASSERT_EQ(probe(exampleDb(), &need, name), dbOk);
   EXPECT_STREQ(name, "Demo");
   DbInfo info;
-  ASSERT_EQ(dbGetInfo(&info), dbOk);
+  ASSERT_EQ(dbGetInfo(k, &info), dbOk);
   EXPECT_STREQ(info.name, "Open one");
   char line[dbLineMax];
-  ASSERT_EQ(dbGetLine(39, sizeof line, line), dbOk);
+  ASSERT_EQ(dbGetLine(k, 39, sizeof line, line), dbOk);
   EXPECT_STREQ(line, "line number 39");
-  EXPECT_EQ(dbLoadPage(0), dbOk);
+  EXPECT_EQ(dbLoadPage(k, 0), dbOk);
 }
 
 TEST_F(DbOpen, HeapThatDoesNotFit) {
@@ -222,21 +223,21 @@ TEST_F(DbOpen, HeapThatDoesNotFit) {
   for (std::size_t size : {std::size_t{0}, std::size_t{10}, std::size_t{200}, std::size_t{420}}) {
     EXPECT_EQ(openBytes(bytes, size), dbNoMemory) << size;
     DbInfo info;
-    EXPECT_EQ(dbGetInfo(&info), dbNotOpen) << size;
-    EXPECT_EQ(dbLoadPage(0), dbNotOpen) << size;
+    EXPECT_EQ(dbGetInfo(k, &info), dbNotOpen) << size;
+    EXPECT_EQ(dbLoadPage(k, 0), dbNotOpen) << size;
   }
   ASSERT_EQ(openBytes(bytes, st.heapNeed), dbOk);
-  EXPECT_EQ(dbLoadPage(0), dbOk);
+  EXPECT_EQ(dbLoadPage(k, 0), dbOk);
   // A heap larger than 65,535 bytes is used up to that size.
   ASSERT_EQ(openBytes(bytes, 100000), dbOk);
-  EXPECT_EQ(kheapAvail() + kheapTop(), 65535u);
+  EXPECT_EQ(kheapAvail(dbHeap(k)) + kheapTop(dbHeap(k)), 65535u);
 }
 
 TEST_F(DbOpen, EveryQueryAfterCloseIsNotOpen) {
   ASSERT_EQ(openBytes(exampleDb()), dbOk);
-  ASSERT_EQ(dbLoadPage(0), dbOk);
-  EXPECT_EQ(dbClose(), dbOk);
-  EXPECT_EQ(dbClose(), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
+  EXPECT_EQ(dbClose(k), dbOk);
+  EXPECT_EQ(dbClose(k), dbOk);
   char buf[64];
   DbInfo info;
   PageInfo page;
@@ -245,40 +246,40 @@ TEST_F(DbOpen, EveryQueryAfterCloseIsNotOpen) {
   int n = 0, width = 10;
   std::uint16_t cells[16];
   const std::uint8_t colours[8] = {};
-  EXPECT_EQ(dbGetInfo(&info), dbNotOpen);
-  EXPECT_EQ(dbLoadPage(0), dbNotOpen);
-  EXPECT_EQ(dbGetPageInfo(&page), dbNotOpen);
-  EXPECT_EQ(dbGetPicture(0, &pic), dbNotOpen);
-  EXPECT_EQ(dbGetLine(0, sizeof buf, buf), dbNotOpen);
-  EXPECT_EQ(dbGetLineCells(0, &width, cells, colours), dbNotOpen);
-  EXPECT_EQ(dbGetLink(0, &link), dbNotOpen);
-  EXPECT_EQ(dbGetLinkText(0, buf), dbNotOpen);
-  EXPECT_EQ(dbMoveLink(&n, dbMoveNext, 0), dbNotOpen);
-  EXPECT_EQ(dbFindLinkByName("x", &n), dbNotOpen);
-  EXPECT_EQ(dbMapTopic(-8, &n), dbNotOpen);
-  EXPECT_EQ(dbGetFileValue(buf, "x", sizeof buf), dbNotOpen);
-  EXPECT_EQ(dbGetPageValue(buf, "x", sizeof buf), dbNotOpen);
-  EXPECT_EQ(dbIndexLookup("x", &n), dbNotOpen);
-  EXPECT_EQ(dbBuildPage(0, "t", 0, nullptr, 0, nullptr, 0, ""), dbNotOpen);
-  EXPECT_EQ(lineOffset(0), 0);
+  EXPECT_EQ(dbGetInfo(k, &info), dbNotOpen);
+  EXPECT_EQ(dbLoadPage(k, 0), dbNotOpen);
+  EXPECT_EQ(dbGetPageInfo(k, &page), dbNotOpen);
+  EXPECT_EQ(dbGetPicture(k, 0, &pic), dbNotOpen);
+  EXPECT_EQ(dbGetLine(k, 0, sizeof buf, buf), dbNotOpen);
+  EXPECT_EQ(dbGetLineCells(k, 0, &width, cells, colours), dbNotOpen);
+  EXPECT_EQ(dbGetLink(k, 0, &link), dbNotOpen);
+  EXPECT_EQ(dbGetLinkText(k, 0, buf), dbNotOpen);
+  EXPECT_EQ(dbMoveLink(k, &n, dbMoveNext, 0), dbNotOpen);
+  EXPECT_EQ(dbFindLinkByName(k, "x", &n), dbNotOpen);
+  EXPECT_EQ(dbMapTopic(k, -8, &n), dbNotOpen);
+  EXPECT_EQ(dbGetFileValue(k, buf, "x", sizeof buf), dbNotOpen);
+  EXPECT_EQ(dbGetPageValue(k, buf, "x", sizeof buf), dbNotOpen);
+  EXPECT_EQ(dbIndexLookup(k, "x", &n), dbNotOpen);
+  EXPECT_EQ(dbBuildPage(k, 0, "t", 0, nullptr, 0, nullptr, 0, ""), dbNotOpen);
+  EXPECT_EQ(lineOffset(k, 0), 0);
 }
 
 TEST_F(DbOpen, OpenBeforeAnyPageHasNoPage) {
   ASSERT_EQ(openBytes(exampleDb()), dbOk);
   PageInfo page;
   char buf[8];
-  EXPECT_EQ(dbGetPageInfo(&page), dbNotOpen);
-  EXPECT_EQ(dbGetLine(0, sizeof buf, buf), dbNotOpen);
-  EXPECT_EQ(dbLoadPage(1), dbNotFound);
-  EXPECT_EQ(dbLoadPage(-1), dbNotFound);
+  EXPECT_EQ(dbGetPageInfo(k, &page), dbNotOpen);
+  EXPECT_EQ(dbGetLine(k, 0, sizeof buf, buf), dbNotOpen);
+  EXPECT_EQ(dbLoadPage(k, 1), dbNotFound);
+  EXPECT_EQ(dbLoadPage(k, -1), dbNotFound);
   // A second open replaces the first; a failed one leaves nothing open.
   ASSERT_EQ(openBytes(exampleDb()), dbOk);
-  ASSERT_EQ(dbLoadPage(0), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
   Bytes bad = exampleDb();
   bad[0] = 0;
   EXPECT_EQ(openBytes(bad), dbNoMemory);  // the probe refuses it
-  EXPECT_EQ(dbGetPageInfo(&page), dbNotOpen);
-  EXPECT_EQ(dbLoadPage(0), dbNotOpen);
+  EXPECT_EQ(dbGetPageInfo(k, &page), dbNotOpen);
+  EXPECT_EQ(dbLoadPage(k, 0), dbNotOpen);
 }
 
 }  // namespace

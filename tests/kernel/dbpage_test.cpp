@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "kernel/db.h"
-#include "kernel/dbcheck.h"
-#include "kernel/dbdecode.h"
 #include "kernel/dbwrite_huff.h"
+#include "kernel/internal/dbcheck.h"
+#include "kernel/internal/dbdecode.h"
 #include "kernel/kheap.h"
 #include "kernel_testutil.h"
 
@@ -23,9 +23,9 @@ using namespace ktest;
 
 using DbPage = KernelTest;
 
-std::string lineOf(int n) {
+std::string lineOf(Kernel& k, int n) {
   char out[1024];
-  EXPECT_EQ(dbGetLine(n, sizeof out, out), dbOk) << n;
+  EXPECT_EQ(dbGetLine(k, n, sizeof out, out), dbOk) << n;
   return out;
 }
 
@@ -34,9 +34,9 @@ TEST_F(DbPage, RecordChunksFillTheDescriptor) {
                             pt(lines({"first", "second"})), pl({{1, 0, 6, 0, 42}}),
                             ph({{0, 1, 2, 3, 0}}), ps({"Fill=177"})});
   ASSERT_EQ(openBytes(file(header(1), {rec})), dbOk);
-  ASSERT_EQ(dbLoadPage(0), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
   PageInfo info;
-  ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+  ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
   EXPECT_EQ(info.w0, 0xBEEF);
   EXPECT_EQ(info.pageNumber, 0);
   EXPECT_EQ(info.lineCount, 2);
@@ -45,9 +45,9 @@ TEST_F(DbPage, RecordChunksFillTheDescriptor) {
   EXPECT_EQ(info.valueCount, 1);
   EXPECT_EQ(info.pictureCount, 0);
   EXPECT_EQ(info.linkCount, 1);
-  EXPECT_EQ(lineOf(1), "second");
+  EXPECT_EQ(lineOf(k, 1), "second");
   char value[8];
-  EXPECT_EQ(dbGetPageValue(value, "fill", sizeof value), dbOk);
+  EXPECT_EQ(dbGetPageValue(k, value, "fill", sizeof value), dbOk);
   EXPECT_STREQ(value, "177");
 }
 
@@ -55,25 +55,25 @@ TEST_F(DbPage, MissingChunksLeaveZeros) {
   // No PN: empty title; no PT with 0 lines; no PI at all.
   ASSERT_EQ(openBytes(file(header(2), {record({pi(0)}), record({})})), dbOk);
   for (int n : {0, 1}) {
-    ASSERT_EQ(dbLoadPage(n), dbOk);
+    ASSERT_EQ(dbLoadPage(k, n), dbOk);
     PageInfo info;
-    ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+    ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
     EXPECT_STREQ(info.title, "");
     EXPECT_EQ(info.lineCount, 0);
     EXPECT_EQ(info.linkCount, 0);
     EXPECT_EQ(info.pageNumber, n);
     char buf[8];
-    EXPECT_EQ(dbGetLine(0, sizeof buf, buf), dbNotFound);
-    EXPECT_EQ(dbGetPageValue(buf, "Fill", sizeof buf), dbNotFound);
+    EXPECT_EQ(dbGetLine(k, 0, sizeof buf, buf), dbNotFound);
+    EXPECT_EQ(dbGetPageValue(k, buf, "Fill", sizeof buf), dbNotFound);
   }
 }
 
 TEST_F(DbPage, TitleIsCutTo132Characters) {
   const Bytes rec = record({pi(0), pn(B().raw({0x01, 200, 't', 0}))});
   ASSERT_EQ(openBytes(file(header(1), {rec})), dbOk);
-  ASSERT_EQ(dbLoadPage(0), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
   PageInfo info;
-  ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+  ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
   EXPECT_EQ(std::string(info.title), std::string(132, 't'));
 }
 
@@ -91,25 +91,25 @@ TEST_F(DbPage, PicturesAtMostNine) {
   p.extraChunks = {{'G', Bytes(20, 0x77)}};  // a tenth picture chunk
   db.pages = {p};
   ASSERT_EQ(openDb(db), dbOk);
-  ASSERT_EQ(dbLoadPage(0), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
   PageInfo info;
-  ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+  ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
   EXPECT_EQ(info.pictureCount, 9);
   EXPECT_EQ(info.valueCount, 1);
   for (int i = 0; i < 9; ++i) {
     PictureInfo pic;
-    ASSERT_EQ(dbGetPicture(i, &pic), dbOk);
+    ASSERT_EQ(dbGetPicture(k, i, &pic), dbOk);
     EXPECT_EQ(pic.header[0], i * 10);
     EXPECT_EQ(pic.header[7], i * 10 + 7);
     ASSERT_EQ(pic.dataSize, i);
     for (int d = 0; d < i; ++d) EXPECT_EQ(pic.data[d], 0xA0 + d);
   }
   PictureInfo pic;
-  EXPECT_EQ(dbGetPicture(9, &pic), dbNotFound);
-  EXPECT_EQ(dbGetPicture(-1, &pic), dbNotFound);
-  EXPECT_EQ(lineOf(0), "a picture page");
+  EXPECT_EQ(dbGetPicture(k, 9, &pic), dbNotFound);
+  EXPECT_EQ(dbGetPicture(k, -1, &pic), dbNotFound);
+  EXPECT_EQ(lineOf(k, 0), "a picture page");
   char value[4];
-  EXPECT_EQ(dbGetPageValue(value, "Fill", sizeof value), dbOk);
+  EXPECT_EQ(dbGetPageValue(k, value, "Fill", sizeof value), dbOk);
   EXPECT_STREQ(value, "x");
 }
 
@@ -123,22 +123,22 @@ TEST_F(DbPage, LoadingAnotherPageReleasesTheHeap) {
     db.pages.push_back(p);
   }
   ASSERT_EQ(openDb(db), dbOk);
-  const std::uint32_t avail = kheapAvail();
+  const std::uint32_t avail = kheapAvail(dbHeap(k));
   for (int round = 0; round < 3; ++round) {
     for (int n : {2, 0, 1}) {
-      ASSERT_EQ(dbLoadPage(n), dbOk);
-      EXPECT_EQ(lineOf(10), "text of page " + std::to_string(n));
+      ASSERT_EQ(dbLoadPage(k, n), dbOk);
+      EXPECT_EQ(lineOf(k, 10), "text of page " + std::to_string(n));
       LinkRec link;
-      ASSERT_EQ(dbGetLink(0, &link), dbOk);
+      ASSERT_EQ(dbGetLink(k, 0, &link), dbOk);
       EXPECT_EQ(link.target, n);
     }
   }
   // Back on page 1 (the middle one) nothing of the others is left.
-  ASSERT_EQ(dbLoadPage(0), dbOk);
-  const std::uint32_t afterSmall = kheapAvail();
-  ASSERT_EQ(dbLoadPage(2), dbOk);
-  ASSERT_EQ(dbLoadPage(0), dbOk);
-  EXPECT_EQ(kheapAvail(), afterSmall);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
+  const std::uint32_t afterSmall = kheapAvail(dbHeap(k));
+  ASSERT_EQ(dbLoadPage(k, 2), dbOk);
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
+  EXPECT_EQ(kheapAvail(dbHeap(k)), afterSmall);
   EXPECT_LT(afterSmall, avail);
 }
 
@@ -172,7 +172,7 @@ TEST_F(DbPage, CompressedPageWithAnyWorkBuffer) {
   // so the free heap before the page buffer is what dbOpen left; the buffer
   // takes D (the stored length word) bytes.
   ASSERT_EQ(openBytes(bytes), dbOk);
-  const std::uint32_t openAvail = kheapAvail();
+  const std::uint32_t openAvail = kheapAvail(dbHeap(k));
   const std::uint32_t decoded = bytes[st.pageOffsets[1]] | (bytes[st.pageOffsets[1] + 1] << 8);
   const std::uint32_t fullFree = openAvail - decoded;
   struct Case {
@@ -194,20 +194,20 @@ TEST_F(DbPage, CompressedPageWithAnyWorkBuffer) {
     ASSERT_GT(fullFree, c.freeAfterBuffer);
     const std::size_t size = 65535 - (fullFree - c.freeAfterBuffer);
     ASSERT_EQ(openBytes(bytes, size), dbOk);
-    EXPECT_EQ(dbLoadPage(1), c.code);
+    EXPECT_EQ(dbLoadPage(k, 1), c.code);
     if (c.code == dbOk) {
       for (std::size_t l = 0; l < expected.size(); ++l)
-        ASSERT_EQ(lineOf(static_cast<int>(l)), expected[l]) << l;
+        ASSERT_EQ(lineOf(k, static_cast<int>(l)), expected[l]) << l;
       PageInfo info;
-      ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+      ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
       EXPECT_STREQ(info.title, "Large packed page");
     }
     // A failed load leaves no page; the small page still loads.
     if (c.code != dbOk) {
       PageInfo info;
-      EXPECT_EQ(dbGetPageInfo(&info), dbNotOpen);
-      EXPECT_EQ(dbLoadPage(0), dbOk);
-      EXPECT_EQ(lineOf(0), "small");
+      EXPECT_EQ(dbGetPageInfo(k, &info), dbNotOpen);
+      EXPECT_EQ(dbLoadPage(k, 0), dbOk);
+      EXPECT_EQ(lineOf(k, 0), "small");
     }
   }
 }
@@ -303,24 +303,24 @@ class DbBuild : public KernelTest {
 
 TEST_F(DbBuild, NoLinksNoHighlights) {
   const char text[] = "one\0two\0three";
-  ASSERT_EQ(dbBuildPage(7, "Built", 0, nullptr, 0, nullptr, 3, text), dbOk);
+  ASSERT_EQ(dbBuildPage(k, 7, "Built", 0, nullptr, 0, nullptr, 3, text), dbOk);
   PageInfo info;
-  ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+  ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
   EXPECT_EQ(info.pageNumber, 7);
   EXPECT_STREQ(info.title, "Built");
   EXPECT_EQ(info.lineCount, 3);
   EXPECT_EQ(info.linkCount, 0);
   EXPECT_EQ(info.flags, 0u);
   EXPECT_EQ(info.pictureCount, 0);
-  EXPECT_EQ(lineOf(2), "three");
+  EXPECT_EQ(lineOf(k, 2), "three");
   LinkRec link;
   int n = -1;
   char buf[64];
-  EXPECT_EQ(dbGetLink(0, &link), dbNotFound);
-  EXPECT_EQ(dbGetLinkText(0, buf), dbNotFound);
-  EXPECT_EQ(dbMoveLink(&n, dbMoveNext, 0), dbNotFound);
-  EXPECT_EQ(dbFindLinkByName("o", &n), dbNotFound);
-  EXPECT_EQ(dbGetPageValue(buf, "Fill", sizeof buf), dbNotFound);
+  EXPECT_EQ(dbGetLink(k, 0, &link), dbNotFound);
+  EXPECT_EQ(dbGetLinkText(k, 0, buf), dbNotFound);
+  EXPECT_EQ(dbMoveLink(k, &n, dbMoveNext, 0), dbNotFound);
+  EXPECT_EQ(dbFindLinkByName(k, "o", &n), dbNotFound);
+  EXPECT_EQ(dbGetPageValue(k, buf, "Fill", sizeof buf), dbNotFound);
 }
 
 TEST_F(DbBuild, LinksTakeTheKindFromTheLowBits) {
@@ -328,23 +328,23 @@ TEST_F(DbBuild, LinksTakeTheKindFromTheLowBits) {
   const char text[] = "see \x04\x01 here\0\x01\x05-";
   const LinkRec links[] = {{0, 4, 5, 8 + 2, -7}, {1, 0, 5, 0, 300}};
   const LinkRec highlights[] = {{0, 10, 4, 3, 0}};
-  ASSERT_EQ(dbBuildPage(1, "", 2, links, 1, highlights, 2, text), dbOk);
-  EXPECT_EQ(lineOf(0), "see Index here");
-  EXPECT_EQ(lineOf(1), "-----");
+  ASSERT_EQ(dbBuildPage(k, 1, "", 2, links, 1, highlights, 2, text), dbOk);
+  EXPECT_EQ(lineOf(k, 0), "see Index here");
+  EXPECT_EQ(lineOf(k, 1), "-----");
   LinkRec l;
-  ASSERT_EQ(dbGetLink(0, &l), dbOk);
+  ASSERT_EQ(dbGetLink(k, 0, &l), dbOk);
   EXPECT_EQ(l.style, 3);  // kind 2 (style 10 & 7), reported as kind + 1
   EXPECT_EQ(l.target, -7);
-  ASSERT_EQ(dbGetLink(1, &l), dbOk);
+  ASSERT_EQ(dbGetLink(k, 1, &l), dbOk);
   EXPECT_EQ(l.target, 300);
   EXPECT_EQ(l.style, 1);
   char linkText[64];
-  ASSERT_EQ(dbGetLinkText(0, linkText), dbOk);
+  ASSERT_EQ(dbGetLinkText(k, 0, linkText), dbOk);
   EXPECT_STREQ(linkText, "Index");
   const std::uint8_t colours[8] = {0x07, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70};
   std::uint16_t cells[20];
   int width = 20;
-  ASSERT_EQ(dbGetLineCells(0, &width, cells, colours), dbOk);
+  ASSERT_EQ(dbGetLineCells(k, 0, &width, cells, colours), dbOk);
   EXPECT_EQ(width, 14);
   EXPECT_EQ(cells[3] >> 8, 0x07);
   EXPECT_EQ(cells[4] >> 8, 0x30);
@@ -353,45 +353,45 @@ TEST_F(DbBuild, LinksTakeTheKindFromTheLowBits) {
 
 TEST_F(DbBuild, AppendedTextFollowsTheOldLines) {
   const char text[] = "a0\0a1";
-  ASSERT_EQ(dbBuildPage(0, "T", 0, nullptr, 0, nullptr, 2, text), dbOk);
-  EXPECT_EQ(lineOf(1), "a1");  // builds the line index behind the text
+  ASSERT_EQ(dbBuildPage(k, 0, "T", 0, nullptr, 0, nullptr, 2, text), dbOk);
+  EXPECT_EQ(lineOf(k, 1), "a1");  // builds the line index behind the text
   const char more[] = "b0\0b1\0b2";
-  ASSERT_EQ(dbAppendText(3, more, sizeof more), dbOk);
+  ASSERT_EQ(dbAppendText(k, 3, more, sizeof more), dbOk);
   PageInfo info;
-  ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+  ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
   EXPECT_EQ(info.lineCount, 5);
-  EXPECT_EQ(lineOf(4), "b2");
-  EXPECT_EQ(lineOf(0), "a0");
-  EXPECT_EQ(lineOf(2), "b0");
-  ASSERT_EQ(dbAppendText(0, "", 0), dbOk);
-  EXPECT_EQ(lineOf(4), "b2");
+  EXPECT_EQ(lineOf(k, 4), "b2");
+  EXPECT_EQ(lineOf(k, 0), "a0");
+  EXPECT_EQ(lineOf(k, 2), "b0");
+  ASSERT_EQ(dbAppendText(k, 0, "", 0), dbOk);
+  EXPECT_EQ(lineOf(k, 4), "b2");
   // Bytes that do not hold the lines they claim are refused.
-  EXPECT_EQ(dbAppendText(2, "c0", 3), dbFileError);
-  EXPECT_EQ(lineOf(4), "b2");
+  EXPECT_EQ(dbAppendText(k, 2, "c0", 3), dbFileError);
+  EXPECT_EQ(lineOf(k, 4), "b2");
   char buf[4];
-  EXPECT_EQ(dbGetLine(5, sizeof buf, buf), dbNotFound);
+  EXPECT_EQ(dbGetLine(k, 5, sizeof buf, buf), dbNotFound);
 }
 
 TEST_F(DbBuild, AppendFailsWhenTheHeapIsShort) {
-  ASSERT_EQ(dbBuildPage(0, "T", 0, nullptr, 0, nullptr, 1, "first"), dbOk);
-  std::vector<char> big(kheapAvail() + 1, 'x');
+  ASSERT_EQ(dbBuildPage(k, 0, "T", 0, nullptr, 0, nullptr, 1, "first"), dbOk);
+  std::vector<char> big(kheapAvail(dbHeap(k)) + 1, 'x');
   big.back() = 0;
-  EXPECT_EQ(dbAppendText(1, big.data(), static_cast<std::uint16_t>(big.size())), dbNoMemory);
-  EXPECT_EQ(lineOf(0), "first");
+  EXPECT_EQ(dbAppendText(k, 1, big.data(), static_cast<std::uint16_t>(big.size())), dbNoMemory);
+  EXPECT_EQ(lineOf(k, 0), "first");
   // Exactly what is free fits (the line index built above is given back).
-  std::vector<char> fits(kheapAvail(), 'y');
+  std::vector<char> fits(kheapAvail(dbHeap(k)), 'y');
   fits.back() = 0;
-  ASSERT_EQ(dbAppendText(1, fits.data(), static_cast<std::uint16_t>(fits.size())), dbOk);
+  ASSERT_EQ(dbAppendText(k, 1, fits.data(), static_cast<std::uint16_t>(fits.size())), dbOk);
   // The heap is full now: the index of the first line request no longer
   // fits, and lines are found by walking.
-  EXPECT_EQ(lineOf(1), std::string(1023, 'y'));
-  EXPECT_EQ(lineOf(0), "first");
+  EXPECT_EQ(lineOf(k, 1), std::string(1023, 'y'));
+  EXPECT_EQ(lineOf(k, 0), "first");
 }
 
 TEST_F(DbBuild, AppendOnlyToABuiltPage) {
-  ASSERT_EQ(dbLoadPage(0), dbOk);
-  EXPECT_EQ(dbAppendText(1, "x", 2), dbNotOpen);
-  EXPECT_EQ(lineOf(0), "Index");
+  ASSERT_EQ(dbLoadPage(k, 0), dbOk);
+  EXPECT_EQ(dbAppendText(k, 1, "x", 2), dbNotOpen);
+  EXPECT_EQ(lineOf(k, 0), "Index");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(DbText, ExpandLineCodes) {
     const std::string src = c.coded + '\0' + "after";
     char out[200];
     std::memset(out, '#', sizeof out);
-    const std::uint16_t used = expandLine(src.data(), out, c.max);
+    const std::uint16_t used = expandLine(k, src.data(), out, c.max);
     EXPECT_EQ(used, c.coded.size() + 1);
     EXPECT_EQ(std::string(out), c.text);
   }
@@ -69,22 +69,22 @@ TEST_F(DbText, ExpandLineCodes) {
 TEST_F(DbText, ExpandLineEdges) {
   char out[200];
   // The example: five hyphens from four source bytes.
-  EXPECT_EQ(expandLine("\x01\x05-", out, sizeof out), 4);
+  EXPECT_EQ(expandLine(k, "\x01\x05-", out, sizeof out), 4);
   EXPECT_STREQ(out, "-----");
   // max 0: an empty string, 0 returned.
   out[0] = 'x';
-  EXPECT_EQ(expandLine("abc", out, 0), 0);
+  EXPECT_EQ(expandLine(k, "abc", out, 0), 0);
   EXPECT_EQ(out[0], 0);
   // A 100-character line cut at 81 still counts all its source bytes.
   const std::string hundred(100, 'h');
-  EXPECT_EQ(expandLine(hundred.c_str(), out, 81), 101);
+  EXPECT_EQ(expandLine(k, hundred.c_str(), out, 81), 101);
   EXPECT_EQ(std::string(out), std::string(80, 'h'));
   // An operand cut by the end of the source is the end of the line.
   const std::uint8_t cut[] = {'a', 0x01, 3};
-  EXPECT_EQ(expandLineIn(cut, sizeof cut, out, 100), 3);
+  EXPECT_EQ(expandLineIn(k, cut, sizeof cut, out, 100), 3);
   EXPECT_STREQ(out, "a");
   const std::uint8_t noNul[] = {'a', 'b'};
-  EXPECT_EQ(expandLineIn(noNul, sizeof noNul, out, 100), 2);
+  EXPECT_EQ(expandLineIn(k, noNul, sizeof noNul, out, 100), 2);
   EXPECT_STREQ(out, "ab");
   EXPECT_EQ(codedLineSize(noNul, sizeof noNul), 0u);
   const std::uint8_t escNul[] = {0xFF, 0, 0x01, 0, 0, 0};
@@ -92,9 +92,9 @@ TEST_F(DbText, ExpandLineEdges) {
 }
 
 TEST_F(DbText, WithoutADatabaseWordsExpandToNothing) {
-  dbClose();
+  dbClose(k);
   char out[32];
-  EXPECT_EQ(expandLine("a\x02\x01z", out, sizeof out), 5);
+  EXPECT_EQ(expandLine(k, "a\x02\x01z", out, sizeof out), 5);
   EXPECT_STREQ(out, "az");
 }
 
@@ -108,53 +108,53 @@ class DbLines : public KernelTest {
     for (int i = 0; i < 12; ++i) p.lines.push_back("Line " + std::to_string(i) + std::string(i, '*'));
     db.pages = {p};
     ASSERT_EQ(openDb(db), dbOk);
-    ASSERT_EQ(dbLoadPage(0), dbOk);
+    ASSERT_EQ(dbLoadPage(k, 0), dbOk);
   }
   static std::string expect(int i) { return "Line " + std::to_string(i) + std::string(i, '*'); }
-  static std::string line(int n) {
+  std::string line(int n) {
     char out[64];
-    EXPECT_EQ(dbGetLine(n, sizeof out, out), dbOk);
+    EXPECT_EQ(dbGetLine(k, n, sizeof out, out), dbOk);
     return out;
   }
 };
 
 TEST_F(DbLines, IndexIsBuiltOnTheFirstRequest) {
-  const std::uint32_t before = kheapAvail();
-  const std::uint32_t cost = 24 + (kheapTop() & 1);  // two bytes a line, at an even offset
+  const std::uint32_t before = kheapAvail(dbHeap(k));
+  const std::uint32_t cost = 24 + (kheapTop(dbHeap(k)) & 1);  // two bytes a line, at an even offset
   EXPECT_EQ(line(5), expect(5));
-  EXPECT_EQ(kheapAvail(), before - cost);
+  EXPECT_EQ(kheapAvail(dbHeap(k)), before - cost);
   for (int n : {11, 0, 7, 3}) EXPECT_EQ(line(n), expect(n));
-  EXPECT_EQ(kheapAvail(), before - cost);
+  EXPECT_EQ(kheapAvail(dbHeap(k)), before - cost);
   // Offsets point at each line's coded text, in order.
   std::uint16_t prev = 0;
   for (int n = 0; n < 12; ++n) {
-    const std::uint16_t off = lineOffset(n);
+    const std::uint16_t off = lineOffset(k, n);
     ASSERT_GT(off, prev);
     char out[64];
-    expandLine(reinterpret_cast<const char*>(kheapPtr(off)), out, sizeof out);
+    expandLine(k, reinterpret_cast<const char*>(kheapPtr(dbHeap(k), off)), out, sizeof out);
     EXPECT_EQ(std::string(out), expect(n));
     prev = off;
   }
-  EXPECT_EQ(lineOffset(12), 0);
-  EXPECT_EQ(lineOffset(-1), 0);
+  EXPECT_EQ(lineOffset(k, 12), 0);
+  EXPECT_EQ(lineOffset(k, -1), 0);
 }
 
 TEST_F(DbLines, WalkingWithoutRoomForTheIndex) {
-  kheapAlloc(kheapAvail() - 23);  // one byte short of the index
-  ASSERT_LT(kheapAvail(), 24u);
+  kheapAlloc(dbHeap(k), kheapAvail(dbHeap(k)) - 23);  // one byte short of the index
+  ASSERT_LT(kheapAvail(dbHeap(k)), 24u);
   // Forward from the cache, then backwards (a walk from line 0).
   for (int n : {9, 7, 8, 8, 11, 0, 3, 2}) EXPECT_EQ(line(n), expect(n)) << n;
   std::vector<std::uint16_t> offsets;
-  for (int n = 11; n >= 0; --n) offsets.push_back(lineOffset(n));
-  for (int n = 0; n < 12; ++n) EXPECT_EQ(lineOffset(n), offsets[11 - n]);
+  for (int n = 11; n >= 0; --n) offsets.push_back(lineOffset(k, n));
+  for (int n = 0; n < 12; ++n) EXPECT_EQ(lineOffset(k, n), offsets[11 - n]);
 }
 
 TEST_F(DbLines, GetLineCodes) {
   char out[8] = "xxxxxxx";
-  EXPECT_EQ(dbGetLine(12, sizeof out, out), dbNotFound);
+  EXPECT_EQ(dbGetLine(k, 12, sizeof out, out), dbNotFound);
   EXPECT_STREQ(out, "");
-  EXPECT_EQ(dbGetLine(-1, sizeof out, out), dbNotFound);
-  ASSERT_EQ(dbGetLine(11, sizeof out, out), dbOk);
+  EXPECT_EQ(dbGetLine(k, -1, sizeof out, out), dbNotFound);
+  ASSERT_EQ(dbGetLine(k, 11, sizeof out, out), dbOk);
   EXPECT_STREQ(out, "Line 11");  // cut to max - 1
 }
 
@@ -169,7 +169,7 @@ class DbCells : public KernelTest {
   // Attributes of line n with a buffer prefilled with 0xEEEE.
   std::vector<std::uint16_t> cellsOf(int n, int* width) {
     std::vector<std::uint16_t> cells(200, 0xEEEE);
-    EXPECT_EQ(dbGetLineCells(n, width, cells.data(), colours), dbOk);
+    EXPECT_EQ(dbGetLineCells(k, n, width, cells.data(), colours), dbOk);
     return cells;
   }
 };
@@ -178,7 +178,7 @@ TEST_F(DbCells, HighlightWinsOverALink) {
   const char text[] = "line zero\0line one\0line two\0abcdefghijklmnop";
   const LinkRec links[] = {{1, 0, 3, 1, 0}, {3, 4, 6, 0, 0}};
   const LinkRec highlights[] = {{3, 8, 4, 2, 0}};
-  ASSERT_EQ(dbBuildPage(0, "", 2, links, 1, highlights, 4, text), dbOk);
+  ASSERT_EQ(dbBuildPage(k, 0, "", 2, links, 1, highlights, 4, text), dbOk);
   int width = 80;
   const auto cells = cellsOf(3, &width);
   EXPECT_EQ(width, 16);
@@ -202,7 +202,7 @@ TEST_F(DbCells, MarksPastTheTextStopAtTheWidth) {
   const char text[] = "short";
   const LinkRec links[] = {{0, 3, 40, 0, 0}};
   const LinkRec highlights[] = {{0, 100, 50, 7, 0}};  // kind 7 keeps the plain colour
-  ASSERT_EQ(dbBuildPage(0, "", 1, links, 1, highlights, 1, text), dbOk);
+  ASSERT_EQ(dbBuildPage(k, 0, "", 1, links, 1, highlights, 1, text), dbOk);
   int width = 10;
   const auto cells = cellsOf(0, &width);
   EXPECT_EQ(width, 5);
@@ -218,17 +218,17 @@ TEST_F(DbCells, MarksPastTheTextStopAtTheWidth) {
 
 TEST_F(DbCells, AtMost132Characters) {
   const std::string text = std::string(1, '\x01') + "\xC8" + "x";  // 200 'x'
-  ASSERT_EQ(dbBuildPage(0, "", 0, nullptr, 0, nullptr, 1, text.c_str()), dbOk);
+  ASSERT_EQ(dbBuildPage(k, 0, "", 0, nullptr, 0, nullptr, 1, text.c_str()), dbOk);
   for (int asked : {0, 1, 80, 132, 133, 500}) {
     int width = asked;
     std::vector<std::uint16_t> cells(600, 0xEEEE);
-    ASSERT_EQ(dbGetLineCells(0, &width, cells.data(), colours), dbOk);
+    ASSERT_EQ(dbGetLineCells(k, 0, &width, cells.data(), colours), dbOk);
     EXPECT_EQ(width, std::min(asked, 132)) << asked;
     EXPECT_EQ(cells[width], 0xEEEE) << asked;
   }
   int width = 10;
   std::uint16_t cells[10];
-  EXPECT_EQ(dbGetLineCells(1, &width, cells, colours), dbNotFound);
+  EXPECT_EQ(dbGetLineCells(k, 1, &width, cells, colours), dbNotFound);
 }
 
 }  // namespace

@@ -125,10 +125,8 @@ std::vector<Mark> inFileOrder(std::vector<Mark> marks) {
 
 class DbWriteRoundTrip : public ::testing::Test {
  protected:
-  void SetUp() override { dbResetKernel(); }
   void TearDown() override {
-    dbClose();
-    dbResetKernel();
+    dbClose(k);
     for (const std::string& p : paths_) unlink(p.c_str());
   }
 
@@ -149,9 +147,9 @@ class DbWriteRoundTrip : public ::testing::Test {
     EXPECT_STREQ(name, db.name.c_str());
 
     std::vector<std::uint8_t> heap(need);  // exactly the heap need
-    ASSERT_EQ(dbOpen(path.c_str(), heap), dbOk);
+    ASSERT_EQ(dbOpen(k, path.c_str(), heap), dbOk);
     DbInfo info;
-    ASSERT_EQ(dbGetInfo(&info), dbOk);
+    ASSERT_EQ(dbGetInfo(k, &info), dbOk);
     EXPECT_EQ(info.pageCount, db.pages.size());
     EXPECT_EQ(info.heapNeed, need);
     EXPECT_EQ(info.settingsCount, db.settings.size());
@@ -159,12 +157,12 @@ class DbWriteRoundTrip : public ::testing::Test {
 
     char value[256];
     for (const DbwKeyValue& kv : db.settings) {
-      ASSERT_EQ(dbGetFileValue(value, kv.key.c_str(), sizeof value), dbOk) << kv.key;
+      ASSERT_EQ(dbGetFileValue(k, value, kv.key.c_str(), sizeof value), dbOk) << kv.key;
       EXPECT_EQ(value, kv.value);
     }
     for (const DbwTopic& t : db.topics) {
       int page = -1;
-      EXPECT_EQ(dbMapTopic(t.topic, &page), dbOk);
+      EXPECT_EQ(dbMapTopic(k, t.topic, &page), dbOk);
       EXPECT_EQ(page, t.page);
     }
 
@@ -177,9 +175,9 @@ class DbWriteRoundTrip : public ::testing::Test {
 
   void checkPage(const DbwPage& p, int n) {
     SCOPED_TRACE("page " + std::to_string(n));
-    ASSERT_EQ(dbLoadPage(n), dbOk);
+    ASSERT_EQ(dbLoadPage(k, n), dbOk);
     PageInfo info;
-    ASSERT_EQ(dbGetPageInfo(&info), dbOk);
+    ASSERT_EQ(dbGetPageInfo(k, &info), dbOk);
     EXPECT_EQ(info.pageNumber, n);
     EXPECT_EQ(info.w0, p.w0);
     EXPECT_STREQ(info.title, p.title.c_str());
@@ -195,13 +193,13 @@ class DbWriteRoundTrip : public ::testing::Test {
     for (std::size_t l = 0; l < p.lines.size(); ++l) {
       const std::string& text = p.lines[l];
       char out[1024];
-      ASSERT_EQ(dbGetLine(static_cast<int>(l), sizeof out, out), dbOk);
+      ASSERT_EQ(dbGetLine(k, static_cast<int>(l), sizeof out, out), dbOk);
       EXPECT_EQ(std::string(out), text) << "line " << l;
 
       for (int limit : {80, 132}) {
         int width = limit;
         std::uint16_t cells[200] = {};
-        ASSERT_EQ(dbGetLineCells(static_cast<int>(l), &width, cells, colours), dbOk);
+        ASSERT_EQ(dbGetLineCells(k, static_cast<int>(l), &width, cells, colours), dbOk);
         int shown = std::min<int>(static_cast<int>(text.size()), limit);
         ASSERT_EQ(width, shown) << "line " << l;
         std::vector<std::uint8_t> attr(limit, colours[0]);
@@ -218,33 +216,33 @@ class DbWriteRoundTrip : public ::testing::Test {
       }
     }
 
-    for (std::size_t k = 0; k < links.size(); ++k) {
+    for (std::size_t li = 0; li < links.size(); ++li) {
       LinkRec rec;
-      ASSERT_EQ(dbGetLink(static_cast<int>(k), &rec), dbOk);
-      EXPECT_EQ(rec.line, links[k].line);
-      EXPECT_EQ(rec.column, links[k].column);
-      EXPECT_EQ(rec.length, links[k].length);
-      EXPECT_EQ(rec.style, links[k].kind + 1);
-      EXPECT_EQ(rec.target, links[k].target);
+      ASSERT_EQ(dbGetLink(k, static_cast<int>(li), &rec), dbOk);
+      EXPECT_EQ(rec.line, links[li].line);
+      EXPECT_EQ(rec.column, links[li].column);
+      EXPECT_EQ(rec.length, links[li].length);
+      EXPECT_EQ(rec.style, links[li].kind + 1);
+      EXPECT_EQ(rec.target, links[li].target);
       char text[dbLinkTextRoom];
-      ASSERT_EQ(dbGetLinkText(static_cast<int>(k), text), dbOk);
-      std::string shown = p.lines[links[k].line].substr(0, dbLineMax - 1);
-      std::string expected = links[k].column < static_cast<int>(shown.size())
-                                 ? shown.substr(links[k].column, links[k].length)
+      ASSERT_EQ(dbGetLinkText(k, static_cast<int>(li), text), dbOk);
+      std::string shown = p.lines[links[li].line].substr(0, dbLineMax - 1);
+      std::string expected = links[li].column < static_cast<int>(shown.size())
+                                 ? shown.substr(links[li].column, links[li].length)
                                  : std::string();
-      EXPECT_EQ(std::string(text), expected.substr(0, dbLinkTextRoom - 1)) << "link " << k;
+      EXPECT_EQ(std::string(text), expected.substr(0, dbLinkTextRoom - 1)) << "link " << li;
     }
     LinkRec none;
-    EXPECT_EQ(dbGetLink(static_cast<int>(links.size()), &none), dbNotFound);
+    EXPECT_EQ(dbGetLink(k, static_cast<int>(links.size()), &none), dbNotFound);
 
     for (const DbwKeyValue& kv : p.values) {
       char value[256] = {};
-      ASSERT_EQ(dbGetPageValue(value, kv.key.c_str(), sizeof value), dbOk) << kv.key;
+      ASSERT_EQ(dbGetPageValue(k, value, kv.key.c_str(), sizeof value), dbOk) << kv.key;
       EXPECT_EQ(value, kv.value);
     }
     for (std::size_t i = 0; i < p.pictures.size(); ++i) {
       PictureInfo pic;
-      ASSERT_EQ(dbGetPicture(static_cast<int>(i), &pic), dbOk);
+      ASSERT_EQ(dbGetPicture(k, static_cast<int>(i), &pic), dbOk);
       const Bytes& rec = p.pictures[i];
       for (int w = 0; w < 8; ++w) EXPECT_EQ(pic.header[w], rec[2 * w] | (rec[2 * w + 1] << 8));
       ASSERT_EQ(pic.dataSize, rec.size() - 16);
@@ -253,6 +251,7 @@ class DbWriteRoundTrip : public ::testing::Test {
   }
 
   std::vector<std::string> paths_;
+  Kernel k;
 };
 
 TEST_F(DbWriteRoundTrip, EverythingComesBack) {
@@ -283,7 +282,7 @@ TEST_F(DbWriteRoundTrip, EverythingComesBack) {
       EXPECT_LT(stats.storedBytes, stats.recordBytes);
     }
     checkAll(db, stats, path);
-    dbClose();
+    dbClose(k);
   }
 }
 
@@ -304,7 +303,7 @@ TEST_F(DbWriteRoundTrip, LargestPagesFitTheNeedExactly) {
     std::string path = write(db, stats);
     EXPECT_GT(stats.sizeA + stats.sizeB, 0);
     checkAll(db, stats, path);
-    dbClose();
+    dbClose(k);
   }
 }
 

@@ -1,6 +1,6 @@
 // Helpers of the kernel tests: a small byte builder for hand-made database
-// files (well-formed or deliberately broken), temporary files, and a fresh
-// kernel for every test.
+// files (well-formed or deliberately broken), temporary files, and a Kernel
+// of its own for every test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel.h"
 
 namespace ktest {
 
@@ -169,16 +170,14 @@ class TempDir {
   std::filesystem::path dir_;
 };
 
-// Every test starts from a fresh kernel and leaves none behind.
+// Every test has a fresh Kernel of its own, `k`.
 class KernelTest : public ::testing::Test {
  protected:
-  void SetUp() override { dbResetKernel(); }
-  void TearDown() override { dbResetKernel(); }
   // Writes the bytes and opens them with a heap of `heapSize` bytes.
   int openBytes(const Bytes& bytes, std::size_t heapSize = 65535) {
     path_ = tmp_.write("db" + std::to_string(++files_) + ".tmb", bytes);
     heap_.assign(heapSize, 0xEE);
-    return dbOpen(path_.c_str(), heap_);
+    return dbOpen(k, path_.c_str(), heap_);
   }
   // Builds the database with the writer and opens it (heap 0: the heap need).
   int openDb(const DbwDatabase& db, std::size_t heapSize = 65535, DbwStats* stats = nullptr) {
@@ -198,6 +197,7 @@ class KernelTest : public ::testing::Test {
   std::string path_;
   std::vector<std::uint8_t> heap_;
   int files_ = 0;
+  Kernel k;  // last, so that it closes its file before the rest goes
 };
 
 }  // namespace ktest

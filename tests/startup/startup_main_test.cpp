@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "features/features_default.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
 #include "startup/startup.h"
@@ -72,8 +74,8 @@ class StartMain : public ::testing::Test {
     dlgResetModule(uiDefault());
     menuTableReset(uiDefault());
     zonePageResetModule();
-    fileOpenReset();
-    dbResetKernel();
+    fileOpenReset(featuresDefault().current);
+    dbReset(kernelDefault());
     viewState() = ViewState{};
   }
   void TearDown() override {

@@ -54,8 +54,6 @@ const char kSource[] =
 
 class CompileRead : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { dbResetKernel(); }
-  void TearDown() override { dbResetKernel(); }
   tbtest::TempDir dir_;
 };
 
@@ -68,56 +66,56 @@ TEST_P(CompileRead, EverythingReachesTheKernel) {
   ASSERT_EQ(db.rc(), dbOk);
 
   DbInfo info{};
-  ASSERT_EQ(dbGetInfo(&info), dbOk);
+  ASSERT_EQ(dbGetInfo(db.kernel, &info), dbOk);
   EXPECT_STREQ(info.name, "Sample Manual");
   EXPECT_EQ(info.pageCount, 2);
 
   // Settings, in the fixed-column forms the viewer reads.
-  EXPECT_EQ(fileValue("shortname"), "Sample");
-  EXPECT_EQ(fileValue("Colors"), "1f,1e,7f");
-  EXPECT_EQ(fileValue("DisableBeep"), "1");
-  EXPECT_EQ(fileValue("(c)"), "(c) the authors");
-  EXPECT_EQ(fileValue("_bA"), "fff8 ffc4 4f 04 F2:Contents");
-  EXPECT_EQ(fileValue("_bB"), "0001 002b 2b 01  +>> ");
-  EXPECT_EQ(fileValue("_mA"), "    0    0 77  0Manual");
-  EXPECT_EQ(fileValue("_mB"), "    1  104 72  0Help page");
-  EXPECT_EQ(fileValue("_mC"), "    0    0  0  0-");
-  EXPECT_EQ(fileValue("_mD"), "6553465468 88  1Exit");  // -2 and F10 in 5 columns each
-  EXPECT_EQ(fileValue("_cA"), "First About line \x07 caf\x82");
-  EXPECT_EQ(fileValue("_cB"), "Second");
-  EXPECT_EQ(fileValue("_cC"), "<missing>");
+  EXPECT_EQ(fileValue(db.kernel, "shortname"), "Sample");
+  EXPECT_EQ(fileValue(db.kernel, "Colors"), "1f,1e,7f");
+  EXPECT_EQ(fileValue(db.kernel, "DisableBeep"), "1");
+  EXPECT_EQ(fileValue(db.kernel, "(c)"), "(c) the authors");
+  EXPECT_EQ(fileValue(db.kernel, "_bA"), "fff8 ffc4 4f 04 F2:Contents");
+  EXPECT_EQ(fileValue(db.kernel, "_bB"), "0001 002b 2b 01  +>> ");
+  EXPECT_EQ(fileValue(db.kernel, "_mA"), "    0    0 77  0Manual");
+  EXPECT_EQ(fileValue(db.kernel, "_mB"), "    1  104 72  0Help page");
+  EXPECT_EQ(fileValue(db.kernel, "_mC"), "    0    0  0  0-");
+  EXPECT_EQ(fileValue(db.kernel, "_mD"), "6553465468 88  1Exit");  // -2 and F10 in 5 columns each
+  EXPECT_EQ(fileValue(db.kernel, "_cA"), "First About line \x07 caf\x82");
+  EXPECT_EQ(fileValue(db.kernel, "_cB"), "Second");
+  EXPECT_EQ(fileValue(db.kernel, "_cC"), "<missing>");
 
   // Topic map.
   int page = -1;
-  EXPECT_EQ(dbMapTopic(-8, &page), dbOk);
+  EXPECT_EQ(dbMapTopic(db.kernel, -8, &page), dbOk);
   EXPECT_EQ(page, 0);
-  EXPECT_EQ(dbMapTopic(-11, &page), dbOk);
+  EXPECT_EQ(dbMapTopic(db.kernel, -11, &page), dbOk);
   EXPECT_EQ(page, 1);
-  EXPECT_EQ(dbMapTopic(-13, &page), dbOk);
+  EXPECT_EQ(dbMapTopic(db.kernel, -13, &page), dbOk);
   EXPECT_EQ(page, 1);
-  EXPECT_EQ(dbMapTopic(-7, &page), dbNotFound);
+  EXPECT_EQ(dbMapTopic(db.kernel, -7, &page), dbNotFound);
 
   // Page 0: title in code page 437, lines, links and highlights.
-  ASSERT_EQ(dbLoadPage(0), dbOk);
+  ASSERT_EQ(dbLoadPage(db.kernel, 0), dbOk);
   PageInfo pi{};
-  ASSERT_EQ(dbGetPageInfo(&pi), dbOk);
+  ASSERT_EQ(dbGetPageInfo(db.kernel, &pi), dbOk);
   EXPECT_STREQ(pi.title, "Home \xDA\xC4\xBF");
   EXPECT_EQ(pi.flags & 0xFF, dbPageColumns);
   EXPECT_EQ(pi.lineCount, 5) << "trailing blank lines are dropped without @end";
-  EXPECT_EQ(line(0), "Hello world and bright text.");
-  EXPECT_EQ(line(1), "{braces} and kind five @ end");
-  EXPECT_EQ(line(2), "@at the start");
-  EXPECT_EQ(line(3), "");
-  EXPECT_EQ(line(4), "   indented");
+  EXPECT_EQ(line(db.kernel, 0), "Hello world and bright text.");
+  EXPECT_EQ(line(db.kernel, 1), "{braces} and kind five @ end");
+  EXPECT_EQ(line(db.kernel, 2), "@at the start");
+  EXPECT_EQ(line(db.kernel, 3), "");
+  EXPECT_EQ(line(db.kernel, 4), "   indented");
   EXPECT_EQ(pi.linkCount, 2);
   LinkRec l{};
-  ASSERT_EQ(dbGetLink(0, &l), dbOk);
+  ASSERT_EQ(dbGetLink(db.kernel, 0, &l), dbOk);
   EXPECT_EQ(l.line, 0);
   EXPECT_EQ(l.column, 6);
   EXPECT_EQ(l.length, 5);
   EXPECT_EQ(l.style, 1);
   EXPECT_EQ(l.target, 1);
-  ASSERT_EQ(dbGetLink(1, &l), dbOk);
+  ASSERT_EQ(dbGetLink(db.kernel, 1, &l), dbOk);
   EXPECT_EQ(l.line, 1);
   EXPECT_EQ(l.column, 13);
   EXPECT_EQ(l.length, 9);
@@ -127,7 +125,7 @@ TEST_P(CompileRead, EverythingReachesTheKernel) {
   const std::uint8_t colours[8] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17};
   std::uint16_t cells[140] = {};
   int width = 80;
-  ASSERT_EQ(dbGetLineCells(0, &width, cells, colours), dbOk);
+  ASSERT_EQ(dbGetLineCells(db.kernel, 0, &width, cells, colours), dbOk);
   EXPECT_EQ(width, 28);
   EXPECT_EQ(cells[15] >> 8, 0x10);
   for (int i = 16; i < 22; ++i) EXPECT_EQ(cells[i] >> 8, 0x13) << i;
@@ -135,14 +133,14 @@ TEST_P(CompileRead, EverythingReachesTheKernel) {
   for (int i = 6; i < 11; ++i) EXPECT_EQ(cells[i] >> 8, 0x11) << i;
 
   // Page 1: raw flag bits, tag, values and command records, kept blank line.
-  ASSERT_EQ(dbLoadPage(1), dbOk);
-  ASSERT_EQ(dbGetPageInfo(&pi), dbOk);
+  ASSERT_EQ(dbLoadPage(db.kernel, 1), dbOk);
+  ASSERT_EQ(dbGetPageInfo(db.kernel, &pi), dbOk);
   EXPECT_EQ(pi.flags, dbPagePopup | 0x100u);
   EXPECT_EQ(pi.w0, 7);
   EXPECT_EQ(pi.lineCount, 2) << "@end keeps the blank line";
-  EXPECT_EQ(pageValue("Fill"), "\xB0");
-  EXPECT_EQ(pageValue("_rA"), "Q echo hi");
-  EXPECT_EQ(pageValue("_rB"), "P ls");
+  EXPECT_EQ(pageValue(db.kernel, "Fill"), "\xB0");
+  EXPECT_EQ(pageValue(db.kernel, "_rA"), "Q echo hi");
+  EXPECT_EQ(pageValue(db.kernel, "_rB"), "P ls");
 }
 
 INSTANTIATE_TEST_SUITE_P(Compression, CompileRead, ::testing::Values(true, false),
@@ -166,7 +164,6 @@ TEST(CompileText, EveryCodePage437CharacterConverts) {
 // Pictures: two colours give one plane, more give four with the 16-colour
 // palette; the placement code and position are kept.
 TEST(CompilePictures, PlanesFollowTheColours) {
-  dbResetKernel();
   tbtest::TempDir dir;
   tb::Pixels two{8, 2, 1, {0, 1, 1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 0, 0, 0}};
   tb::Pixels many{3, 1, 4, {1, 14, 15}};
@@ -182,12 +179,12 @@ TEST(CompilePictures, PlanesFollowTheColours) {
   {
     tbtest::OpenDb db(dir, tbtest::build(c.db, true));
     ASSERT_EQ(db.rc(), dbOk);
-    ASSERT_EQ(dbLoadPage(0), dbOk);
+    ASSERT_EQ(dbLoadPage(db.kernel, 0), dbOk);
     PageInfo pi{};
-    ASSERT_EQ(dbGetPageInfo(&pi), dbOk);
+    ASSERT_EQ(dbGetPageInfo(db.kernel, &pi), dbOk);
     ASSERT_EQ(pi.pictureCount, 2);
     PictureInfo pic{};
-    ASSERT_EQ(dbGetPicture(0, &pic), dbOk);
+    ASSERT_EQ(dbGetPicture(db.kernel, 0, &pic), dbOk);
     EXPECT_EQ(pic.header[0], 'T' | ('T' << 8));
     EXPECT_EQ(pic.header[3], 8);  // width
     EXPECT_EQ(pic.header[4], 2);  // height
@@ -199,7 +196,7 @@ TEST(CompilePictures, PlanesFollowTheColours) {
     EXPECT_EQ(pic.data[0], 0x66);
     EXPECT_EQ(pic.data[1], 0xC1);
     EXPECT_EQ(pic.data[2], 0xF0);
-    ASSERT_EQ(dbGetPicture(1, &pic), dbOk);
+    ASSERT_EQ(dbGetPicture(db.kernel, 1, &pic), dbOk);
     EXPECT_EQ(pic.header[0], 'N' | ('N' << 8));
     EXPECT_EQ(pic.header[1], 3);
     EXPECT_EQ(pic.header[2], 10);
@@ -212,7 +209,6 @@ TEST(CompilePictures, PlanesFollowTheColours) {
     EXPECT_EQ(pic.data[1], 0xC3);
     EXPECT_EQ(pic.data[2], 0x60);
   }
-  dbResetKernel();
 }
 
 }  // namespace

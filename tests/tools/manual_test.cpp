@@ -26,35 +26,35 @@ struct Page {
 class Manual : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dbResetKernel();
     std::string error;
-    ASSERT_TRUE(tb::openDatabase(TAMBO_MANUAL_FILE, error)) << error;
+    tb::Database db;
+    ASSERT_TRUE(tb::openDatabase(db, TAMBO_MANUAL_FILE, error)) << error;
+    Kernel& k = db.kernel;
     DbInfo info{};
-    dbGetInfo(&info);
-    tb::DbTables t = tb::dbrTables();
+    dbGetInfo(k, &info);
+    tb::DbTables t = tb::dbrTables(k);
     settings_ = t.settings;
     for (auto [topic, page] : t.topics) topics_[topic] = page;
     for (int p = 0; p < info.pageCount; ++p) {
-      ASSERT_EQ(dbLoadPage(p), dbOk);
+      ASSERT_EQ(dbLoadPage(k, p), dbOk);
       PageInfo pi{};
-      dbGetPageInfo(&pi);
+      dbGetPageInfo(k, &pi);
       Page page;
       page.number = p;
       page.title = pi.title;
       page.flags = pi.flags;
-      page.lines = tb::dbrLines();
-      page.links = tb::dbrLinks();
-      page.highlights = tb::dbrHighlights();
-      page.values = tb::dbrPageValues();
+      page.lines = tb::dbrLines(k);
+      page.links = tb::dbrLinks(k);
+      page.highlights = tb::dbrHighlights(k);
+      page.values = tb::dbrPageValues(k);
       for (int i = 0; i < pi.pictureCount; ++i) {
         PictureInfo pic{};
-        dbGetPicture(i, &pic);
+        dbGetPicture(k, i, &pic);
         page.planes.push_back(pic.header[5]);
       }
       pages_.push_back(std::move(page));
     }
-    dbClose();
-    dbResetKernel();
+    dbClose(k);
   }
   static const Page& topic(int code) {
     static Page none;
@@ -120,16 +120,16 @@ TEST_F(Manual, IndexListsEveryTopicInOrder) {
     EXPECT_TRUE(listed.count(p.number)) << "not in the index: " << p.title;
   }
   // The index serves the topic look-up: a beginning of an entry finds it.
-  dbResetKernel();
   std::string error;
-  ASSERT_TRUE(tb::openDatabase(TAMBO_MANUAL_FILE, error)) << error;
+  tb::Database db;
+  ASSERT_TRUE(tb::openDatabase(db, TAMBO_MANUAL_FILE, error)) << error;
+  Kernel& k = db.kernel;
   int target = 0;
-  EXPECT_EQ(dbIndexLookup("book", &target), dbOk);
+  EXPECT_EQ(dbIndexLookup(k, "book", &target), dbOk);
   EXPECT_EQ(pages_.at(target).title, "Bookmarks");
-  EXPECT_EQ(dbIndexLookup("tambo.ini", &target), dbOk);
+  EXPECT_EQ(dbIndexLookup(k, "tambo.ini", &target), dbOk);
   EXPECT_EQ(pages_.at(target).title, "The TAMBO.INI File");
-  dbClose();
-  dbResetKernel();
+  dbClose(k);
 }
 
 TEST_F(Manual, EveryPageIsReachableAndEveryLinkLeadsSomewhere) {

@@ -56,33 +56,35 @@ std::string describePicture(const PictureInfo& pic) {
 DbData readAll(const std::string& path) {
   DbData d;
   std::string error;
-  EXPECT_TRUE(tb::openDatabase(path, error)) << error;
+  tb::Database db;
+  EXPECT_TRUE(tb::openDatabase(db, path, error)) << error;
+  Kernel& k = db.kernel;
   DbInfo info{};
-  dbGetInfo(&info);
+  dbGetInfo(k, &info);
   d.name = info.name;
-  tb::DbTables t = tb::dbrTables();
+  tb::DbTables t = tb::dbrTables(k);
   d.settings = t.settings;
   d.topics = t.topics;
   for (int p = 0; p < info.pageCount; ++p) {
-    EXPECT_EQ(dbLoadPage(p), dbOk) << p;
+    EXPECT_EQ(dbLoadPage(k, p), dbOk) << p;
     PageInfo pi{};
-    dbGetPageInfo(&pi);
+    dbGetPageInfo(k, &pi);
     PageData pd;
     pd.title = pi.title;
     pd.flags = pi.flags;
     pd.w0 = pi.w0;
-    pd.lines = tb::dbrLines();
-    for (const LinkRec& l : tb::dbrLinks()) pd.links.push_back({l.line, l.column, l.length, l.style, l.target});
-    for (const LinkRec& h : tb::dbrHighlights()) pd.highlights.push_back({h.line, h.column, h.length, h.style});
-    pd.values = tb::dbrPageValues();
+    pd.lines = tb::dbrLines(k);
+    for (const LinkRec& l : tb::dbrLinks(k)) pd.links.push_back({l.line, l.column, l.length, l.style, l.target});
+    for (const LinkRec& h : tb::dbrHighlights(k)) pd.highlights.push_back({h.line, h.column, h.length, h.style});
+    pd.values = tb::dbrPageValues(k);
     for (int i = 0; i < pi.pictureCount; ++i) {
       PictureInfo pic{};
-      EXPECT_EQ(dbGetPicture(i, &pic), dbOk);
+      EXPECT_EQ(dbGetPicture(k, i, &pic), dbOk);
       pd.pictures.push_back(describePicture(pic));
     }
     d.pages.push_back(std::move(pd));
   }
-  dbClose();
+  dbClose(k);
   return d;
 }
 
@@ -241,11 +243,7 @@ struct WriterCase {
   std::vector<std::string> words;
 };
 
-class WriterRoundTrip : public ::testing::TestWithParam<WriterCase> {
- protected:
-  void SetUp() override { dbResetKernel(); }
-  void TearDown() override { dbResetKernel(); }
-};
+class WriterRoundTrip : public ::testing::TestWithParam<WriterCase> {};
 
 TEST_P(WriterRoundTrip, SameDatabaseAndStableSource) {
   const WriterCase& wc = GetParam();
@@ -288,11 +286,9 @@ TEST_F(ForeignRoundTrip, HandMadeDatabases) {
                            {page0, page1});
   tbtest::TempDir dir;
   for (const Bytes& bytes : {file, exampleDb()}) {
-    dbResetKernel();
     RoundTrip r = roundTrip(dir, dir.writeBytes("hand.tmb", bytes), false);
     expectSame(r);
   }
-  dbResetKernel();
   RoundTrip r = roundTrip(dir, dir.writeBytes("hand.tmb", file), true);
   ASSERT_EQ(r.original.pages.size(), 2u);
   EXPECT_EQ(r.original.pages[0].lines,
@@ -301,12 +297,10 @@ TEST_F(ForeignRoundTrip, HandMadeDatabases) {
 
 // The bundled manual: the recompiled file is the same, byte for byte.
 TEST(ManualRoundTrip, RecompilesToTheSameBytes) {
-  dbResetKernel();
   tbtest::TempDir dir;
   RoundTrip r = roundTrip(dir, TAMBO_MANUAL_FILE, true);
   expectSame(r);
   EXPECT_EQ(tbtest::readBytes(dir.path("two/rebuilt.tmb")), tbtest::readBytes(TAMBO_MANUAL_FILE));
-  dbResetKernel();
 }
 
 }  // namespace

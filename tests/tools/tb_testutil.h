@@ -17,6 +17,7 @@
 #include "compile.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel.h"
 #include "parse.h"
 
 namespace tbtest {
@@ -95,15 +96,17 @@ inline Bytes build(const DbwDatabase& db, bool compress) {
   return out;
 }
 
-// An open database for the length of a test.
+// An open database, in a Kernel of its own, for the length of a test.
 class OpenDb {
  public:
+  Kernel kernel;
+
   OpenDb(const TempDir& dir, const Bytes& bytes, const std::string& name = "db.tmb")
       : heap_(65535) {
     path_ = dir.writeBytes(name, bytes);
-    rc_ = dbOpen(path_.c_str(), heap_);
+    rc_ = dbOpen(kernel, path_.c_str(), heap_);
   }
-  ~OpenDb() { dbClose(); }
+  ~OpenDb() { dbClose(kernel); }
   int rc() const { return rc_; }
 
  private:
@@ -112,21 +115,21 @@ class OpenDb {
   int rc_ = 0;
 };
 
-inline std::string line(int n) {
+inline std::string line(Kernel& k, int n) {
   char buf[dbLineMax];
-  if (dbGetLine(n, sizeof buf, buf) != dbOk) return "<no line " + std::to_string(n) + ">";
+  if (dbGetLine(k, n, sizeof buf, buf) != dbOk) return "<no line " + std::to_string(n) + ">";
   return buf;
 }
 
-inline std::string fileValue(const char* key) {
+inline std::string fileValue(const Kernel& k, const char* key) {
   char buf[300];
-  if (dbGetFileValue(buf, key, sizeof buf) != dbOk) return "<missing>";
+  if (dbGetFileValue(k, buf, key, sizeof buf) != dbOk) return "<missing>";
   return buf;
 }
 
-inline std::string pageValue(const char* key) {
+inline std::string pageValue(const Kernel& k, const char* key) {
   char buf[300];
-  if (dbGetPageValue(buf, key, sizeof buf) != dbOk) return "<missing>";
+  if (dbGetPageValue(k, buf, key, sizeof buf) != dbOk) return "<missing>";
   return buf;
 }
 

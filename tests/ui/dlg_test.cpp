@@ -8,6 +8,7 @@
 
 #include "dlg_testutil.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
@@ -19,7 +20,7 @@ namespace {
 struct DlgTest : ::testing::Test {
   HeadlessScreen screen;
   DlgTest() {
-    heapInitDefault();
+    heapInitDefault(heapDefault());
     dlgResetModule(screen.ui);
     winSetSettings(screen.ui, nullptr);
     winSettings(screen.ui).colors[clrCursor] = 0x7F;
@@ -29,7 +30,7 @@ struct DlgTest : ::testing::Test {
     for (int r = 0; r < 25; ++r)
       for (int c = 0; c < 80; ++c) vidPutChar(screen.ui, 'a' + (r + c) % 26, r, c, 0x1E);
   }
-  ~DlgTest() override { heapReset(); }
+  ~DlgTest() override { heapReset(heapDefault()); }
 };
 
 TEST_F(DlgTest, StandardBoxIsCentredWithFrameTitleButtonsAndShadow) {
@@ -229,7 +230,7 @@ TEST_F(DlgTest, CloseMakesZonesRelativeSoTheTableOpensAgain) {
 
 TEST_F(DlgTest, NoMemoryForTheSaveBeepsAndDrawsNothing) {
   alignas(4) static unsigned char tiny[64];
-  heapInit(tiny, tiny + sizeof tiny);
+  heapInit(heapDefault(), tiny, tiny + sizeof tiny);
   const std::string before = screen.chars();
   const int bells = screen.bells();
   EXPECT_EQ(dlgStandard(screen.ui, "X", 7, 38, dlgOkButton), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "platform/pc_default.h"
@@ -26,7 +27,7 @@ struct EditTest : ::testing::Test {
   const char* texts[3] = {"Find", " [OK] ", " [Cancel] "};
 
   EditTest() {
-    heapInitDefault();
+    heapInitDefault(heapDefault());
     dlgResetModule(screen.ui);
     winSetSettings(screen.ui, nullptr);
     table[0].rect = VidRect{40, 6, 0, 0};  // box 19..59, rows 9..15
@@ -35,7 +36,7 @@ struct EditTest : ::testing::Test {
     table[2] = Zone{2, VidRect{24, 5, 0, 0}, zoneTrackPress, 0, 27, 0};
     table[3] = Zone{3, VidRect{}, zoneTrackPress, zoneField, dlgCodeField, 0};
   }
-  ~EditTest() override { heapReset(); }
+  ~EditTest() override { heapReset(heapDefault()); }
 
   // Opens the dialog, runs dlgInput with the prompt "Text: " at (2, 2) and a
   // field of maxLen, and closes it. The field then starts at column
@@ -178,7 +179,7 @@ TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
 
 TEST_F(EditTest, WidthIsLimitedTo132) {
   HeadlessScreen wide(screen.ui, 25, 200);
-  heapInitDefault();
+  heapInitDefault(heapDefault());
   dlgResetModule(screen.ui);
   table[0].rect = VidRect{160, 6, 0, 0};
   char text[200] = "";

@@ -2,6 +2,7 @@
 // feature box on the headless screen, with disk faults injected into the DOS
 // services.
 #include "ui/errbox.h"
+#include "config/config_default.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "dos/dos.h"
 #include "dos/fault.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "dos/report.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
@@ -33,7 +35,7 @@ struct ErrBoxTest : ::testing::Test {
                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
 
   ErrBoxTest() {
-    heapInitDefault();
+    heapInitDefault(heapDefault());
     dlgResetModule(screen.ui);
     winSetSettings(screen.ui, nullptr);
     winSettings(screen.ui).colors[clrCursor] = 0x3F;
@@ -44,7 +46,7 @@ struct ErrBoxTest : ::testing::Test {
   ~ErrBoxTest() override {
     dlgRemoveReports(screen.ui);
     critClear();
-    heapReset();
+    heapReset(heapDefault());
     std::remove(file.c_str());
   }
 };
@@ -121,7 +123,7 @@ TEST_F(ErrBoxTest, TheQuestionBeepsOnceWhenErrorBeepsAreOff) {
 TEST_F(ErrBoxTest, WithoutMemoryForTheBoxTheKeysStillDecide) {
   dlgInstallReports(screen.ui);
   alignas(4) static unsigned char tiny[64];
-  heapInit(tiny, tiny + sizeof tiny);
+  heapInit(heapDefault(), tiny, tiny + sizeof tiny);
   const std::string before = screen.chars();
   dosFaultInject(DosOp::Open, ENXIO, 1);
   screen.keys("c");
@@ -191,17 +193,17 @@ TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
   // An allocation larger than the heap: the report opens the box, which
   // waits for the key.
   screen.key('q');
-  EXPECT_EQ(heapAlloc(kHeapSize * 2), nullptr);
+  EXPECT_EQ(heapAlloc(heapDefault(), kHeapSize * 2), nullptr);
   EXPECT_EQ(headlessPending(pcDefault()), 0);
   EXPECT_EQ(screen.chars(), before);
 
   // With the heap used up the box itself cannot open: a beep, no box, no
   // wait, and no report about the report.
   alignas(4) static unsigned char tiny[64];
-  heapInit(tiny, tiny + sizeof tiny);
+  heapInit(heapDefault(), tiny, tiny + sizeof tiny);
   const int bells = screen.bells();
   screen.key('q');
-  EXPECT_EQ(heapAlloc(200), nullptr);
+  EXPECT_EQ(heapAlloc(heapDefault(), 200), nullptr);
   EXPECT_EQ(screen.bells() - bells, 1);
   EXPECT_EQ(headlessPending(pcDefault()), 1);  // the key is still there
   EXPECT_EQ(screen.chars(), before);
@@ -214,8 +216,8 @@ TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
 TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
   dlgInstallReports(screen.ui);
   // The reporter the configuration's save now calls.
-  const CfgSaveReporter show = cfgSetSaveReporter(nullptr);
-  cfgSetSaveReporter(show);
+  const CfgSaveReporter show = cfgSetSaveReporter(configDefault(), nullptr);
+  cfgSetSaveReporter(configDefault(), show);
   ASSERT_NE(show, nullptr);
   const std::string before = screen.chars();
   screen.key(13);

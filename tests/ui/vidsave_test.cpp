@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "dos/heap_default.h"
+#include "dos/report.h"
 #include "platform/pc.h"
 #include "platform/pc_default.h"
 #include "ui/vid.h"
@@ -131,7 +133,7 @@ TEST(VidSave, BrokenBlocksAreIgnored) {
 
 TEST(VidSave, WholeScreenWithCursorAndBlink) {
   HeadlessScreen screen;
-  heapInitDefault();
+  heapInitDefault(heapDefault());
   vidPutStr(screen.ui, "foreground", 0, 0, 0x1E);
   vidSetCursor(screen.ui, 4, 2);
   vidSetBlink(screen.ui, 1);  // the foreground program had bright backgrounds
@@ -152,13 +154,142 @@ TEST(VidSave, WholeScreenWithCursorAndBlink) {
 
 TEST(VidSave, WithoutMemoryNothingIsSavedOrRestored) {
   HeadlessScreen screen;
-  heapReset();
+  heapReset(heapDefault());
   vidPutStr(screen.ui, "here", 0, 0, 0x07);
   EXPECT_EQ(vidSaveScreen(screen.ui), 4);
   vidPutStr(screen.ui, "now ", 0, 0, 0x07);
   vidRestoreScreen(screen.ui, 1);
   EXPECT_EQ(screen.row(0, 0, 3), "now ");
-  heapInitDefault();
+  heapInitDefault(heapDefault());
+}
+
+// ---- screen saves in a working heap sized for the screen ------------------------
+
+// The default working heap made of regionBytes while it lives; afterwards a
+// fresh one of kHeapSize bytes again. Internal-error reports are counted
+// instead of shown.
+struct SizedHeap {
+  explicit SizedHeap(std::size_t regionBytes) {
+    heapDefault() = Heap(regionBytes);
+    reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports);
+  }
+  ~SizedHeap() {
+    for (void* p : blocks) heapFree(heapDefault(), p);
+    reportSetHook(heapDefault().reporter, nullptr);
+    heapDefault() = Heap();
+    heapInitDefault(heapDefault());
+  }
+  SizedHeap(const SizedHeap&) = delete;
+  SizedHeap& operator=(const SizedHeap&) = delete;
+
+  // The viewer's other uses: as many blocks of 200 bytes as a heap of
+  // kHeapSize bytes holds.
+  void takeOtherUses() {
+    for (std::size_t i = 0; i < (kHeapSize - 4) / 204; ++i) {
+      void* p = heapAlloc(heapDefault(), 200);
+      ASSERT_NE(p, nullptr) << i;
+      blocks.push_back(p);
+    }
+  }
+
+  // A save of the whole screen in a heap block, as a menu or a dialog makes
+  // it; null when there is no room.
+  uint8_t* saveWhole(Ui& ui) {
+    const VidRect whole{0, 0, static_cast<uint8_t>(vidCols(ui) - 1), static_cast<uint8_t>(vidRows(ui) - 1)};
+    const size_t size = static_cast<size_t>(vidSaveSize(ui, whole, 1)) + vidSaveHeader;
+    auto* block = static_cast<uint8_t*>(heapAlloc(heapDefault(), size));
+    if (block == nullptr) return nullptr;
+    blocks.push_back(block);
+    std::span<uint8_t> save(block, size);
+    vidSavePutRect(save, whole);
+    vidSaveRect(ui, save, 1);
+    return block;
+  }
+
+  int reports = 0;
+  std::vector<void*> blocks;
+};
+
+std::span<const uint8_t> saved(const uint8_t* block) {
+  return {block, vidSaveHeader + static_cast<size_t>(block[6] | block[7] << 8)};
+}
+
+// Every character and every attribute differs from its left neighbour, so
+// nothing compresses.
+void fillBusy(Ui& ui, int rows, int cols) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c)
+      vidPutCell(ui, vidCell(static_cast<uint8_t>(0x21 + (r * 7 + c) % 94),
+                         static_cast<uint8_t>(0x10 + (r * 5 + c) % 0x70)),
+                 r, c);
+}
+
+// A page of text: words in links and highlights over the first 200 columns
+// of every row, blanks behind them.
+void fillPage(Ui& ui, int rows, int cols) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const bool text = c < 200 && c % 6 != 5;
+      const uint8_t ch = text ? static_cast<uint8_t>('a' + (r + c) % 26) : ' ';
+      const uint8_t attr = c % 40 < 8 ? 0x1E : 0x1F;
+      vidPutCell(ui, vidCell(ch, attr), r, c);
+    }
+}
+
+// Saves the screen under the viewer, then takes the other uses and the
+// nested saves over it (a menu bar, a pull-down, a submenu, a dialog and an
+// error box, each saving the whole screen at worst); each save restores the
+// screen as it was.
+void saveNested(HeadlessScreen& screen, SizedHeap& heap) {
+  const std::string before = screen.chars() + screen.attrs();
+  ASSERT_EQ(vidSaveScreen(screen.ui), 0);
+  heap.takeOtherUses();
+  std::vector<uint8_t*> nested;
+  for (int i = 1; i < kHeapScreenSaves; ++i) {
+    uint8_t* block = heap.saveWhole(screen.ui);
+    ASSERT_NE(block, nullptr) << "nested save " << i;
+    nested.push_back(block);
+  }
+  EXPECT_EQ(heap.reports, 0);
+  for (const uint8_t* block : nested) {
+    vidClearScreen(screen.ui, 0x70);
+    vidRestoreRect(screen.ui, saved(block));
+    EXPECT_EQ(screen.chars() + screen.attrs(), before);
+  }
+  vidClearScreen(screen.ui, 0x70);
+  vidRestoreScreen(screen.ui, 0);
+  EXPECT_EQ(screen.chars() + screen.attrs(), before);
+}
+
+TEST(VidSave, BusyWideScreenNeedsTheHeapSizedForIt) {
+  HeadlessScreen screen(60, 200);
+  fillBusy(screen.ui, 60, 200);
+  const VidRect whole{0, 0, 199, 59};
+  const int bytes = vidSaveSize(screen.ui, whole, 1) + vidSaveHeader;
+  EXPECT_EQ(bytes, 8 + 2 * 12000 + 4);  // every byte a literal; each last run 3 bytes, not 1
+  EXPECT_LE(static_cast<size_t>(bytes), heapScreenSaveBytes(60, 200));
+  {
+    SizedHeap fixed(kHeapSize);  // the fixed heap of before
+    EXPECT_EQ(vidSaveScreen(screen.ui), 4);
+    EXPECT_EQ(fixed.reports, 1);
+  }
+  SizedHeap heap(heapSizeFor(60, 200));
+  saveNested(screen, heap);
+}
+
+TEST(VidSave, LargestScreenSavesAPageOfTextWithEveryNestedSave) {
+  // The video memory holds at most 255 x 255 cells. One save is one heap
+  // block of at most 65,534 bytes, so a screen this large saves when its
+  // cells compress to that, as a page of text does.
+  HeadlessScreen screen(255, 255);
+  ASSERT_EQ(vidRows(screen.ui), 255);
+  ASSERT_EQ(vidCols(screen.ui), 255);
+  fillPage(screen.ui, 255, 255);
+  const int bytes = vidSaveSize(screen.ui, VidRect{0, 0, 254, 254}, 1) + vidSaveHeader;
+  EXPECT_GT(bytes, 40000);
+  EXPECT_LE(static_cast<size_t>(bytes), heapScreenSaveBytes(255, 255));
+  SizedHeap heap(heapSizeFor(255, 255));
+  saveNested(screen, heap);
 }
 
 }  // namespace

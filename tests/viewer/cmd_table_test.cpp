@@ -69,7 +69,7 @@ TEST_F(ViewerLoop, ACommandWithoutAHandlerShowsTheBoxAndReturnsToItsPlace) {
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
     EXPECT_EQ(viewState().cursor, 1);
     EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
-    EXPECT_EQ(histEntry(2)->link, 1);
+    EXPECT_EQ(histEntry(featuresDefault().history, 2)->link, 1);
   }
   EXPECT_GT(without, 0);
 }
@@ -87,7 +87,7 @@ TEST_F(ViewerLoop, IssuingACommandPushesThePageWhenItsEntrySaysSo) {
       screen.key(k);
     EXPECT_EQ(run(dbTopicHome), 0);
     EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
-    const HistRec* pushed = histEntry(2);
+    const HistRec* pushed = histEntry(featuresDefault().history, 2);
     ASSERT_NE(pushed, nullptr);
     if (entry.backtrack) {
       EXPECT_EQ(pushed->code, dbTopicHome);

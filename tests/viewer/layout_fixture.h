@@ -14,8 +14,10 @@
 
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "pageview_fake.h"
 #include "platform/headless.h"
 #include "ui/dlg.h"
@@ -62,8 +64,8 @@ class ViewerTest : public ::testing::Test {
   HeadlessScreen screen{uiDefault()};
 
   void SetUp() override {
-    dbResetKernel();
-    heapInitDefault();
+    dbReset(kernelDefault());
+    heapInitDefault(heapDefault());
     dlgResetModule(uiDefault());
     menuTableReset(uiDefault());
     viewState() = ViewState{};
@@ -93,8 +95,8 @@ class ViewerTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    dbClose();
-    dbResetKernel();
+    dbClose(kernelDefault());
+    dbReset(kernelDefault());
     winSetSettings(uiDefault(), nullptr);
     viewState() = ViewState{};
     if (!path_.empty()) unlink(path_.c_str());
@@ -110,8 +112,8 @@ class ViewerTest : public ::testing::Test {
     DbwError err;
     ASSERT_EQ(dbwWriteFile(db, path_.c_str(), err), dbwOk) << err.message;
     heap_.assign(65280, 0);
-    ASSERT_EQ(dbOpen(path_.c_str(), heap_), dbOk);
-    ASSERT_EQ(dbLoadPage(page), dbOk);
+    ASSERT_EQ(dbOpen(kernelDefault(), path_.c_str(), heap_), dbOk);
+    ASSERT_EQ(dbLoadPage(kernelDefault(), page), dbOk);
     pageLayout();
   }
 

@@ -9,6 +9,7 @@
 #include "ui/ui_default.h"
 #include "viewer/linkcursor.h"
 #include "viewer/popup.h"
+#include "kernel/kernel_default.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class Popup : public vtest::ViewerTest {
     linkRect(0, &r);  // the followed link, grown by one cell
     viewState().newest.rect = VidRect{uint8_t(r.left - 1), uint8_t(r.top - 1),
                                       uint8_t(r.right + 1), uint8_t(r.bottom + 1)};
-    ASSERT_EQ(dbLoadPage(1), dbOk);
+    ASSERT_EQ(dbLoadPage(kernelDefault(), 1), dbOk);
   }
 };
 
@@ -103,7 +104,7 @@ TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
 }
 
 TEST_F(Popup, NotAPopupPage) {
-  ASSERT_EQ(dbLoadPage(0), dbOk);
+  ASSERT_EQ(dbLoadPage(kernelDefault(), 0), dbOk);
   screen.keys("x");
   EXPECT_EQ(popupPage(), 0);
   EXPECT_EQ(headlessPending(pcDefault()), 1);

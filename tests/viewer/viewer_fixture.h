@@ -13,15 +13,19 @@
 #include <string>
 #include <vector>
 
+#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/heap.h"
+#include "dos/heap_default.h"
 #include "features/bookmark.h"
+#include "features/features_default.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "kernel/kernel_default.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
 #include "text/str.h"
@@ -71,20 +75,20 @@ class ViewerLoop : public ::testing::Test {
     dir_ = std::filesystem::path("/tmp") /
            ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
     std::filesystem::create_directories(dir_);
-    dbResetKernel();
-    heapInitDefault();
+    dbReset(kernelDefault());
+    heapInitDefault(heapDefault());
     dlgResetModule(uiDefault());
     menuTableReset(uiDefault());
     zonePageResetModule();
-    fileOpenReset();
-    fileListClear();
-    histFree();
-    visitedClear();
+    fileOpenReset(featuresDefault().current);
+    fileListClear(featuresDefault().fileList);
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
     viewState() = ViewState{};
-    cfgInitStrings();
+    cfgInitStrings(configDefault());
     // A configuration file of its own, so that bookmarks and database
     // sections never touch the user's.
-    strCopy(cfgStrings.iniPath, (dir_ / "TAMBO.INI").c_str());
+    strCopy(configDefault().strings.iniPath, (dir_ / "TAMBO.INI").c_str());
     kernel_.assign(65280, 0);
     cfgInitRecord(start);
     start.kernelMem = kernel_.data();
@@ -99,11 +103,11 @@ class ViewerLoop : public ::testing::Test {
 
   void TearDown() override {
     viewerDone();
-    dbResetKernel();
-    histFree();
-    visitedClear();
-    fileListClear();
-    fileOpenReset();
+    dbReset(kernelDefault());
+    histFree(featuresDefault().history);
+    visitedClear(featuresDefault().visited);
+    fileListClear(featuresDefault().fileList);
+    fileOpenReset(featuresDefault().current);
     winSetSettings(uiDefault(), nullptr);
     viewState() = ViewState{};
     std::error_code ec;
@@ -137,8 +141,8 @@ class ViewerLoop : public ::testing::Test {
   int init() {
     const int rc = viewerInit(start);
     if (rc == 0) {
-      histPush(viewCmdLeave, 0, -1, 0);
-      histPush(dbTopicHome, 0, -1, 0);
+      histPush(featuresDefault(), viewCmdLeave, 0, -1, 0);
+      histPush(featuresDefault(), dbTopicHome, 0, -1, 0);
     }
     return rc;
   }
@@ -164,12 +168,14 @@ class ViewerLoop : public ::testing::Test {
   // The codes of the history entries 0 .. count - 1.
   std::vector<int> historyCodes() const {
     std::vector<int> codes;
-    for (int i = 0; i < histCount(); ++i) codes.push_back(histEntry(i)->code);
+    for (int i = 0; i < histCount(featuresDefault().history); ++i)
+      codes.push_back(histEntry(featuresDefault().history, i)->code);
     return codes;
   }
   std::vector<std::string> visitedTitles() const {
     std::vector<std::string> titles;
-    for (int i = 0; i < visitedCount(); ++i) titles.push_back(visitedTitle(i));
+    for (int i = 0; i < visitedCount(featuresDefault().visited); ++i)
+      titles.push_back(visitedTitle(featuresDefault().visited, i));
     return titles;
   }
 

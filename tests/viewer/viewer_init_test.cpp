@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer_fixture.h"
+#include "kernel/kernel_default.h"
 
 #include "ui/ui_default.h"
 
@@ -62,7 +63,7 @@ TEST_F(ViewerLoop, EntriesBeforeAndAfterInit) {
 TEST_F(ViewerLoop, TheLoopEndsWithFiveWhenNotEvenHomeLoads) {
   write(oneHome());
   ASSERT_EQ(init(), 0);
-  dbClose();  // no page can be loaded any more
+  dbClose(kernelDefault());  // no page can be loaded any more
   EXPECT_EQ(cmdLoop(3), 5);
   EXPECT_EQ(screen.bells(), 1);
 }

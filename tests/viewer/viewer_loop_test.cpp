@@ -67,7 +67,7 @@ TEST_F(Loop, EscTwiceFromTheFirstPageLeaves) {
   EXPECT_EQ(run(dbTopicHome), 0);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   EXPECT_EQ(headlessPending(pcDefault()), 0);
-  EXPECT_EQ(histCount(), 0);
+  EXPECT_EQ(histCount(featuresDefault().history), 0);
   EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
 }
 
@@ -78,7 +78,7 @@ TEST_F(Loop, FollowingALinkShowsItsPageAndBackRestoresTheCursor) {
   EXPECT_TRUE(screenHas("Go home"));
   // Leave, home, the link's push from home, F10's push from Second.
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8, 1}));
-  const HistRec* link = histEntry(2);
+  const HistRec* link = histEntry(featuresDefault().history, 2);
   EXPECT_EQ(link->link, 0);
   EXPECT_EQ(link->kind, 3u);
   // The zoom origin is the link "Second" (row 3, columns 2..7) grown by one.
@@ -158,8 +158,8 @@ TEST_F(Loop, BrowsingStepsOverPopUpPages) {
     EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
     EXPECT_EQ(screen.bells(), 0);
     // The browse pushed the page it left, with a wipe.
-    ASSERT_GE(histCount(), 3);
-    EXPECT_EQ(histEntry(2)->code, c.start);
+    ASSERT_GE(histCount(featuresDefault().history), 3);
+    EXPECT_EQ(histEntry(featuresDefault().history, 2)->code, c.start);
   }
 }
 
@@ -223,8 +223,8 @@ TEST_F(Loop, ABookmarkIsPlacedAndGoneTo) {
   keys({keyEnter, keyCtrlF1, keyEsc, keyAlt1});
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Second"), std::string::npos) << titleRow();
-  EXPECT_TRUE(bookmarkIsSet(1));
-  EXPECT_EQ(bookmarkCode(1), 1);
+  EXPECT_TRUE(bookmarkIsSet(featuresDefault().bookmarks, 1));
+  EXPECT_EQ(bookmarkCode(featuresDefault().bookmarks, 1), 1);
   // Home was pushed before the jump, so going back returns there.
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8, 1}));
 }

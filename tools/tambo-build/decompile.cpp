@@ -18,11 +18,6 @@ namespace tb {
 namespace {
 
 // The kernel keeps pointers into this region while the database is open.
-std::vector<std::uint8_t>& heapRegion() {
-  static std::vector<std::uint8_t> region(65535);
-  return region;
-}
-
 const char* kernelReason(int code) {
   switch (code) {
     case dbBadHeader: return "malformed file header";
@@ -58,7 +53,8 @@ std::string slug(const std::string& title) {
 
 // Names every page: the special topic codes first, then a name made from
 // the title, then page-N; each name is unique.
-std::vector<std::string> pageNames(int count, const std::vector<std::pair<int, int>>& topics) {
+std::vector<std::string> pageNames(Kernel& k, int count,
+                                   const std::vector<std::pair<int, int>>& topics) {
   std::vector<std::string> names(count);
   std::set<std::string> used;
   auto take = [&](int page, std::string name) {
@@ -74,7 +70,8 @@ std::vector<std::string> pageNames(int count, const std::vector<std::pair<int, i
     if (!names[p].empty()) continue;
     PageInfo info{};
     std::string s;
-    if (dbLoadPage(p) == dbOk && dbGetPageInfo(&info) == dbOk && info.title) s = slug(info.title);
+    if (dbLoadPage(k, p) == dbOk && dbGetPageInfo(k, &info) == dbOk && info.title)
+      s = slug(info.title);
     take(p, s.empty() || !isPageName(s) ? "page-" + std::to_string(p) : s);
   }
   return names;
@@ -175,13 +172,13 @@ bool markupFits(const std::vector<std::string>& lines, std::vector<Entry>& entri
 
 }  // namespace
 
-bool openDatabase(const std::string& path, std::string& error) {
+bool openDatabase(Database& db, const std::string& path, std::string& error) {
   std::uint16_t need = 0;
   if (dbProbe(path.c_str(), &need, nullptr) != dbOk) {
     error = "'" + path + "' cannot be read or is not a hypertext database";
     return false;
   }
-  int rc = dbOpen(path.c_str(), heapRegion());
+  int rc = dbOpen(db.kernel, path.c_str(), db.heap);
   if (rc != dbOk) {
     error = "'" + path + "': " + kernelReason(rc);
     return false;
@@ -191,12 +188,14 @@ bool openDatabase(const std::string& path, std::string& error) {
 
 bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std::string& out,
                        std::string& warnings, std::string& error) {
-  if (!openDatabase(path, error)) return false;
+  Database db;
+  if (!openDatabase(db, path, error)) return false;
+  Kernel& k = db.kernel;
   DbInfo info{};
-  dbGetInfo(&info);
-  DbTables tables = dbrTables();
+  dbGetInfo(k, &info);
+  DbTables tables = dbrTables(k);
   const int count = info.pageCount;
-  std::vector<std::string> names = pageNames(count, tables.topics);
+  std::vector<std::string> names = pageNames(k, count, tables.topics);
   Writer w(tables, names);
 
   out = "@# Source of " + path + ", written by tambo-build --decompile.\n";
@@ -212,11 +211,11 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
            (page < count ? names[page] : std::to_string(page)) + "\n";
 
   for (int p = 0; p < count; ++p) {
-    int rc = dbLoadPage(p);
+    int rc = dbLoadPage(k, p);
     PageInfo pi{};
-    if (rc == dbOk) rc = dbGetPageInfo(&pi);
+    if (rc == dbOk) rc = dbGetPageInfo(k, &pi);
     if (rc != dbOk) {
-      dbClose();
+      dbClose(k);
       error = "'" + path + "': page " + std::to_string(p) + ": " + kernelReason(rc);
       return false;
     }
@@ -238,14 +237,14 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
       out += "\n";
     }
     if (pi.w0) out += "@tag " + std::to_string(pi.w0) + "\n";
-    for (const std::string& v : dbrPageValues()) {
+    for (const std::string& v : dbrPageValues(k)) {
       if (v.find('=') == std::string::npos || v[0] == '=')
         warnings += "page " + names[p] + ": value '" + cp437ToUtf8(v) + "' is not KEY=VALUE\n";
       out += "@value " + cp437ToUtf8(v) + "\n";
     }
     for (int i = 0; i < pi.pictureCount; ++i) {
       PictureInfo pic{};
-      if (dbGetPicture(i, &pic) != dbOk) continue;
+      if (dbGetPicture(k, i, &pic) != dbOk) continue;
       std::vector<std::uint8_t> record;
       for (std::uint16_t h : pic.header) {
         record.push_back(static_cast<std::uint8_t>(h & 0xFF));
@@ -269,11 +268,11 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
       out += "\n";
     }
 
-    const std::vector<std::string> lines = dbrLines();
+    const std::vector<std::string> lines = dbrLines(k);
     std::vector<Entry> entries;
-    for (const LinkRec& l : dbrLinks())
+    for (const LinkRec& l : dbrLinks(k))
       entries.push_back(Entry{l.line, l.column, l.length, l.style - 1, l.target, true});
-    for (const LinkRec& h : dbrHighlights())
+    for (const LinkRec& h : dbrHighlights(k))
       entries.push_back(Entry{h.line, h.column, h.length, h.style, 0, false});
     std::vector<Entry> fileOrder = entries;
     for (bool links : {true, false}) {
@@ -322,15 +321,17 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
       }
     if (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) out += "@end\n";
   }
-  dbClose();
+  dbClose(k);
   return true;
 }
 
 bool infoDatabase(const std::string& path, std::string& out, std::string& error) {
-  if (!openDatabase(path, error)) return false;
+  Database db;
+  if (!openDatabase(db, path, error)) return false;
+  Kernel& k = db.kernel;
   DbInfo info{};
-  dbGetInfo(&info);
-  DbTables t = dbrTables();
+  dbGetInfo(k, &info);
+  DbTables t = dbrTables(k);
   char buf[512];
   out.clear();
   std::snprintf(buf, sizeof buf,
@@ -348,8 +349,8 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
   pages += buf;
   for (int p = 0; p < info.pageCount; ++p) {
     PageInfo pi{};
-    int rc = dbLoadPage(p);
-    if (rc == dbOk) rc = dbGetPageInfo(&pi);
+    int rc = dbLoadPage(k, p);
+    if (rc == dbOk) rc = dbGetPageInfo(k, &pi);
     if (rc != dbOk) {
       std::snprintf(buf, sizeof buf, "%5d  cannot be loaded: %s\n", p, kernelReason(rc));
       pages += buf;
@@ -370,7 +371,7 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
     }
     if (flags.empty()) flags = "-";
     std::snprintf(buf, sizeof buf, "%5d %5u %5u %5zu %5u %5u  %-24s %s\n", p, pi.lineCount, pi.linkCount,
-                  dbrHighlights().size(), pi.valueCount, pi.pictureCount, flags.c_str(),
+                  dbrHighlights(k).size(), pi.valueCount, pi.pictureCount, flags.c_str(),
                   titles[p].c_str());
     pages += buf;
   }
@@ -382,7 +383,7 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
     out += buf;
   }
   out += pages;
-  dbClose();
+  dbClose(k);
   return true;
 }
 

@@ -1,7 +1,11 @@
 // Writing the source of a database file, and the --info report.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "kernel/kernel.h"
 
 namespace tb {
 
@@ -19,8 +23,14 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
 // The report of --info.
 bool infoDatabase(const std::string& path, std::string& out, std::string& error);
 
-// Opens a database with a kernel heap of the largest size; false with a
-// reason when it cannot be opened.
-bool openDatabase(const std::string& path, std::string& error);
+// A kernel and the heap of the largest size that it reads a database with.
+struct Database {
+  Kernel kernel;
+  std::vector<std::uint8_t> heap = std::vector<std::uint8_t>(65535);
+};
+
+// Opens the database in db.kernel; false with a reason when it cannot be
+// opened.
+bool openDatabase(Database& db, const std::string& path, std::string& error);
 
 }  // namespace tb

@@ -1,28 +1,15 @@
-// The one kernel: heap, reader, open database and current page, kept in one
-// record so that a test can start from a fresh kernel (dbResetKernel).
-// Private to the kernel.
+// What a Kernel holds: heap, reader, open database and current page, in one
+// record so that dbReset can start it afresh. Private to the kernel.
 #pragma once
 
 #include <cstdint>
 
 #include "kernel/db.h"
-#include "kernel/dbdecode.h"
 #include "kernel/dbformat.h"
-#include "kernel/reader.h"
-
-struct KHeapState {
-  std::uint8_t* region = nullptr;  // memory of offset `base`
-  std::uint16_t base = 0;          // 0: no heap set up
-  std::uint16_t end = 0;           // last byte of the region
-  std::uint16_t top = 0;           // next free byte; free bytes are end - top
-};
-
-struct ReaderState {
-  std::uint8_t buffer[rdBufferSize] = {};
-  int bufpos = -1;          // -1 empty, else index of the next unread byte
-  int buflen = 0;           // bytes the last fill delivered
-  std::uint32_t pos = 0;    // empty: position of the next byte; filled: of buffer[0]
-};
+#include "kernel/internal/dbdecode.h"
+#include "kernel/internal/reader.h"
+#include "kernel/kernel.h"
+#include "kernel/kheap.h"
 
 // The open database (the fields of the 15-word header record, plus the sizes
 // the kernel keeps to check every access against the bytes it points into).
@@ -89,7 +76,8 @@ struct KernelState {
   DecodeTable decode;  // rows for the open database's decode tree
 };
 
-KernelState& kernel();
+KernelState& kernelState(Kernel& k);
+const KernelState& kernelState(const Kernel& k);
 
 // Little-endian reads from heap memory.
 inline std::uint16_t kGet16(const std::uint8_t* p) {
@@ -101,4 +89,4 @@ inline std::uint32_t kGet32(const std::uint8_t* p) {
 }
 
 // True when a database is open and a page is current.
-inline bool kHasPage() { return kernel().open && kernel().pageLoaded; }
+inline bool kHasPage(const KernelState& k) { return k.open && k.pageLoaded; }

@@ -4,7 +4,7 @@
 // the root after every leaf) and the node where the walk ends, so that a
 // record decodes four bits at a time with exactly the bytes of the
 // bit-by-bit walk. Sixteen entries a node keep the table small enough to
-// stay in the processor's nearest caches.
+// stay in the processor's nearest caches. Private to the kernel.
 #pragma once
 
 #include <cstddef>

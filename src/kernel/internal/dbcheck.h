@@ -5,20 +5,24 @@
 #include <cstddef>
 #include <cstdint>
 
+struct KernelState;
+struct KHeapState;
+struct ReaderState;
+
 // Probe scan on an open reader handle: the heap need, 0 when refused.
-std::uint16_t dbProbeScan(int handle, char* name);
+std::uint16_t dbProbeScan(ReaderState& r, int handle, char* name);
 
 // Chunk reading into the kernel heap (after kheapInit and the header
 // record): 0, or 3, 4, 5, 9.
-int dbReadChunks(int handle, std::uint32_t fileSize);
+int dbReadChunks(KernelState& k, int handle, std::uint32_t fileSize);
 
 // Fills the dictionary table: entry k = heap offset of word k. False when a
 // word has no NUL inside the block.
-bool dbIndexWords(std::uint16_t words, std::uint16_t size, std::uint16_t count,
+bool dbIndexWords(KHeapState& h, std::uint16_t words, std::uint16_t size, std::uint16_t count,
                   std::uint16_t table);
 
 // Checks the tables read against each other after FZ.
-bool dbCheckHeader();
+bool dbCheckHeader(const KernelState& k);
 
 // A decode tree: whole nodes, every child a whole node ahead and inside.
 bool dbCheckTree(const std::uint8_t* tree, std::uint32_t size);

@@ -1,0 +1,6 @@
+#include "config/config_default.h"
+
+Config& configDefault() {
+  static Config config;
+  return config;
+}

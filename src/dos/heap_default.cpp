@@ -1,0 +1,6 @@
+#include "dos/heap_default.h"
+
+Heap& heapDefault() {
+  static Heap heap;
+  return heap;
+}
