@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/fault.h"
 #include "dos/heap.h"
 #include "dos/report.h"
+#include "support/scratch_dir.h"
 
 namespace cfgtest {
 
@@ -45,9 +47,9 @@ class ScratchTest : public ::testing::Test {
   explicit ScratchTest(std::size_t heapBytes = kHeapSize) : heap_(heapBytes) {}
 
   void SetUp() override {
-    char tmpl[] = "/tmp/tambo-config-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    scratch_.emplace("tambo-config");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->path();
     heapInit(heap_.data(), heap_.data() + heap_.size());
     reports_ = 0;
     reportSetHook([](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
@@ -58,8 +60,7 @@ class ScratchTest : public ::testing::Test {
     dosFaultClear();
     reportSetHook(nullptr);
     heapReset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    scratch_.reset();
   }
 
   std::string path(const std::string& name = "TAMBO.INI") const { return dir_ + "/" + name; }
@@ -72,6 +73,7 @@ class ScratchTest : public ::testing::Test {
     return names;
   }
 
+  std::optional<tsupport::ScratchDir> scratch_;
   std::string dir_;
   std::vector<std::uint8_t> heap_;
   int reports_ = 0;

@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
+#include "support/env_guard.h"
 
 using cfgtest::readFile;
 using cfgtest::writeFile;
@@ -481,25 +482,17 @@ TEST_F(SettingsTest, SilentReporterByDefault) {
 
 class IniPathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : kVars) {
-      const char* v = getenv(name);
-      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-      unsetenv(name);
-    }
-    cfgInitStrings();
-  }
+  void SetUp() override { cfgInitStrings(); }
   void TearDown() override {
-    for (std::size_t i = 0; i < std::size(kVars); ++i) {
-      if (saved_[i])
-        setenv(kVars[i], saved_[i]->c_str(), 1);
-      else
-        unsetenv(kVars[i]);
-    }
+    tamboinit_.reset();
+    xdg_.reset();
+    home_.reset();
     cfgInitStrings();
   }
-  static constexpr const char* kVars[] = {"TAMBOINIT", "XDG_CONFIG_HOME", "HOME"};
-  std::vector<std::optional<std::string>> saved_;
+  // None of the variables that decide is set; each is back as it was after.
+  std::optional<tsupport::EnvGuard> tamboinit_{std::in_place, "TAMBOINIT", nullptr};
+  std::optional<tsupport::EnvGuard> xdg_{std::in_place, "XDG_CONFIG_HOME", nullptr};
+  std::optional<tsupport::EnvGuard> home_{std::in_place, "HOME", nullptr};
 };
 
 TEST_F(IniPathTest, EnvironmentDecides) {
@@ -519,15 +512,9 @@ TEST_F(IniPathTest, EnvironmentDecides) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    auto put = [](const char* name, const char* v) {
-      if (v)
-        setenv(name, v, 1);
-      else
-        unsetenv(name);
-    };
-    put("TAMBOINIT", c.tamboinit);
-    put("XDG_CONFIG_HOME", c.xdg);
-    put("HOME", c.home);
+    tamboinit_->set(c.tamboinit);
+    xdg_->set(c.xdg);
+    home_->set(c.home);
     cfgFindIniPath();
     EXPECT_STREQ(cfgStrings.iniPath, c.expected);
   }
@@ -535,15 +522,15 @@ TEST_F(IniPathTest, EnvironmentDecides) {
   // A file beside the program makes a portable setup. This stays in the same
   // test as the cases above: a file left there for a moment would change
   // their answers if they ran in another process at the same time.
-  unsetenv("TAMBOINIT");
-  unsetenv("XDG_CONFIG_HOME");
+  tamboinit_->set(nullptr);
+  xdg_->set(nullptr);
   char own[kDosPathMax];
   ASSERT_EQ(progPath(own, sizeof own), 1);
   char dir[kDosPathMax];
   pathDir(dir, own);
   const std::string beside = std::string(dir) + "TAMBO.INI";
   ASSERT_FALSE(cfgtest::exists(beside)) << "left over from another run: " << beside;
-  setenv("HOME", "/home/u", 1);
+  home_->set("/home/u");
   cfgFindIniPath();
   EXPECT_STREQ(cfgStrings.iniPath, "/home/u/.config/tambo/TAMBO.INI");
 
@@ -554,14 +541,14 @@ TEST_F(IniPathTest, EnvironmentDecides) {
 
   // TAMBOINIT still comes first.
   writeFile(beside, "");
-  setenv("TAMBOINIT", "/etc/", 1);
+  tamboinit_->set("/etc/");
   cfgFindIniPath();
   std::filesystem::remove(beside);
   EXPECT_STREQ(cfgStrings.iniPath, "/etc/TAMBO.INI");
 
   // No home at all: beside the program, whether or not a file is there.
-  unsetenv("TAMBOINIT");
-  unsetenv("HOME");
+  tamboinit_->set(nullptr);
+  home_->set(nullptr);
   cfgFindIniPath();
   EXPECT_EQ(std::string(cfgStrings.iniPath), beside);
 }

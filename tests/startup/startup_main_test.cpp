@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "startup/startup.h"
+#include "support/scratch_dir.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-using ftest::EnvVar;
+using ftest::EnvGuard;
 
 DbwDatabase guide(const std::string& name) {
   DbwDatabase db;
@@ -56,8 +58,9 @@ DbwDatabase guide(const std::string& name) {
 class StartMain : public ::testing::Test {
  protected:
   void SetUp() override {
-    static int serial = 0;
-    dir_ = "/tmp/tsm-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + "/";
+    scratch_.emplace("tsm");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->dir();
     std::filesystem::create_directories(dir_ + "docs");
     std::filesystem::create_directories(dir_ + "cfg");
     std::filesystem::create_directories(dir_ + "empty");
@@ -77,7 +80,7 @@ class StartMain : public ::testing::Test {
   void TearDown() override {
     std::error_code ec;
     std::filesystem::current_path(oldCwd_, ec);
-    std::filesystem::remove_all(dir_, ec);
+    scratch_.reset();
     viewState() = ViewState{};
   }
 
@@ -91,9 +94,9 @@ class StartMain : public ::testing::Test {
   // Runs the main routine with the words; returns the exit code and puts
   // what went to standard error into *err.
   int run(const std::vector<std::string>& words, std::string* err, std::string* out = nullptr) {
-    EnvVar init("TAMBOINIT", (dir_ + "cfg/").c_str());
-    EnvVar path("TAMBOPATH", (dir_ + "docs").c_str());
-    EnvVar binPath("PATH", (dir_ + "empty").c_str());
+    EnvGuard init("TAMBOINIT", (dir_ + "cfg/").c_str());
+    EnvGuard path("TAMBOPATH", (dir_ + "docs").c_str());
+    EnvGuard binPath("PATH", (dir_ + "empty").c_str());
     StartEnv env;
     env.words = words;
     env.terminal = false;
@@ -114,6 +117,7 @@ class StartMain : public ::testing::Test {
     return path;
   }
 
+  std::optional<tsupport::ScratchDir> scratch_;
   std::string dir_;
 
  private:
