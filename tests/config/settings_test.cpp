@@ -17,6 +17,7 @@
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
+#include "dos/path_room.h"
 #include "support/env_guard.h"
 
 using cfgtest::readFile;
@@ -164,6 +165,19 @@ TEST_F(SettingsTest, AMissingKeyKeepsALongStartupPathWhole) {
   std::strcpy(s.manStartupFile, longPath.c_str());
   cfgLoadGlobal(s);
   EXPECT_EQ(std::string(s.manStartupFile), longPath);
+}
+
+TEST_F(SettingsTest, PathsOfFifteenHundredCharactersAreReadWhole) {
+  // Under the room of a path, longer than the record's and the paste
+  // name's fields used to be: both come out of the file whole.
+  const std::string startup = "/" + std::string(1490, 's') + "/a.tmb";
+  const std::string paste = "/" + std::string(1490, 'p') + "/p.txt";
+  ASSERT_LT(startup.size(), kPathRoom);
+  writeFile(path(), "[Viewer Global]\r\nmanStartupFile=" + startup + "\r\nmanPasteFile=" + paste + "\r\n");
+  Settings s;
+  cfgLoadGlobal(s);
+  EXPECT_EQ(std::string(s.manStartupFile), startup);
+  EXPECT_EQ(std::string(cfgStrings.manPasteFile), paste);
 }
 
 TEST_F(SettingsTest, BlackAndWhiteInViewerGlobalSkipsItsColors) {
@@ -494,6 +508,13 @@ class IniPathTest : public ::testing::Test {
   std::optional<tsupport::EnvGuard> xdg_{std::in_place, "XDG_CONFIG_HOME", nullptr};
   std::optional<tsupport::EnvGuard> home_{std::in_place, "HOME", nullptr};
 };
+
+TEST_F(IniPathTest, AFifteenHundredCharacterDirectoryIsKeptWhole) {
+  const std::string dir = "/" + std::string(1500, 'i') + "/";
+  tamboinit_->set(dir.c_str());
+  cfgFindIniPath();
+  EXPECT_EQ(std::string(cfgStrings.iniPath), dir + "TAMBO.INI");
+}
 
 TEST_F(IniPathTest, EnvironmentDecides) {
   struct Case {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/heap.h"
+#include "dos/path_room.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
@@ -222,6 +223,32 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
     EXPECT_EQ(viewState().code, c.lastCode);
     EXPECT_EQ(std::filesystem::path(viewState().live.manStartupFile).filename(), c.database);
   }
+}
+
+
+// A path of 1500 characters (deep folders, each name well within the
+// system's limit) under the room of a path: the command line, the settings
+// record and the viewer all take it whole, so the database opens and the
+// record names it in full.
+std::string deepFolders(std::size_t length) {
+  std::string dirs;
+  for (int i = 0; dirs.size() < length; ++i) dirs += std::string(200, static_cast<char>('a' + i % 26)) + "/";
+  return dirs;
+}
+
+TEST_F(StartMain, AFifteenHundredCharacterPathOpensWhole) {
+  std::string deepDir = deepFolders(1500 - (dir_ + "docs/" + "deep.tmb").size());
+  std::filesystem::create_directories(dir_ + "docs/" + deepDir);
+  const std::string deep = writeDb(deepDir + "deep.tmb", "Deep");
+  ASSERT_GE(deep.size(), 1500u);
+  ASSERT_LT(deep.size(), kPathRoom);
+  headlessPushKey(keyEsc);
+  headlessPushKey(keyEsc);
+  std::string err;
+  EXPECT_EQ(run({deep}, &err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(viewState().code, -8);
+  EXPECT_EQ(std::string(viewState().live.manStartupFile), deep);
 }
 
 }  // namespace
