@@ -152,8 +152,10 @@ TEST_F(EndToEnd, EdgeCasesOnADatabaseOfTheWriter) {
   EXPECT_NE(t.screen().find("Unmapped"), std::string::npos) << t.screen();  // the page stays behind it
   t.keys("x");
   ASSERT_TRUE(t.waitGone("Text of the pop-up note.")) << t.screen();
-  t.keys("Down Enter");  // "Unmapped": beeps and shows home
-  t.waitQuiet();
+  std::string before = t.screen(true);
+  t.keys("Down Enter");  // "Unmapped": beeps and shows home (drawn again)
+  t.waitChange(before);
+  t.waitFor("The home page.");
   EXPECT_NE(t.screen().find("Edge home"), std::string::npos) << t.screen();
   t.keys("Enter");  // to second again, then its back link
   ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
@@ -164,8 +166,10 @@ TEST_F(EndToEnd, EdgeCasesOnADatabaseOfTheWriter) {
   ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
   t.keys("+");
   ASSERT_TRUE(t.waitFor("Nothing follows.")) << t.screen();
-  t.keys("+");  // the last page stays
-  t.waitQuiet();
+  before = t.screen(true);
+  t.keys("+");  // the last page stays (drawn again, with the wipe)
+  t.waitChange(before);
+  t.waitFor("Nothing follows.");
   EXPECT_NE(t.screen().find("Nothing follows."), std::string::npos) << t.screen();
 
   // Back through everything until the viewer leaves.

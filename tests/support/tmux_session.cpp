@@ -99,21 +99,8 @@ bool TmuxSession::waitGone(const std::string& text, Ms timeout) const {
   return waitUntil([&] { return screen().find(text) == std::string::npos; }, timeout);
 }
 
-bool TmuxSession::waitQuiet(Ms quiet, Ms timeout) const {
-  std::string last = screen(true);
-  auto since = std::chrono::steady_clock::now();
-  return waitUntil(
-      [&] {
-        std::string now = screen(true);
-        const auto at = std::chrono::steady_clock::now();
-        if (now != last) {
-          last = std::move(now);
-          since = at;
-          return false;
-        }
-        return at - since >= quiet;
-      },
-      timeout);
+bool TmuxSession::waitChange(const std::string& before, Ms timeout) const {
+  return waitUntil([&] { return screen(true) != before; }, timeout);
 }
 
 }  // namespace tsupport

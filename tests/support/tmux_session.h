@@ -52,10 +52,11 @@ class TmuxSession {
   bool waitFor(const std::string& text, Ms timeout = kWait, bool colours = false) const;
   // Until the screen no longer shows text.
   bool waitGone(const std::string& text, Ms timeout = kWait) const;
-  // Until the screen (colours included) has not changed for quiet: for the
-  // cases where the program must end up showing what it showed before,
-  // which no new text can announce. It outlasts any drawing in between.
-  bool waitQuiet(Ms quiet = Ms{200}, Ms timeout = kWait) const;
+  // Until the screen (colours included) differs from before, a screen(true)
+  // taken before the keys: the program has begun to answer them. Where it
+  // must end up showing what it showed before, waiting for the change and
+  // then for the text reads the screen after its drawing, not during it.
+  bool waitChange(const std::string& before, Ms timeout = kWait) const;
 
  private:
   std::string socket_;
