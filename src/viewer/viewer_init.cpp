@@ -111,7 +111,9 @@ int openStartDatabase() {
   if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path);
+      rc != dbOk)
+    return rc;
   pageLayout();
   const VidRect& w = winLayout().window;
   if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;

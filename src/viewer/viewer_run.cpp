@@ -48,7 +48,9 @@ int runFrom(int code) {
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
   dbClose(kernelDefault());
-  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(), featuresDefault(), path);
+      rc != dbOk)
+    return rc;
 
   if (code == viewCmdBack) {
     code = viewPop();

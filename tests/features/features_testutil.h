@@ -32,6 +32,8 @@
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "kernel/kernel_default.h"
+#include "support/env_guard.h"
+#include "support/scratch_dir.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
@@ -41,31 +43,7 @@
 
 namespace ftest {
 
-// Sets an environment variable for the scope and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvVar() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using tsupport::EnvGuard;
 
 // Runs in a directory for the scope.
 class InDir {
@@ -155,9 +133,9 @@ struct FeaturePageView : PageView {
 class FeatureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tambo-features-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
+    scratch_.emplace("tambo-features");
+    ASSERT_TRUE(scratch_->ok());
+    root_ = scratch_->path();
     heapInitDefault(heapDefault());
     reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
     dlgResetModule(uiDefault());
@@ -194,8 +172,7 @@ class FeatureTest : public ::testing::Test {
     cfgInitStrings(configDefault());
     reportSetHook(heapDefault().reporter, nullptr);
     heapReset(heapDefault());
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    scratch_.reset();
   }
 
   // A directory under the scratch root, created, with a final '/'.
@@ -231,11 +208,12 @@ class FeatureTest : public ::testing::Test {
   }
 
   // Hermetic searches: no PATH, no TAMBOPATH of the person running the tests.
-  EnvVar path_{"PATH", ""};
-  EnvVar tambo_{"TAMBOPATH", nullptr};
+  EnvGuard path_{"PATH", ""};
+  EnvGuard tambo_{"TAMBOPATH", nullptr};
   HeadlessScreen screen_{uiDefault()};
   // The feature records under test.
   Features f_;
+  std::optional<tsupport::ScratchDir> scratch_;
   std::string root_;
   std::string ini_;
   Settings live_;

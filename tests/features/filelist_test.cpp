@@ -17,7 +17,7 @@
 
 namespace {
 
-using ftest::EnvVar;
+using ftest::EnvGuard;
 using ftest::FeatureTest;
 using ftest::InDir;
 using ftest::writeFile;
@@ -155,7 +155,7 @@ TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {
   writeDb(first, "guide.tmb", "Guide");
   writeDb(cwd, "guide.tmb", "Guide");     // the same database in the current directory
   writeDb(cwd, "copy.tmb", "GUIDE");      // another file with the same name
-  EnvVar tambo("TAMBOPATH", first.substr(0, first.size() - 1).c_str());
+  EnvGuard tambo("TAMBOPATH", first.substr(0, first.size() - 1).c_str());
   InDir in(cwd);
   fileSearchListBuild(f_.fileList, "");
   // Without the program's data directory, where another test may put a manual.
@@ -208,7 +208,7 @@ TEST_F(FeatureTest, PathIsSearchedOnlyWhileNothingWasFound) {
   writeText(list, "local.txt");
   fileSearchListSet(f_.fileList, list.c_str());
   // Empty entries of PATH must not turn into the root directory.
-  EnvVar path("PATH", (":" + bin1 + "::" + bin2.substr(0, bin2.size() - 1)).c_str());
+  EnvGuard path("PATH", (":" + bin1 + "::" + bin2.substr(0, bin2.size() - 1)).c_str());
 
   // Nothing of Tmb along the search list: PATH gives one; from then on PATH
   // is not searched (Hlp is found only on PATH, so it stays out).
@@ -330,7 +330,7 @@ TEST_F(FeatureTest, SearchListOrderAndNoDuplicates) {
   const std::string tp = docs.substr(0, docs.size() - 1) + ";" + more + ":" +
                          cwd.substr(0, cwd.size() - 1);
   {
-    EnvVar tambo("TAMBOPATH", tp.c_str());
+    EnvGuard tambo("TAMBOPATH", tp.c_str());
     fileSearchListBuild(f_.fileList, (man + "guide.tmb").c_str());
   }
   std::vector<std::string> entries;
@@ -351,7 +351,7 @@ TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {
   const std::string cwd = dir("cwd");
   dir("cwd/sub");
   InDir in(cwd);
-  EnvVar tambo("TAMBOPATH", nullptr);
+  EnvGuard tambo("TAMBOPATH", nullptr);
   fileSearchListBuild(f_.fileList, "sub/guide.tmb");
   const std::string list = fileSearchList(f_.fileList);
   EXPECT_EQ(list.rfind(cwd + "sub/;" + cwd + ";", 0), 0u) << list;

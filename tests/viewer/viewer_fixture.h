@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "kernel/dbwrite.h"
 #include "kernel/kernel_default.h"
 #include "platform/headless.h"
+#include "support/scratch_dir.h"
 #include "platform/pc_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
@@ -70,11 +72,9 @@ class ViewerLoop : public ::testing::Test {
   HeadlessScreen screen{uiDefault()};
 
   void SetUp() override {
-    // Short: the start-up file slot holds at most 63 characters.
-    static int serial = 0;
-    dir_ = std::filesystem::path("/tmp") /
-           ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    std::filesystem::create_directories(dir_);
+    scratch_.emplace("tvl");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->path();
     dbReset(kernelDefault());
     heapInitDefault(heapDefault());
     dlgResetModule(uiDefault());
@@ -110,8 +110,7 @@ class ViewerLoop : public ::testing::Test {
     fileOpenReset(featuresDefault().current);
     winSetSettings(uiDefault(), nullptr);
     viewState() = ViewState{};
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    scratch_.reset();
   }
 
   // A fresh machine and viewer for the next case of a table.
@@ -185,6 +184,7 @@ class ViewerLoop : public ::testing::Test {
   HeadlessScreen& scr() { return screen; }
 
  private:
+  std::optional<tsupport::ScratchDir> scratch_;
   std::filesystem::path dir_;
   std::vector<std::uint8_t> kernel_;
 };
