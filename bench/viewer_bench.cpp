@@ -114,9 +114,9 @@ std::vector<std::uint8_t>& kernelBlock() {
 // A fresh machine and viewer world, as at program start.
 void freshWorld(Session& s) {
   headlessStart(s.pc);
-  vidResetModule();
-  mouResetModule();
-  tmrResetModule();
+  vidResetModule(s.ui);
+  mouResetModule(s.ui);
+  tmrResetModule(s.ui);
   sessionReset(s);
   strCopy(s.config.strings.iniPath, (dbDir() + "TAMBO.INI").c_str());
 }

@@ -15,14 +15,15 @@ function(tambo_library name)
 endfunction()
 
 # tambo_tests(NAME LIBS...): one GoogleTest program per test folder, made of
-# every .cpp in it; the folder's fixtures are found through TAMBO_FIXTURES.
+# every .cpp in it, with the shared test support (tests/support); the
+# folder's fixtures are found through TAMBO_FIXTURES.
 function(tambo_tests name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name}_tests ${srcs})
-  target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name}_tests PRIVATE ${ARGN} tambo_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name}_tests PRIVATE
     TAMBO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     TAMBO_BUILD_DIR="${PROJECT_BINARY_DIR}")

@@ -13,6 +13,8 @@
 struct Heap;
 struct IniFile;
 
+#include "dos/path_room.h"
+
 // ---- colour table ---------------------------------------------------------
 
 inline constexpr int kColorCount = 25;
@@ -84,9 +86,9 @@ struct CfgWindow {
 
 inline constexpr int kPrnNameRoom = 13;
 inline constexpr int kPrnSetupRoom = 63;
-// A full Linux path: longer than a DOS path, and still small enough that
-// writing it leaves the configuration file's room for the other keys.
-inline constexpr int kStartupFileRoom = 511;
+// A full path (dos/path_room.h). Writing one much longer than the
+// configuration file's growth room (kIniRoom) is refused by the save.
+inline constexpr int kStartupFileRoom = static_cast<int>(kPathRoom) - 1;
 
 // Fields in the record's order. Defaults are those of the start-up record.
 struct Settings {
@@ -106,9 +108,9 @@ void cfgInitRecord(Settings& s);
 
 // ---- settings held outside the record ------------------------------------
 
-inline constexpr int kPasteFileRoom = 63;
+inline constexpr int kPasteFileRoom = static_cast<int>(kPathRoom) - 1;
 inline constexpr int kExtensionsRoom = 31;
-inline constexpr int kIniPathRoom = 1023;  // a Linux path needs more than 63
+inline constexpr int kIniPathRoom = static_cast<int>(kPathRoom) - 1;
 
 struct CfgStrings {
   char manPasteFile[kPasteFileRoom + 1] = "PASTE.TXT";

@@ -31,8 +31,11 @@
 #include <string_view>
 #include <vector>
 
-// Room for any path these services produce (terminator included).
-inline constexpr std::size_t kDosPathMax = 4096;
+#include "dos/path_room.h"
+
+// Room for any path these services produce (terminator included): the one
+// room of a path (dos/path_room.h).
+inline constexpr std::size_t kDosPathMax = kPathRoom;
 
 // ---- files (handles are small non-negative integers; -1 is failure) ----
 

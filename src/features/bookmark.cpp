@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "config/config_default.h"
 #include "config/ini.h"
 #include "config/settings.h"
-#include "config/config_default.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "dos/heap_default.h"
@@ -13,6 +13,7 @@
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 
 namespace {
 
@@ -22,15 +23,15 @@ int itemOf(int n) { return menuBookmarkFirst + n - 1; }
 
 void showUnused(Bookmarks& b, int n) {
   std::memcpy(b.unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
-  menuSetText(itemOf(n), b.unused[n]);
-  menuSetDisabled(itemOf(n), 1);
-  menuSetCmd(itemOf(n), 0);
+  menuSetText(uiDefault(), itemOf(n), b.unused[n]);
+  menuSetDisabled(uiDefault(), itemOf(n), 1);
+  menuSetCmd(uiDefault(), itemOf(n), 0);
 }
 
 void showLabel(const Bookmarks& b, int n) {
-  menuSetText(itemOf(n), b.slots[n].label);
-  menuSetDisabled(itemOf(n), 0);
-  menuSetCmd(itemOf(n), b.slots[n].code);
+  menuSetText(uiDefault(), itemOf(n), b.slots[n].label);
+  menuSetDisabled(uiDefault(), itemOf(n), 0);
+  menuSetCmd(uiDefault(), itemOf(n), b.slots[n].code);
 }
 
 const char* skipSpaces(const char* p) {

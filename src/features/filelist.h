@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dos/path_room.h"
+
 inline constexpr int kFileListMax = 32;
 
 // Kind marks: the two letters as a little-endian word.
@@ -31,9 +33,9 @@ inline constexpr const char kSearchingText[] = "Searching for files...";
 
 // ---- the search list --------------------------------------------------------
 
-// Room of the search list, terminator included. Longer than a DOS search
-// list because POSIX directory names are longer.
-inline constexpr std::size_t kSearchListRoom = 1024;
+// Room of the search list, terminator included: a few directories of the
+// full room of a path (dos/path_room.h) each.
+inline constexpr std::size_t kSearchListRoom = 4 * kPathRoom;
 
 // ---- the record -------------------------------------------------------------
 

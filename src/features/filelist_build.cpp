@@ -12,6 +12,7 @@
 #include "platform/pc_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
+#include "ui/ui_default.h"
 
 namespace {
 
@@ -139,9 +140,9 @@ void fileListBuild(FileList& fl, bool showMessage) {
   bool boxOpen = false;
   if (showMessage) {
     const int width = static_cast<int>(sizeof kSearchingText - 1) + 4;
-    boxOpen = dlgStandard("", 4, width, dlgNoButton) == 1;
+    boxOpen = dlgStandard(uiDefault(), "", 4, width, dlgNoButton) == 1;
     if (boxOpen) {
-      dlgLine(kSearchingText, 2, dlgAlignCentre);
+      dlgLine(uiDefault(), kSearchingText, 2, dlgAlignCentre);
       pcFlush(pcDefault());
     }
   }
@@ -159,5 +160,5 @@ void fileListBuild(FileList& fl, bool showMessage) {
     }
   }
 
-  if (boxOpen) dlgClose();
+  if (boxOpen) dlgClose(uiDefault());
 }

@@ -13,13 +13,14 @@
 #include "kernel/db.h"
 #include "kernel/kernel_default.h"
 #include "text/str.h"
+#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 
 namespace {
 
-std::uint8_t screenRows() { return static_cast<std::uint8_t>(vidRows()); }
-std::uint8_t screenCols() { return static_cast<std::uint8_t>(vidCols()); }
+std::uint8_t screenRows() { return static_cast<std::uint8_t>(vidRows(uiDefault())); }
+std::uint8_t screenCols() { return static_cast<std::uint8_t>(vidCols(uiDefault())); }
 
 // What every change of the current file resets: the bookmarks of the old
 // file go, those of the new one come, then the viewer's own state.
@@ -35,12 +36,12 @@ void resetPerFileState(PageView& view, Features& f) {
 void showNewFile(PageView& view) {
   view.pageLayout();
   const VidRect w = view.pageWindow();
-  const bool fullScreen = w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() &&
-                          w.bottom + 1 >= vidRows();
-  if (!fullScreen) vidRestoreScreen(0);
+  const bool fullScreen = w.left == 0 && w.top == 0 && w.right + 1 >= vidCols(uiDefault()) &&
+                          w.bottom + 1 >= vidRows(uiDefault());
+  if (!fullScreen) vidRestoreScreen(uiDefault(), 0);
   Settings& live = *view.liveSettings();
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
-  winApplyColors(live.colors, &view);
+  winApplyColors(uiDefault(), live.colors, &view);
 }
 
 }  // namespace

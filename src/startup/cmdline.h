@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/path_room.h"
+
 inline constexpr int startMaxArgs = 7;
 inline constexpr int startTopicRoom = 63;   // characters of the topic text
-inline constexpr int startManNameRoom = 4095;  // characters of a /M name
+inline constexpr int startManNameRoom = static_cast<int>(kPathRoom) - 1;  // characters of a /M name
 inline constexpr int startKeyNameRoom = 15;
 
 // Default hot keys: Alt+H pops up, Alt+L looks up the word at the cursor.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "config/settings.h"
@@ -60,9 +61,9 @@ class StartSession {
   void leaveScreen() {
     if (!screenTaken_) return;
     screenTaken_ = false;
-    mouHide();
-    mouReset();
-    vidRestoreScreen(1);
+    mouHide(s_.ui);
+    mouReset(s_.ui);
+    vidRestoreScreen(s_.ui, 1);
     pcStop(s_.pc);
   }
 
@@ -183,39 +184,31 @@ int startTopicCode(Session& s, const StartOptions& opts) {
   return viewerTitlePage(s);
 }
 
-}  // namespace
-
-std::string startProgName() {
-  char prog[kDosPathMax];
-  return startProgramName(progPath(prog, sizeof prog) ? prog : nullptr);
-}
-
-int startMain(const StartEnv& env) {
-  Session s;
-  return startMain(s, env);
-}
-
-int startMain(Session& s, const StartEnv& env) {
-  StartSession session(s);
-  s.progName = startProgName();
-
-  // 1, 2: the working heap and the kernel's block.
+// The working heap and the kernel's block; the settings record starts with
+// its defaults and the kernel's memory. False when there is no memory.
+bool startTakeMemory(Session& s, StartSession& session, Settings& start) {
   heapInitDefault(s.heap);
   void* block = dosAlloc(kKernelBlockSize);
-  if (!block) return failureExit(session, 4, "");
+  if (!block) return false;
   session.setKernelBlock(block);
-  Settings start;
   cfgInitRecord(start);
   start.kernelMem = static_cast<std::uint8_t*>(block);
   start.kernelMemSize = static_cast<std::uint16_t>(kKernelBlockSize);
+  return true;
+}
 
-  // 4: the screen's size as known before the terminal is taken over; the
-  // viewer fits the window to the real screen when it starts.
-  const int seenRows = vidRows(), seenCols = vidCols();
+// The screen's size as known before the terminal is taken over; the
+// viewer fits the window to the real screen when it starts.
+void startNoteScreenSize(Session& s, Settings& start, int& seenRows, int& seenCols) {
+  seenRows = vidRows(s.ui);
+  seenCols = vidCols(s.ui);
   start.window.height = static_cast<std::uint8_t>(seenRows);
   start.window.width = static_cast<std::uint8_t>(seenCols);
+}
 
-  // 5, 6: the configuration and its start-up file.
+// The configuration and its start-up file: the name of the database it
+// names, when that file still exists ("" otherwise).
+std::string startLoadConfiguration(Session& s, Settings& start) {
   cfgFindIniPath(s.config);
   cfgLoadGlobal(s.config, s.heap, start);
   std::string initialName;
@@ -225,13 +218,17 @@ int startMain(Session& s, const StartEnv& env) {
     else
       start.manStartupFile[0] = '\0';
   }
+  return initialName;
+}
 
-  // 7: the options, in order; an invalid one ends the program at once.
+// The options, in order. An exit code when the program ends here: an
+// invalid option, a usage request or --version.
+std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Settings& start,
+                                        StartOptions& opts, std::string& initialName) {
   bool version = false;
   const std::vector<StartArg> args = startSplitWords(
       env.words, [](const std::string& w) { return dosFileExists(w.c_str()) != 0; }, &version,
       [](const std::string& w) { return dosDirExists(w.c_str()) != 0; });
-  StartOptions opts;
   switch (startReadOptions(args, opts, [](char drive) { return dosFreeSpace(drive); })) {
     case startOptUsage:
       return usageExit(s, nullptr);
@@ -250,15 +247,14 @@ int startMain(Session& s, const StartEnv& env) {
   }
   if (opts.blackWhite) start.flags |= cfgFlagBlackWhite;
   if (opts.haveManName) initialName = opts.manName;
+  return std::nullopt;
+}
 
-  // 8: no resident copy can exist, so there is nothing to remove.
-  if (opts.uninstall) {
-    writeErr(startMsgNotResident);
-    return startExitFail;
-  }
-
-  // 10, 11: the screen. The terminal is taken over here, so that every
-  // message before this point reaches the user's own screen.
+// Takes over the terminal and sets the screen up: the window, the mouse,
+// the colours, the saved screen. An exit code when there is no terminal.
+// Every message before this point reaches the user's own screen.
+std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession& session,
+                                   Settings& start, int seenRows, int seenCols) {
   if (env.terminal && pcStartTerminal(s.pc, STDIN_FILENO, STDOUT_FILENO) != 0) {
     char text[200];
     strFormat(text, startMsgNotTerminal, s.progName.c_str(), nullptr, nullptr, sizeof text - 1);
@@ -266,70 +262,115 @@ int startMain(Session& s, const StartEnv& env) {
     return startExitFail;
   }
   session.setScreenTaken();
-  vidInit();
+  vidInit(s.ui);
   // The working heap again, now with room for the saves of this screen.
-  // Nothing lives in it yet: the configuration file was closed at step 5.
-  heapInitDefault(s.heap, heapSizeFor(vidRows(), vidCols()));
-  // A window as large as the screen seen at step 4 (the default, or a
+  // Nothing lives in it yet: the configuration file was closed when it was
+  // loaded.
+  heapInitDefault(s.heap, heapSizeFor(vidRows(s.ui), vidCols(s.ui)));
+  // A window as large as the screen seen before (the default, or a
   // full-screen window from the configuration) covers the real one.
-  viewFitWindow(start.window, seenRows, seenCols, vidRows(), vidCols());
-  // 9: the mouse, once the terminal (and its mouse reporting) is there.
-  if (mouDetect()) {
-    mouSetPresent(1);
+  viewFitWindow(start.window, seenRows, seenCols, vidRows(s.ui), vidCols(s.ui));
+  // The mouse, once the terminal (and its mouse reporting) is there.
+  if (mouDetect(s.ui)) {
+    mouSetPresent(s.ui, 1);
   } else {
     start.flags |= cfgFlagMouseIgnore;
-    mouSetPresent(0);
+    mouSetPresent(s.ui, 0);
   }
-  if (vidAdapter() == pcClassMono || (start.flags & cfgFlagBlackWhite)) {
+  if (vidAdapter(s.ui) == pcClassMono || (start.flags & cfgFlagBlackWhite)) {
     start.flags |= cfgFlagBlackWhite;
     std::memcpy(start.colors, cfgMonoDefaults, kColorCount);
   } else {
     std::memcpy(start.colors, cfgColorDefaults, kColorCount);
   }
-  mouHide();
-  vidSaveScreen();
-  vidSetBlink(1);
-  vidHideCursor();
+  mouHide(s.ui);
+  vidSaveScreen(s.ui);
+  vidSetBlink(s.ui, 1);
+  vidHideCursor(s.ui);
+  return std::nullopt;
+}
 
-  // 12, 13: the search list and the file list, built silently.
+// The initial database, put into the settings record; an exit code when
+// none is found or its name does not fit the record.
+std::optional<int> startChooseDatabase(Session& s, StartSession& session, const StartOptions& opts,
+                                       const std::string& initialName, Settings& start,
+                                       std::string& chosen) {
+  // The search list and the file list, built silently.
   fileSearchListBuild(s.features.fileList, initialName.c_str());
   fileListBuild(s.features.fileList, false);
-
-  // 14: the initial database.
-  std::string chosen;
   if (!chooseInitial(s, opts, initialName, &chosen)) return failureExit(session, 1, opts.manName);
   if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
     return failureExit(session, 1, chosen);  // the record cannot hold the name
   strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
-
-  // 15: the largest need is what a resident copy would keep; the list is
-  // built again when a command needs it.
+  // The largest need is what a resident copy would keep; the list is built
+  // again when a command needs it.
   (void)fileListMaxNeed(s.features.fileList);
   fileListClear(s.features.fileList);
+  return std::nullopt;
+}
 
-  // 16: the viewer.
+// The viewer with the chosen database; the start code, and a history in
+// which going back from the first page leads home and from there out of
+// the viewer. The start code, or an exit code when the viewer cannot start.
+std::optional<int> startViewer(Session& s, StartSession& session, const StartOptions& opts,
+                               const Settings& start, const std::string& chosen, int& code) {
   if (const int rc = viewerInit(s, start); rc != 0) return failureExit(session, rc, chosen);
   session.setViewerStarted();
   viewerSetTopicText(s, opts.topicText.c_str());
-
-  // 17, 18: the start code, and a history in which going back from the
-  // first page leads home and from there out of the viewer.
-  const int code = startTopicCode(s, opts);
+  code = startTopicCode(s, opts);
   histPush(s.features, viewCmdLeave, 0, -1, 0, nullptr);
   histPush(s.features, dbTopicHome, 0, -1, 0, nullptr);
+  return std::nullopt;
+}
 
-  // 19: a resident copy cannot be made here.
+// One run of the viewer from the start code, then the user's screen again.
+int startRunViewer(Session& s, StartSession& session, int code, const std::string& chosen) {
+  mouInit(s.ui);
+  mouShow(s.ui);
+  const int rc = viewerRun(s, code);
+  session.leaveScreen();
+  if (rc != 0) return failureExit(session, rc, chosen);
+  return startExitOk;
+}
+
+}  // namespace
+
+std::string startProgName() {
+  char prog[kDosPathMax];
+  return startProgramName(progPath(prog, sizeof prog) ? prog : nullptr);
+}
+
+int startMain(const StartEnv& env) {
+  Session s;
+  return startMain(s, env);
+}
+
+int startMain(Session& s, const StartEnv& env) {
+  StartSession session(s);
+  s.progName = startProgName();
+
+  Settings start;
+  if (!startTakeMemory(s, session, start)) return failureExit(session, 4, "");
+  int seenRows = 0, seenCols = 0;
+  startNoteScreenSize(s, start, seenRows, seenCols);
+  std::string initialName = startLoadConfiguration(s, start);
+  StartOptions opts;
+  if (auto rc = startReadCommandLine(s, env, start, opts, initialName)) return *rc;
+  // No resident copy can exist, so there is nothing to remove.
+  if (opts.uninstall) {
+    writeErr(startMsgNotResident);
+    return startExitFail;
+  }
+  if (auto rc = startTakeScreen(s, env, session, start, seenRows, seenCols)) return *rc;
+  std::string chosen;
+  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen)) return *rc;
+  int code = 0;
+  if (auto rc = startViewer(s, session, opts, start, chosen, code)) return *rc;
+  // A resident copy cannot be made here.
   if (opts.install) {
     session.leaveScreen();
     writeErr(std::string(startMsgCannotInstall) + "\n");
     return startExitFail;
   }
-
-  // 20: one run of the viewer.
-  mouInit();
-  mouShow();
-  const int rc = viewerRun(s, code);
-  session.leaveScreen();
-  if (rc != 0) return failureExit(session, rc, chosen);
-  return startExitOk;
+  return startRunViewer(s, session, code, chosen);
 }

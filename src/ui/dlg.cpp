@@ -4,48 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "config/settings.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "text/str.h"
 #include "ui/edit.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/mou.h"
+#include "ui/ui.h"
 #include "ui/win.h"
 
 namespace {
-
-struct DlgState {
-  bool open = false;
-  VidRect box{};
-  uint8_t* save = nullptr;  // VidSave block from the working heap, or null
-  std::size_t saveBytes = 0;
-  std::span<Zone> table;
-  std::span<const char* const> texts;
-  Zone whole{};  // the whole screen, tracked for the right button
-  int rows = 0;  // the screen's size when the box was opened
-  int cols = 0;
-};
-
-DlgState dlg;
-
-// The standard dialog's own table and texts, reused by every dlgStandard.
-Zone stdTable[3];
-const char* stdTexts[3] = {"", "", ""};
-
-// A dialog opened while another is open (an error box or the disk-error
-// question over a dialog) stacks on it: closing it puts the screen back and
-// makes the dialog beneath the open one again, with the standard dialog's
-// table and texts as they were.
-struct DlgOuter {
-  DlgState state;
-  Zone stdTable[3];
-  const char* stdTexts[3];
-};
-std::vector<DlgOuter> outer;
 
 constexpr const char kOk[] = " [OK] ";
 constexpr const char kCancel[] = " [Cancel] ";
@@ -60,9 +30,9 @@ constexpr uint8_t kHorizontal = 0xC4;
 // Longest line dlgLine and dlgText build (the widest screen).
 constexpr int kLineRoom = 255;
 
-const char* dlgTextOf(int i) {
-  if (i < 0 || i >= static_cast<int>(dlg.texts.size())) return "";
-  const char* t = dlg.texts[i];
+const char* dlgTextOf(Ui& ui, int i) {
+  if (i < 0 || i >= static_cast<int>(ui.dlg.state.texts.size())) return "";
+  const char* t = ui.dlg.state.texts[i];
   return t ? t : "";
 }
 
@@ -71,9 +41,9 @@ int clampByte(int v) { return std::clamp(v, 0, 255); }
 // The screen's size as video memory has it now. After a terminal resize this
 // is ahead of vidRows/vidCols until the owner of the screen takes the resize
 // (vidInit), and it is what keeps a box inside video memory.
-void screenSize(int* rows, int* cols) {
+void screenSize(Ui& ui, int* rows, int* cols) {
   VidState now{};
-  vidQueryState(&now);
+  vidQueryState(ui, &now);
   *rows = now.rows;
   *cols = now.cols;
 }
@@ -83,44 +53,44 @@ void screenSize(int* rows, int* cols) {
 // past the right edge would land on the next row. Every cell outside the
 // part of the block's rectangle that is still on the screen gets its
 // current content back.
-void restoreOnResizedScreen(std::span<const uint8_t> save, int rows, int cols) {
+void restoreOnResizedScreen(Ui& ui, std::span<const uint8_t> save, int rows, int cols) {
   std::vector<uint16_t> before(static_cast<std::size_t>(rows) * cols);
-  for (int r = 0; r < rows; ++r) vidReadCells(r, 0, cols, before.data() + static_cast<std::size_t>(r) * cols);
-  vidRestoreRect(save);
+  for (int r = 0; r < rows; ++r) vidReadCells(ui, r, 0, cols, before.data() + static_cast<std::size_t>(r) * cols);
+  vidRestoreRect(ui, save);
   const VidRect area = vidSaveGetRect(save);
   for (int r = 0; r < rows; ++r) {
     const bool rowIn = r >= area.top && r <= area.bottom;
     for (int c = 0; c < cols; ++c) {
       if (rowIn && c >= area.left && c <= area.right) continue;
       const uint16_t cell = before[static_cast<std::size_t>(r) * cols + c];
-      if (vidGetCell(r, c) != cell) vidPutCell(cell, r, c);
+      if (vidGetCell(ui, r, c) != cell) vidPutCell(ui, cell, r, c);
     }
   }
 }
 
 // Puts an open dialog aside before another one is set up over it.
-bool dlgPushOuter() {
-  if (!dlg.open) return false;
+bool dlgPushOuter(Ui& ui) {
+  if (!ui.dlg.state.open) return false;
   DlgOuter o;
-  o.state = dlg;
-  std::copy(std::begin(stdTable), std::end(stdTable), o.stdTable);
-  std::copy(std::begin(stdTexts), std::end(stdTexts), o.stdTexts);
-  outer.push_back(o);
-  dlg = DlgState{};
+  o.state = ui.dlg.state;
+  std::copy(std::begin(ui.dlg.stdTable), std::end(ui.dlg.stdTable), o.stdTable);
+  std::copy(std::begin(ui.dlg.stdTexts), std::end(ui.dlg.stdTexts), o.stdTexts);
+  ui.dlg.outer.push_back(o);
+  ui.dlg.state = DlgState{};
   return true;
 }
 
 // Makes the dialog beneath the current one (if any) the open one again.
-void dlgPopOuter() {
-  if (outer.empty()) {
-    dlg = DlgState{};
+void dlgPopOuter(Ui& ui) {
+  if (ui.dlg.outer.empty()) {
+    ui.dlg.state = DlgState{};
     return;
   }
-  const DlgOuter& o = outer.back();
-  dlg = o.state;
-  std::copy(std::begin(o.stdTable), std::end(o.stdTable), stdTable);
-  std::copy(std::begin(o.stdTexts), std::end(o.stdTexts), stdTexts);
-  outer.pop_back();
+  const DlgOuter& o = ui.dlg.outer.back();
+  ui.dlg.state = o.state;
+  std::copy(std::begin(o.stdTable), std::end(o.stdTable), ui.dlg.stdTable);
+  std::copy(std::begin(o.stdTexts), std::end(o.stdTexts), ui.dlg.stdTexts);
+  ui.dlg.outer.pop_back();
 }
 
 }  // namespace
@@ -128,9 +98,9 @@ void dlgPopOuter() {
 namespace {
 
 // dlgOpen once an open dialog has been put aside.
-int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int centre) {
+int dlgOpenOver(Ui& ui, std::span<Zone> table, std::span<const char* const> texts, int centre) {
   int rows = 0, cols = 0;
-  screenSize(&rows, &cols);
+  screenSize(ui, &rows, &cols);
   const Zone& header = table[0];
 
   VidRect box{};
@@ -159,36 +129,36 @@ int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int c
   VidRect area = box;
   area.right = static_cast<uint8_t>(std::min(box.right + 2, cols - 1));
   area.bottom = static_cast<uint8_t>(std::min(box.bottom + 1, rows - 1));
-  const std::size_t bytes = static_cast<std::size_t>(vidSaveSize(area, 1)) + vidSaveHeader;
-  auto* block = static_cast<uint8_t*>(heapAlloc(heapDefault(), bytes));
+  const std::size_t bytes = static_cast<std::size_t>(vidSaveSize(ui, area, 1)) + vidSaveHeader;
+  auto* block = static_cast<uint8_t*>(heapAlloc(ui.heap, bytes));
   if (!block) {
-    sndErrorBeep();
+    sndErrorBeep(ui);
     return 0;
   }
 
   std::span<uint8_t> save(block, bytes);
   vidSavePutRect(save, area);
-  vidSaveRect(save, 1);
+  vidSaveRect(ui, save, 1);
 
-  dlg.open = true;
-  dlg.box = box;
-  dlg.save = block;
-  dlg.saveBytes = bytes;
-  dlg.table = table;
-  dlg.texts = texts;
-  dlg.rows = rows;
-  dlg.cols = cols;
+  ui.dlg.state.open = true;
+  ui.dlg.state.box = box;
+  ui.dlg.state.save = block;
+  ui.dlg.state.saveBytes = bytes;
+  ui.dlg.state.table = table;
+  ui.dlg.state.texts = texts;
+  ui.dlg.state.rows = rows;
+  ui.dlg.state.cols = cols;
 
-  const uint8_t attr = winColor(clrCursor);
+  const uint8_t attr = winColor(ui, clrCursor);
   // The shadow only where it fits on the screen (2 columns wide below 35
   // rows, else 1).
   const int shadowWidth = rows < 35 ? 2 : 1;
   if (box.right + shadowWidth <= cols - 1 && box.bottom + 1 <= rows - 1)
-    winBoxShadow(box, attr, winColor(clrShadow));
+    winBoxShadow(ui, box, attr, winColor(ui, clrShadow));
   else
-    winBox(box, attr);
+    winBox(ui, box, attr);
 
-  const char* title = dlgTextOf(0);
+  const char* title = dlgTextOf(ui, 0);
   if (title[0] != '\0') {
     char line[kLineRoom + 1];
     std::size_t n = std::min<std::size_t>(strLength(title), kLineRoom - 2);
@@ -197,105 +167,105 @@ int dlgOpenOver(std::span<Zone> table, std::span<const char* const> texts, int c
     line[n + 1] = kTeeLeft;
     line[n + 2] = '\0';
     const int len = static_cast<int>(n) + 2;
-    vidPutStr(line, box.top, box.left + (boxWidth - len) / 2, attr);
+    vidPutStr(ui, line, box.top, box.left + (boxWidth - len) / 2, attr);
   }
 
   const int n = zoneCount(table);
   for (int i = 1; i <= n; ++i) {
     Zone& z = table[i];
     if (z.flags2 & zoneField) continue;
-    const int len = static_cast<int>(strLength(dlgTextOf(i)));
+    const int len = static_cast<int>(strLength(dlgTextOf(ui, i)));
     const int left = z.rect.left + box.left;
     const int top = z.rect.top + box.top;
     z.rect = VidRect{static_cast<uint8_t>(clampByte(left)), static_cast<uint8_t>(clampByte(top)),
                      static_cast<uint8_t>(clampByte(left + len)), static_cast<uint8_t>(clampByte(top))};
   }
 
-  dlg.whole = zoneWholeScreen();
-  const uint8_t buttonAttr = winColor(clrBtnText);
+  ui.dlg.state.whole = zoneWholeScreen(ui);
+  const uint8_t buttonAttr = winColor(ui, clrBtnText);
   for (int i = 1; i <= n; ++i) {
     const Zone& z = table[i];
     if (z.flags2 & zoneField) continue;
-    vidPutStr(dlgTextOf(i), z.rect.top, z.rect.left, buttonAttr);
+    vidPutStr(ui, dlgTextOf(ui, i), z.rect.top, z.rect.left, buttonAttr);
   }
   return 1;
 }
 
 // dlgOpenOver after dlgPushOuter (`pushed` is what it answered): when the
 // box cannot open, the dialog put aside is the open one again.
-int dlgOpenPushed(bool pushed, std::span<Zone> table, std::span<const char* const> texts, int centre) {
-  const std::size_t depth = outer.size();
-  const int r = dlgOpenOver(table, texts, centre);
-  if (r == 0 && pushed && outer.size() == depth) dlgPopOuter();
+int dlgOpenPushed(Ui& ui, bool pushed, std::span<Zone> table, std::span<const char* const> texts, int centre) {
+  const std::size_t depth = ui.dlg.outer.size();
+  const int r = dlgOpenOver(ui, table, texts, centre);
+  if (r == 0 && pushed && ui.dlg.outer.size() == depth) dlgPopOuter(ui);
   return r;
 }
 
 }  // namespace
 
-int dlgOpen(std::span<Zone> table, std::span<const char* const> texts, int centre) {
+int dlgOpen(Ui& ui, std::span<Zone> table, std::span<const char* const> texts, int centre) {
   if (table.empty()) return 0;
-  return dlgOpenPushed(dlgPushOuter(), table, texts, centre);
+  return dlgOpenPushed(ui, dlgPushOuter(ui), table, texts, centre);
 }
 
-int dlgWait() {
+int dlgWait(Ui& ui) {
   ZoneWaiter waiter;
   waiter.rightCode = dlgCodeCancel;
-  waiter.rightZone = &dlg.whole;
+  waiter.rightZone = &ui.dlg.state.whole;
   // A resize is passed over inside the wait, so that it never comes back as
   // a key: a field zone answers with the same number as the resize key.
   waiter.passOverResize = true;
-  if (!dlg.open) dlg.whole = zoneWholeScreen();
-  return zoneWaitOnce(dlg.open ? dlg.table : std::span<Zone>{}, waiter);
+  if (!ui.dlg.state.open) ui.dlg.state.whole = zoneWholeScreen(ui);
+  return zoneWaitOnce(ui, ui.dlg.state.open ? ui.dlg.state.table : std::span<Zone>{}, waiter);
 }
 
-int dlgWaitKeyOrClick() {
+int dlgWaitKeyOrClick(Ui& ui) {
   // The buttons as the last look saw them: down when the press that led
   // here is still held.
-  if (mouButtons() != 0) mouWaitRelease();
+  if (mouButtons(ui) != 0) mouWaitRelease(ui);
   for (;;) {
-    const int key = kbdWaitKeyOrClick();
+    const int key = kbdWaitKeyOrClick(ui);
     if (key != keyResize) return key;
   }
 }
 
-void dlgClose() {
-  if (!dlg.open) return;
-  if (dlg.save) {
-    const std::span<const uint8_t> save(dlg.save, dlg.saveBytes);
+void dlgClose(Ui& ui) {
+  if (!ui.dlg.state.open) return;
+  if (ui.dlg.state.save) {
+    const std::span<const uint8_t> save(ui.dlg.state.save, ui.dlg.state.saveBytes);
     int rows = 0, cols = 0;
-    screenSize(&rows, &cols);
-    if (rows == dlg.rows && cols == dlg.cols)
-      vidRestoreRect(save);
+    screenSize(ui, &rows, &cols);
+    if (rows == ui.dlg.state.rows && cols == ui.dlg.state.cols)
+      vidRestoreRect(ui, save);
     else
-      restoreOnResizedScreen(save, rows, cols);
-    heapFree(heapDefault(), dlg.save);
+      restoreOnResizedScreen(ui, save, rows, cols);
+    heapFree(ui.heap, ui.dlg.state.save);
   }
-  const int n = zoneCount(dlg.table);
+  const int n = zoneCount(ui.dlg.state.table);
   for (int i = 1; i <= n; ++i) {
-    Zone& z = dlg.table[i];
+    Zone& z = ui.dlg.state.table[i];
     // A field the input line never placed is still relative; leave it.
     if ((z.flags2 & zoneField) && z.rect.right == 0 && z.rect.bottom == 0) continue;
-    z.rect.left = static_cast<uint8_t>(z.rect.left - dlg.box.left);
-    z.rect.top = static_cast<uint8_t>(z.rect.top - dlg.box.top);
+    z.rect.left = static_cast<uint8_t>(z.rect.left - ui.dlg.state.box.left);
+    z.rect.top = static_cast<uint8_t>(z.rect.top - ui.dlg.state.box.top);
     z.rect.right = 0;
     z.rect.bottom = 0;
   }
-  dlgPopOuter();
+  dlgPopOuter(ui);
 }
 
-void dlgText(const char* text, int row, int col) {
-  if (!dlg.open || !text) return;
-  vidPutStr(text, dlg.box.top + row, dlg.box.left + col, winColor(clrCursor));
+void dlgText(Ui& ui, const char* text, int row, int col) {
+  if (!ui.dlg.state.open || !text) return;
+  vidPutStr(ui, text, ui.dlg.state.box.top + row, ui.dlg.state.box.left + col, winColor(ui, clrCursor));
 }
 
-void dlgLine(const char* text, int row, int align) {
-  if (!dlg.open || !text) return;
-  const int width = std::clamp(dlg.box.right - dlg.box.left - 3, 0, kLineRoom);
-  const int r = dlg.box.top + row;
-  const int c = dlg.box.left + 2;
-  const uint8_t attr = winColor(clrCursor);
+void dlgLine(Ui& ui, const char* text, int row, int align) {
+  if (!ui.dlg.state.open || !text) return;
+  const int width = std::clamp(ui.dlg.state.box.right - ui.dlg.state.box.left - 3, 0, kLineRoom);
+  const int r = ui.dlg.state.box.top + row;
+  const int c = ui.dlg.state.box.left + 2;
+  const uint8_t attr = winColor(ui, clrCursor);
   if (std::strcmp(text, "-") == 0) {
-    if (width > 0) vidFillRow(r, c, c + width - 1, vidCell(kHorizontal, attr));
+    if (width > 0) vidFillRow(ui, r, c, c + width - 1, vidCell(kHorizontal, attr));
     return;
   }
   char line[kLineRoom + 1];
@@ -305,17 +275,17 @@ void dlgLine(const char* text, int row, int align) {
     case dlgAlignRight: strPadLeft(line, static_cast<std::size_t>(width)); break;
     default: strPadRight(line, static_cast<std::size_t>(width)); break;
   }
-  vidPutStr(line, r, c, attr);
+  vidPutStr(ui, line, r, c, attr);
 }
 
-int dlgStandard(const char* title, int height, int width, int type) {
-  const bool pushed = dlgPushOuter();
-  for (Zone& z : stdTable) z = Zone{};
-  stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(width)),
+int dlgStandard(Ui& ui, const char* title, int height, int width, int type) {
+  const bool pushed = dlgPushOuter(ui);
+  for (Zone& z : ui.dlg.stdTable) z = Zone{};
+  ui.dlg.stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(width)),
                              static_cast<uint8_t>(clampByte(height)), 0, 0};
-  stdTexts[0] = title ? title : "";
-  stdTexts[1] = "";
-  stdTexts[2] = "";
+  ui.dlg.stdTexts[0] = title ? title : "";
+  ui.dlg.stdTexts[1] = "";
+  ui.dlg.stdTexts[2] = "";
   int count = 0;
   const uint8_t buttonRow = static_cast<uint8_t>(clampByte(height - 1));
   auto centred = [&](const char* label) {
@@ -323,76 +293,76 @@ int dlgStandard(const char* title, int height, int width, int type) {
   };
   switch (type) {
     case dlgOkButton:
-      stdTexts[1] = kOk;
-      stdTable[1].rect = VidRect{centred(kOk), buttonRow, 0, 0};
+      ui.dlg.stdTexts[1] = kOk;
+      ui.dlg.stdTable[1].rect = VidRect{centred(kOk), buttonRow, 0, 0};
       count = 1;
       break;
     case dlgCancelButton:
-      stdTexts[1] = kCancel;
-      stdTable[1].rect = VidRect{centred(kCancel), buttonRow, 0, 0};
+      ui.dlg.stdTexts[1] = kCancel;
+      ui.dlg.stdTable[1].rect = VidRect{centred(kCancel), buttonRow, 0, 0};
       count = 1;
       break;
     case dlgOkCancelButtons: {
-      stdTexts[1] = kEnterOk;
-      stdTexts[2] = kEscCancel;
-      stdTable[1].rect = VidRect{2, buttonRow, 0, 0};
+      ui.dlg.stdTexts[1] = kEnterOk;
+      ui.dlg.stdTexts[2] = kEscCancel;
+      ui.dlg.stdTable[1].rect = VidRect{2, buttonRow, 0, 0};
       const int escLeft = width - static_cast<int>(strLength(kEscCancel)) - 2;
-      stdTable[2].rect = VidRect{static_cast<uint8_t>(clampByte(escLeft)), buttonRow, 0, 0};
+      ui.dlg.stdTable[2].rect = VidRect{static_cast<uint8_t>(clampByte(escLeft)), buttonRow, 0, 0};
       count = 2;
       break;
     }
     default: break;
   }
-  stdTable[1].id = 1;
-  stdTable[1].flags = zoneTrackPress;
-  stdTable[1].code = dlgCodeOk;
-  stdTable[2].id = 2;
-  stdTable[2].flags = zoneTrackPress;
-  stdTable[2].code = dlgCodeCancel;
-  stdTable[0].code = static_cast<int16_t>(count);
-  return dlgOpenPushed(pushed, stdTable, stdTexts, 1);
+  ui.dlg.stdTable[1].id = 1;
+  ui.dlg.stdTable[1].flags = zoneTrackPress;
+  ui.dlg.stdTable[1].code = dlgCodeOk;
+  ui.dlg.stdTable[2].id = 2;
+  ui.dlg.stdTable[2].flags = zoneTrackPress;
+  ui.dlg.stdTable[2].code = dlgCodeCancel;
+  ui.dlg.stdTable[0].code = static_cast<int16_t>(count);
+  return dlgOpenPushed(ui, pushed, ui.dlg.stdTable, ui.dlg.stdTexts, 1);
 }
 
-int dlgAt(const char* title, int height, int width, int top, int left) {
-  const bool pushed = dlgPushOuter();
-  for (Zone& z : stdTable) z = Zone{};
-  stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(left)), static_cast<uint8_t>(clampByte(top)),
+int dlgAt(Ui& ui, const char* title, int height, int width, int top, int left) {
+  const bool pushed = dlgPushOuter(ui);
+  for (Zone& z : ui.dlg.stdTable) z = Zone{};
+  ui.dlg.stdTable[0].rect = VidRect{static_cast<uint8_t>(clampByte(left)), static_cast<uint8_t>(clampByte(top)),
                              static_cast<uint8_t>(clampByte(left + width + 2)),
                              static_cast<uint8_t>(clampByte(top + height + 1))};
-  stdTable[0].code = 0;
-  stdTexts[0] = title ? title : "";
-  stdTexts[1] = "";
-  stdTexts[2] = "";
-  return dlgOpenPushed(pushed, stdTable, stdTexts, 0);
+  ui.dlg.stdTable[0].code = 0;
+  ui.dlg.stdTexts[0] = title ? title : "";
+  ui.dlg.stdTexts[1] = "";
+  ui.dlg.stdTexts[2] = "";
+  return dlgOpenPushed(ui, pushed, ui.dlg.stdTable, ui.dlg.stdTexts, 0);
 }
 
-VidRect dlgBox() { return dlg.box; }
-int dlgIsOpen() { return dlg.open ? 1 : 0; }
-std::span<Zone> dlgTable() { return dlg.open ? dlg.table : std::span<Zone>{}; }
+VidRect dlgBox(Ui& ui) { return ui.dlg.state.box; }
+int dlgIsOpen(Ui& ui) { return ui.dlg.state.open ? 1 : 0; }
+std::span<Zone> dlgTable(Ui& ui) { return ui.dlg.state.open ? ui.dlg.state.table : std::span<Zone>{}; }
 
-void dlgResetModule() {
-  dlg = DlgState{};
-  outer.clear();
-  for (Zone& z : stdTable) z = Zone{};
+void dlgResetModule(Ui& ui) {
+  ui.dlg.state = DlgState{};
+  ui.dlg.outer.clear();
+  for (Zone& z : ui.dlg.stdTable) z = Zone{};
 }
 
-int dlgInput(char* text, int maxLen, const char* prompt, int row, int col) {
+int dlgInput(Ui& ui, char* text, int maxLen, const char* prompt, int row, int col) {
   if (!text) return 0;
   if (!prompt) prompt = "";
-  dlgText(prompt, row, col);
+  dlgText(ui, prompt, row, col);
   const int w = std::clamp(maxLen, 0, editMaxWidth);
   // The field is zone 3 of the dialog's table; a table without it gets a
   // field of its own here, which a click then cannot reach.
   Zone local;
   Zone* field = &local;
-  std::span<Zone> table = dlgTable();
+  std::span<Zone> table = dlgTable(ui);
   if (zoneCount(table) >= 3 && (table[3].flags2 & zoneField)) field = &table[3];
-  const int left = dlg.box.left + col + static_cast<int>(strLength(prompt));
-  const int top = dlg.box.top + row;
+  const int left = ui.dlg.state.box.left + col + static_cast<int>(strLength(prompt));
+  const int top = ui.dlg.state.box.top + row;
   field->rect = VidRect{static_cast<uint8_t>(clampByte(left)), static_cast<uint8_t>(clampByte(top)),
                         static_cast<uint8_t>(clampByte(left + w)), static_cast<uint8_t>(clampByte(top))};
   field->flags2 |= zoneField;
   field->flags |= zoneTrackPress;
   field->code = dlgCodeField;
-  return editLine(text, *field);
+  return editLine(ui, text, *field);
 }

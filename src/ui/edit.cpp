@@ -10,6 +10,7 @@
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/mou.h"
+#include "ui/ui.h"
 #include "ui/vid.h"
 
 namespace {
@@ -41,7 +42,7 @@ struct EditBuffer {
 
 }  // namespace
 
-int editLine(char* text, const Zone& zone) {
+int editLine(Ui& ui, char* text, const Zone& zone) {
   EditBuffer buf;
   buf.w = std::clamp(static_cast<int>(zone.rect.right) - zone.rect.left, 0, editMaxWidth);
   buf.blank();
@@ -50,16 +51,16 @@ int editLine(char* text, const Zone& zone) {
 
   const int row = zone.rect.top;
   const int left = zone.rect.left;
-  vidShowCursor(0);
+  vidShowCursor(ui, 0);
   int pos = 0;
   bool firstKey = true;
   for (bool done = false; !done; firstKey = false) {
-    vidSetCursor(row, left + pos);
-    vidPutStr(buf.cells, row, left, kFieldAttr);
-    const int key = dlgWait();
+    vidSetCursor(ui, row, left + pos);
+    vidPutStr(ui, buf.cells, row, left, kFieldAttr);
+    const int key = dlgWait(ui);
     switch (key) {
       case dlgCodeField:
-        pos = std::clamp(mouCol() - left, 0, buf.w);
+        pos = std::clamp(mouCol(ui) - left, 0, buf.w);
         break;
       case keyDel:
         buf.remove(pos);
@@ -98,7 +99,7 @@ int editLine(char* text, const Zone& zone) {
         break;
     }
   }
-  vidHideCursor();
+  vidHideCursor(ui);
 
   int len = buf.w;
   while (len > 0 && buf.cells[len - 1] == ' ') --len;

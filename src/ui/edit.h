@@ -6,10 +6,12 @@
 
 #include "ui/zone.h"
 
+struct Ui;
+
 // Largest field width in cells (the edit buffer holds width + 1 characters).
 inline constexpr int editMaxWidth = 132;
 
 // Edits `text` in place inside `zone` (one row; width w = right - left,
 // at most editMaxWidth). `text` must have room for w + 1 bytes. Returns 1
 // when the result is not empty, 0 when it is (Esc, or a blank field).
-int editLine(char* text, const Zone& zone);
+int editLine(Ui& ui, char* text, const Zone& zone);

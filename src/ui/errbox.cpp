@@ -1,7 +1,6 @@
 // The error boxes and the disk-error question, and the hooks through which
 // the lower layers' reports reach them.
 #include "ui/errbox.h"
-#include "dos/heap_default.h"
 
 #include "config/config_default.h"
 #include "config/settings.h"
@@ -11,6 +10,7 @@
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/mou.h"
+#include "ui/ui.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 
@@ -18,82 +18,92 @@ namespace {
 
 constexpr uint8_t kErrorBoxColor = 0x70;  // black on light grey
 
-// Set while an error box is up: a report raised while it opens (the heap
-// cannot give the box its save block) must not open another box.
-bool errorBoxShowing = false;
+// The Ui whose boxes answer the configuration's save reporter. That hook
+// carries no context (the configuration is the process's own), so the Ui
+// that installed it is kept here until it is taken out.
+Ui* gReportUi = nullptr;
 
-void reportToBox(const char* text, void* /*context*/) { errorBox(text); }
+void reportToBox(const char* text, void* context) {
+  Ui& ui = *static_cast<Ui*>(context);
+  errorBox(ui, text);
+}
+
+int diskErrorToBox(uint16_t ax, uint16_t di, void* context) {
+  Ui& ui = *static_cast<Ui*>(context);
+  return dlgDiskError(ui, ax, di);
+}
 
 void saveMessageToBox(CfgSaveMsg /*msg*/, const char* text, int boxWidth) {
-  if (!dlgStandard("", 4, boxWidth, dlgOkButton)) return;
-  dlgLine(text, 1, dlgAlignCentre);
-  dlgWait();
-  dlgClose();
+  Ui& ui = *gReportUi;
+  if (!dlgStandard(ui, "", 4, boxWidth, dlgOkButton)) return;
+  dlgLine(ui, text, 1, dlgAlignCentre);
+  dlgWait(ui);
+  dlgClose(ui);
 }
 
 }  // namespace
 
-int errorBoxOpen(const char* text) {
-  uint8_t& dialogColor = winSettings().colors[clrCursor];
+int errorBoxOpen(Ui& ui, const char* text) {
+  uint8_t& dialogColor = winSettings(ui).colors[clrCursor];
   const uint8_t saved = dialogColor;
   dialogColor = kErrorBoxColor;
-  const int open = dlgStandard("* Internal Error *", 6, 60, dlgNoButton);
+  const int open = dlgStandard(ui, "* Internal Error *", 6, 60, dlgNoButton);
   if (open) {
-    dlgLine(text ? text : "", 2, dlgAlignCentre);
-    dlgLine("-", 3, dlgAlignCentre);
-    dlgLine("Press any key...", 4, dlgAlignCentre);
+    dlgLine(ui, text ? text : "", 2, dlgAlignCentre);
+    dlgLine(ui, "-", 3, dlgAlignCentre);
+    dlgLine(ui, "Press any key...", 4, dlgAlignCentre);
   }
-  winSettings().colors[clrCursor] = saved;
+  winSettings(ui).colors[clrCursor] = saved;
   return open;
 }
 
-void errorBox(const char* text) {
-  if (errorBoxShowing) return;
-  errorBoxShowing = true;
-  if (errorBoxOpen(text)) {
-    dlgWaitKeyOrClick();
-    dlgClose();
+void errorBox(Ui& ui, const char* text) {
+  if (ui.errbox.showing) return;
+  ui.errbox.showing = true;
+  if (errorBoxOpen(ui, text)) {
+    dlgWaitKeyOrClick(ui);
+    dlgClose(ui);
   }
-  errorBoxShowing = false;
+  ui.errbox.showing = false;
 }
 
-int unimplementedBoxOpen() {
-  const int open = dlgStandard("", 4, 40, dlgNoButton);
+int unimplementedBoxOpen(Ui& ui) {
+  const int open = dlgStandard(ui, "", 4, 40, dlgNoButton);
   if (open) {
-    dlgLine("Unimplemented Feature", 1, dlgAlignCentre);
-    dlgLine("-", 2, dlgAlignCentre);
-    dlgLine("Press any key...", 3, dlgAlignCentre);
+    dlgLine(ui, "Unimplemented Feature", 1, dlgAlignCentre);
+    dlgLine(ui, "-", 2, dlgAlignCentre);
+    dlgLine(ui, "Press any key...", 3, dlgAlignCentre);
   }
   return open;
 }
 
-void unimplementedBox() {
+void unimplementedBox(Ui& ui) {
   // A command given by a mouse press (on the menu bar) arrives while the
   // button is still down: the box opens once it is up, so that the release
   // does not close it again. The buttons are as the last look saw them.
-  if (mouButtons() != 0) mouWaitRelease();
-  if (!unimplementedBoxOpen()) return;
-  dlgWaitKeyOrClick();
-  dlgClose();
+  if (mouButtons(ui) != 0) mouWaitRelease(ui);
+  if (!unimplementedBoxOpen(ui)) return;
+  dlgWaitKeyOrClick(ui);
+  dlgClose(ui);
 }
 
-int dlgDiskErrorOpen() {
+int dlgDiskErrorOpen(Ui& ui) {
   // Without memory for the box nothing is drawn; the keys still decide.
-  const int open = dlgStandard("Error", 6, 36, dlgNoButton);
+  const int open = dlgStandard(ui, "Error", 6, 36, dlgNoButton);
   if (open) {
-    dlgLine("* Problem with disk or printer *", 2, dlgAlignCentre);
-    dlgLine("Retry or Cancel?  (press R or C)", 4, dlgAlignCentre);
+    dlgLine(ui, "* Problem with disk or printer *", 2, dlgAlignCentre);
+    dlgLine(ui, "Retry or Cancel?  (press R or C)", 4, dlgAlignCentre);
   }
   return open;
 }
 
-int dlgDiskError(uint16_t /*ax*/, uint16_t /*di*/) {
-  sndBeep();
-  mouHide();
-  const int open = dlgDiskErrorOpen();
+int dlgDiskError(Ui& ui, uint16_t /*ax*/, uint16_t /*di*/) {
+  sndBeep(ui);
+  mouHide(ui);
+  const int open = dlgDiskErrorOpen(ui);
   int answer = 0;
   for (;;) {
-    const int key = kbdRead();
+    const int key = kbdRead(ui);
     if (key == keyResize) continue;  // no answer; the resize stays pending
     const int lower = key > 0 && key <= 255 ? (key | 0x20) : 0;
     if (lower == 'r') {
@@ -104,21 +114,23 @@ int dlgDiskError(uint16_t /*ax*/, uint16_t /*di*/) {
       answer = 0;
       break;
     }
-    sndErrorBeep();
+    sndErrorBeep(ui);
   }
-  if (open) dlgClose();
-  mouShow();
+  if (open) dlgClose(ui);
+  mouShow(ui);
   return answer;
 }
 
-void dlgInstallReports() {
-  critInstall([](uint16_t ax, uint16_t di, void*) { return dlgDiskError(ax, di); });
-  reportSetHook(heapDefault().reporter, reportToBox);
+void dlgInstallReports(Ui& ui) {
+  gReportUi = &ui;
+  critInstall(diskErrorToBox, &ui);
+  reportSetHook(ui.heap.reporter, reportToBox, &ui);
   cfgSetSaveReporter(configDefault(), saveMessageToBox);
 }
 
-void dlgRemoveReports() {
+void dlgRemoveReports(Ui& ui) {
   if (critInstalled()) critRestore();
-  reportSetHook(heapDefault().reporter, nullptr);
+  reportSetHook(ui.heap.reporter, nullptr);
   cfgSetSaveReporter(configDefault(), nullptr);
+  if (gReportUi == &ui) gReportUi = nullptr;
 }

@@ -4,34 +4,45 @@
 
 #include <cstdint>
 
+struct Ui;
+
+// The error boxes' state (Ui::errbox).
+struct ErrBoxModule {
+  // Set while an error box is up: a report raised while it opens (the heap
+  // cannot give the box its save block) must not open another box.
+  bool showing = false;
+};
+
 // The internal-error box: the text centred, a rule, "Press any key...";
 // black on light grey; waits for a key or a click (dlgWaitKeyOrClick: a
 // screen resize does not close it).
-void errorBox(const char* text);
+void errorBox(Ui& ui, const char* text);
 
 // The box for a command without an implementation. Opens once the mouse
 // buttons are up (a command given by a press arrives while it is held), then
 // waits for a key or click (dlgWaitKeyOrClick).
-void unimplementedBox();
+void unimplementedBox(Ui& ui);
 
 // The same boxes drawn and left open, without the wait, for callers that wait
 // (and close with dlgClose) themselves. Return what dlgStandard returns; the
 // dialog colour is back to its own value when errorBoxOpen returns.
-int errorBoxOpen(const char* text);
-int unimplementedBoxOpen();
-int dlgDiskErrorOpen();
+int errorBoxOpen(Ui& ui, const char* text);
+int unimplementedBoxOpen(Ui& ui);
+int dlgDiskErrorOpen(Ui& ui);
 
 // The disk-error question ("Retry or Cancel?  (press R or C)"): asked when a
 // device fails during a file or printer operation. `ax` and `di` are the
 // failing call's error word and code as the critical-error core passes them.
 // Returns 1 for retry, 0 for cancel. Keys other than R and C (either case)
 // beep and are ignored.
-int dlgDiskError(uint16_t ax, uint16_t di);
+int dlgDiskError(Ui& ui, uint16_t ax, uint16_t di);
 
-// Installs the reports of the lower layers into these boxes: the disk-error
-// question as the critical-error callback, the working heap's internal-error
-// report and the configuration's save messages.
-void dlgInstallReports();
+// Installs the reports of the lower layers into the boxes of ui: the
+// disk-error question as the critical-error callback, the working heap's
+// internal-error report (ui.heap's) and the configuration's save messages.
+// (The critical-error handler and the save reporter are process-wide: one Ui
+// answers them at a time.)
+void dlgInstallReports(Ui& ui);
 
 // Takes the hooks out again (the critical-error callback back to none).
-void dlgRemoveReports();
+void dlgRemoveReports(Ui& ui);

@@ -9,21 +9,23 @@
 
 #include <cstdint>
 
+struct Ui;
+
 // ---- Keyboard -------------------------------------------------------------
 // Waits for a key: the character, or the negated scan code when the
 // character byte is 00h or E0h.
-int kbdRead();
+int kbdRead(Ui& ui);
 // Non-zero while a key waits (it stays in the buffer): the negated scan code
 // of an extended key, 3 for Ctrl+Break, else the BIOS key word; 0 no key.
-int kbdPeek();
+int kbdPeek(Ui& ui);
 // 1 when the keyboard buffer's head and tail differ.
-int kbdWaiting();
+int kbdWaiting(Ui& ui);
 // Waits for a key (returns kbdRead) or a mouse press (waits until all
 // buttons are up and returns 0).
-int kbdWaitKeyOrClick();
+int kbdWaitKeyOrClick(Ui& ui);
 // Screen resize (a terminal window changed size): vidTakeResize (ui/vid.h)
 // says so once; the rows and columns that vidQueryState reports follow at
 // once, the module's own state after vidInit. With kbdSetResizeKey (1) a
 // resize also arrives as the key code keyResize (-255, ui/kbdkeys.h), so
 // that a loop waiting in kbdRead can redraw at once. Off at start.
-void kbdSetResizeKey(int on);
+void kbdSetResizeKey(Ui& ui, int on);

@@ -12,6 +12,7 @@
 // (viewer/pagewin.h); the menu loop is built on top of it elsewhere.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -49,31 +50,44 @@ inline constexpr int menuTextRoom = 32;       // menuSetText cuts texts to this 
 inline constexpr int menuIdOf(const MenuItem& item) { return item.menu * 256 + item.index; }
 inline constexpr int menuNumberOf(int id) { return (id >> 8) & 0xFF; }
 
+// Records in the table, end record included.
+inline constexpr std::size_t menuRecordCount = 9 + 6 + 5 + 4 + 6 + 12 + 3 + 9 + 1 + 9 + 21 + 3 + 1;
+
+struct Ui;
+
+// The initial table.
+std::array<MenuItem, menuRecordCount> menuInitialTable();
+
+// The menu table's state (Ui::menu): the live records.
+struct MenuModule {
+  std::array<MenuItem, menuRecordCount> table = menuInitialTable();
+};
+
 // The live table, end record included. Changes through the accessors below
 // (or directly, for the database menu's loader) stay until menuTableReset.
-std::span<MenuItem> menuTable();
+std::span<MenuItem> menuTable(Ui& ui);
 
 // Puts every record back to its initial flags, texts and commands.
-void menuTableReset();
+void menuTableReset(Ui& ui);
 
 // The record of id, or null when the id is not in the table (ids with the
 // end record's value are never found).
-MenuItem* menuFind(int id);
+MenuItem* menuFind(Ui& ui, int id);
 
 // Item accessors; an id that is not in the table is answered as noted.
-int menuIsDisabled(int id);               // not found: 1
-void menuSetDisabled(int id, int on);
-int menuIsMarked(int id);                 // not found: 1
-void menuSetMarked(int id, int on);
-void menuToggleMarked(int id);
-int menuIsHidden(int id);                 // not found: 1
-int menuHasSubmenu(int id);               // not found: 0
-int menuIsSetting(int id);                // not found: 0
-int menuItemCmd(int id);                  // not found: -1
-void menuSetCmd(int id, int value);
+int menuIsDisabled(Ui& ui, int id);               // not found: 1
+void menuSetDisabled(Ui& ui, int id, int on);
+int menuIsMarked(Ui& ui, int id);                 // not found: 1
+void menuSetMarked(Ui& ui, int id, int on);
+void menuToggleMarked(Ui& ui, int id);
+int menuIsHidden(Ui& ui, int id);                 // not found: 1
+int menuHasSubmenu(Ui& ui, int id);               // not found: 0
+int menuIsSetting(Ui& ui, int id);                // not found: 0
+int menuItemCmd(Ui& ui, int id);                  // not found: -1
+void menuSetCmd(Ui& ui, int id, int value);
 // Cuts text to menuTextRoom characters with three dots (in place) and points
 // the record at it; the caller keeps the string alive.
-void menuSetText(int id, char* text);
+void menuSetText(Ui& ui, int id, char* text);
 
 // Key code of Alt plus a hot letter: '+' -131, '-' -130, '0' -129,
 // '1'..'9' -120..-128, a letter of either case the negated scan code of
@@ -82,17 +96,17 @@ int menuAltCode(int ch);
 
 // The first item in table order that is not disabled and whose shortcut key
 // is key; -1 when there is none.
-int menuFindKey(int key);
+int menuFindKey(Ui& ui, int key);
 
 // menu = -1: the first menu title (not hidden, not disabled) whose hot
 // letter's Alt code is key. Otherwise the first enabled item of menu's menu
 // whose hot letter equals the low byte of key, or whose lower-case form
 // equals key, or whose Alt code equals key. -1 when nothing matches, and
 // always -1 while the menu bar is hidden.
-int menuFindHot(int menu, int key);
+int menuFindHot(Ui& ui, int menu, int key);
 
 // Renders one item or title into n cells (character low byte, attribute high
 // byte) with the menu colours of the active colour table: separators, the
 // tick mark, the hot letter, disabled items in parentheses on a colour set
 // whose disabled colour equals the menu colour. Writes exactly n cells.
-void menuRenderItem(const MenuItem& item, int n, bool selected, std::span<uint16_t> cells);
+void menuRenderItem(Ui& ui, const MenuItem& item, int n, bool selected, std::span<uint16_t> cells);

@@ -12,14 +12,14 @@ constexpr uint8_t kTick = 0xFB;
 constexpr uint8_t kLine = 0xC4;
 }  // namespace
 
-void menuRenderItem(const MenuItem& item, int n, bool selected, std::span<uint16_t> cells) {
+void menuRenderItem(Ui& ui, const MenuItem& item, int n, bool selected, std::span<uint16_t> cells) {
   n = std::min<int>(n, static_cast<int>(cells.size()));
   if (n <= 0) return;
   const bool disabled = (item.flags & menuDisabled) != 0;
-  const uint8_t menuAttr = winColor(clrMenuText);
-  const uint8_t disabledAttr = winColor(clrMenuDisabled);
-  const uint8_t attr = selected ? winColor(clrSelect) : disabled ? disabledAttr : menuAttr;
-  const uint8_t hotAttr = (selected || disabled) ? attr : winColor(clrMenuHot);
+  const uint8_t menuAttr = winColor(ui, clrMenuText);
+  const uint8_t disabledAttr = winColor(ui, clrMenuDisabled);
+  const uint8_t attr = selected ? winColor(ui, clrSelect) : disabled ? disabledAttr : menuAttr;
+  const uint8_t hotAttr = (selected || disabled) ? attr : winColor(ui, clrMenuHot);
 
   std::fill_n(cells.begin(), n, vidCell(' ', attr));
   if (item.flags & menuSeparator) {

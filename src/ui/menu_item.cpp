@@ -7,8 +7,8 @@
 
 namespace {
 
-void setFlag(int id, uint8_t bit, int on) {
-  if (MenuItem* m = menuFind(id)) {
+void setFlag(Ui& ui, int id, uint8_t bit, int on) {
+  if (MenuItem* m = menuFind(ui, id)) {
     if (on)
       m->flags |= bit;
     else
@@ -16,8 +16,8 @@ void setFlag(int id, uint8_t bit, int on) {
   }
 }
 
-int flagOr(int id, uint8_t bit, int notFound) {
-  const MenuItem* m = menuFind(id);
+int flagOr(Ui& ui, int id, uint8_t bit, int notFound) {
+  const MenuItem* m = menuFind(ui, id);
   if (!m) return notFound;
   return (m->flags & bit) ? 1 : 0;
 }
@@ -28,28 +28,28 @@ int lowerAscii(int ch) { return (ch >= 'A' && ch <= 'Z') ? ch + ('a' - 'A') : ch
 
 }  // namespace
 
-int menuIsDisabled(int id) { return flagOr(id, menuDisabled, 1); }
-void menuSetDisabled(int id, int on) { setFlag(id, menuDisabled, on); }
-int menuIsMarked(int id) { return flagOr(id, menuMarked, 1); }
-void menuSetMarked(int id, int on) { setFlag(id, menuMarked, on); }
-void menuToggleMarked(int id) {
-  if (MenuItem* m = menuFind(id)) m->flags ^= menuMarked;
+int menuIsDisabled(Ui& ui, int id) { return flagOr(ui, id, menuDisabled, 1); }
+void menuSetDisabled(Ui& ui, int id, int on) { setFlag(ui, id, menuDisabled, on); }
+int menuIsMarked(Ui& ui, int id) { return flagOr(ui, id, menuMarked, 1); }
+void menuSetMarked(Ui& ui, int id, int on) { setFlag(ui, id, menuMarked, on); }
+void menuToggleMarked(Ui& ui, int id) {
+  if (MenuItem* m = menuFind(ui, id)) m->flags ^= menuMarked;
 }
-int menuIsHidden(int id) { return flagOr(id, menuHidden, 1); }
-int menuHasSubmenu(int id) { return flagOr(id, menuSubmenu, 0); }
-int menuIsSetting(int id) { return flagOr(id, menuSetting, 0); }
+int menuIsHidden(Ui& ui, int id) { return flagOr(ui, id, menuHidden, 1); }
+int menuHasSubmenu(Ui& ui, int id) { return flagOr(ui, id, menuSubmenu, 0); }
+int menuIsSetting(Ui& ui, int id) { return flagOr(ui, id, menuSetting, 0); }
 
-int menuItemCmd(int id) {
-  const MenuItem* m = menuFind(id);
+int menuItemCmd(Ui& ui, int id) {
+  const MenuItem* m = menuFind(ui, id);
   return m ? m->cmd : -1;
 }
 
-void menuSetCmd(int id, int value) {
-  if (MenuItem* m = menuFind(id)) m->cmd = static_cast<int16_t>(value);
+void menuSetCmd(Ui& ui, int id, int value) {
+  if (MenuItem* m = menuFind(ui, id)) m->cmd = static_cast<int16_t>(value);
 }
 
-void menuSetText(int id, char* text) {
-  MenuItem* m = menuFind(id);
+void menuSetText(Ui& ui, int id, char* text) {
+  MenuItem* m = menuFind(ui, id);
   if (!m) return;
   if (text) strFitEllipsis(text, menuTextRoom);
   m->text = text;
@@ -68,9 +68,9 @@ int menuAltCode(int ch) {
   return 0;
 }
 
-int menuFindKey(int key) {
+int menuFindKey(Ui& ui, int key) {
   if (key == 0) return -1;  // 0 means "no shortcut key"
-  for (const MenuItem& m : menuTable()) {
+  for (const MenuItem& m : menuTable(ui)) {
     int id = menuIdOf(m);
     if (id == menuEndId) break;
     if (enabled(m) && m.key == key) return id;
@@ -78,10 +78,10 @@ int menuFindKey(int key) {
   return -1;
 }
 
-int menuFindHot(int menu, int key) {
-  if (winFlags() & cfgFlagMenuBarHidden) return -1;
+int menuFindHot(Ui& ui, int menu, int key) {
+  if (winFlags(ui) & cfgFlagMenuBarHidden) return -1;
   if (menu == -1) {
-    for (const MenuItem& m : menuTable()) {
+    for (const MenuItem& m : menuTable(ui)) {
       int id = menuIdOf(m);
       if (id == menuEndId) break;
       if (m.index != 0 || (m.flags & menuHidden) || !enabled(m) || m.hot == 0) continue;
@@ -91,7 +91,7 @@ int menuFindHot(int menu, int key) {
   }
   const int number = menuNumberOf(menu);
   bool inMenu = false;
-  for (const MenuItem& m : menuTable()) {
+  for (const MenuItem& m : menuTable(ui)) {
     int id = menuIdOf(m);
     if (id == menuEndId) break;
     if (m.menu != number) {

@@ -1,11 +1,12 @@
 // The menu table as data: every menu, item, hot letter, shortcut key and
-// command in one place. menuTable() hands out a live copy that the rest of
-// the program changes (tick marks, disabled items, bookmark labels, the
-// database menu); menuTableReset() restores the initial records.
+// command in one place. menuTable(ui) hands out the Ui's live copy that the
+// rest of the program changes (tick marks, disabled items, bookmark labels,
+// the database menu); menuTableReset(ui) restores the initial records.
 #include <algorithm>
 #include <array>
 
 #include "ui/menu.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ constexpr MenuItem item(int id, uint8_t flags, char hot, int16_t key, int16_t cm
 constexpr const char* kPlaceTexts[9] = {"&1 ^F1", "&2 ^F2", "&3 ^F3", "&4 ^F4", "&5 ^F5",
                                         "&6 ^F6", "&7 ^F7", "&8 ^F8", "&9 ^F9"};
 
-constexpr size_t kRecords = 9 + 6 + 5 + 4 + 6 + 12 + 3 + 9 + 1 + 9 + 21 + 3 + 1;
+constexpr size_t kRecords = menuRecordCount;
 
 constexpr std::array<MenuItem, kRecords> buildTable() {
   std::array<MenuItem, kRecords> t{};
@@ -105,17 +106,17 @@ constexpr std::array<MenuItem, kRecords> buildTable() {
 constexpr std::array<MenuItem, kRecords> kInitialTable = buildTable();
 static_assert(menuIdOf(kInitialTable.back()) == menuEndId, "record count out of step");
 
-std::array<MenuItem, kRecords> gTable = kInitialTable;
-
 }  // namespace
 
-std::span<MenuItem> menuTable() { return gTable; }
+std::array<MenuItem, menuRecordCount> menuInitialTable() { return kInitialTable; }
 
-void menuTableReset() { gTable = kInitialTable; }
+std::span<MenuItem> menuTable(Ui& ui) { return ui.menu.table; }
 
-MenuItem* menuFind(int id) {
+void menuTableReset(Ui& ui) { ui.menu.table = kInitialTable; }
+
+MenuItem* menuFind(Ui& ui, int id) {
   if (id < 0 || id >= menuEndId) return nullptr;
-  for (MenuItem& m : gTable) {
+  for (MenuItem& m : ui.menu.table) {
     int mid = menuIdOf(m);
     if (mid == menuEndId) break;
     if (mid == id) return &m;

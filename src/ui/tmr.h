@@ -3,16 +3,24 @@
 
 #include <cstdint>
 
-uint32_t tmrTicks();
-int tmrMeasure();
-void tmrCalibrate();
+struct Ui;
+
+// The timer module's state (Ui::tmr).
+struct TmrModule {
+  int calibration = 0;  // keyboard looks per millisecond; 0 until calibrated
+  uint64_t unitNs = 0;  // the clock time of one unit of tmrDelay; 0 until measured
+};
+
+uint32_t tmrTicks(Ui& ui);
+int tmrMeasure(Ui& ui);
+void tmrCalibrate(Ui& ui);
 // Waits ms units of about a millisecond each; ends at once when a key is
 // waiting (the key stays in the buffer). A unit is what the calibration
 // counts (calibration-count keyboard looks); its time on the machine's
 // clock is measured once after calibrating, and the delay then sleeps until
 // its deadline on that clock (pcWaitInputUntil) instead of looking all the
 // while.
-void tmrDelay(int ms);
-int tmrPollsPerMs();
+void tmrDelay(Ui& ui, int ms);
+int tmrPollsPerMs(Ui& ui);
 // Forgets the calibration (and the measured unit). For tests that start a fresh machine.
-void tmrResetModule();
+void tmrResetModule(Ui& ui);

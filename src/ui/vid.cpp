@@ -4,27 +4,26 @@
 #include <algorithm>
 
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
+#include "ui/ui.h"
 #include "ui/vidstate.h"
 
 namespace {
 
-VidModule g;
-
-void ensureInit() {
-  if (g.writeSegment == 0) vidInit();
+void ensureInit(Ui& ui) {
+  if (ui.vid.writeSegment == 0) vidInit(ui);
 }
 
 // Hides the pointer for the life of the object (after making sure the video
 // state is known), as every access to video memory does.
 struct PointerHidden {
-  PointerHidden() {
-    ensureInit();
-    mouHide();
+  explicit PointerHidden(Ui& uiIn) : ui(uiIn) {
+    ensureInit(ui);
+    mouHide(ui);
   }
-  ~PointerHidden() { mouShow(); }
+  ~PointerHidden() { mouShow(ui); }
+  Ui& ui;
   PointerHidden(const PointerHidden&) = delete;
   PointerHidden& operator=(const PointerHidden&) = delete;
 };
@@ -32,30 +31,28 @@ struct PointerHidden {
 // Video memory is linear: cell (row, col) is word row * columns + col, so a
 // column past the end of a row lands on the next row, as on the PC. Offsets
 // past the end of video memory are dropped.
-void storeCell(long offset, uint16_t cell) {
-  std::span<uint16_t> mem = pcVideoMemory(pcDefault());
+void storeCell(Ui& ui, long offset, uint16_t cell) {
+  std::span<uint16_t> mem = pcVideoMemory(ui.pc);
   if (offset >= 0 && offset < static_cast<long>(mem.size())) mem[offset] = cell;
 }
 
-uint16_t loadCell(long offset) {
-  std::span<uint16_t> mem = pcVideoMemory(pcDefault());
+uint16_t loadCell(Ui& ui, long offset) {
+  std::span<uint16_t> mem = pcVideoMemory(ui.pc);
   if (offset >= 0 && offset < static_cast<long>(mem.size())) return mem[offset];
   return 0;
 }
 
-long offsetOf(int row, int col) { return static_cast<long>(row) * pcVideoCols(pcDefault()) + col; }
+long offsetOf(Ui& ui, int row, int col) { return static_cast<long>(row) * pcVideoCols(ui.pc) + col; }
 
 }  // namespace
 
-VidModule& vidModule() { return g; }
-
-void vidCellStore(int row, int col, uint16_t cell) { storeCell(offsetOf(row, col), cell); }
-uint16_t vidCellLoad(int row, int col) { return loadCell(offsetOf(row, col)); }
+void vidCellStore(Ui& ui, int row, int col, uint16_t cell) { storeCell(ui, offsetOf(ui, row, col), cell); }
+uint16_t vidCellLoad(Ui& ui, int row, int col) { return loadCell(ui, offsetOf(ui, row, col)); }
 
 // ---- State and adapter ----------------------------------------------------
 
-void vidQueryState(VidState* state) {
-  PcVideoInfo info = pcVideoInfo(pcDefault());
+void vidQueryState(Ui& ui, VidState* state) {
+  PcVideoInfo info = pcVideoInfo(ui.pc);
   // Mode, columns and page as the BIOS reports them; rows 25 until an
   // EGA/VGA says otherwise.
   state->mode = static_cast<uint16_t>(info.mode);
@@ -65,7 +62,7 @@ void vidQueryState(VidState* state) {
   state->blinkEnabled = static_cast<uint8_t>(info.blinkEnabled ? 1 : 0);
   state->cursorPos = info.cursorPos;
   state->cursorShape = info.cursorShape;
-  state->snow = static_cast<uint8_t>(g.snow);
+  state->snow = static_cast<uint8_t>(ui.vid.snow);
   if (info.adapterClass == pcClassMono) {
     state->segment = 0xB000;
     state->adapter = 1;
@@ -82,120 +79,120 @@ void vidQueryState(VidState* state) {
   state->charHeight = static_cast<uint16_t>(info.charHeight);
 }
 
-void vidInit() {
-  vidQueryState(&g.state);
-  g.writeSegment = g.state.segment;
+void vidInit(Ui& ui) {
+  vidQueryState(ui, &ui.vid.state);
+  ui.vid.writeSegment = ui.vid.state.segment;
 }
 
-const VidState& vidState() {
-  ensureInit();
-  return g.state;
+const VidState& vidState(Ui& ui) {
+  ensureInit(ui);
+  return ui.vid.state;
 }
 
-int vidRows() { return vidState().rows; }
-int vidCols() { return vidState().cols; }
-int vidAdapter() { return vidState().adapter; }
-int vidMode() { return vidState().mode; }
-int vidBlinkOff() { return vidState().blinkEnabled == 0 ? 1 : 0; }
+int vidRows(Ui& ui) { return vidState(ui).rows; }
+int vidCols(Ui& ui) { return vidState(ui).cols; }
+int vidAdapter(Ui& ui) { return vidState(ui).adapter; }
+int vidMode(Ui& ui) { return vidState(ui).mode; }
+int vidBlinkOff(Ui& ui) { return vidState(ui).blinkEnabled == 0 ? 1 : 0; }
 
-void vidSetSnow(int on) {
-  g.snow = on ? 1 : 0;
-  g.state.snow = static_cast<uint8_t>(g.snow);
+void vidSetSnow(Ui& ui, int on) {
+  ui.vid.snow = on ? 1 : 0;
+  ui.vid.state.snow = static_cast<uint8_t>(ui.vid.snow);
 }
 
-int vidSnow() { return g.snow; }
+int vidSnow(Ui& ui) { return ui.vid.snow; }
 
-int vidTakeResize() { return pcTakeResize(pcDefault()); }
+int vidTakeResize(Ui& ui) { return pcTakeResize(ui.pc); }
 
-void vidResetModule() { g = VidModule{}; }
+void vidResetModule(Ui& ui) { ui.vid = VidModule{}; }
 
 // ---- Cells ----------------------------------------------------------------
 
-void vidPutStr(const char* text, int row, int col, int attr) {
+void vidPutStr(Ui& ui, const char* text, int row, int col, int attr) {
   if (!text || !*text) return;
-  PointerHidden hidden;
-  long off = offsetOf(row, col);
+  PointerHidden hidden(ui);
+  long off = offsetOf(ui, row, col);
   for (const char* p = text; *p; ++p, ++off)
-    storeCell(off, vidCell(static_cast<uint8_t>(*p), static_cast<uint8_t>(attr)));
+    storeCell(ui, off, vidCell(static_cast<uint8_t>(*p), static_cast<uint8_t>(attr)));
 }
 
-void vidPutCells(int row, int col, int count, const uint16_t* cells) {
+void vidPutCells(Ui& ui, int row, int col, int count, const uint16_t* cells) {
   if (count <= 0) return;
-  PointerHidden hidden;
-  long off = offsetOf(row, col);
-  for (int i = 0; i < count; ++i) storeCell(off + i, cells[i]);
+  PointerHidden hidden(ui);
+  long off = offsetOf(ui, row, col);
+  for (int i = 0; i < count; ++i) storeCell(ui, off + i, cells[i]);
 }
 
-void vidReadCells(int row, int col, int count, uint16_t* cells) {
+void vidReadCells(Ui& ui, int row, int col, int count, uint16_t* cells) {
   if (count <= 0) return;
-  PointerHidden hidden;
-  long off = offsetOf(row, col);
-  for (int i = 0; i < count; ++i) cells[i] = loadCell(off + i);
+  PointerHidden hidden(ui);
+  long off = offsetOf(ui, row, col);
+  for (int i = 0; i < count; ++i) cells[i] = loadCell(ui, off + i);
 }
 
-void vidPutChar(int ch, int row, int col, int attr) {
-  PointerHidden hidden;
-  storeCell(offsetOf(row, col), vidCell(static_cast<uint8_t>(ch), static_cast<uint8_t>(attr)));
+void vidPutChar(Ui& ui, int ch, int row, int col, int attr) {
+  PointerHidden hidden(ui);
+  storeCell(ui, offsetOf(ui, row, col), vidCell(static_cast<uint8_t>(ch), static_cast<uint8_t>(attr)));
 }
 
-void vidPutCell(uint16_t cell, int row, int col) {
-  PointerHidden hidden;
-  storeCell(offsetOf(row, col), cell);
+void vidPutCell(Ui& ui, uint16_t cell, int row, int col) {
+  PointerHidden hidden(ui);
+  storeCell(ui, offsetOf(ui, row, col), cell);
 }
 
-uint16_t vidGetCell(int row, int col) {
-  PointerHidden hidden;
-  return loadCell(offsetOf(row, col));
+uint16_t vidGetCell(Ui& ui, int row, int col) {
+  PointerHidden hidden(ui);
+  return loadCell(ui, offsetOf(ui, row, col));
 }
 
-void vidSetAttrs(int row, int col, int count, int attr) {
+void vidSetAttrs(Ui& ui, int row, int col, int count, int attr) {
   if (count <= 0) return;
-  PointerHidden hidden;
-  long off = offsetOf(row, col);
+  PointerHidden hidden(ui);
+  long off = offsetOf(ui, row, col);
   for (int i = 0; i < count; ++i)
-    storeCell(off + i, static_cast<uint16_t>((loadCell(off + i) & 0x00FF) | (attr & 0xFF) << 8));
+    storeCell(ui, off + i, static_cast<uint16_t>((loadCell(ui, off + i) & 0x00FF) | (attr & 0xFF) << 8));
 }
 
-void vidFillRow(int row, int left, int right, uint16_t cell) {
+void vidFillRow(Ui& ui, int row, int left, int right, uint16_t cell) {
   int count = right - left + 1;
   if (count <= 0) return;
-  PointerHidden hidden;
-  long off = offsetOf(row, left);
-  for (int i = 0; i < count; ++i) storeCell(off + i, cell);
+  PointerHidden hidden(ui);
+  long off = offsetOf(ui, row, left);
+  for (int i = 0; i < count; ++i) storeCell(ui, off + i, cell);
 }
 
-void vidFillCol(int col, int top, int bottom, uint16_t cell) {
+void vidFillCol(Ui& ui, int col, int top, int bottom, uint16_t cell) {
   int count = bottom - top + 1;
   if (count <= 0) return;
-  PointerHidden hidden;
-  for (int r = top; r <= bottom; ++r) storeCell(offsetOf(r, col), cell);
+  PointerHidden hidden(ui);
+  for (int r = top; r <= bottom; ++r) storeCell(ui, offsetOf(ui, r, col), cell);
 }
 
-void vidFillRect(const VidRect& rect, uint16_t cell) {
-  for (int r = rect.top; r <= rect.bottom; ++r) vidFillRow(r, rect.left, rect.right, cell);
+void vidFillRect(Ui& ui, const VidRect& rect, uint16_t cell) {
+  for (int r = rect.top; r <= rect.bottom; ++r) vidFillRow(ui, r, rect.left, rect.right, cell);
 }
 
-void vidSetClip(const VidRect& rect) { g.clip = rect; }
-void vidGetClip(VidRect* rect) { *rect = g.clip; }
+void vidSetClip(Ui& ui, const VidRect& rect) { ui.vid.clip = rect; }
+void vidGetClip(Ui& ui, VidRect* rect) { *rect = ui.vid.clip; }
 
-void vidClearRect(const VidRect& rect, int attr) {
+void vidClearRect(Ui& ui, const VidRect& rect, int attr) {
   VidRect r = rect;
-  vidClipRect(&r, g.clip);
-  PointerHidden hidden;
-  pcScrollUp(pcDefault(), 0, attr, r.top, r.left, r.bottom, r.right);
+  vidClipRect(&r, ui.vid.clip);
+  PointerHidden hidden(ui);
+  pcScrollUp(ui.pc, 0, attr, r.top, r.left, r.bottom, r.right);
 }
 
-void vidClearScreen(int attr) {
-  PointerHidden hidden;
-  pcScrollUp(pcDefault(), 0, attr, 0, 0, vidRows() - 1, vidCols() - 1);
-  pcSetCursorPos(pcDefault(), 0);
+void vidClearScreen(Ui& ui, int attr) {
+  PointerHidden hidden(ui);
+  pcScrollUp(ui.pc, 0, attr, 0, 0, vidRows(ui) - 1, vidCols(ui) - 1);
+  pcSetCursorPos(ui.pc, 0);
 }
 
-void vidShadow(const VidRect& rect, int attr) {
-  int w = vidRows() < 35 ? 2 : 1;
-  PointerHidden hidden;
-  for (int r = rect.top + 1; r <= rect.bottom + 1; ++r) vidSetAttrs(r, rect.right + 1, w, attr);
-  vidSetAttrs(rect.bottom + 1, rect.left + w, rect.right - rect.left, attr);
+void vidShadow(Ui& ui, const VidRect& rect, int attr) {
+  int w = vidRows(ui) < 35 ? 2 : 1;
+  PointerHidden hidden(ui);
+  for (int r = rect.top + 1; r <= rect.bottom + 1; ++r) vidSetAttrs(ui, r, rect.right + 1, w, attr);
+  vidSetAttrs(ui, rect.bottom + 1, rect.left + w, rect.right - rect.left, attr);
 }
 
 int vidInRect(const VidRect& rect, int col, int row) {
@@ -218,48 +215,48 @@ void vidClipRect(VidRect* a, const VidRect& clip) {
 
 // ---- Cursor, blink, mode --------------------------------------------------
 
-void vidSetCursor(int row, int col) {
-  ensureInit();
-  pcSetCursorPos(pcDefault(), static_cast<uint16_t>((row & 0xFF) << 8 | (col & 0xFF)));
+void vidSetCursor(Ui& ui, int row, int col) {
+  ensureInit(ui);
+  pcSetCursorPos(ui.pc, static_cast<uint16_t>((row & 0xFF) << 8 | (col & 0xFF)));
 }
 
-void vidGetCursor(uint16_t* shape, uint16_t* pos) {
-  ensureInit();
-  if (shape) *shape = pcGetCursorShape(pcDefault());
-  if (pos) *pos = pcGetCursorPos(pcDefault());
+void vidGetCursor(Ui& ui, uint16_t* shape, uint16_t* pos) {
+  ensureInit(ui);
+  if (shape) *shape = pcGetCursorShape(ui.pc);
+  if (pos) *pos = pcGetCursorPos(ui.pc);
 }
 
-void vidRestoreCursor(uint16_t shape, uint16_t pos) {
-  ensureInit();
-  pcSetCursorShape(pcDefault(), shape);
-  pcSetCursorPos(pcDefault(), pos);
+void vidRestoreCursor(Ui& ui, uint16_t shape, uint16_t pos) {
+  ensureInit(ui);
+  pcSetCursorShape(ui.pc, shape);
+  pcSetCursorPos(ui.pc, pos);
 }
 
-void vidHideCursor() {
-  ensureInit();
-  pcSetCursorShape(pcDefault(), pcCursorOff);
+void vidHideCursor(Ui& ui) {
+  ensureInit(ui);
+  pcSetCursorShape(ui.pc, pcCursorOff);
 }
 
-void vidShowCursor(int flag) {
-  ensureInit();
-  int height = g.state.charHeight & 0xFF;
+void vidShowCursor(Ui& ui, int flag) {
+  ensureInit(ui);
+  int height = ui.vid.state.charHeight & 0xFF;
   int end = flag ? 0 : (height - 3) & 0xFF;
-  pcSetCursorShape(pcDefault(), static_cast<uint16_t>(height << 8 | end));
+  pcSetCursorShape(ui.pc, static_cast<uint16_t>(height << 8 | end));
 }
 
-void vidSetBlink(int noBlink) {
-  ensureInit();
+void vidSetBlink(Ui& ui, int noBlink) {
+  ensureInit(ui);
   // Mono and CGA: the mode control register's blink bit; EGA/VGA: the BIOS
   // blink toggle. The machine has one blink state for both.
-  pcSetBlink(pcDefault(), noBlink ? 0 : 1);
+  pcSetBlink(ui.pc, noBlink ? 0 : 1);
 }
 
-void vidSetMode(int mode) {
-  ensureInit();
-  pcSetMode(pcDefault(), mode);
+void vidSetMode(Ui& ui, int mode) {
+  ensureInit(ui);
+  pcSetMode(ui.pc, mode);
 }
 
-void vidRestoreMode(const VidState& state) {
+void vidRestoreMode(Ui& ui, const VidState& state) {
   if (state.adapter != 1 && state.adapter != 3) {
     int font = 0x14, lines = 2;
     if (state.rows >= 26 && state.rows <= 28) {
@@ -270,21 +267,21 @@ void vidRestoreMode(const VidState& state) {
     } else if (state.rows >= 44 && state.rows <= 50) {
       font = 0x12;
     }
-    if (state.adapter == 5) pcSelectScanLines(pcDefault(), lines);
-    vidSetMode(state.mode);
-    pcLoadRomFont(pcDefault(), font);
+    if (state.adapter == 5) pcSelectScanLines(ui.pc, lines);
+    vidSetMode(ui, state.mode);
+    pcLoadRomFont(ui.pc, font);
   } else {
-    vidSetMode(state.mode);
+    vidSetMode(ui, state.mode);
   }
-  vidSetBlink(state.blinkEnabled == 0 ? 1 : 0);
+  vidSetBlink(ui, state.blinkEnabled == 0 ? 1 : 0);
 }
 
 // ---- Sound ----------------------------------------------------------------
 
-void sndBeep() { pcBell(pcDefault()); }
+void sndBeep(Ui& ui) { pcBell(ui.pc); }
 
-void sndErrorBeep() {
-  if (!g.beepDisabled) sndBeep();
+void sndErrorBeep(Ui& ui) {
+  if (!ui.vid.beepDisabled) sndBeep(ui);
 }
 
-void sndSetBeepDisable(int disabled) { g.beepDisabled = disabled ? 1 : 0; }
+void sndSetBeepDisable(Ui& ui, int disabled) { ui.vid.beepDisabled = disabled ? 1 : 0; }

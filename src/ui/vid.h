@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <span>
 
+struct Ui;
+
 struct VidRect {
   uint8_t left = 0;
   uint8_t top = 0;
@@ -45,54 +47,54 @@ inline constexpr uint16_t vidCell(uint8_t ch, uint8_t attr) {
 }
 
 // ---- State and adapter ----------------------------------------------------
-void vidInit();
-void vidQueryState(VidState* state);
-int vidRows();
-int vidCols();
-int vidAdapter();
-int vidMode();
-int vidBlinkOff();
-void vidSetSnow(int on);
-int vidSnow();  // the snow flag
+void vidInit(Ui& ui);
+void vidQueryState(Ui& ui, VidState* state);
+int vidRows(Ui& ui);
+int vidCols(Ui& ui);
+int vidAdapter(Ui& ui);
+int vidMode(Ui& ui);
+int vidBlinkOff(Ui& ui);
+void vidSetSnow(Ui& ui, int on);
+int vidSnow(Ui& ui);  // the snow flag
 // The module's current video state record (queried first if still empty).
-const VidState& vidState();
+const VidState& vidState(Ui& ui);
 // 1 once after the screen size changed (a terminal resize); vidInit then
 // picks up the new rows and columns.
-int vidTakeResize();
+int vidTakeResize(Ui& ui);
 // Forgets all module state (write segment 0, clip, snow flag, saved screen),
 // as at program start. For tests that start a fresh machine.
-void vidResetModule();
+void vidResetModule(Ui& ui);
 
 // ---- Cells ----------------------------------------------------------------
-void vidPutStr(const char* text, int row, int col, int attr);
-void vidPutCells(int row, int col, int count, const uint16_t* cells);
-void vidReadCells(int row, int col, int count, uint16_t* cells);
-void vidPutChar(int ch, int row, int col, int attr);
-void vidPutCell(uint16_t cell, int row, int col);
+void vidPutStr(Ui& ui, const char* text, int row, int col, int attr);
+void vidPutCells(Ui& ui, int row, int col, int count, const uint16_t* cells);
+void vidReadCells(Ui& ui, int row, int col, int count, uint16_t* cells);
+void vidPutChar(Ui& ui, int ch, int row, int col, int attr);
+void vidPutCell(Ui& ui, uint16_t cell, int row, int col);
 // The cell word: character in the low byte, attribute in the high byte.
-uint16_t vidGetCell(int row, int col);
-void vidSetAttrs(int row, int col, int count, int attr);
-void vidFillRow(int row, int left, int right, uint16_t cell);
-void vidFillCol(int col, int top, int bottom, uint16_t cell);
-void vidFillRect(const VidRect& rect, uint16_t cell);
-void vidSetClip(const VidRect& rect);
-void vidGetClip(VidRect* rect);
-void vidClearRect(const VidRect& rect, int attr);
-void vidClearScreen(int attr);
-void vidShadow(const VidRect& rect, int attr);
+uint16_t vidGetCell(Ui& ui, int row, int col);
+void vidSetAttrs(Ui& ui, int row, int col, int count, int attr);
+void vidFillRow(Ui& ui, int row, int left, int right, uint16_t cell);
+void vidFillCol(Ui& ui, int col, int top, int bottom, uint16_t cell);
+void vidFillRect(Ui& ui, const VidRect& rect, uint16_t cell);
+void vidSetClip(Ui& ui, const VidRect& rect);
+void vidGetClip(Ui& ui, VidRect* rect);
+void vidClearRect(Ui& ui, const VidRect& rect, int attr);
+void vidClearScreen(Ui& ui, int attr);
+void vidShadow(Ui& ui, const VidRect& rect, int attr);
 int vidInRect(const VidRect& rect, int col, int row);
 int vidRectWidth(const VidRect& rect);
 void vidClipRect(VidRect* rect, const VidRect& clip);
 
 // ---- Cursor, blink, mode --------------------------------------------------
-void vidSetCursor(int row, int col);
-void vidGetCursor(uint16_t* shape, uint16_t* pos);
-void vidRestoreCursor(uint16_t shape, uint16_t pos);
-void vidHideCursor();
-void vidShowCursor(int flag);
-void vidSetBlink(int noBlink);
-void vidSetMode(int mode);
-void vidRestoreMode(const VidState& state);
+void vidSetCursor(Ui& ui, int row, int col);
+void vidGetCursor(Ui& ui, uint16_t* shape, uint16_t* pos);
+void vidRestoreCursor(Ui& ui, uint16_t shape, uint16_t pos);
+void vidHideCursor(Ui& ui);
+void vidShowCursor(Ui& ui, int flag);
+void vidSetBlink(Ui& ui, int noBlink);
+void vidSetMode(Ui& ui, int mode);
+void vidRestoreMode(Ui& ui, const VidState& state);
 
 // ---- Saving and restoring -------------------------------------------------
 // A VidSave block: bytes 0-3 the rect (left, top, right, bottom), 4-5 the
@@ -104,21 +106,21 @@ void vidSavePutRect(std::span<uint8_t> save, const VidRect& rect);
 VidRect vidSaveGetRect(std::span<const uint8_t> save);
 // Bytes of data for rect (compressed size when compress is 1 and the snow
 // flag is 0, else width * height * 2).
-int vidSaveSize(const VidRect& rect, int compress);
+int vidSaveSize(Ui& ui, const VidRect& rect, int compress);
 // Saves the rect held in save[0..3]. Does nothing when save is too small for
 // what it would write.
-void vidSaveRect(std::span<uint8_t> save, int compress);
+void vidSaveRect(Ui& ui, std::span<uint8_t> save, int compress);
 // Writes a saved block back. A block whose lengths do not fit the data is
 // ignored (nothing written past what the block holds).
-void vidRestoreRect(std::span<const uint8_t> save);
+void vidRestoreRect(Ui& ui, std::span<const uint8_t> save);
 // Saves the whole screen, cursor and blink state for vidRestoreScreen.
 // 0, or 4 when no memory (nothing saved).
-int vidSaveScreen();
-void vidRestoreScreen(int full);
+int vidSaveScreen(Ui& ui);
+void vidRestoreScreen(Ui& ui, int full);
 
 // ---- Sound ----------------------------------------------------------------
-void sndBeep();
+void sndBeep(Ui& ui);
 // sndBeep unless beeping is disabled (option bit 5, sndBeepDisable).
-void sndErrorBeep();
+void sndErrorBeep(Ui& ui);
 // Set from the live settings whenever they are installed.
-void sndSetBeepDisable(int disabled);
+void sndSetBeepDisable(Ui& ui, int disabled);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
+#include "ui/ui.h"
 #include "ui/vid.h"
 #include "ui/vidstate.h"
 
@@ -55,17 +55,17 @@ Geometry geometryOf(const VidRect& r) {
   return g;
 }
 
-uint16_t cellAt(const Geometry& g, long i) {
-  return vidCellLoad(g.rect.top + static_cast<int>(i / g.width), g.rect.left + static_cast<int>(i % g.width));
+uint16_t cellAt(Ui& ui, const Geometry& g, long i) {
+  return vidCellLoad(ui, g.rect.top + static_cast<int>(i / g.width), g.rect.left + static_cast<int>(i % g.width));
 }
 
 // One pass over the characters (high = false) or the attributes.
-size_t encode(const Geometry& g, bool high, uint8_t* out) {
+size_t encode(Ui& ui, const Geometry& g, bool high, uint8_t* out) {
   StreamOut s{out};
   long n = g.cells();
   if (n == 0) return 0;
   auto byteAt = [&](long i) {
-    uint16_t c = cellAt(g, i);
+    uint16_t c = cellAt(ui, g, i);
     return static_cast<uint8_t>(high ? c >> 8 : c & 0xFF);
   };
   uint8_t cur = byteAt(0);
@@ -84,7 +84,7 @@ size_t encode(const Geometry& g, bool high, uint8_t* out) {
   return s.size;
 }
 
-bool compressing(int compress) { return compress == 1 && vidModule().snow == 0; }
+bool compressing(Ui& ui, int compress) { return compress == 1 && ui.vid.snow == 0; }
 
 uint16_t get16(std::span<const uint8_t> b, size_t at) {
   return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
@@ -144,43 +144,43 @@ VidRect vidSaveGetRect(std::span<const uint8_t> save) {
   return VidRect{save[0], save[1], save[2], save[3]};
 }
 
-int vidSaveSize(const VidRect& rect, int compress) {
-  vidState();
+int vidSaveSize(Ui& ui, const VidRect& rect, int compress) {
+  vidState(ui);
   Geometry g = geometryOf(rect);
-  if (!compressing(compress)) return static_cast<int>(g.cells() * 2);
-  mouHide();
-  size_t n = encode(g, false, nullptr) + encode(g, true, nullptr);
-  mouShow();
+  if (!compressing(ui, compress)) return static_cast<int>(g.cells() * 2);
+  mouHide(ui);
+  size_t n = encode(ui, g, false, nullptr) + encode(ui, g, true, nullptr);
+  mouShow(ui);
   return static_cast<int>(n);
 }
 
-void vidSaveRect(std::span<uint8_t> save, int compress) {
+void vidSaveRect(Ui& ui, std::span<uint8_t> save, int compress) {
   if (save.size() < vidSaveHeader) return;
   Geometry g = geometryOf(vidSaveGetRect(save));
-  size_t need = static_cast<size_t>(vidSaveSize(g.rect, compress));
+  size_t need = static_cast<size_t>(vidSaveSize(ui, g.rect, compress));
   if (save.size() < vidSaveHeader + need) return;
-  mouHide();
+  mouHide(ui);
   uint8_t* data = save.data() + vidSaveHeader;
-  if (compressing(compress)) {
-    size_t chars = encode(g, false, data);
-    size_t attrs = encode(g, true, data + chars);
+  if (compressing(ui, compress)) {
+    size_t chars = encode(ui, g, false, data);
+    size_t attrs = encode(ui, g, true, data + chars);
     put16(save, 4, chars);
     put16(save, 6, chars + attrs);
   } else {
     for (long i = 0; i < g.cells(); ++i) {
-      uint16_t c = cellAt(g, i);
+      uint16_t c = cellAt(ui, g, i);
       data[2 * i] = static_cast<uint8_t>(c & 0xFF);
       data[2 * i + 1] = static_cast<uint8_t>(c >> 8);
     }
     put16(save, 4, 0);
     put16(save, 6, static_cast<size_t>(g.cells() * 2));
   }
-  mouShow();
+  mouShow(ui);
 }
 
-void vidRestoreRect(std::span<const uint8_t> save) {
+void vidRestoreRect(Ui& ui, std::span<const uint8_t> save) {
   if (save.size() < vidSaveHeader) return;
-  vidState();
+  vidState(ui);
   Geometry g = geometryOf(vidSaveGetRect(save));
   size_t charLen = get16(save, 4), total = get16(save, 6);
   if (vidSaveHeader + total > save.size() || charLen > total) return;
@@ -198,40 +198,40 @@ void vidRestoreRect(std::span<const uint8_t> save) {
     }
     if (!ch.ok || !at.ok) return;
   }
-  mouHide();
+  mouHide(ui);
   for (size_t i = 0; i < cells.size(); ++i)
-    vidCellStore(g.rect.top + static_cast<int>(i / g.width), g.rect.left + static_cast<int>(i % g.width),
+    vidCellStore(ui, g.rect.top + static_cast<int>(i / g.width), g.rect.left + static_cast<int>(i % g.width),
                  cells[i]);
-  mouShow();
+  mouShow(ui);
 }
 
-int vidSaveScreen() {
-  VidModule& m = vidModule();
-  vidState();
+int vidSaveScreen(Ui& ui) {
+  VidModule& m = ui.vid;
+  vidState(ui);
   if (m.screenSave) {
-    heapFree(heapDefault(), m.screenSave);
+    heapFree(ui.heap, m.screenSave);
     m.screenSave = nullptr;
   }
-  VidRect whole{0, 0, static_cast<uint8_t>(vidCols() - 1), static_cast<uint8_t>(vidRows() - 1)};
-  size_t size = static_cast<size_t>(vidSaveSize(whole, 1)) + vidSaveHeader;
-  auto* block = static_cast<uint8_t*>(heapAlloc(heapDefault(), size));
+  VidRect whole{0, 0, static_cast<uint8_t>(vidCols(ui) - 1), static_cast<uint8_t>(vidRows(ui) - 1)};
+  size_t size = static_cast<size_t>(vidSaveSize(ui, whole, 1)) + vidSaveHeader;
+  auto* block = static_cast<uint8_t*>(heapAlloc(ui.heap, size));
   if (!block) return 4;
   std::span<uint8_t> save(block, size);
   vidSavePutRect(save, whole);
-  vidSaveRect(save, 1);
+  vidSaveRect(ui, save, 1);
   m.screenSave = block;
-  vidGetCursor(&m.screenCursorShape, &m.screenCursorPos);
-  m.screenBlinkOff = vidBlinkOff();
+  vidGetCursor(ui, &m.screenCursorShape, &m.screenCursorPos);
+  m.screenBlinkOff = vidBlinkOff(ui);
   return 0;
 }
 
-void vidRestoreScreen(int full) {
-  VidModule& m = vidModule();
+void vidRestoreScreen(Ui& ui, int full) {
+  VidModule& m = ui.vid;
   if (!m.screenSave) return;
   std::span<const uint8_t> save(m.screenSave, vidSaveHeader + get16({m.screenSave, 8}, 6));
-  vidRestoreRect(save);
+  vidRestoreRect(ui, save);
   if (full) {
-    vidRestoreCursor(m.screenCursorShape, m.screenCursorPos);
-    vidSetBlink(m.screenBlinkOff);
+    vidRestoreCursor(ui, m.screenCursorShape, m.screenCursorPos);
+    vidSetBlink(ui, m.screenBlinkOff);
   }
 }

@@ -1,4 +1,4 @@
-// The screen layer's module state, shared by its source files.
+// The screen layer's module state (Ui::vid), shared by its source files.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,6 @@ struct VidModule {
   int screenBlinkOff = 0;
 };
 
-VidModule& vidModule();
 // One cell by row and column, through the linear video memory.
-void vidCellStore(int row, int col, uint16_t cell);
-uint16_t vidCellLoad(int row, int col);
+void vidCellStore(Ui& ui, int row, int col, uint16_t cell);
+uint16_t vidCellLoad(Ui& ui, int row, int col);

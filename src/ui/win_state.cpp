@@ -2,43 +2,34 @@
 // active colour table and the option flags) and the line colours.
 #include <cstring>
 
+#include "ui/ui.h"
 #include "ui/win.h"
 
 namespace {
 
-Settings& ownRecord() {
-  static Settings own = [] {
-    Settings s;
-    std::memcpy(s.colors, cfgColorDefaults, kColorCount);
-    return s;
-  }();
-  return own;
-}
-
-Settings* gLive = nullptr;
-uint8_t gLineColors[8] = {};
-
-void rebuildLineColors() {
+void rebuildLineColors(Ui& ui) {
   static constexpr int kEntries[8] = {clrText, clrLink, clrHigh1, clrHigh2,
                                       clrHigh3, clrHigh4, clrHigh5, clrHigh6};
-  for (int i = 0; i < 8; ++i) gLineColors[i] = winSettings().colors[kEntries[i]];
+  for (int i = 0; i < 8; ++i) ui.win.lineColors[i] = winSettings(ui).colors[kEntries[i]];
 }
 
 }  // namespace
 
-void winSetSettings(Settings* live) {
-  gLive = live;
-  rebuildLineColors();
+WinModule::WinModule() { std::memcpy(own.colors, cfgColorDefaults, kColorCount); }
+
+void winSetSettings(Ui& ui, Settings* live) {
+  ui.win.live = live;
+  rebuildLineColors(ui);
 }
 
-Settings& winSettings() { return gLive ? *gLive : ownRecord(); }
+Settings& winSettings(Ui& ui) { return ui.win.live ? *ui.win.live : ui.win.own; }
 
-std::span<const uint8_t, 8> winLineColors() { return std::span<const uint8_t, 8>(gLineColors); }
+std::span<const uint8_t, 8> winLineColors(Ui& ui) { return std::span<const uint8_t, 8>(ui.win.lineColors); }
 
-void winApplyColors(const uint8_t* set, PageView* redraw) {
-  Settings& s = winSettings();
+void winApplyColors(Ui& ui, const uint8_t* set, PageView* redraw) {
+  Settings& s = winSettings(ui);
   if (set) std::memmove(s.colors, set, kColorCount);
   if (s.flags & cfgFlagNoBlink) colorsNoBlink(s.colors);
-  rebuildLineColors();
+  rebuildLineColors(ui);
   if (redraw) redraw->pageRedraw();  // the frame draws the menu bar, nothing selected
 }

@@ -16,6 +16,8 @@
 
 #include "ui/vid.h"
 
+struct Ui;
+
 // One zone record, fields in table order.
 struct Zone {
   int16_t id = 0;
@@ -52,10 +54,10 @@ int zoneCount(std::span<const Zone> table);
 
 // Shows pointer character `ch` (0: the normal pointer) unless pointer
 // characters are switched off in the settings.
-void zoneSetPtr(int ch);
+void zoneSetPtr(Ui& ui, int ch);
 
 // A zone whose rectangle covers the whole screen (0, 0, columns-1, rows-1).
-Zone zoneWholeScreen(int16_t id = 0, int16_t code = 0);
+Zone zoneWholeScreen(Ui& ui, int16_t id = 0, int16_t code = 0);
 
 // Follows a press of `buttons` until they change. A zone without
 // zoneTrackPress answers 1 at once. Otherwise shows the pointer character
@@ -64,14 +66,14 @@ Zone zoneWholeScreen(int16_t id = 0, int16_t code = 0);
 // a release outside the zone would (answer 0, the key stays in the buffer):
 // a terminal may lose the release report. Afterwards the pointer is normal and the mouse
 // limits are the whole screen.
-int zoneTrack(const Zone& zone, int buttons);
+int zoneTrack(Ui& ui, const Zone& zone, int buttons);
 
 // The first zone of the table (1..n, in order) hit by a press at (col, row):
 // disabled zones are skipped, right-only zones unless buttons == 2; each zone
 // under the pointer is tracked (zoneTrack) and the first that answers 1 is
 // the hit. Returns the zone's index 1..n, zoneCodeRight (-3) when the press
 // was of the right button alone, or 0 when nothing was hit.
-int zoneFindHit(std::span<Zone> table, int buttons, int col, int row);
+int zoneFindHit(Ui& ui, std::span<Zone> table, int buttons, int col, int row);
 
 // What the owner of a table does for the zones that act directly.
 struct ZoneActions {
@@ -83,7 +85,7 @@ struct ZoneActions {
 // Dispatches a press: zoneFindHit, then for the hit zone: auto-repeat, thumb
 // and text zones run their action (when given) and yield 0; a menu-bar zone
 // yields -5; any other zone its code. A right-button hit yields -3; no hit 0.
-int zoneDispatch(std::span<Zone> table, int buttons, int col, int row,
+int zoneDispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row,
                  const ZoneActions* actions = nullptr);
 
 // How zoneWaitInput behaves on a given table: the plain settings below, and
@@ -102,8 +104,8 @@ class ZoneWaiter {
 
   // A press of `buttons` at (col, row) other than the right button alone.
   // Plain: zoneDispatch on the table with `actions`.
-  virtual int dispatch(std::span<Zone> table, int buttons, int col, int row) {
-    return zoneDispatch(table, buttons, col, row, actions);
+  virtual int dispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row) {
+    return zoneDispatch(ui, table, buttons, col, row, actions);
   }
   // After a press that yielded 0 (a drag, a scroll or nothing hit). Plain:
   // nothing.
@@ -118,8 +120,8 @@ class ZoneWaiter {
 // tracked on the right zone, the release awaited and waiter.rightCode
 // returned. Any other press: waiter.dispatch; a non-zero result is returned,
 // otherwise the wait goes on. Without a mouse this is kbdRead.
-int zoneWaitInput(std::span<Zone> table, ZoneWaiter& waiter);
+int zoneWaitInput(Ui& ui, std::span<Zone> table, ZoneWaiter& waiter);
 
 // Like zoneWaitInput but returns 0 after a press that hit nothing instead of
 // waiting on (the dialogs' wait).
-int zoneWaitOnce(std::span<Zone> table, ZoneWaiter& waiter);
+int zoneWaitOnce(Ui& ui, std::span<Zone> table, ZoneWaiter& waiter);

@@ -26,21 +26,21 @@ constexpr int kTimedMs = 1500;
 // The page's lines centred on the cleared screen, with the continue line on
 // the last row when asked for.
 void drawAnnouncement(Session& s, const PageInfo& info, bool continueLine) {
-  const int rows = vidRows(), cols = vidCols();
+  const int rows = vidRows(s.ui), cols = vidCols(s.ui);
   const int lines = std::min<int>(info.lineCount, rows);
   const int first = (rows - lines) / 2;
-  winApplyColors(nullptr, 0);
-  vidClearScreen(winColor(clrText));
-  const auto colours = winLineColors();
+  winApplyColors(s.ui, nullptr, 0);
+  vidClearScreen(s.ui, winColor(s.ui, clrText));
+  const auto colours = winLineColors(s.ui);
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(cols, 133)) + 1);
   for (int i = 0; i < lines; ++i) {
     int width = cols;
     if (dbGetLineCells(s.kernel, i, &width, cells.data(), colours.data()) != dbOk) break;
-    vidPutCells(first + i, 0, std::clamp(width, 0, cols), cells.data());
+    vidPutCells(s.ui, first + i, 0, std::clamp(width, 0, cols), cells.data());
   }
   if (continueLine) {
     const int len = static_cast<int>(std::strlen(kContinue));
-    vidPutStr(kContinue, rows - 1, std::max((cols - len) / 2, 0), winColor(clrLink));
+    vidPutStr(s.ui, kContinue, rows - 1, std::max((cols - len) / 2, 0), winColor(s.ui, clrLink));
   }
 }
 
@@ -55,22 +55,22 @@ void announcePage(Session& s, bool timed) {
   if (info.flags & dbPagePicture) {
     viewPageView(s).announcePicture(timed);
     viewPageView(s).historyDrop();
-    if (kbdWaiting()) kbdRead();
+    if (kbdWaiting(s.ui)) kbdRead(s.ui);
     pageLayout(s);
     return;
   }
 
   if (timed) {
     drawAnnouncement(s, info, false);
-    tmrDelay(kTimedMs);
-    if (kbdWaiting()) kbdRead();
+    tmrDelay(s.ui, kTimedMs);
+    if (kbdWaiting(s.ui)) kbdRead(s.ui);
   } else {
     // A press still held (the one that led here) is not the answer. A
     // resize is no answer either: the page is drawn again at the new size.
-    if (mouButtons() != 0) mouWaitRelease();
+    if (mouButtons(s.ui) != 0) mouWaitRelease(s.ui);
     for (;;) {
       drawAnnouncement(s, info, true);
-      if (kbdWaitKeyOrClick() != keyResize) break;
+      if (kbdWaitKeyOrClick(s.ui) != keyResize) break;
       viewTakeResize(s);
     }
   }

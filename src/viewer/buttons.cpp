@@ -115,21 +115,21 @@ void btnBuild(Session& s) {
 }
 
 void btnDraw(Session& s) {
-  if (winFlags() & cfgFlagBtnBarHidden) return;
+  if (winFlags(s.ui) & cfgFlagBtnBarHidden) return;
   const VidRect bar = s.winLayout.buttonBar;
   const int width = vidRectWidth(bar);
   if (width <= 0) return;
   const ViewButtons& t = s.view.buttons;
-  std::vector<uint16_t> row(static_cast<size_t>(width), vidCell(' ', winColor(clrBtnText)));
+  std::vector<uint16_t> row(static_cast<size_t>(width), vidCell(' ', winColor(s.ui, clrBtnText)));
   for (int i = 0; i < t.textLength && i < width; ++i) {
     const auto ch = static_cast<uint8_t>(t.text[i]);
-    row[i] = vidCell(ch, winColor(ch == viewBarSeparator ? clrBtnSep : clrBtnText));
+    row[i] = vidCell(ch, winColor(s.ui, ch == viewBarSeparator ? clrBtnSep : clrBtnText));
   }
   for (int i = 0; i < t.count; ++i) {
     const int m = t.button[i].mark;
-    if (m < width) row[m] = vidCell(static_cast<uint8_t>(row[m] & 0xFF), winColor(clrBtnHot));
+    if (m < width) row[m] = vidCell(static_cast<uint8_t>(row[m] & 0xFF), winColor(s.ui, clrBtnHot));
   }
-  vidPutCells(bar.top, bar.left, width, row.data());
+  vidPutCells(s.ui, bar.top, bar.left, width, row.data());
 }
 
 int btnLookup(Session& s, int key) {

@@ -76,7 +76,7 @@ int cmdLoop(Session& s, int code) {
       continue;
     }
     if (cmdLoadCode(s, code) != dbOk) {
-      sndErrorBeep();
+      sndErrorBeep(s.ui);
       code = dbTopicHome;
       if (cmdLoadCode(s, code) != dbOk) return kNoHomePage;
     }

@@ -31,14 +31,14 @@ void pageLayout(Session& s) {
   }
   if (!info.title) info.title = "";
 
-  const Settings& set = winSettings();
+  const Settings& set = winSettings(s.ui);
   const uint16_t flags = set.flags;
   const bool menuHidden = flags & cfgFlagMenuBarHidden;
   const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
   const bool thin = flags & cfgFlagThinScroll;
 
   // The window of the settings, kept on the screen.
-  const int cols = vidCols(), rows = vidRows();
+  const int cols = vidCols(s.ui), rows = vidRows(s.ui);
   const int left = std::clamp<int>(set.window.left, 0, std::max(cols - 1, 0));
   const int top = std::clamp<int>(set.window.top, 0, std::max(rows - 1, 0));
   const int right = std::min(left + std::max<int>(set.window.width, 1) - 1, cols - 1);
@@ -79,8 +79,8 @@ void pageLayout(Session& s) {
   wp.scrollable = scrollable;
 
   winPlaceShortName(s, lay.shortName);
-  vidSetClip(lay.text);
-  mouSetLimits(0, cols - 1, 0, rows - 1);
+  vidSetClip(s.ui, lay.text);
+  mouSetLimits(s.ui, 0, cols - 1, 0, rows - 1);
   viewPageView(s).rebuildZones();
 }
 

@@ -130,7 +130,7 @@ void drawLinkCursor(Session& s, int n, int on) {
   LinkRec r{};
   if (ifVisible(s, n, &r) < 0) return;
   const WinLayout& lay = s.winLayout;
-  const int pad = (winFlags() & cfgFlagThinCursor) ? 0 : 1;
+  const int pad = (winFlags(s.ui) & cfgFlagThinCursor) ? 0 : 1;
   const int row = lay.textTop + r.line - lay.topLine;
   int left = lay.textLeft + r.column - pad;
   int width = r.length + 2 * pad;
@@ -141,12 +141,12 @@ void drawLinkCursor(Session& s, int n, int on) {
   }
   if (width <= 0) return;
   if (on) {
-    vidSetAttrs(row, left, width, winColor(clrCursor));
+    vidSetAttrs(s.ui, row, left, width, winColor(s.ui, clrCursor));
     return;
   }
   // The line's own cells, two blanks in the link's colour after its end and
   // plain blanks beyond, so that every cell under the bar has a source.
-  const auto colours = winLineColors();
+  const auto colours = winLineColors(s.ui);
   std::array<uint16_t, 2 * 256 + 8> cells;
   cells.fill(vidCell(' ', colours[0]));
   int length = 133;
@@ -156,7 +156,7 @@ void drawLinkCursor(Session& s, int n, int on) {
   cells[length] = vidCell(' ', own);
   cells[length + 1] = vidCell(' ', own);
   const int from = std::max(r.column - pad, 0);
-  vidPutCells(row, left, width, cells.data() + from);
+  vidPutCells(s.ui, row, left, width, cells.data() + from);
 }
 
 int moveCursor(Session& s, int key, int n) {
@@ -233,14 +233,14 @@ int moveCursor(Session& s, int key, int n) {
       break;
     default:
       if (!isLetter(key)) {
-        sndErrorBeep();
+        sndErrorBeep(s.ui);
         break;
       }
       {
         LinkRec r{};
         const int found = linkByLetter(s, n, &r, static_cast<char>(key));
         if (found < 0) {
-          sndErrorBeep();
+          sndErrorBeep(s.ui);
           break;
         }
         result = found;

@@ -10,22 +10,22 @@
 #include "viewer/session.h"
 
 void menuDrawBar(Session& s, int sel) {
-  if (winFlags() & cfgFlagMenuBarHidden) return;
+  if (winFlags(s.ui) & cfgFlagMenuBarHidden) return;
   const VidRect& bar = s.winLayout.menuBar;
   const int width = bar.right - bar.left + 1;
   if (width <= 0) return;
-  std::vector<uint16_t> row(width, vidCell(' ', winColor(clrMenuText)));
+  std::vector<uint16_t> row(width, vidCell(' ', winColor(s.ui, clrMenuText)));
   const int selMenu = sel >= 0 ? menuNumberOf(sel) : -1;
   int pos = 1;
-  for (const MenuItem& m : menuTable()) {
+  for (const MenuItem& m : menuTable(s.ui)) {
     if (menuIdOf(m) == menuEndId) break;
     if (m.index != 0 || (m.flags & menuHidden)) continue;
     const int field = static_cast<int>(strLength(m.text ? m.text : "")) + 1;
     if (pos < width)
-      menuRenderItem(m, std::min(field, width - pos), m.menu == selMenu,
+      menuRenderItem(s.ui, m, std::min(field, width - pos), m.menu == selMenu,
                      std::span<uint16_t>(row).subspan(pos));
     pos += field;
   }
-  vidPutCells(bar.top, bar.left, width, row.data());
+  vidPutCells(s.ui, bar.top, bar.left, width, row.data());
   winDrawShortName(s);
 }

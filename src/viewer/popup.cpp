@@ -20,7 +20,7 @@ bool isEmpty(const VidRect& r) { return r.left == 0 && r.top == 0 && r.right == 
 }  // namespace
 
 void popupPlace(Session& s, const VidRect& origin, int w, int lines, int* x, int* y) {
-  const int cols = vidCols(), rows = vidRows();
+  const int cols = vidCols(s.ui), rows = vidRows(s.ui);
   int left = origin.left, top = origin.top;
   if (isEmpty(origin)) {
     left = cols / 2;
@@ -42,13 +42,13 @@ int popupOpen(Session& s) {
     // The link inside the grown rectangle keeps the cursor colour while the
     // box is open.
     const int count = origin.right - origin.left - 2;
-    vidSetAttrs(origin.top + 1, origin.left + 1, count, winColor(clrCursor));
+    vidSetAttrs(s.ui, origin.top + 1, origin.left + 1, count, winColor(s.ui, clrCursor));
   }
 
-  const int cols = vidCols();
+  const int cols = vidCols(s.ui);
   const int limit = std::max(cols - 7, 1);
   // A page longer than the screen shows as many lines as the box can hold.
-  const int lines = std::min<int>(info.lineCount, std::max(vidRows() - 2, 0));
+  const int lines = std::min<int>(info.lineCount, std::max(vidRows(s.ui) - 2, 0));
   std::vector<std::vector<char>> text(static_cast<size_t>(lines));
   int w = 0;
   for (int i = 0; i < lines; ++i) {
@@ -62,10 +62,10 @@ int popupOpen(Session& s) {
 
   int x = 0, y = 0;
   popupPlace(s, origin, w, lines, &x, &y);
-  if (dlgAt(hasTitle ? info.title : "", lines, w + 1, y, x) == 0) return 2;
+  if (dlgAt(s.ui, hasTitle ? info.title : "", lines, w + 1, y, x) == 0) return 2;
   for (int i = 0; i < lines; ++i) {
     text[i][static_cast<size_t>(w)] = 0;
-    dlgText(text[i].data(), 1 + i, 2);
+    dlgText(s.ui, text[i].data(), 1 + i, 2);
   }
   return 1;
 }
@@ -74,8 +74,8 @@ int popupPage(Session& s) {
   const int shown = popupOpen(s);
   if (shown == 0) return 0;
   if (shown == 1) {
-    dlgWaitKeyOrClick();
-    dlgClose();
+    dlgWaitKeyOrClick(s.ui);
+    dlgClose(s.ui);
   }
   return 1;
 }

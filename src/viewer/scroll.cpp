@@ -22,8 +22,8 @@ void scrollOneLine(Session& s, int dir) {
   const int row = dir == 1 ? lay.textTop : lay.text.bottom;
   std::vector<uint16_t> cells(static_cast<size_t>(std::max<int>(lay.textWidth, 133)) + 1);
   int width = lay.textWidth;
-  if (dbGetLineCells(s.kernel, line, &width, cells.data(), winLineColors().data()) != dbOk) return;
-  vidPutCells(row, lay.textLeft, std::clamp<int>(width, 0, lay.textWidth), cells.data());
+  if (dbGetLineCells(s.kernel, line, &width, cells.data(), winLineColors(s.ui).data()) != dbOk) return;
+  vidPutCells(s.ui, row, lay.textLeft, std::clamp<int>(width, 0, lay.textWidth), cells.data());
 }
 
 void scrollRedraw(Session& s) {

@@ -28,6 +28,6 @@ void sessionReset(Session& s) {
   dbReset(s.kernel);
   heapInitDefault(s.heap);
   cfgInitStrings(s.config);
-  dlgResetModule();
-  menuTableReset();
+  dlgResetModule(s.ui);
+  menuTableReset(s.ui);
 }

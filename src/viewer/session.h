@@ -17,6 +17,7 @@
 #include "features/features_default.h"
 #include "kernel/kernel_default.h"
 #include "platform/pc_default.h"
+#include "ui/ui_default.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
 #include "viewer/viewstate.h"
@@ -36,6 +37,7 @@ struct Session {
   Kernel& kernel = kernelDefault();
   Config& config = configDefault();
   Features& features = featuresDefault();
+  Ui& ui = uiDefault();     // the toolkit, on pc and heap
 
   // The viewer's own.
   ViewState view;

@@ -33,7 +33,7 @@ int browse(Session& s, int p, int step) {
     PageInfo info{};
     if (dbGetPageInfo(s.kernel, &info) == dbOk && browsedTo(info)) return q;
   }
-  sndErrorBeep();
+  sndErrorBeep(s.ui);
   dbLoadPage(s.kernel, p);
   return p;
 }
@@ -45,7 +45,7 @@ bool generated(int p) { return p >= -29 && p <= -1; }
 int browseNext(Session& s) {
   const int p = currentPage(s);
   if (generated(p)) {
-    sndErrorBeep();
+    sndErrorBeep(s.ui);
     return p;
   }
   return browse(s, p, 1);
@@ -54,7 +54,7 @@ int browseNext(Session& s) {
 int browsePrev(Session& s) {
   const int p = currentPage(s);
   if (generated(p) || p < 1) {
-    sndErrorBeep();
+    sndErrorBeep(s.ui);
     return p;
   }
   return browse(s, p, -1);

@@ -98,7 +98,7 @@ namespace {
 // Opens the start database named in the live record and loads its home page.
 int openStartDatabase(Session& s) {
   ViewState& vs = s.view;
-  winApplyColors(vs.live.colors, 0);
+  winApplyColors(s.ui, vs.live.colors, 0);
   if (vs.live.manStartupFile[0] == '\0') return viewNoDatabase;
   std::uint16_t need = 0;
   if (const int rc = dbProbe(vs.live.manStartupFile, &need, nullptr); rc != dbOk) return rc;
@@ -132,11 +132,11 @@ int viewerInit(Session& s, const Settings& start) {
   ViewState& vs = s.view;
   if (vs.initialised) return viewStartedTwice;
   vs.live = start;
-  mouSetPresent((vs.live.flags & cfgFlagMouseIgnore) ? 0 : (mouDetect() ? 1 : 0));
-  vidSetSnow(vs.live.flags & cfgFlagCgaSnow ? 1 : 0);
-  vidInit();
-  sndSetBeepDisable(vs.live.flags & cfgFlagBeepOff ? 1 : 0);
-  winSetSettings(&vs.live);
+  mouSetPresent(s.ui, (vs.live.flags & cfgFlagMouseIgnore) ? 0 : (mouDetect(s.ui) ? 1 : 0));
+  vidSetSnow(s.ui, vs.live.flags & cfgFlagCgaSnow ? 1 : 0);
+  vidInit(s.ui);
+  sndSetBeepDisable(s.ui, vs.live.flags & cfgFlagBeepOff ? 1 : 0);
+  winSetSettings(s.ui, &vs.live);
   vs.view = &viewerPageView(s);
   const int rc = openStartDatabase(s);
   if (rc != viewOk) {
@@ -163,7 +163,7 @@ bool viewShowsPictures() { return false; }
 
 int viewerTitlePage(Session& s) {
   int page = 0;
-  const int adapter = vidAdapter();
+  const int adapter = vidAdapter(s.ui);
   if (viewShowsPictures() && adapter != 1 && adapter != 3 &&
       dbMapTopic(s.kernel, dbTopicTitle2, &page) == dbOk)
     return page;

@@ -77,7 +77,7 @@ struct PageLoop {
   // A settings item: placing a bookmark is carried out here; the other
   // settings commands are not available.
   int settingItem(int id) const {
-    const int cmd = menuItemCmd(id);
+    const int cmd = menuItemCmd(s.ui, id);
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
       dbGetPageInfo(s.kernel, &info);
@@ -91,7 +91,7 @@ struct PageLoop {
   }
 
   int menuItem(int id) const {
-    if (menuIsSetting(id)) return settingItem(id);
+    if (menuIsSetting(s.ui, id)) return settingItem(id);
     if (const int slot = bookmarkOfItem(id); slot > 0) {
       // Into the bookmark by going back, so that going back from there
       // returns here.
@@ -100,7 +100,7 @@ struct PageLoop {
                bookmarkLine(s.features.bookmarks, slot), viewKindPlain);
       return viewCmdBack;
     }
-    return command(menuItemCmd(id));
+    return command(menuItemCmd(s.ui, id));
   }
 
   int act(int key) {
@@ -130,8 +130,8 @@ struct PageLoop {
         break;
     }
     if (const int cmd = btnLookup(s, key); cmd != btnNone) return command(cmd);
-    if (const int id = menuFindKey(key); id >= 0) return menuItem(id);
-    if (menuFindHot(-1, key) >= 0) {
+    if (const int id = menuFindKey(s.ui, key); id >= 0) return menuItem(id);
+    if (menuFindHot(s.ui, -1, key) >= 0) {
       // Alt plus a menu's letter would open that menu.
       viewUnimplemented(s);
       return kGoOn;
@@ -179,8 +179,8 @@ VidRect viewGrowRect(Session& s, const VidRect& r) {
   VidRect g = r;
   if (g.left > 0) --g.left;
   if (g.top > 0) --g.top;
-  if (g.right < vidCols() - 1) ++g.right;
-  if (g.bottom < vidRows() - 1) ++g.bottom;
+  if (g.right < vidCols(s.ui) - 1) ++g.right;
+  if (g.bottom < vidRows(s.ui) - 1) ++g.bottom;
   return g;
 }
 

@@ -41,11 +41,11 @@ void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols) {
 }
 
 bool viewTakeResize(Session& s) {
-  const VidState before = vidState();
-  if (!vidTakeResize()) return false;
-  vidInit();
+  const VidState before = vidState(s.ui);
+  if (!vidTakeResize(s.ui)) return false;
+  vidInit(s.ui);
   ViewState& vs = s.view;
-  viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(), vidCols());
+  viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(s.ui), vidCols(s.ui));
   pageLayout(s);
   return true;
 }
@@ -81,14 +81,14 @@ int viewTooSmallWait(Session& s) {
     }
     // One short line on the cleared screen, cut to its width.
     std::string line(kTooSmall);
-    line.resize(std::min<std::size_t>(line.size(), static_cast<std::size_t>(vidCols())));
-    vidClearScreen(kTooSmallColor);
-    vidPutStr(line.c_str(), 0, 0, kTooSmallColor);
-    const int key = kbdWaitKeyOrClick();
+    line.resize(std::min<std::size_t>(line.size(), static_cast<std::size_t>(vidCols(s.ui))));
+    vidClearScreen(s.ui, kTooSmallColor);
+    vidPutStr(s.ui, line.c_str(), 0, 0, kTooSmallColor);
+    const int key = kbdWaitKeyOrClick(s.ui);
     if (key == keyF10 || key == keyEsc || key == keyBackspace) return key;
   }
 }
 
 void viewUnimplemented(Session& s) {
-  if (viewWindowFits(s)) unimplementedBox();
+  if (viewWindowFits(s)) unimplementedBox(s.ui);
 }

@@ -22,7 +22,7 @@ namespace {
 
 bool windowCoversScreen(Session& s) {
   const VidRect& w = s.winLayout.window;
-  return w.left == 0 && w.top == 0 && w.right + 1 >= vidCols() && w.bottom + 1 >= vidRows();
+  return w.left == 0 && w.top == 0 && w.right + 1 >= vidCols(s.ui) && w.bottom + 1 >= vidRows(s.ui);
 }
 
 // Steps 4 to 10 of a run, with the critical-error handling installed.
@@ -56,7 +56,7 @@ int runFrom(Session& s, int code) {
     // A start code without a page: a title page the database does not have
     // (quietly), or a topic that was not found (with the error beep) gives
     // the home page, as in the command loop.
-    if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep();
+    if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep(s.ui);
     code = dbTopicHome;
     if (const int rc = cmdLoadCode(s, code); rc != dbOk) return rc;
   }
@@ -72,7 +72,7 @@ int runFrom(Session& s, int code) {
     // A resize while the announcement was up.
     viewTakeResize(s);
     pageLayout(s);
-    if (!windowCoversScreen(s)) vidRestoreScreen(0);
+    if (!windowCoversScreen(s)) vidRestoreScreen(s.ui, 0);
     if (viewWindowFits(s)) winDrawFrame(s, viewPageView(s));
     code = dbTopicHome;
     if (const int rc = cmdLoadCode(s, code); rc != dbOk) return rc;
@@ -80,7 +80,7 @@ int runFrom(Session& s, int code) {
   }
 
   vs.startPage = code;
-  winApplyColors(vs.live.colors, 0);
+  winApplyColors(s.ui, vs.live.colors, 0);
   pageLayout(s);
   const bool fits = viewWindowFits(s);
   if ((info.flags & dbPagePicture) == 0 && fits) winDrawFrame(s, viewPageView(s));
@@ -97,21 +97,21 @@ int runFrom(Session& s, int code) {
 int viewerRun(Session& s, int code) {
   ViewState& vs = s.view;
   if (!vs.initialised) return viewNotStarted;
-  dlgInstallReports();
+  dlgInstallReports(s.ui);
   pageLayout(s);
   btnBuild(s);
   viewSetZoneButtons(s);
-  if (mouPresent()) {
+  if (mouPresent(s.ui)) {
     const VidRect& w = s.winLayout.window;
-    mouSetPos(w.left + 1, w.top);
-    mouShow();
+    mouSetPos(s.ui, w.left + 1, w.top);
+    mouShow(s.ui);
   }
   if (code == 0) code = vs.startPage;
   // A terminal resize arrives as a key, so that a page waiting for input is
   // drawn again at once.
-  kbdSetResizeKey(1);
+  kbdSetResizeKey(s.ui, 1);
   const int rc = runFrom(s, code);
-  kbdSetResizeKey(0);
-  dlgRemoveReports();
+  kbdSetResizeKey(s.ui, 0);
+  dlgRemoveReports(s.ui);
   return rc;
 }

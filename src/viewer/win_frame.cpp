@@ -19,12 +19,12 @@ constexpr uint8_t kHoriz = 0xC4, kVert = 0xB3, kTopLeft = 0xDA, kBottomLeft = 0x
                   kUp = 0x18, kDown = 0x19, kThumbLeft = 0xDE, kThumbMid = 0xDB,
                   kThumbRight = 0xDD;
 
-bool menuBarShown() { return (winFlags() & cfgFlagMenuBarHidden) == 0; }
-bool buttonBarShown() { return (winFlags() & cfgFlagBtnBarHidden) == 0; }
-bool thinBar() { return (winFlags() & cfgFlagThinScroll) != 0; }
+bool menuBarShown(Session& s) { return (winFlags(s.ui) & cfgFlagMenuBarHidden) == 0; }
+bool buttonBarShown(Session& s) { return (winFlags(s.ui) & cfgFlagBtnBarHidden) == 0; }
+bool thinBar(Session& s) { return (winFlags(s.ui) & cfgFlagThinScroll) != 0; }
 
-int frameTop(Session& s) { return s.winLayout.window.top + (menuBarShown() ? 1 : 0); }
-int frameBottom(Session& s) { return s.winLayout.window.bottom - (buttonBarShown() ? 1 : 0); }
+int frameTop(Session& s) { return s.winLayout.window.top + (menuBarShown(s) ? 1 : 0); }
+int frameBottom(Session& s) { return s.winLayout.window.bottom - (buttonBarShown(s) ? 1 : 0); }
 
 // The title as the top frame line shows it. The line has width + 1 cells
 // from the window's left column + 1, the title centred over width with a tee
@@ -50,8 +50,8 @@ std::string shownTitle(Session& s) {
 // " name ", the short name's text with its two spaces.
 std::string shortNameText(Session& s) { return std::string(" ") + winShortNameText(s) + " "; }
 
-void putChars(int row, int col, std::initializer_list<uint8_t> chars, int attr) {
-  for (uint8_t ch : chars) vidPutChar(ch, row, col++, attr);
+void putChars(Session& s, int row, int col, std::initializer_list<uint8_t> chars, int attr) {
+  for (uint8_t ch : chars) vidPutChar(s.ui, ch, row, col++, attr);
 }
 
 // One row of the scroll bar's track at (col, row): the thin bar's one cell or
@@ -59,10 +59,10 @@ void putChars(int row, int col, std::initializer_list<uint8_t> chars, int attr) 
 void putThumbRow(Session& s, int col, int row, uint8_t attr, uint8_t thin,
                  std::initializer_list<uint8_t> wide) {
   if (!s.winPage.scrollable) return;
-  if (thinBar())
-    vidPutChar(thin, row, col, attr);
+  if (thinBar(s))
+    vidPutChar(s.ui, thin, row, col, attr);
   else
-    putChars(row, col, wide, attr);
+    putChars(s, row, col, wide, attr);
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ void winPlaceShortName(Session& s, VidRect& rect) {
   const WinLayout& lay = s.winLayout;
   const int L = static_cast<int>(shortNameText(s).size());
   int left, right;
-  if (menuBarShown()) {
+  if (menuBarShown(s)) {
     right = lay.menuBar.right;
     left = right - L;  // the left cell holds the separator
   } else {
@@ -99,13 +99,13 @@ void winDrawShortName(Session& s) {
   }
   int col = r.left;
   int room = width;
-  if (menuBarShown()) {
-    vidPutChar(kVert, r.top, col, winColor(clrMenuSep));
+  if (menuBarShown(s)) {
+    vidPutChar(s.ui, kVert, r.top, col, winColor(s.ui, clrMenuSep));
     ++col;
     --room;
   }
   if (static_cast<int>(text.size()) > room) text.resize(std::max(room, 0));
-  vidPutStr(text.c_str(), r.top, col, winColor(clrMenuHot));
+  vidPutStr(s.ui, text.c_str(), r.top, col, winColor(s.ui, clrMenuHot));
 }
 
 void winDrawTitle(Session& s) {
@@ -113,14 +113,14 @@ void winDrawTitle(Session& s) {
   const int row = frameTop(s);
   const int left = lay.window.left + 1;
   const int cells = lay.textWidth + 1;
-  const uint8_t frame = winColor(clrFrame);
-  vidFillRow(row, left, left + cells - 1, vidCell(kHoriz, frame));
+  const uint8_t frame = winColor(s.ui, clrFrame);
+  vidFillRow(s.ui, row, left, left + cells - 1, vidCell(kHoriz, frame));
   const std::string title = shownTitle(s);
   const int n = static_cast<int>(title.size());
   const int p = (lay.textWidth - n) / 2;
-  vidPutChar(kTeeRight, row, left + p, frame);
-  vidPutStr(title.c_str(), row, left + p + 1, winColor(clrTitle));
-  vidPutChar(kTeeLeft, row, left + p + n + 1, frame);
+  vidPutChar(s.ui, kTeeRight, row, left + p, frame);
+  vidPutStr(s.ui, title.c_str(), row, left + p + 1, winColor(s.ui, clrTitle));
+  vidPutChar(s.ui, kTeeLeft, row, left + p + n + 1, frame);
   winDrawShortName(s);
 }
 
@@ -145,74 +145,74 @@ void winThumbRect(Session& s, VidRect& rect) {
 }
 
 void winDrawThumb(Session& s, int col, int row) {
-  putThumbRow(s, col, row, winColor(clrThumb), kThumbMid, {kThumbLeft, kThumbMid, kThumbRight});
+  putThumbRow(s, col, row, winColor(s.ui, clrThumb), kThumbMid, {kThumbLeft, kThumbMid, kThumbRight});
 }
 
 void winEraseThumb(Session& s, int col, int row) {
-  putThumbRow(s, col, row, winColor(clrScrollBar), kTrack, {kVert, kTrack, kVert});
+  putThumbRow(s, col, row, winColor(s.ui, clrScrollBar), kTrack, {kVert, kTrack, kVert});
 }
 
 void winDrawScrollBar(Session& s) {
   const WinLayout& lay = s.winLayout;
   const VidRect sb = lay.scrollBar;
   const int r = sb.right;
-  const uint8_t frame = winColor(clrFrame);
-  const uint8_t bar = winColor(clrScrollBar);
+  const uint8_t frame = winColor(s.ui, clrFrame);
+  const uint8_t bar = winColor(s.ui, clrScrollBar);
   VidRect clip;
-  vidGetClip(&clip);
-  vidSetClip(sb);
+  vidGetClip(s.ui, &clip);
+  vidSetClip(s.ui, sb);
 
   const bool scrollable = s.winPage.totalLines > lay.visibleLines;
   s.winPage.scrollable = scrollable;
   if (!scrollable) {
-    vidFillCol(r, sb.top + 1, sb.bottom - 1, vidCell(kVert, frame));
-    putChars(sb.top, r - 2, {kHoriz, kHoriz, 0xBF /* ┐ */}, frame);
-    putChars(sb.bottom, r - 2, {kHoriz, kHoriz, 0xD9 /* ┘ */}, frame);
-  } else if (!thinBar()) {
-    vidFillCol(r - 2, sb.top + 2, sb.bottom - 2, vidCell(kVert, bar));
-    vidFillCol(r - 1, sb.top + 2, sb.bottom - 2, vidCell(kTrack, bar));
-    vidFillCol(r, sb.top + 2, sb.bottom - 2, vidCell(kVert, bar));
-    putChars(sb.top, r - 2, {0xC2 /* ┬ */, kHoriz, 0xBF}, frame);
-    putChars(sb.top + 1, r - 2, {kVert, kUp, kVert}, bar);
-    putChars(sb.bottom - 1, r - 2, {kVert, kDown, kVert}, bar);
-    putChars(sb.bottom, r - 2, {0xC1 /* ┴ */, kHoriz, 0xD9}, frame);
+    vidFillCol(s.ui, r, sb.top + 1, sb.bottom - 1, vidCell(kVert, frame));
+    putChars(s, sb.top, r - 2, {kHoriz, kHoriz, 0xBF /* ┐ */}, frame);
+    putChars(s, sb.bottom, r - 2, {kHoriz, kHoriz, 0xD9 /* ┘ */}, frame);
+  } else if (!thinBar(s)) {
+    vidFillCol(s.ui, r - 2, sb.top + 2, sb.bottom - 2, vidCell(kVert, bar));
+    vidFillCol(s.ui, r - 1, sb.top + 2, sb.bottom - 2, vidCell(kTrack, bar));
+    vidFillCol(s.ui, r, sb.top + 2, sb.bottom - 2, vidCell(kVert, bar));
+    putChars(s, sb.top, r - 2, {0xC2 /* ┬ */, kHoriz, 0xBF}, frame);
+    putChars(s, sb.top + 1, r - 2, {kVert, kUp, kVert}, bar);
+    putChars(s, sb.bottom - 1, r - 2, {kVert, kDown, kVert}, bar);
+    putChars(s, sb.bottom, r - 2, {0xC1 /* ┴ */, kHoriz, 0xD9}, frame);
   } else {
-    vidPutChar(0xBF, sb.top, r, frame);
-    vidPutChar(0xD9, sb.bottom, r, frame);
-    vidFillCol(r, sb.top + 2, sb.bottom - 2, vidCell(kTrack, bar));
-    vidPutChar(kUp, sb.top + 1, r, bar);
-    vidPutChar(kDown, sb.bottom - 1, r, bar);
+    vidPutChar(s.ui, 0xBF, sb.top, r, frame);
+    vidPutChar(s.ui, 0xD9, sb.bottom, r, frame);
+    vidFillCol(s.ui, r, sb.top + 2, sb.bottom - 2, vidCell(kTrack, bar));
+    vidPutChar(s.ui, kUp, sb.top + 1, r, bar);
+    vidPutChar(s.ui, kDown, sb.bottom - 1, r, bar);
   }
   if (scrollable) {
     VidRect thumb;
     winThumbRect(s, thumb);
     winDrawThumb(s, sb.left, thumb.top);
   }
-  vidSetClip(clip);
+  vidSetClip(s.ui, clip);
 }
 
 void winDrawFrame(Session& s, PageView& view) {
-  mouHide();  // the pointer stays hidden for the whole frame
+  mouHide(s.ui);  // the pointer stays hidden for the whole frame
   view.pageLayout();
   const WinLayout& lay = s.winLayout;
   const VidRect& w = lay.window;
   const int top = frameTop(s);
   const int bottom = frameBottom(s);
-  const uint8_t frame = winColor(clrFrame);
+  const uint8_t frame = winColor(s.ui, clrFrame);
 
-  vidSetClip(w);
-  vidClearRect(w, winColor(clrText));
+  vidSetClip(s.ui, w);
+  vidClearRect(s.ui, w, winColor(s.ui, clrText));
   menuDrawBar(s, -1);
   winDrawTitle(s);
-  vidPutChar(kTopLeft, top, w.left, frame);
-  vidPutChar(kBottomLeft, bottom, w.left, frame);
-  vidFillRow(bottom, w.left + 1, w.right - 1, vidCell(kHoriz, frame));
-  vidFillCol(w.left, top + 1, bottom - 1, vidCell(kVert, frame));
+  vidPutChar(s.ui, kTopLeft, top, w.left, frame);
+  vidPutChar(s.ui, kBottomLeft, bottom, w.left, frame);
+  vidFillRow(s.ui, bottom, w.left + 1, w.right - 1, vidCell(kHoriz, frame));
+  vidFillCol(s.ui, w.left, top + 1, bottom - 1, vidCell(kVert, frame));
   winDrawScrollBar(s);
   view.pageDrawButtons();
   // The shadow only where it stays on the screen.
-  if (!(winFlags() & cfgFlagNoShadow) && w.right < vidCols() - 2 && w.bottom < vidRows() - 1)
-    vidShadow(w, winColor(clrShadow));
-  vidSetClip(lay.text);
-  mouShow();
+  if (!(winFlags(s.ui) & cfgFlagNoShadow) && w.right < vidCols(s.ui) - 2 && w.bottom < vidRows(s.ui) - 1)
+    vidShadow(s.ui, w, winColor(s.ui, clrShadow));
+  vidSetClip(s.ui, lay.text);
+  mouShow(s.ui);
 }

@@ -28,8 +28,8 @@ void winDrawLines(Session& s, PageView& view) {
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(width, kLineCellsMax) + 1));
   for (int i = 0; i < lay.visibleLines; ++i) {
     int got = width;
-    if (view.pageLineCells(lay.topLine + i, got, cells.data(), winLineColors().data()) != 0) break;
-    vidPutCells(lay.textTop + i, lay.textLeft, std::clamp(got, 0, width), cells.data());
+    if (view.pageLineCells(lay.topLine + i, got, cells.data(), winLineColors(s.ui).data()) != 0) break;
+    vidPutCells(s.ui, lay.textTop + i, lay.textLeft, std::clamp(got, 0, width), cells.data());
   }
 }
 
@@ -38,7 +38,7 @@ int winDrawPage(Session& s, PageView& view) {
   winDrawTitle(s);
   char fill[256];
   if (view.pageValue(fill, "Fill", sizeof fill) == 0 && fill[0] != '\0')
-    vidFillRect(s.winLayout.text, vidCell(static_cast<uint8_t>(fill[0]), winColor(clrText)));
+    vidFillRect(s.ui, s.winLayout.text, vidCell(static_cast<uint8_t>(fill[0]), winColor(s.ui, clrText)));
   winDrawLines(s, view);
   winDrawScrollBar(s);
   return 1;
@@ -50,33 +50,33 @@ void winScrollText(Session& s, int dir) {
   const int height = r.bottom - r.top + 1;
   if (width <= 0 || height <= 0) return;
   std::vector<uint16_t> row(static_cast<size_t>(width));
-  const uint16_t blank = vidCell(' ', winColor(clrText));
+  const uint16_t blank = vidCell(' ', winColor(s.ui, clrText));
   if (dir == 1) {  // the text moves down; the top row comes free
     for (int y = r.bottom; y > r.top; --y) {
-      vidReadCells(y - 1, r.left, width, row.data());
-      vidPutCells(y, r.left, width, row.data());
+      vidReadCells(s.ui, y - 1, r.left, width, row.data());
+      vidPutCells(s.ui, y, r.left, width, row.data());
     }
-    vidFillRow(r.top, r.left, r.right, blank);
+    vidFillRow(s.ui, r.top, r.left, r.right, blank);
   } else {  // the text moves up; the bottom row comes free
     for (int y = r.top; y < r.bottom; ++y) {
-      vidReadCells(y + 1, r.left, width, row.data());
-      vidPutCells(y, r.left, width, row.data());
+      vidReadCells(s.ui, y + 1, r.left, width, row.data());
+      vidPutCells(s.ui, y, r.left, width, row.data());
     }
-    vidFillRow(r.bottom, r.left, r.right, blank);
+    vidFillRow(s.ui, r.bottom, r.left, r.right, blank);
   }
 }
 
 void winClearText(Session& s) {
   const VidRect r = textArea(s);
   if (r.right < r.left || r.bottom < r.top) return;
-  vidFillRect(r, vidCell(' ', winColor(clrText)));
+  vidFillRect(s.ui, r, vidCell(' ', winColor(s.ui, clrText)));
 }
 
 void winPageEffect(Session& s, PageView& view, int kind, VidRect origin, int restore) {
   if (kind == 4) return;
-  if ((winFlags() & cfgFlagZoomOff) == 0) {
+  if ((winFlags(s.ui) & cfgFlagZoomOff) == 0) {
     const VidRect text = s.winLayout.text;
-    const uint8_t attr = winColor(clrText);
+    const uint8_t attr = winColor(s.ui, clrText);
     bool ran;
     if (restore) {
       ran = view.pageZoom(kind, text, origin, attr);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint8_t kPtrTextDrag = 0x12;  // up-and-down arrow
 
-void limitsWholeScreen(Session& s) { mouSetLimits(0, vidCols() - 1, 0, vidRows() - 1); }
+void limitsWholeScreen(Session& s) { mouSetLimits(s.ui, 0, vidCols(s.ui) - 1, 0, vidRows(s.ui) - 1); }
 
 uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
@@ -29,7 +29,7 @@ bool pageScrollable(Session& s) { return s.winPage.totalLines > s.winLayout.visi
 // A press is followed until its buttons change or a key waits: a terminal
 // may lose the release report, and a waiting key ends the press as a release
 // outside the zone would (the key stays in the buffer for the loop).
-bool pressGoesOn(int buttons) { return mouButtons() == buttons && kbdPeek() == 0; }
+bool pressGoesOn(Session& s, int buttons) { return mouButtons(s.ui) == buttons && kbdPeek(s.ui) == 0; }
 
 // ---- the view's link operations, guarded against "no link" (-1) --------
 
@@ -75,7 +75,7 @@ void zoneBuild(Session& s) {
   ZonePage& m = s.zonePage;
   auto& t = m.table;
   const WinLayout& lay = s.winLayout;
-  const uint16_t flags = winFlags();
+  const uint16_t flags = winFlags(s.ui);
 
   t[0] = Zone{};
   t[0].rect = lay.window;
@@ -132,7 +132,7 @@ void zoneBuild(Session& s) {
   t[20] = Zone{20, rows(thumb.top + 1, bar.bottom - 2),
                static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -81, 0};
   t[21] = Zone{21, lay.text, zoneTextDrag, 0, -1, 0};
-  t[22] = zoneWholeScreen(22, zoneCodeNothing);
+  t[22] = zoneWholeScreen(s.ui, 22, zoneCodeNothing);
 }
 
 std::span<Zone> zonePageTable(Session& s) {
@@ -142,11 +142,11 @@ std::span<Zone> zonePageTable(Session& s) {
 
 int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row) {
   std::span<Zone> table = zonePageTable(s);
-  const int hit = zoneFindHit(table, buttons, col, row);
+  const int hit = zoneFindHit(s.ui, table, buttons, col, row);
   if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
   // A key that ended the tracking of a zone before this one ends the press:
   // no later zone under the pointer (the menu bar, a scroll-bar part) acts.
-  if (mouButtons() == buttons && kbdPeek() != 0) return 0;
+  if (mouButtons(s.ui) == buttons && kbdPeek(s.ui) != 0) return 0;
   const Zone& z = table[static_cast<std::size_t>(hit)];
   if (z.flags & zoneAutoRepeat) {
     zoneRepeat(s, view, col, row, buttons, hit);
@@ -169,16 +169,16 @@ void zoneRepeat(Session& s, PageView& view, int /*col*/, int /*row*/, int button
     return;
   const int dir = (zone == zonePageDown || zone == zonePageTrackDown) ? -1 : 1;
   const bool arrow = zone == zonePageUp || zone == zonePageDown;
-  const uint32_t repeatAt = tmrTicks() + zoneRepeatDelay;
+  const uint32_t repeatAt = tmrTicks(s.ui) + zoneRepeatDelay;
   WinLayout& lay = s.winLayout;
   std::span<Zone> table = zonePageTable(s);
-  while (mouButtons() == buttons) {
+  while (mouButtons(s.ui) == buttons) {
     // The repeat time is not moved on: after the first wait the steps follow
     // one another.
-    while (tmrTicks() < repeatAt) {
+    while (tmrTicks(s.ui) < repeatAt) {
     }
     const Zone& z = table[static_cast<std::size_t>(zone)];
-    const bool inside = vidInRect(z.rect, mouCol(), mouRow()) != 0;
+    const bool inside = vidInRect(z.rect, mouCol(s.ui), mouRow(s.ui)) != 0;
     if (arrow) {
       if (inside) {
         const uint16_t before = lay.topLine;
@@ -190,7 +190,7 @@ void zoneRepeat(Session& s, PageView& view, int /*col*/, int /*row*/, int button
       setTopLine(s, lay.topLine + (1 - static_cast<int>(lay.visibleLines)) * dir);
       if (lay.topLine != 0 && lay.topLine < lay.lastTopLine) {
         // Back toward the pointer until the thumb no longer passes it.
-        const int pointer = mouRow();
+        const int pointer = mouRow(s.ui);
         if (zone == zonePageTrackUp) {
           while (thumbRow(s) < pointer && lay.topLine < lay.lastTopLine) setTopLine(s, lay.topLine + 1);
         } else {
@@ -201,10 +201,10 @@ void zoneRepeat(Session& s, PageView& view, int /*col*/, int /*row*/, int button
       afterScroll(s);
       if (lay.topLine == 0 || lay.topLine >= lay.lastTopLine) break;
     }
-    mouPoll();
-    if (!pressGoesOn(buttons)) break;
+    mouPoll(s.ui);
+    if (!pressGoesOn(s, buttons)) break;
   }
-  mouWaitRelease();
+  mouWaitRelease(s.ui);
   limitsWholeScreen(s);
 }
 
@@ -212,17 +212,17 @@ void zoneDragThumb(Session& s, PageView& view, int /*col*/, int /*row*/, int but
   WinLayout& lay = s.winLayout;
   const VidRect bar = lay.scrollBar;
   VidRect clip;
-  vidGetClip(&clip);
-  vidSetClip(bar);
-  mouSetLimits(bar.left, bar.right, trackTop(s), trackBottom(s));
+  vidGetClip(s.ui, &clip);
+  vidSetClip(s.ui, bar);
+  mouSetLimits(s.ui, bar.left, bar.right, trackTop(s), trackBottom(s));
 
   const int R = static_cast<int>(s.winPage.totalLines) - static_cast<int>(lay.visibleLines);
   const int T = std::max(bar.bottom - bar.top - 4, 1);
   int shown = thumbRow(s);  // where the thumb is drawn now
   for (;;) {
-    mouPoll();
-    if (!pressGoesOn(buttons)) break;
-    const int pointer = std::clamp(mouRow(), trackTop(s), trackBottom(s));
+    mouPoll(s.ui);
+    if (!pressGoesOn(s, buttons)) break;
+    const int pointer = std::clamp(mouRow(s.ui), trackTop(s), trackBottom(s));
     if (pointer == shown) continue;
     winEraseThumb(s, bar.left, shown);
     // Unsigned 16-bit arithmetic, the product taken modulo 65536.
@@ -238,15 +238,15 @@ void zoneDragThumb(Session& s, PageView& view, int /*col*/, int /*row*/, int but
         view.scrollOneLine(dir);
         winDrawThumb(s, bar.left, pointer);
         if (lay.topLine == before) break;
-        mouPoll();
-        if (!pressGoesOn(buttons)) break;
+        mouPoll(s.ui);
+        if (!pressGoesOn(s, buttons)) break;
       }
     }
     winDrawThumb(s, bar.left, pointer);
     shown = pointer;
   }
   limitsWholeScreen(s);
-  vidSetClip(clip);
+  vidSetClip(s.ui, clip);
   winDrawPage(s, view);
   zoneBuild(s);
 }
@@ -254,14 +254,14 @@ void zoneDragThumb(Session& s, PageView& view, int /*col*/, int /*row*/, int but
 void zoneDragText(Session& s, PageView& view, int /*col*/, int row, int buttons) {
   WinLayout& lay = s.winLayout;
   const VidRect text = lay.text;
-  mouSetLimits(text.left, text.right, text.top, text.bottom);
-  zoneSetPtr(kPtrTextDrag);
-  const uint32_t startAt = tmrTicks() + zoneRepeatDelay;
+  mouSetLimits(s.ui, text.left, text.right, text.top, text.bottom);
+  zoneSetPtr(s.ui, kPtrTextDrag);
+  const uint32_t startAt = tmrTicks(s.ui) + zoneRepeatDelay;
   for (;;) {
-    mouPoll();
-    if (!pressGoesOn(buttons)) break;
-    if (tmrTicks() < startAt) continue;
-    const int pointer = mouRow();
+    mouPoll(s.ui);
+    if (!pressGoesOn(s, buttons)) break;
+    if (tmrTicks(s.ui) < startAt) continue;
+    const int pointer = mouRow(s.ui);
     if (pointer > row && lay.topLine > 0) {
       view.scrollOneLine(1);
       afterScroll(s);
@@ -270,7 +270,7 @@ void zoneDragText(Session& s, PageView& view, int /*col*/, int row, int buttons)
       afterScroll(s);
     }
   }
-  zoneSetPtr(0);
+  zoneSetPtr(s.ui, 0);
   limitsWholeScreen(s);
 }
 
@@ -312,11 +312,11 @@ namespace {
 class PageWaiter : public ZoneWaiter {
  public:
   PageWaiter(Session& s, PageView& view, int& current, std::span<Zone> table)
-      : s_(s), view_(view), current_(current), lastCol_(mouCol()), lastRow_(mouRow()) {
+      : s_(s), view_(view), current_(current), lastCol_(mouCol(s.ui)), lastRow_(mouRow(s.ui)) {
     rightZone = &table[zonePageScreen];
   }
 
-  int dispatch(std::span<Zone> /*table*/, int buttons, int col, int row) override {
+  int dispatch(Ui& /*ui*/, std::span<Zone> /*table*/, int buttons, int col, int row) override {
     // A terminal that reports no bare motion shows the pointer first at
     // the press: the link under it is found before the press counts.
     idle(col, row);
@@ -327,7 +327,7 @@ class PageWaiter : public ZoneWaiter {
     drawLinkCursor(view_, current_, 1);
   }
   void idle(int col, int row) override {
-    if ((winFlags() & cfgFlagTrackOff) == 0 && vidInRect(s_.winLayout.text, col, row) &&
+    if ((winFlags(s_.ui) & cfgFlagTrackOff) == 0 && vidInRect(s_.winLayout.text, col, row) &&
         (col != lastCol_ || row != lastRow_)) {
       zoneTrackLink(s_, view_, col, row, current_);
       lastCol_ = col;
@@ -347,10 +347,10 @@ class PageWaiter : public ZoneWaiter {
 }  // namespace
 
 int zoneWaitInput(Session& s, PageView& view, int& current) {
-  if (!mouPresent()) return kbdRead();
+  if (!mouPresent(s.ui)) return kbdRead(s.ui);
   std::span<Zone> table = zonePageTable(s);
   PageWaiter waiter(s, view, current, table);
-  return zoneWaitInput(table, waiter);
+  return zoneWaitInput(s.ui, table, waiter);
 }
 
 void zonePageResetModule(Session& s) { s.zonePage = ZonePage{}; }

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/fault.h"
 #include "dos/heap.h"
 #include "dos/report.h"
+#include "support/scratch_dir.h"
 
 namespace cfgtest {
 
@@ -45,9 +47,9 @@ class ScratchTest : public ::testing::Test {
   explicit ScratchTest(std::size_t heapBytes = kHeapSize) : region_(heapBytes) {}
 
   void SetUp() override {
-    char tmpl[] = "/tmp/tambo-config-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    scratch_.emplace("tambo-config");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->path();
     heapInit(heap_, region_.data(), region_.data() + region_.size());
     whole_ = heapLargest(heap_);
     reports_ = 0;
@@ -59,8 +61,7 @@ class ScratchTest : public ::testing::Test {
     dosFaultClear();
     reportSetHook(heap_.reporter, nullptr);
     heapReset(heap_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    scratch_.reset();
   }
 
   std::string path(const std::string& name = "TAMBO.INI") const { return dir_ + "/" + name; }
@@ -76,6 +77,7 @@ class ScratchTest : public ::testing::Test {
   // True when every block is free again: nothing of a file is held.
   bool heapWhole() { return heapLargest(heap_) == whole_; }
 
+  std::optional<tsupport::ScratchDir> scratch_;
   std::string dir_;
   std::vector<std::uint8_t> region_;
   Heap heap_;

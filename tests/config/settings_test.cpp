@@ -17,6 +17,8 @@
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
+#include "dos/path_room.h"
+#include "support/env_guard.h"
 
 using cfgtest::readFile;
 using cfgtest::writeFile;
@@ -163,6 +165,19 @@ TEST_F(SettingsTest, AMissingKeyKeepsALongStartupPathWhole) {
   std::strcpy(s.manStartupFile, longPath.c_str());
   cfgLoadGlobal(config_, heap_, s);
   EXPECT_EQ(std::string(s.manStartupFile), longPath);
+}
+
+TEST_F(SettingsTest, PathsOfFifteenHundredCharactersAreReadWhole) {
+  // Under the room of a path, longer than the record's and the paste
+  // name's fields used to be: both come out of the file whole.
+  const std::string startup = "/" + std::string(1490, 's') + "/a.tmb";
+  const std::string paste = "/" + std::string(1490, 'p') + "/p.txt";
+  ASSERT_LT(startup.size(), kPathRoom);
+  writeFile(path(), "[Viewer Global]\r\nmanStartupFile=" + startup + "\r\nmanPasteFile=" + paste + "\r\n");
+  Settings s;
+  cfgLoadGlobal(config_, heap_, s);
+  EXPECT_EQ(std::string(s.manStartupFile), startup);
+  EXPECT_EQ(std::string(config_.strings.manPasteFile), paste);
 }
 
 TEST_F(SettingsTest, BlackAndWhiteInViewerGlobalSkipsItsColors) {
@@ -498,27 +513,26 @@ TEST_F(SettingsTest, EachConfigurationHasItsOwnReporterAndFile) {
 
 class IniPathTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const char* name : kVars) {
-      const char* v = getenv(name);
-      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-      unsetenv(name);
-    }
-    cfgInitStrings(config_);
-  }
+  void SetUp() override { cfgInitStrings(config_); }
   void TearDown() override {
-    for (std::size_t i = 0; i < std::size(kVars); ++i) {
-      if (saved_[i])
-        setenv(kVars[i], saved_[i]->c_str(), 1);
-      else
-        unsetenv(kVars[i]);
-    }
+    tamboinit_.reset();
+    xdg_.reset();
+    home_.reset();
     cfgInitStrings(config_);
   }
-  static constexpr const char* kVars[] = {"TAMBOINIT", "XDG_CONFIG_HOME", "HOME"};
-  std::vector<std::optional<std::string>> saved_;
+  // None of the variables that decide is set; each is back as it was after.
+  std::optional<tsupport::EnvGuard> tamboinit_{std::in_place, "TAMBOINIT", nullptr};
+  std::optional<tsupport::EnvGuard> xdg_{std::in_place, "XDG_CONFIG_HOME", nullptr};
+  std::optional<tsupport::EnvGuard> home_{std::in_place, "HOME", nullptr};
   Config config_;
 };
+
+TEST_F(IniPathTest, AFifteenHundredCharacterDirectoryIsKeptWhole) {
+  const std::string dir = "/" + std::string(1500, 'i') + "/";
+  tamboinit_->set(dir.c_str());
+  cfgFindIniPath(config_);
+  EXPECT_EQ(std::string(config_.strings.iniPath), dir + "TAMBO.INI");
+}
 
 TEST_F(IniPathTest, EnvironmentDecides) {
   struct Case {
@@ -537,15 +551,9 @@ TEST_F(IniPathTest, EnvironmentDecides) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
-    auto put = [](const char* name, const char* v) {
-      if (v)
-        setenv(name, v, 1);
-      else
-        unsetenv(name);
-    };
-    put("TAMBOINIT", c.tamboinit);
-    put("XDG_CONFIG_HOME", c.xdg);
-    put("HOME", c.home);
+    tamboinit_->set(c.tamboinit);
+    xdg_->set(c.xdg);
+    home_->set(c.home);
     cfgFindIniPath(config_);
     EXPECT_STREQ(config_.strings.iniPath, c.expected);
   }
@@ -553,15 +561,15 @@ TEST_F(IniPathTest, EnvironmentDecides) {
   // A file beside the program makes a portable setup. This stays in the same
   // test as the cases above: a file left there for a moment would change
   // their answers if they ran in another process at the same time.
-  unsetenv("TAMBOINIT");
-  unsetenv("XDG_CONFIG_HOME");
+  tamboinit_->set(nullptr);
+  xdg_->set(nullptr);
   char own[kDosPathMax];
   ASSERT_EQ(progPath(own, sizeof own), 1);
   char dir[kDosPathMax];
   pathDir(dir, own);
   const std::string beside = std::string(dir) + "TAMBO.INI";
   ASSERT_FALSE(cfgtest::exists(beside)) << "left over from another run: " << beside;
-  setenv("HOME", "/home/u", 1);
+  home_->set("/home/u");
   cfgFindIniPath(config_);
   EXPECT_STREQ(config_.strings.iniPath, "/home/u/.config/tambo/TAMBO.INI");
 
@@ -572,14 +580,14 @@ TEST_F(IniPathTest, EnvironmentDecides) {
 
   // TAMBOINIT still comes first.
   writeFile(beside, "");
-  setenv("TAMBOINIT", "/etc/", 1);
+  tamboinit_->set("/etc/");
   cfgFindIniPath(config_);
   std::filesystem::remove(beside);
   EXPECT_STREQ(config_.strings.iniPath, "/etc/TAMBO.INI");
 
   // No home at all: beside the program, whether or not a file is there.
-  unsetenv("TAMBOINIT");
-  unsetenv("HOME");
+  tamboinit_->set(nullptr);
+  home_->set(nullptr);
   cfgFindIniPath(config_);
   EXPECT_EQ(std::string(config_.strings.iniPath), beside);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ class CritTest : public ::testing::Test {
     critClear();
   }
   std::string path() const { return tmp_.file("file.txt"); }
-  TempDir tmp_;
+  tsupport::ScratchDir tmp_;
   DosFaultScope faults_;
 };
 

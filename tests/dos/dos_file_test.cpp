@@ -7,12 +7,12 @@
 
 #include "dos/crit.h"
 #include "dos/dos.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 TEST(DosFile, ReadReportsEndOfFileAsMinusTwo) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   tmp.write("data.bin", "0123456789ABCDEF");  // 16 bytes
   const int h = dosOpen(tmp.file("data.bin").c_str(), 0);
   ASSERT_GE(h, 0);
@@ -30,7 +30,7 @@ TEST(DosFile, ReadReportsEndOfFileAsMinusTwo) {
 }
 
 TEST(DosFile, CreateWriteSeekTellAndTruncatingWrite) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   const std::string name = tmp.file("out.txt");
   int h = dosCreate(name.c_str());
   ASSERT_GE(h, 0);
@@ -61,7 +61,7 @@ TEST(DosFile, CreateWriteSeekTellAndTruncatingWrite) {
 }
 
 TEST(DosFile, OpenFailures) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   struct {
     std::string name;
     int mode;
@@ -76,7 +76,7 @@ TEST(DosFile, OpenFailures) {
 }
 
 TEST(DosFile, RenameAndDelete) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   tmp.write("a", "A");
   tmp.write("b", "B");
   EXPECT_EQ(dosRename(tmp.file("a").c_str(), tmp.file("b").c_str()), 0);  // replaces b
@@ -88,7 +88,7 @@ TEST(DosFile, RenameAndDelete) {
 }
 
 TEST(DosDevice, NamesOpenAsDevices) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   const std::vector<std::string> missing{"/nonexistent/print-command"};
   struct {
     const char* name;
@@ -116,7 +116,7 @@ TEST(DosDevice, NamesOpenAsDevices) {
 }
 
 TEST(DosDevice, PrinterWritesIntoThePrintCommand) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   const std::string out = tmp.file("printed.txt");
   const std::vector<std::string> command{"/bin/sh", "sh", "-c", "cat > \"$0\"", out};
   const int h = dosCreate("PRN", command);

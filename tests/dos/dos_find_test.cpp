@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dos/dos.h"
-#include "temp_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::vector<std::string> findAll(const std::string& pattern) {
 }
 
 TEST(DosFind, CaseInsensitiveNormalFilesInNameOrder) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   tmp.write("MANUAL.TMB", "12345");
   tmp.write("guide.tmb", "1");
   tmp.write("notes.txt", "1");
@@ -51,7 +51,7 @@ TEST(DosFind, CaseInsensitiveNormalFilesInNameOrder) {
 }
 
 TEST(DosFind, OwnDtaAndFileExists) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   tmp.write("a.txt", "1");
   tmp.write("b.txt", "1");
   DosDta mine;

@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include "dos/dos.h"
-#include "temp_dir.h"
+#include "support/env_guard.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class InDir {
 };
 
 TEST(DosDir, CurrentDirectoryHasOneFinalSlash) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   char buf[kDosPathMax];
   {
     InDir in("/");
@@ -46,18 +47,18 @@ TEST(DosDir, CurrentDirectoryHasOneFinalSlash) {
 }
 
 TEST(DosEnv, CaseInsensitiveNameAndRoom) {
-  ::setenv("TAMBOPATH", "/opt/manuals/;/srv/docs/", 1);
+  tsupport::EnvGuard tambopath("TAMBOPATH", "/opt/manuals/;/srv/docs/");
   char buf[80];
   ASSERT_EQ(envGet("tambopath", buf, sizeof buf), 1);
   EXPECT_STREQ(buf, "/opt/manuals/;/srv/docs/");
   EXPECT_EQ(envGet("TAMBOPAT", buf, sizeof buf), 0);
   EXPECT_EQ(envGet("TAMBOPATHX", buf, sizeof buf), 0);
   const std::string longValue(200, 'v');
-  ::setenv("TAMBO_TEST_LONG", longValue.c_str(), 1);
+  tsupport::EnvGuard longVar("TAMBO_TEST_LONG", longValue.c_str());
   ASSERT_EQ(envGet("tambo_test_long", buf, 80), 1);
   EXPECT_EQ(std::strlen(buf), 79u);
-  ::unsetenv("TAMBO_TEST_LONG");
-  ::unsetenv("TAMBOPATH");
+  longVar.set(nullptr);
+  tambopath.set(nullptr);
   EXPECT_EQ(envGet("TAMBOPATH", buf, sizeof buf), 0);
 }
 
@@ -74,7 +75,7 @@ TEST(DosProgram, PathAndBaseName) {
 }
 
 TEST(DosProgram, ExecRunsWithoutShellAndWaits) {
-  TempDir tmp;
+  tsupport::ScratchDir tmp;
   const std::string out = tmp.file("ran");
   // The words reach the program as they are: no shell expands $HOME or ;.
   const std::string cmd = " -c \"printf %s $0 > " + out + "\" ;$HOME";

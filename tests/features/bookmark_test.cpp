@@ -5,6 +5,7 @@
 #include "config/ini.h"
 #include "dos/heap_default.h"
 #include "features_testutil.h"
+#include "ui/ui_default.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ struct BookmarkTest : FeatureTest {
     ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
   }
   static std::string itemText(int n) {
-    const MenuItem* item = menuFind(menuBookmarkFirst + n - 1);
+    const MenuItem* item = menuFind(uiDefault(), menuBookmarkFirst + n - 1);
     return item != nullptr && item->text != nullptr ? item->text : "<none>";
   }
-  static bool itemEnabled(int n) { return !menuIsDisabled(menuBookmarkFirst + n - 1); }
+  static bool itemEnabled(int n) { return !menuIsDisabled(uiDefault(), menuBookmarkFirst + n - 1); }
 };
 
 TEST_F(BookmarkTest, LabelIsCutToTwentySevenWithThreeDots) {
@@ -43,7 +44,7 @@ TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 2, 12, 4, "Using the keys"), 0);
   EXPECT_EQ(itemText(2), " &2 Using the keys");
   EXPECT_TRUE(itemEnabled(2));
-  EXPECT_EQ(menuItemCmd(menuBookmarkFirst + 1), 12);
+  EXPECT_EQ(menuItemCmd(uiDefault(), menuBookmarkFirst + 1), 12);
   EXPECT_TRUE(bookmarkIsSet(f_.bookmarks, 2));
   EXPECT_EQ(bookmarkCode(f_.bookmarks, 2), 12);
   EXPECT_EQ(bookmarkLine(f_.bookmarks, 2), 4);

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
 #include "config/config_default.h"
+#include "config/settings.h"
 #include "dos/heap.h"
 #include "dos/heap_default.h"
 #include "dos/report.h"
@@ -32,39 +32,18 @@
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "kernel/kernel_default.h"
+#include "support/env_guard.h"
+#include "support/scratch_dir.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
+#include "ui/ui_default.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace ftest {
 
-// Sets an environment variable for the scope and puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    if (const char* old = ::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvVar() {
-    if (old_) {
-      ::setenv(name_.c_str(), old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_.c_str());
-    }
-  }
-  EnvVar(const EnvVar&) = delete;
-  EnvVar& operator=(const EnvVar&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> old_;
-};
+using tsupport::EnvGuard;
 
 // Runs in a directory for the scope.
 class InDir {
@@ -154,27 +133,27 @@ struct FeaturePageView : PageView {
 class FeatureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tambo-features-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
+    scratch_.emplace("tambo-features");
+    ASSERT_TRUE(scratch_->ok());
+    root_ = scratch_->path();
     heapInitDefault(heapDefault());
     reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
-    dlgResetModule();
-    menuTableReset();
-    winSetSettings(nullptr);
+    dlgResetModule(uiDefault());
+    menuTableReset(uiDefault());
+    winSetSettings(uiDefault(), nullptr);
     cfgInitStrings(configDefault());
     cfgInitRecord(live_);
     live_.kernelMem = kernel_.data();
     live_.kernelMemSize = static_cast<std::uint16_t>(kernel_.size());
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
-    winSetSettings(&live_);
+    winSetSettings(uiDefault(), &live_);
     ini_ = root_ + "/cfg/TAMBO.INI";
     strCopyMax(configDefault().strings.iniPath, ini_.c_str(), kIniPathRoom);
     fileOpenReset(f_.current);
     view_.live = &live_;
     view_.fileChangedFn = [this] { ++fileChanges_; };
     // The page window drawn again: its rectangle in the text colour.
-    view_.redraw = [this] { vidFillRect(window_, vidCell(' ', winColor(clrText))); };
+    view_.redraw = [this] { vidFillRect(uiDefault(), window_, vidCell(' ', winColor(uiDefault(), clrText))); };
     view_.layout = [this] { ++layouts_; };
     view_.window = [this] { return window_; };
     fileSearchListSet(f_.fileList, "");
@@ -188,13 +167,12 @@ class FeatureTest : public ::testing::Test {
     fileListClear(f_.fileList);
     fileOpenReset(f_.current);
     dbReset(kernelDefault());
-    menuTableReset();
-    winSetSettings(nullptr);
+    menuTableReset(uiDefault());
+    winSetSettings(uiDefault(), nullptr);
     cfgInitStrings(configDefault());
     reportSetHook(heapDefault().reporter, nullptr);
     heapReset(heapDefault());
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    scratch_.reset();
   }
 
   // A directory under the scratch root, created, with a final '/'.
@@ -230,11 +208,12 @@ class FeatureTest : public ::testing::Test {
   }
 
   // Hermetic searches: no PATH, no TAMBOPATH of the person running the tests.
-  EnvVar path_{"PATH", ""};
-  EnvVar tambo_{"TAMBOPATH", nullptr};
-  HeadlessScreen screen_;
+  EnvGuard path_{"PATH", ""};
+  EnvGuard tambo_{"TAMBOPATH", nullptr};
+  HeadlessScreen screen_{uiDefault()};
   // The feature records under test.
   Features f_;
+  std::optional<tsupport::ScratchDir> scratch_;
   std::string root_;
   std::string ini_;
   Settings live_;

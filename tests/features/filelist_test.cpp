@@ -6,17 +6,18 @@
 
 #include <cerrno>
 
-#include "dos/crit.h"
 #include "config/config_default.h"
+#include "dos/crit.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
+#include "features_testutil.h"
 #include "platform/headless.h"
 #include "platform/pc_default.h"
-#include "features_testutil.h"
+#include "ui/ui_default.h"
 
 namespace {
 
-using ftest::EnvVar;
+using ftest::EnvGuard;
 using ftest::FeatureTest;
 using ftest::InDir;
 using ftest::writeFile;
@@ -154,7 +155,7 @@ TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {
   writeDb(first, "guide.tmb", "Guide");
   writeDb(cwd, "guide.tmb", "Guide");     // the same database in the current directory
   writeDb(cwd, "copy.tmb", "GUIDE");      // another file with the same name
-  EnvVar tambo("TAMBOPATH", first.substr(0, first.size() - 1).c_str());
+  EnvGuard tambo("TAMBOPATH", first.substr(0, first.size() - 1).c_str());
   InDir in(cwd);
   fileSearchListBuild(f_.fileList, "");
   // Without the program's data directory, where another test may put a manual.
@@ -207,7 +208,7 @@ TEST_F(FeatureTest, PathIsSearchedOnlyWhileNothingWasFound) {
   writeText(list, "local.txt");
   fileSearchListSet(f_.fileList, list.c_str());
   // Empty entries of PATH must not turn into the root directory.
-  EnvVar path("PATH", (":" + bin1 + "::" + bin2.substr(0, bin2.size() - 1)).c_str());
+  EnvGuard path("PATH", (":" + bin1 + "::" + bin2.substr(0, bin2.size() - 1)).c_str());
 
   // Nothing of Tmb along the search list: PATH gives one; from then on PATH
   // is not searched (Hlp is found only on PATH, so it stays out).
@@ -289,19 +290,19 @@ TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSk
             std::string::npos)
       << rows[textRow];
   EXPECT_NE(rows[textRow - 2].find("\xe2\x94\x8c"), std::string::npos);  // the frame's top
-  EXPECT_FALSE(dlgIsOpen());
+  EXPECT_FALSE(dlgIsOpen(uiDefault()));
 }
 
 TEST_F(FeatureTest, SearchingBoxLeavesTheScreenAsItWas) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "Alpha");
   fileSearchListSet(f_.fileList, d.c_str());
-  for (int r = 0; r < 25; ++r) vidPutStr("background", r, 30, 0x1E);
+  for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), "background", r, 30, 0x1E);
   const std::string before = screen_.chars();
   fileListBuild(f_.fileList, true);
   EXPECT_EQ(fileListCount(f_.fileList), 1);
   EXPECT_EQ(screen_.chars(), before);
-  EXPECT_FALSE(dlgIsOpen());
+  EXPECT_FALSE(dlgIsOpen(uiDefault()));
 }
 
 TEST_F(FeatureTest, MaxNeedBuildsTheListSilently) {
@@ -329,7 +330,7 @@ TEST_F(FeatureTest, SearchListOrderAndNoDuplicates) {
   const std::string tp = docs.substr(0, docs.size() - 1) + ";" + more + ":" +
                          cwd.substr(0, cwd.size() - 1);
   {
-    EnvVar tambo("TAMBOPATH", tp.c_str());
+    EnvGuard tambo("TAMBOPATH", tp.c_str());
     fileSearchListBuild(f_.fileList, (man + "guide.tmb").c_str());
   }
   std::vector<std::string> entries;
@@ -350,7 +351,7 @@ TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {
   const std::string cwd = dir("cwd");
   dir("cwd/sub");
   InDir in(cwd);
-  EnvVar tambo("TAMBOPATH", nullptr);
+  EnvGuard tambo("TAMBOPATH", nullptr);
   fileSearchListBuild(f_.fileList, "sub/guide.tmb");
   const std::string list = fileSearchList(f_.fileList);
   EXPECT_EQ(list.rfind(cwd + "sub/;" + cwd + ";", 0), 0u) << list;

@@ -5,6 +5,8 @@
 #include "features_testutil.h"
 #include "kernel/kernel_default.h"
 
+#include "ui/ui_default.h"
+
 namespace {
 
 using ftest::FeatureTest;
@@ -40,7 +42,7 @@ TEST_F(FileOpenTest, DatabaseBecomesTheCurrentFileWithItsSettings) {
   EXPECT_EQ(f.need, need);
   EXPECT_EQ(f.pageCount, 3);
   EXPECT_TRUE(coloursAre(cfgMonoDefaults));
-  EXPECT_EQ(winColor(clrText), cfgMonoDefaults[clrText]);
+  EXPECT_EQ(winColor(uiDefault(), clrText), cfgMonoDefaults[clrText]);
   EXPECT_EQ(fileChanges_, 1);
   EXPECT_EQ(layouts_, 1);
   EXPECT_STREQ(fileCurrentCfg(f_.current).name, "Guide");
@@ -96,9 +98,9 @@ TEST_F(FileOpenTest, FailedOpenLeavesNoCurrentFile) {
 }
 
 TEST_F(FileOpenTest, SmallWindowStandsOnTheSavedForegroundScreen) {
-  for (int r = 0; r < 25; ++r) vidPutStr(std::string(80, 'F').c_str(), r, 0, 0x07);
-  ASSERT_EQ(vidSaveScreen(), 0);
-  for (int r = 0; r < 25; ++r) vidPutStr(std::string(80, 'x').c_str(), r, 0, 0x07);
+  for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), std::string(80, 'F').c_str(), r, 0, 0x07);
+  ASSERT_EQ(vidSaveScreen(uiDefault()), 0);
+  for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), std::string(80, 'x').c_str(), r, 0, 0x07);
   window_ = VidRect{10, 5, 69, 19};
   ASSERT_EQ(fileListAdd(f_.fileList, "Guide", guide.c_str(), 100, fileKindDatabase), 0);
   ASSERT_EQ(fileOpenEntry(view_, f_, 0), 0);

@@ -16,6 +16,7 @@
 
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "support/scratch_dir.h"
 #include "kernel/kernel.h"
 
 namespace ktest {
@@ -143,32 +144,7 @@ inline Bytes exampleDb() {
 }
 
 // A temporary directory, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    auto base = std::filesystem::temp_directory_path();
-    for (int i = 0;; ++i) {
-      dir_ = base / ("tambo-kernel-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                     "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
-                     std::to_string(i));
-      if (std::filesystem::create_directory(dir_)) break;
-    }
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string write(const std::string& name, const Bytes& bytes) const {
-    const auto path = dir_ / name;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
- private:
-  std::filesystem::path dir_;
-};
+using TempDir = tsupport::ScratchDir;
 
 // Every test has a fresh Kernel of its own, `k`.
 class KernelTest : public ::testing::Test {

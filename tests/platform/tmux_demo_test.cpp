@@ -6,68 +6,37 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
-namespace {
+#include "support/tmux_session.h"
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+namespace {
 
 class TmuxDemo : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
+    if (!tsupport::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     demo_ = std::string(TAMBO_BUILD_DIR) + "/tools/screendemo/screendemo";
     if (access(demo_.c_str(), X_OK) != 0) GTEST_SKIP() << "no demo program at " << demo_;
-    tmux_ = "tmux -f /dev/null -L tambo-demo-" + std::to_string(getpid()) + " ";
     std::string cmd = "env LANG=C.UTF-8 LC_ALL= TERM=tmux-256color COLORTERM= NO_COLOR= " + demo_ +
                       "; echo DEMO-ENDED; sleep 60";
-    std::system((tmux_ + "new-session -d -x 80 -y 25 '" + cmd + "'").c_str());
+    tmux_.emplace(80, 25, cmd, "demo");
   }
-  void TearDown() override {
-    if (!tmux_.empty()) std::system((tmux_ + "kill-server >/dev/null 2>&1").c_str());
-  }
+  void TearDown() override { tmux_.reset(); }
 
-  std::string screen(bool colours = false) { return run(tmux_ + "capture-pane -p" + (colours ? " -e" : "")); }
-  std::string row(int r) {
-    std::string s = screen();
-    size_t at = 0;
-    for (int i = 0; i < r && at != std::string::npos; ++i) {
-      at = s.find('\n', at);
-      if (at != std::string::npos) ++at;
-    }
-    if (at == std::string::npos) return {};
-    return s.substr(at, s.find('\n', at) - at);
-  }
-  std::string flag(const char* name) {
-    std::string v = run(tmux_ + "display -p '#{" + name + "}'");
-    while (!v.empty() && v.back() == '\n') v.pop_back();
-    return v;
-  }
-  void keys(const std::string& k) { std::system((tmux_ + "send-keys " + k).c_str()); }
-  // Bytes as the terminal would send them (no quote characters in them).
-  void raw(const std::string& bytes) { std::system((tmux_ + "send-keys -l '" + bytes + "'").c_str()); }
-  // Waits until the screen holds text; false after the limit.
+  std::string screen(bool colours = false) { return tmux_->screen(colours); }
+  std::string row(int r) { return tmux_->row(r); }
+  std::string flag(const char* name) { return tmux_->flag(name); }
+  void keys(const std::string& k) { tmux_->keys(k); }
+  void raw(const std::string& bytes) { tmux_->raw(bytes); }
   bool waitFor(const std::string& text, bool colours = false) {
-    for (int i = 0; i < 100; ++i) {
-      if (screen(colours).find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return tmux_->waitFor(text, tsupport::TmuxSession::kWait, colours);
   }
 
-  std::string demo_, tmux_;
+  std::string demo_;
+  std::optional<tsupport::TmuxSession> tmux_;
 };
 
 TEST_F(TmuxDemo, ShowsBoxesColoursKeysMouseAndResizeAndRestoresTheTerminal) {
@@ -99,7 +68,7 @@ TEST_F(TmuxDemo, ShowsBoxesColoursKeysMouseAndResizeAndRestoresTheTerminal) {
   raw("\x1b[<0;21;6m");
   EXPECT_TRUE(waitFor("Mouse: col 20 row 5 buttons 0")) << row(21);
 
-  std::system((tmux_ + "resize-window -x 100 -y 30").c_str());
+  tmux_->resize(100, 30);
   EXPECT_TRUE(waitFor("30x100 adapter 5")) << screen();
 
   keys("F10");

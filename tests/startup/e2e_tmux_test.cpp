@@ -10,101 +10,33 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/dbwrite.h"
+#include "support/scratch_dir.h"
+#include "support/tmux_session.h"
 
 namespace {
 
-std::string shellQuote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs a command; its standard output.
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
-
-bool haveTmux() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-// One tmux server of our own (its own socket) with one session; the server
-// is killed whatever way the test ends.
-class TmuxSession {
- public:
-  TmuxSession(int cols, int rows, const std::string& command)
-      : socket_("tambo-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(++serial_)) {
-    tmux("new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-         " " + shellQuote(command));
-  }
-  ~TmuxSession() { tmux("kill-server"); }
-  TmuxSession(const TmuxSession&) = delete;
-  TmuxSession& operator=(const TmuxSession&) = delete;
-
-  std::string tmux(const std::string& args) const {
-    return capture("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-  }
-  void keys(const std::string& keys) const { tmux("send-keys -t main " + keys); }
-  std::string screen() const { return tmux("capture-pane -p -t main"); }
-  std::vector<std::string> rows() const {
-    std::vector<std::string> out;
-    std::string s = screen(), line;
-    for (char c : s) {
-      if (c == '\n') {
-        out.push_back(line);
-        line.clear();
-      } else {
-        line += c;
-      }
-    }
-    return out;
-  }
-  // Waits (at most about 5 seconds) until the screen shows text.
-  bool waitFor(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  // Waits until the screen no longer shows text.
-  bool waitGone(const std::string& text) const {
-    for (int i = 0; i < 100; ++i) {
-      if (screen().find(text) == std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  static inline int serial_ = 0;
-  std::string socket_;
-};
+using tsupport::shellQuote;
+using tsupport::TmuxSession;
 
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
     ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    dir_ = "/tmp/te2e-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    scratch_.emplace("te2e");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->dir();
     std::filesystem::create_directories(dir_ + "cfg");
     std::filesystem::create_directories(dir_ + "docs");
   }
-  void TearDown() override {
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
+  void TearDown() override { scratch_.reset(); }
 
   // The shell command of the pane: a marker line, then the program with its
   // own configuration directory and search path; its exit code is written
@@ -127,6 +59,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   std::string program_;
+  std::optional<tsupport::ScratchDir> scratch_;
   std::string dir_;
 };
 
@@ -161,12 +94,11 @@ TEST_F(EndToEnd, TheBundledManual) {
   EXPECT_NE(t.screen().find("TAMBO User's Guide - Contents"), std::string::npos);
 
   // A terminal resize: the full-screen window follows.
-  t.tmux("resize-window -t main -x 100 -y 30");
-  for (int i = 0; i < 100; ++i) {
+  t.resize(100, 30);
+  t.waitUntil([&] {
     rows = t.rows();
-    if (rows.size() == 30 && rows[29].find("F1:Help") != std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+    return rows.size() == 30 && rows[29].find("F1:Help") != std::string::npos;
+  });
   ASSERT_EQ(rows.size(), 30u);
   EXPECT_NE(rows[29].find("F1:Help"), std::string::npos) << t.screen();
   EXPECT_NE(rows[28].find("┘"), std::string::npos) << rows[28];
@@ -220,8 +152,10 @@ TEST_F(EndToEnd, EdgeCasesOnADatabaseOfTheWriter) {
   EXPECT_NE(t.screen().find("Unmapped"), std::string::npos) << t.screen();  // the page stays behind it
   t.keys("x");
   ASSERT_TRUE(t.waitGone("Text of the pop-up note.")) << t.screen();
-  t.keys("Down Enter");  // "Unmapped": beeps and shows home
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::string before = t.screen(true);
+  t.keys("Down Enter");  // "Unmapped": beeps and shows home (drawn again)
+  t.waitChange(before);
+  t.waitFor("The home page.");
   EXPECT_NE(t.screen().find("Edge home"), std::string::npos) << t.screen();
   t.keys("Enter");  // to second again, then its back link
   ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
@@ -232,8 +166,10 @@ TEST_F(EndToEnd, EdgeCasesOnADatabaseOfTheWriter) {
   ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
   t.keys("+");
   ASSERT_TRUE(t.waitFor("Nothing follows.")) << t.screen();
-  t.keys("+");  // the last page stays
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  before = t.screen(true);
+  t.keys("+");  // the last page stays (drawn again, with the wipe)
+  t.waitChange(before);
+  t.waitFor("Nothing follows.");
   EXPECT_NE(t.screen().find("Nothing follows."), std::string::npos) << t.screen();
 
   // Back through everything until the viewer leaves.

@@ -7,10 +7,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dos/heap.h"
+#include "dos/path_room.h"
 #include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
@@ -18,6 +20,7 @@
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "startup/startup.h"
+#include "support/scratch_dir.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
@@ -31,7 +34,7 @@
 
 namespace {
 
-using ftest::EnvVar;
+using ftest::EnvGuard;
 
 DbwDatabase guide(const std::string& name) {
   DbwDatabase db;
@@ -63,23 +66,24 @@ class StartMain : public ::testing::Test {
   Session& s = *session_;
 
   void SetUp() override {
-    static int serial = 0;
-    dir_ = "/tmp/tsm-" + std::to_string(getpid()) + "-" + std::to_string(++serial) + "/";
+    scratch_.emplace("tsm");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->dir();
     std::filesystem::create_directories(dir_ + "docs");
     std::filesystem::create_directories(dir_ + "cfg");
     std::filesystem::create_directories(dir_ + "empty");
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_ + "empty");
     headlessStart(s.pc);
-    vidResetModule();
-    mouResetModule();
-    tmrResetModule();
+    vidResetModule(s.ui);
+    mouResetModule(s.ui);
+    tmrResetModule(s.ui);
     sessionReset(s);
   }
   void TearDown() override {
     std::error_code ec;
     std::filesystem::current_path(oldCwd_, ec);
-    std::filesystem::remove_all(dir_, ec);
+    scratch_.reset();
   }
 
   std::string writeDb(const std::string& file, const std::string& name) {
@@ -92,9 +96,9 @@ class StartMain : public ::testing::Test {
   // Runs the main routine with the words; returns the exit code and puts
   // what went to standard error into *err.
   int run(const std::vector<std::string>& words, std::string* err, std::string* out = nullptr) {
-    EnvVar init("TAMBOINIT", (dir_ + "cfg/").c_str());
-    EnvVar path("TAMBOPATH", (dir_ + "docs").c_str());
-    EnvVar binPath("PATH", (dir_ + "empty").c_str());
+    EnvGuard init("TAMBOINIT", (dir_ + "cfg/").c_str());
+    EnvGuard path("TAMBOPATH", (dir_ + "docs").c_str());
+    EnvGuard binPath("PATH", (dir_ + "empty").c_str());
     StartEnv env;
     env.words = words;
     env.terminal = false;
@@ -117,6 +121,7 @@ class StartMain : public ::testing::Test {
     return path;
   }
 
+  std::optional<tsupport::ScratchDir> scratch_;
   std::string dir_;
 
  private:
@@ -208,7 +213,7 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     headlessStart(s.pc);
-    vidResetModule();
+    vidResetModule(s.ui);
     for (int k : c.keys) headlessPushKey(s.pc, k);
     std::string err;
     EXPECT_EQ(run(c.words, &err), 0);
@@ -221,6 +226,32 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
     EXPECT_EQ(s.view.code, c.lastCode);
     EXPECT_EQ(std::filesystem::path(s.view.live.manStartupFile).filename(), c.database);
   }
+}
+
+
+// A path of 1500 characters (deep folders, each name well within the
+// system's limit) under the room of a path: the command line, the settings
+// record and the viewer all take it whole, so the database opens and the
+// record names it in full.
+std::string deepFolders(std::size_t length) {
+  std::string dirs;
+  for (int i = 0; dirs.size() < length; ++i) dirs += std::string(200, static_cast<char>('a' + i % 26)) + "/";
+  return dirs;
+}
+
+TEST_F(StartMain, AFifteenHundredCharacterPathOpensWhole) {
+  std::string deepDir = deepFolders(1500 - (dir_ + "docs/" + "deep.tmb").size());
+  std::filesystem::create_directories(dir_ + "docs/" + deepDir);
+  const std::string deep = writeDb(deepDir + "deep.tmb", "Deep");
+  ASSERT_GE(deep.size(), 1500u);
+  ASSERT_LT(deep.size(), kPathRoom);
+  headlessPushKey(s.pc, keyEsc);
+  headlessPushKey(s.pc, keyEsc);
+  std::string err;
+  EXPECT_EQ(run({deep}, &err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(s.view.code, -8);
+  EXPECT_EQ(std::string(s.view.live.manStartupFile), deep);
 }
 
 }  // namespace

@@ -19,39 +19,14 @@
 #include "kernel/dbwrite.h"
 #include "kernel/kernel.h"
 #include "parse.h"
+#include "support/scratch_dir.h"
 
 namespace tbtest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class TempDir {
- public:
-  TempDir() {
-    auto base = std::filesystem::temp_directory_path();
-    for (int i = 0;; ++i) {
-      dir_ = base / ("tambo-build-test-" + std::to_string(::getpid()) + "-" + std::to_string(i));
-      if (std::filesystem::create_directory(dir_)) break;
-    }
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string write(const std::string& name, const std::string& text) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out << text;
-    return path(name);
-  }
-  std::string writeBytes(const std::string& name, const Bytes& b) const {
-    std::ofstream out(path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    return path(name);
-  }
-
- private:
-  std::filesystem::path dir_;
-};
+// A temporary directory, removed with the object.
+using TempDir = tsupport::ScratchDir;
 
 inline std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -28,8 +28,8 @@ struct EditTest : ::testing::Test {
 
   EditTest() {
     heapInitDefault(heapDefault());
-    dlgResetModule();
-    winSetSettings(nullptr);
+    dlgResetModule(screen.ui);
+    winSetSettings(screen.ui, nullptr);
     table[0].rect = VidRect{40, 6, 0, 0};  // box 19..59, rows 9..15
     table[0].code = 3;
     table[1] = Zone{1, VidRect{4, 5, 0, 0}, zoneTrackPress, 0, 13, 0};
@@ -42,9 +42,9 @@ struct EditTest : ::testing::Test {
   // field of maxLen, and closes it. The field then starts at column
   // 19 + 2 + 6 = 27 on row 11.
   int run(char* text, int maxLen) {
-    EXPECT_EQ(dlgOpen(table, texts, 1), 1);
-    const int r = dlgInput(text, maxLen, "Text: ", 2, 2);
-    dlgClose();
+    EXPECT_EQ(dlgOpen(screen.ui, table, texts, 1), 1);
+    const int r = dlgInput(screen.ui, text, maxLen, "Text: ", 2, 2);
+    dlgClose(screen.ui);
     return r;
   }
   static constexpr int kFieldLeft = 27;
@@ -113,11 +113,11 @@ TEST_F(EditTest, BlankAndEscapedFieldsGiveZeroAndAnEmptyText) {
 
 TEST_F(EditTest, FieldIsDrawnGreyOnBlackWithTheCursorAtTheTypingPlace) {
   char text[16] = "ab";
-  ASSERT_EQ(dlgOpen(table, texts, 1), 1);
+  ASSERT_EQ(dlgOpen(screen.ui, table, texts, 1), 1);
   // Ten characters fill the field; the cursor then stays on the eleventh cell.
   screen.keys("0123456789xyz");
   screen.key(13);
-  EXPECT_EQ(dlgInput(text, 10, "Text: ", 2, 2), 1);
+  EXPECT_EQ(dlgInput(screen.ui, text, 10, "Text: ", 2, 2), 1);
   EXPECT_STREQ(text, "0123456789");
   EXPECT_EQ(screen.row(kFieldRow, 21, 26), "Text: ");
   EXPECT_EQ(screen.row(kFieldRow, kFieldLeft, kFieldLeft + 10), "0123456789 ");
@@ -129,14 +129,14 @@ TEST_F(EditTest, FieldIsDrawnGreyOnBlackWithTheCursorAtTheTypingPlace) {
   EXPECT_EQ(table[3].rect.left, kFieldLeft);
   EXPECT_EQ(table[3].rect.right, kFieldLeft + 10);
   EXPECT_EQ(table[3].rect.top, kFieldRow);
-  dlgClose();
+  dlgClose(screen.ui);
   // And is relative again after the close.
   EXPECT_EQ(table[3].rect.left, kFieldLeft - 19);
   EXPECT_EQ(table[3].rect.right, 0);
 }
 
 TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
-  mouSetPresent(1);
+  mouSetPresent(screen.ui, 1);
   const struct {
     const char* name;
     const char* proposed;
@@ -178,17 +178,17 @@ TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
 }
 
 TEST_F(EditTest, WidthIsLimitedTo132) {
-  HeadlessScreen wide(25, 200);
+  HeadlessScreen wide(screen.ui, 25, 200);
   heapInitDefault(heapDefault());
-  dlgResetModule();
+  dlgResetModule(screen.ui);
   table[0].rect = VidRect{160, 6, 0, 0};
   char text[200] = "";
   std::string typed(140, 'w');
   screen.keys(typed);
   screen.key(13);
-  ASSERT_EQ(dlgOpen(table, texts, 1), 1);
-  EXPECT_EQ(dlgInput(text, 150, "", 2, 2), 1);
-  dlgClose();
+  ASSERT_EQ(dlgOpen(screen.ui, table, texts, 1), 1);
+  EXPECT_EQ(dlgInput(screen.ui, text, 150, "", 2, 2), 1);
+  dlgClose(screen.ui);
   EXPECT_EQ(std::string(text), std::string(editMaxWidth, 'w'));
 }
 

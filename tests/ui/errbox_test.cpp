@@ -36,15 +36,15 @@ struct ErrBoxTest : ::testing::Test {
 
   ErrBoxTest() {
     heapInitDefault(heapDefault());
-    dlgResetModule();
-    winSetSettings(nullptr);
-    winSettings().colors[clrCursor] = 0x3F;
+    dlgResetModule(screen.ui);
+    winSetSettings(screen.ui, nullptr);
+    winSettings(screen.ui).colors[clrCursor] = 0x3F;
     std::ofstream(file) << "0123456789";
     for (int r = 0; r < 25; ++r)
-      for (int c = 0; c < 80; ++c) vidPutChar('a' + (r * 3 + c) % 26, r, c, 0x1E);
+      for (int c = 0; c < 80; ++c) vidPutChar(screen.ui, 'a' + (r * 3 + c) % 26, r, c, 0x1E);
   }
   ~ErrBoxTest() override {
-    dlgRemoveReports();
+    dlgRemoveReports(screen.ui);
     critClear();
     heapReset(heapDefault());
     std::remove(file.c_str());
@@ -53,20 +53,20 @@ struct ErrBoxTest : ::testing::Test {
 
 TEST_F(ErrBoxTest, DiskErrorQuestionIsTheSmallErrorBox) {
   const std::string before = screen.chars();
-  ASSERT_EQ(dlgDiskErrorOpen(), 1);
+  ASSERT_EQ(dlgDiskErrorOpen(screen.ui), 1);
   // 36 x 6 centred: columns 21..57, rows 9..15; lines 33 wide from column 23.
-  EXPECT_TRUE(boxIs(dlgBox(), 21, 9, 57, 15));
+  EXPECT_TRUE(boxIs(dlgBox(screen.ui), 21, 9, 57, 15));
   EXPECT_EQ(screen.row(9, 21, 57), "┌" + repeat("─", 13) + "┤Error├" + repeat("─", 15) + "┐");
   EXPECT_EQ(screen.row(11, 23, 55), "* Problem with disk or printer * ");
   EXPECT_EQ(screen.row(13, 23, 55), "Retry or Cancel?  (press R or C) ");
   EXPECT_EQ(screen.attrRow(13, 21, 57), repeat("3F", 37));
-  EXPECT_EQ(zoneCount(dlgTable()), 0);  // no button
-  dlgClose();
+  EXPECT_EQ(zoneCount(dlgTable(screen.ui)), 0);  // no button
+  dlgClose(screen.ui);
   EXPECT_EQ(screen.chars(), before);
 }
 
 TEST_F(ErrBoxTest, RetryOrCancelDecidesTheFailedOpen) {
-  dlgInstallReports();
+  dlgInstallReports(screen.ui);
   struct Case {
     const char* name;
     const char* keys;
@@ -102,15 +102,15 @@ TEST_F(ErrBoxTest, RetryOrCancelDecidesTheFailedOpen) {
     EXPECT_EQ(dosFaultCalls(DosOp::Open), c.calls);
     EXPECT_EQ(screen.bells() - bells, c.bells);
     EXPECT_EQ(headlessPending(pcDefault()), 0);
-    EXPECT_EQ(dlgIsOpen(), 0);
+    EXPECT_EQ(dlgIsOpen(screen.ui), 0);
     EXPECT_EQ(screen.chars(), before);  // the screen under the box is back
   }
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST_F(ErrBoxTest, TheQuestionBeepsOnceWhenErrorBeepsAreOff) {
-  dlgInstallReports();
-  sndSetBeepDisable(1);
+  dlgInstallReports(screen.ui);
+  sndSetBeepDisable(screen.ui, 1);
   const int bells = screen.bells();
   dosFaultInject(DosOp::Open, EIO, 1);
   screen.keys("xr");
@@ -121,7 +121,7 @@ TEST_F(ErrBoxTest, TheQuestionBeepsOnceWhenErrorBeepsAreOff) {
 }
 
 TEST_F(ErrBoxTest, WithoutMemoryForTheBoxTheKeysStillDecide) {
-  dlgInstallReports();
+  dlgInstallReports(screen.ui);
   alignas(4) static unsigned char tiny[64];
   heapInit(heapDefault(), tiny, tiny + sizeof tiny);
   const std::string before = screen.chars();
@@ -130,13 +130,13 @@ TEST_F(ErrBoxTest, WithoutMemoryForTheBoxTheKeysStillDecide) {
   EXPECT_EQ(dosOpen(file.c_str(), 0), -1);
   EXPECT_EQ(screen.chars(), before);
   EXPECT_EQ(headlessPending(pcDefault()), 0);
-  EXPECT_EQ(dlgIsOpen(), 0);
+  EXPECT_EQ(dlgIsOpen(screen.ui), 0);
 }
 
 TEST_F(ErrBoxTest, InternalErrorBoxIsBlackOnGreyAndGivesTheColourBack) {
-  ASSERT_EQ(errorBoxOpen(kHeapErrorText), 1);
+  ASSERT_EQ(errorBoxOpen(screen.ui, kHeapErrorText), 1);
   // 60 x 6 centred: columns 9..69, rows 9..15; lines 57 wide from column 11.
-  const VidRect box = dlgBox();
+  const VidRect box = dlgBox(screen.ui);
   EXPECT_EQ(box.left, 9);
   EXPECT_EQ(box.right, 69);
   EXPECT_EQ(screen.row(9, 9, 69), "┌" + repeat("─", 19) + "┤* Internal Error *├" + repeat("─", 20) + "┐");
@@ -144,29 +144,29 @@ TEST_F(ErrBoxTest, InternalErrorBoxIsBlackOnGreyAndGivesTheColourBack) {
   EXPECT_EQ(screen.row(12, 11, 67), repeat("─", 57));
   EXPECT_EQ(screen.row(13, 11, 67), std::string(20, ' ') + "Press any key..." + std::string(21, ' '));
   EXPECT_EQ(screen.attrRow(11, 9, 69), repeat("70", 61));
-  EXPECT_EQ(winSettings().colors[clrCursor], 0x3F);
-  dlgClose();
+  EXPECT_EQ(winSettings(screen.ui).colors[clrCursor], 0x3F);
+  dlgClose(screen.ui);
 }
 
 TEST_F(ErrBoxTest, BoxesWaitForAKeyOrAClick) {
   const std::string before = screen.chars();
-  mouSetPresent(1);
+  mouSetPresent(screen.ui, 1);
   struct Case {
     const char* name;
-    void (*show)();
+    void (*show)(Ui&);
   };
   const Case boxes[] = {
-      {"internal error", [] { errorBox("Err 5 in hypertext Viewer."); }},
-      {"unimplemented feature", [] { unimplementedBox(); }},
+      {"internal error", [](Ui& ui) { errorBox(ui, "Err 5 in hypertext Viewer."); }},
+      {"unimplemented feature", [](Ui& ui) { unimplementedBox(ui); }},
   };
   for (const Case& b : boxes) {
     SCOPED_TRACE(b.name);
     screen.key('q');
-    b.show();
+    b.show(screen.ui);
     EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(screen.chars(), before);
     screen.click(3, 3);
-    b.show();
+    b.show(screen.ui);
     EXPECT_EQ(headlessPending(pcDefault()), 0);
     EXPECT_EQ(screen.chars(), before);
   }
@@ -174,9 +174,9 @@ TEST_F(ErrBoxTest, BoxesWaitForAKeyOrAClick) {
 }
 
 TEST_F(ErrBoxTest, UnimplementedFeatureBox) {
-  ASSERT_EQ(unimplementedBoxOpen(), 1);
+  ASSERT_EQ(unimplementedBoxOpen(screen.ui), 1);
   // 40 x 4 centred: columns 19..59, rows 10..14; lines 37 wide from column 21.
-  const VidRect box = dlgBox();
+  const VidRect box = dlgBox(screen.ui);
   EXPECT_EQ(box.left, 19);
   EXPECT_EQ(box.top, 10);
   // An empty title leaves the top line plain.
@@ -184,11 +184,11 @@ TEST_F(ErrBoxTest, UnimplementedFeatureBox) {
   EXPECT_EQ(screen.row(11, 21, 57), std::string(8, ' ') + "Unimplemented Feature" + std::string(8, ' '));
   EXPECT_EQ(screen.row(12, 21, 57), repeat("─", 37));
   EXPECT_EQ(screen.row(13, 21, 57), std::string(10, ' ') + "Press any key..." + std::string(11, ' '));
-  dlgClose();
+  dlgClose(screen.ui);
 }
 
 TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
-  dlgInstallReports();
+  dlgInstallReports(screen.ui);
   const std::string before = screen.chars();
   // An allocation larger than the heap: the report opens the box, which
   // waits for the key.
@@ -209,12 +209,12 @@ TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
   EXPECT_EQ(screen.chars(), before);
 
   // Taken out again, reports go back to the standard error handle.
-  dlgRemoveReports();
+  dlgRemoveReports(screen.ui);
   EXPECT_FALSE(critInstalled());
 }
 
 TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
-  dlgInstallReports();
+  dlgInstallReports(screen.ui);
   // The reporter the configuration's save now calls.
   const CfgSaveReporter show = cfgSetSaveReporter(configDefault(), nullptr);
   cfgSetSaveReporter(configDefault(), show);
@@ -226,7 +226,7 @@ TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
   EXPECT_EQ(screen.chars(), before);
   // A click on " [OK] " answers too (40 x 4 centred: columns 19..59, the
   // button on row 13 from column 19 + (40 - 6) / 2 = 36).
-  mouSetPresent(1);
+  mouSetPresent(screen.ui, 1);
   screen.click(37, 13);
   show(CfgSaveMsg::cannotOpen, "Unable to open configuration file.", 40);
   EXPECT_EQ(headlessPending(pcDefault()), 0);

@@ -27,47 +27,47 @@ TEST(Kbd, ReadGivesCharactersAndNegatedScanCodes) {
       {0x00E0, 0xE0},   {0x0000, 0},      {0x3920, ' '},        {0x2E03, 3},
   };
   for (const Case& c : cases) headlessPushBiosWord(pcDefault(), c.word);
-  for (const Case& c : cases) EXPECT_EQ(kbdRead(), c.code) << std::hex << c.word;
+  for (const Case& c : cases) EXPECT_EQ(kbdRead(screen.ui), c.code) << std::hex << c.word;
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST(Kbd, PeekLeavesTheKeyAndIsNeverZeroWhileOneWaits) {
   HeadlessScreen screen;
-  EXPECT_EQ(kbdPeek(), 0);
-  EXPECT_EQ(kbdWaiting(), 0);
+  EXPECT_EQ(kbdPeek(screen.ui), 0);
+  EXPECT_EQ(kbdWaiting(screen.ui), 0);
   headlessPushBiosWord(pcDefault(), 0x0000);  // Ctrl+Break
   headlessPushBiosWord(pcDefault(), 0x3B00);
   headlessPushBiosWord(pcDefault(), 0x1E61);
   headlessPushBiosWord(pcDefault(), 0xE00D);  // keypad Enter
-  EXPECT_EQ(kbdWaiting(), 1);
-  EXPECT_EQ(kbdPeek(), 3);  // peeked once more below: the key stays
+  EXPECT_EQ(kbdWaiting(screen.ui), 1);
+  EXPECT_EQ(kbdPeek(screen.ui), 3);  // peeked once more below: the key stays
   struct Step {
     int peek;
     int read;
   } steps[] = {{3, 0}, {-59, -59}, {0x1E61, 'a'}, {0xE00D, 13}};
   for (const Step& st : steps) {
-    EXPECT_EQ(kbdPeek(), st.peek);
-    EXPECT_EQ(kbdRead(), st.read);
+    EXPECT_EQ(kbdPeek(screen.ui), st.peek);
+    EXPECT_EQ(kbdRead(screen.ui), st.read);
   }
-  EXPECT_EQ(kbdWaiting(), 0);
+  EXPECT_EQ(kbdWaiting(screen.ui), 0);
 }
 
 TEST(Kbd, WaitKeyOrClick) {
   HeadlessScreen screen;
   screen.key('q');
-  EXPECT_EQ(kbdWaitKeyOrClick(), 'q');  // no mouse: the keyboard alone
-  mouInit();
+  EXPECT_EQ(kbdWaitKeyOrClick(screen.ui), 'q');  // no mouse: the keyboard alone
+  mouInit(screen.ui);
   screen.mouse(4, 4, 0);
   screen.mouse(4, 4, 2);
   screen.mouse(9, 9, 2);
   screen.mouse(9, 9, 0);
   screen.key('k');
-  EXPECT_EQ(kbdWaitKeyOrClick(), 0);
-  EXPECT_EQ(mouButtons(), 0) << "returns after the release";
-  EXPECT_EQ(kbdWaitKeyOrClick(), 'k');
+  EXPECT_EQ(kbdWaitKeyOrClick(screen.ui), 0);
+  EXPECT_EQ(mouButtons(screen.ui), 0) << "returns after the release";
+  EXPECT_EQ(kbdWaitKeyOrClick(screen.ui), 'k');
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
   // Nothing more comes: the wait ends with Esc instead of hanging.
-  EXPECT_EQ(kbdWaitKeyOrClick(), 27);
+  EXPECT_EQ(kbdWaitKeyOrClick(screen.ui), 27);
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 1);
 }
 
@@ -75,112 +75,112 @@ TEST(Kbd, ResizeKeyOnlyWhenAskedFor) {
   HeadlessScreen screen;
   headlessResize(pcDefault(), 30, 90);
   screen.key('a');
-  EXPECT_EQ(kbdRead(), 'a');
-  kbdSetResizeKey(1);
+  EXPECT_EQ(kbdRead(screen.ui), 'a');
+  kbdSetResizeKey(screen.ui, 1);
   headlessResize(pcDefault(), 31, 90);
-  EXPECT_EQ(kbdRead(), keyResize);
-  EXPECT_EQ(vidTakeResize(), 1);
-  kbdSetResizeKey(0);
+  EXPECT_EQ(kbdRead(screen.ui), keyResize);
+  EXPECT_EQ(vidTakeResize(screen.ui), 1);
+  kbdSetResizeKey(screen.ui, 0);
 }
 
 TEST(Mou, DetectAndInitFollowTheDriver) {
   HeadlessScreen screen;
   headlessSetMouse(pcDefault(), 0);
-  EXPECT_EQ(mouDetect(), 0);
-  mouInit();
-  EXPECT_EQ(mouPresent(), 0);
-  mouShow();  // absent: nothing reaches the driver
-  mouSetPos(3, 3);
-  mouPoll();
-  EXPECT_EQ(mouCol(), 0);
+  EXPECT_EQ(mouDetect(screen.ui), 0);
+  mouInit(screen.ui);
+  EXPECT_EQ(mouPresent(screen.ui), 0);
+  mouShow(screen.ui);  // absent: nothing reaches the driver
+  mouSetPos(screen.ui, 3, 3);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouCol(screen.ui), 0);
   headlessSetMouse(pcDefault(), 1);
-  EXPECT_EQ(mouDetect(), 1);
-  mouInit();
-  EXPECT_EQ(mouPresent(), 1);
-  EXPECT_EQ(mouDetect(), 1);
-  mouPoll();
-  EXPECT_EQ(mouCol(), 40);  // the driver centres the pointer
-  EXPECT_EQ(mouRow(), 12);
-  mouSetPresent(0);
-  EXPECT_EQ(mouPresent(), 0);
+  EXPECT_EQ(mouDetect(screen.ui), 1);
+  mouInit(screen.ui);
+  EXPECT_EQ(mouPresent(screen.ui), 1);
+  EXPECT_EQ(mouDetect(screen.ui), 1);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouCol(screen.ui), 40);  // the driver centres the pointer
+  EXPECT_EQ(mouRow(screen.ui), 12);
+  mouSetPresent(screen.ui, 0);
+  EXPECT_EQ(mouPresent(screen.ui), 0);
 }
 
 TEST(Mou, PollGivesCellsAndButtons) {
   HeadlessScreen screen;
-  mouInit();
+  mouInit(screen.ui);
   screen.mouse(17, 6, 5);
-  mouPoll();
-  EXPECT_EQ(mouCol(), 17);
-  EXPECT_EQ(mouRow(), 6);
-  EXPECT_EQ(mouButtons(), 5);
-  mouSetPos(70, 20);
-  mouPoll();
-  EXPECT_EQ(mouCol(), 70);
-  EXPECT_EQ(mouRow(), 20);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouCol(screen.ui), 17);
+  EXPECT_EQ(mouRow(screen.ui), 6);
+  EXPECT_EQ(mouButtons(screen.ui), 5);
+  mouSetPos(screen.ui, 70, 20);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouCol(screen.ui), 70);
+  EXPECT_EQ(mouRow(screen.ui), 20);
 }
 
 TEST(Mou, LimitsReachTheDriverOnlyWhenTheyChange) {
   HeadlessScreen screen;
-  mouInit();
-  mouSetLimits(0, 79, 0, 24);  // the first call always reaches the driver
+  mouInit(screen.ui);
+  mouSetLimits(screen.ui, 0, 79, 0, 24);  // the first call always reaches the driver
   pcMouSetXLimits(pcDefault(), 0, 8 * 5 + 7);
-  mouSetLimits(0, 79, 0, 24);  // the same values: not sent again
+  mouSetLimits(screen.ui, 0, 79, 0, 24);  // the same values: not sent again
   screen.mouse(60, 3, 0);
-  mouPoll();
-  EXPECT_EQ(mouCol(), 5);
-  mouSetLimits(10, 20, 2, 4);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouCol(screen.ui), 5);
+  mouSetLimits(screen.ui, 10, 20, 2, 4);
   screen.mouse(60, 23, 0);
-  mouPoll();
-  EXPECT_EQ(mouCol(), 20);
-  EXPECT_EQ(mouRow(), 4);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouCol(screen.ui), 20);
+  EXPECT_EQ(mouRow(screen.ui), 4);
   screen.mouse(0, 0, 0);
-  mouPoll();
-  EXPECT_EQ(mouCol(), 10);
-  EXPECT_EQ(mouRow(), 2);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouCol(screen.ui), 10);
+  EXPECT_EQ(mouRow(screen.ui), 2);
 }
 
 TEST(Mou, PointerCharacterAndHideShow) {
   HeadlessScreen screen;
-  vidPutStr("abc", 3, 3, 0x1F);
-  mouInit();
-  mouSetPos(4, 3);
-  mouShow();
+  vidPutStr(screen.ui, "abc", 3, 3, 0x1F);
+  mouInit(screen.ui);
+  mouSetPos(screen.ui, 4, 3);
+  mouShow(screen.ui);
   EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6800);  // blank cell, colours inverted
-  mouSetPtrChr(0x18);
-  EXPECT_EQ(mouPtrChr(), 0x18);
+  mouSetPtrChr(screen.ui, 0x18);
+  EXPECT_EQ(mouPtrChr(screen.ui), 0x18);
   EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6818);  // the arrow character shown
-  mouSetPtrChr(0);
+  mouSetPtrChr(screen.ui, 0);
   EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6862);  // the character stays, colours inverted
-  mouHide();
-  mouHide();
-  mouShow();
+  mouHide(screen.ui);
+  mouHide(screen.ui);
+  mouShow(screen.ui);
   EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x1F62);
-  mouShow();
+  mouShow(screen.ui);
   EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6862);
-  mouReset();
+  mouReset(screen.ui);
   EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x1F62) << "after a reset the pointer is hidden";
 }
 
 TEST(Mou, WaitReleaseReturnsWhenAllButtonsAreUp) {
   HeadlessScreen screen;
-  mouInit();
+  mouInit(screen.ui);
   screen.mouse(1, 1, 1);
   screen.mouse(2, 1, 3);
   screen.mouse(3, 1, 2);
   screen.mouse(3, 1, 0);
   screen.key('x');
-  mouWaitRelease();
-  EXPECT_EQ(mouButtons(), 0);
-  EXPECT_EQ(mouCol(), 3);
-  EXPECT_EQ(kbdRead(), 'x');
+  mouWaitRelease(screen.ui);
+  EXPECT_EQ(mouButtons(screen.ui), 0);
+  EXPECT_EQ(mouCol(screen.ui), 3);
+  EXPECT_EQ(kbdRead(screen.ui), 'x');
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 
 TEST(Tmr, TicksComeFromTheTimer) {
   HeadlessScreen screen;
-  uint32_t t = tmrTicks();
+  uint32_t t = tmrTicks(screen.ui);
   headlessAdvanceTicks(pcDefault(), 18);
-  EXPECT_EQ(tmrTicks() - t, 18u);
+  EXPECT_EQ(tmrTicks(screen.ui) - t, 18u);
 }
 
 // Headless, every look costs the same virtual time, and the measuring loop
@@ -190,40 +190,40 @@ TEST(Tmr, CalibrationKeepsTheSmallestOfFiveAndAtMost1000) {
   {
     HeadlessScreen screen;
     headlessSetLookCost(pcDefault(), 10000);  // 10 us a look: a tick is 5492 looks
-    EXPECT_EQ(tmrPollsPerMs(), 5492 / 2 / 55);
+    EXPECT_EQ(tmrPollsPerMs(screen.ui), 5492 / 2 / 55);
   }
   {
     HeadlessScreen screen;
     headlessSetLookCost(pcDefault(), 100);  // very fast looks: capped
-    tmrCalibrate();
-    EXPECT_EQ(tmrPollsPerMs(), 1000);
+    tmrCalibrate(screen.ui);
+    EXPECT_EQ(tmrPollsPerMs(screen.ui), 1000);
   }
 }
 
 TEST(Tmr, DelayTakesAboutItsTimeAndEndsAtAKey) {
   HeadlessScreen screen;
   headlessSetLookCost(pcDefault(), 10000);
-  tmrCalibrate();
-  uint32_t t = tmrTicks();
-  tmrDelay(1100);  // half a millisecond a count here (see above): ten ticks
-  uint32_t passed = tmrTicks() - t;
+  tmrCalibrate(screen.ui);
+  uint32_t t = tmrTicks(screen.ui);
+  tmrDelay(screen.ui, 1100);  // half a millisecond a count here (see above): ten ticks
+  uint32_t passed = tmrTicks(screen.ui) - t;
   EXPECT_GE(passed, 9u);
   EXPECT_LE(passed, 11u);
 
   screen.key('k');
-  t = tmrTicks();
-  tmrDelay(1500);
-  EXPECT_LE(tmrTicks() - t, 1u) << "a waiting key ends the delay at once";
-  EXPECT_EQ(kbdPeek(), 0x256B) << "and stays in the buffer";
+  t = tmrTicks(screen.ui);
+  tmrDelay(screen.ui, 1500);
+  EXPECT_LE(tmrTicks(screen.ui) - t, 1u) << "a waiting key ends the delay at once";
+  EXPECT_EQ(kbdPeek(screen.ui), 0x256B) << "and stays in the buffer";
 
   // A key that comes during the delay ends it there.
-  kbdRead();
+  kbdRead(screen.ui);
   screen.pause(3);
   screen.key('z');
-  t = tmrTicks();
-  tmrDelay(1500);
-  EXPECT_LE(tmrTicks() - t, 4u);
-  EXPECT_EQ(kbdRead(), 'z');
+  t = tmrTicks(screen.ui);
+  tmrDelay(screen.ui, 1500);
+  EXPECT_LE(tmrTicks(screen.ui) - t, 4u);
+  EXPECT_EQ(kbdRead(screen.ui), 'z');
   EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
 }
 

@@ -16,20 +16,20 @@ namespace {
 class MenuBar : public ::testing::Test {
  protected:
   void SetUp() override {
-    menuTableReset();
+    menuTableReset(screen_.ui);
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     live_.flags = 0;
-    winSetSettings(&live_);
+    winSetSettings(screen_.ui, &live_);
   }
   void TearDown() override {
-    menuTableReset();
-    winSetSettings(nullptr);
+    menuTableReset(screen_.ui);
+    winSetSettings(screen_.ui, nullptr);
   }
   // The cells of one record rendered into n cells.
   std::string render(int id, int n, bool selected, std::string* attrs = nullptr) {
     std::vector<uint16_t> cells(n);
-    menuRenderItem(*menuFind(id), n, selected, cells);
-    for (int i = 0; i < n; ++i) vidPutCell(cells[i], 10, i);
+    menuRenderItem(screen_.ui, *menuFind(screen_.ui, id), n, selected, cells);
+    for (int i = 0; i < n; ++i) vidPutCell(screen_.ui, cells[i], 10, i);
     if (attrs) *attrs = screen_.attrRow(10, 0, n - 1);
     return screen_.row(10, 0, n - 1);
   }

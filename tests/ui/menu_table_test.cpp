@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "ui/menu.h"
+#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace {
@@ -14,14 +15,15 @@ namespace {
 class MenuTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    menuTableReset();
+    menuTableReset(screen.ui);
     live_ = Settings{};
-    winSetSettings(&live_);
+    winSetSettings(screen.ui, &live_);
   }
   void TearDown() override {
-    menuTableReset();
-    winSetSettings(nullptr);
+    menuTableReset(screen.ui);
+    winSetSettings(screen.ui, nullptr);
   }
+  HeadlessScreen screen;  // the Ui whose table the tests read
   Settings live_;
 };
 
@@ -34,7 +36,7 @@ int hotOf(const char* text) {
 }
 
 TEST_F(MenuTable, EndsWithTheEndRecordAndIdsAreUniqueAndOrdered) {
-  auto table = menuTable();
+  auto table = menuTable(screen.ui);
   ASSERT_FALSE(table.empty());
   EXPECT_EQ(menuIdOf(table.back()), menuEndId);
   std::set<int> ids;
@@ -49,7 +51,7 @@ TEST_F(MenuTable, EndsWithTheEndRecordAndIdsAreUniqueAndOrdered) {
 }
 
 TEST_F(MenuTable, EveryHotLetterIsTheLetterAfterItsAmpersand) {
-  for (const MenuItem& m : menuTable()) {
+  for (const MenuItem& m : menuTable(screen.ui)) {
     if (!m.text || m.text[0] == '\0' || m.hot == 0) continue;
     EXPECT_EQ(m.hot, hotOf(m.text)) << std::hex << menuIdOf(m) << " " << m.text;
   }
@@ -57,10 +59,10 @@ TEST_F(MenuTable, EveryHotLetterIsTheLetterAfterItsAmpersand) {
 
 TEST_F(MenuTable, SubmenusAndTheirParentsPointAtEachOther) {
   int submenus = 0;
-  for (const MenuItem& m : menuTable()) {
+  for (const MenuItem& m : menuTable(screen.ui)) {
     if (!(m.flags & menuSubmenu)) continue;
     ++submenus;
-    const MenuItem* head = menuFind(m.cmd);
+    const MenuItem* head = menuFind(screen.ui, m.cmd);
     ASSERT_NE(head, nullptr) << std::hex << menuIdOf(m);
     EXPECT_EQ(head->index, 0);
     EXPECT_TRUE(head->flags & menuHidden);
@@ -106,7 +108,7 @@ TEST_F(MenuTable, RecordsAsListed) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.id);
-    const MenuItem* m = menuFind(r.id);
+    const MenuItem* m = menuFind(screen.ui, r.id);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->flags, r.flags);
     EXPECT_EQ(m->hot, r.hot);
@@ -117,71 +119,71 @@ TEST_F(MenuTable, RecordsAsListed) {
   }
   // The database menu is absent: hidden, disabled, no text, command -1.
   for (int id = 0x0800; id <= 0x0814; ++id) {
-    const MenuItem* m = menuFind(id);
+    const MenuItem* m = menuFind(screen.ui, id);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->flags, 0x09);
     EXPECT_EQ(m->cmd, -1);
     EXPECT_EQ(m->text, nullptr);
   }
-  EXPECT_EQ(menuFind(0x0815), nullptr);
-  EXPECT_EQ(menuFind(0x0903), nullptr);
-  EXPECT_EQ(menuFind(menuEndId), nullptr);
+  EXPECT_EQ(menuFind(screen.ui, 0x0815), nullptr);
+  EXPECT_EQ(menuFind(screen.ui, 0x0903), nullptr);
+  EXPECT_EQ(menuFind(screen.ui, menuEndId), nullptr);
 }
 
 TEST_F(MenuTable, AccessorsAnswerUnknownIdsAsDocumented) {
   const int unknown = 0x0A01;
-  EXPECT_EQ(menuIsDisabled(unknown), 1);
-  EXPECT_EQ(menuIsMarked(unknown), 1);
-  EXPECT_EQ(menuIsHidden(unknown), 1);
-  EXPECT_EQ(menuHasSubmenu(unknown), 0);
-  EXPECT_EQ(menuIsSetting(unknown), 0);
-  EXPECT_EQ(menuItemCmd(unknown), -1);
-  EXPECT_EQ(menuItemCmd(-1), -1);
-  menuSetDisabled(unknown, 1);  // no effect, no crash
-  menuSetCmd(unknown, 5);
-  menuToggleMarked(unknown);
-  EXPECT_EQ(menuItemCmd(unknown), -1);
+  EXPECT_EQ(menuIsDisabled(screen.ui, unknown), 1);
+  EXPECT_EQ(menuIsMarked(screen.ui, unknown), 1);
+  EXPECT_EQ(menuIsHidden(screen.ui, unknown), 1);
+  EXPECT_EQ(menuHasSubmenu(screen.ui, unknown), 0);
+  EXPECT_EQ(menuIsSetting(screen.ui, unknown), 0);
+  EXPECT_EQ(menuItemCmd(screen.ui, unknown), -1);
+  EXPECT_EQ(menuItemCmd(screen.ui, -1), -1);
+  menuSetDisabled(screen.ui, unknown, 1);  // no effect, no crash
+  menuSetCmd(screen.ui, unknown, 5);
+  menuToggleMarked(screen.ui, unknown);
+  EXPECT_EQ(menuItemCmd(screen.ui, unknown), -1);
 }
 
 TEST_F(MenuTable, AccessorsReadAndChangeFlagsAndCommands) {
-  EXPECT_EQ(menuIsDisabled(0x050B), 1);
-  menuSetDisabled(0x050B, 0);
-  EXPECT_EQ(menuIsDisabled(0x050B), 0);
-  EXPECT_EQ(menuFind(0x050B)->flags, 0x00);
+  EXPECT_EQ(menuIsDisabled(screen.ui, 0x050B), 1);
+  menuSetDisabled(screen.ui, 0x050B, 0);
+  EXPECT_EQ(menuIsDisabled(screen.ui, 0x050B), 0);
+  EXPECT_EQ(menuFind(screen.ui, 0x050B)->flags, 0x00);
 
-  EXPECT_EQ(menuIsMarked(0x0402), 1);
-  menuToggleMarked(0x0402);
-  EXPECT_EQ(menuIsMarked(0x0402), 0);
-  EXPECT_EQ(menuFind(0x0402)->flags, 0x20);  // other bits untouched
-  menuSetMarked(0x0401, 1);
-  EXPECT_EQ(menuIsMarked(0x0401), 1);
+  EXPECT_EQ(menuIsMarked(screen.ui, 0x0402), 1);
+  menuToggleMarked(screen.ui, 0x0402);
+  EXPECT_EQ(menuIsMarked(screen.ui, 0x0402), 0);
+  EXPECT_EQ(menuFind(screen.ui, 0x0402)->flags, 0x20);  // other bits untouched
+  menuSetMarked(screen.ui, 0x0401, 1);
+  EXPECT_EQ(menuIsMarked(screen.ui, 0x0401), 1);
 
-  EXPECT_EQ(menuIsHidden(0x0200), 1);
-  EXPECT_EQ(menuIsHidden(0x0100), 0);
-  EXPECT_EQ(menuHasSubmenu(0x0504), 1);
-  EXPECT_EQ(menuHasSubmenu(0x0501), 0);
-  EXPECT_EQ(menuIsSetting(0x0105), 1);
-  EXPECT_EQ(menuIsSetting(0x0001), 0);
-  EXPECT_EQ(menuItemCmd(0x0001), -17);
-  menuSetCmd(0x0603, 1234);
-  EXPECT_EQ(menuItemCmd(0x0603), 1234);
+  EXPECT_EQ(menuIsHidden(screen.ui, 0x0200), 1);
+  EXPECT_EQ(menuIsHidden(screen.ui, 0x0100), 0);
+  EXPECT_EQ(menuHasSubmenu(screen.ui, 0x0504), 1);
+  EXPECT_EQ(menuHasSubmenu(screen.ui, 0x0501), 0);
+  EXPECT_EQ(menuIsSetting(screen.ui, 0x0105), 1);
+  EXPECT_EQ(menuIsSetting(screen.ui, 0x0001), 0);
+  EXPECT_EQ(menuItemCmd(screen.ui, 0x0001), -17);
+  menuSetCmd(screen.ui, 0x0603, 1234);
+  EXPECT_EQ(menuItemCmd(screen.ui, 0x0603), 1234);
 
-  menuTableReset();
-  EXPECT_EQ(menuIsDisabled(0x050B), 1);
-  EXPECT_EQ(menuIsMarked(0x0402), 1);
-  EXPECT_EQ(menuItemCmd(0x0603), 0);
+  menuTableReset(screen.ui);
+  EXPECT_EQ(menuIsDisabled(screen.ui, 0x050B), 1);
+  EXPECT_EQ(menuIsMarked(screen.ui, 0x0402), 1);
+  EXPECT_EQ(menuItemCmd(screen.ui, 0x0603), 0);
 }
 
 TEST_F(MenuTable, SetTextCutsToThirtyTwoCharactersAndKeepsTheCallersString) {
   char label[64] = " &1 A page title that is far too long for any menu";
-  menuSetText(0x0603, label);
-  EXPECT_EQ(menuFind(0x0603)->text, label);
+  menuSetText(screen.ui, 0x0603, label);
+  EXPECT_EQ(menuFind(screen.ui, 0x0603)->text, label);
   EXPECT_STREQ(label, " &1 A page title that is far ...");
   EXPECT_EQ(std::strlen(label), 32u);
 
   char shortLabel[] = " &2 Intro";
-  menuSetText(0x0604, shortLabel);
-  EXPECT_STREQ(menuFind(0x0604)->text, " &2 Intro");
+  menuSetText(screen.ui, 0x0604, shortLabel);
+  EXPECT_STREQ(menuFind(screen.ui, 0x0604)->text, " &2 Intro");
 }
 
 TEST_F(MenuTable, AltCodes) {
@@ -196,45 +198,45 @@ TEST_F(MenuTable, AltCodes) {
 }
 
 TEST_F(MenuTable, FindKeyFollowsTheDisabledStateOfItems) {
-  EXPECT_EQ(menuFindKey(-67), 0x0001);  // F9: Open
-  EXPECT_EQ(menuItemCmd(menuFindKey(-67)), -17);
-  EXPECT_EQ(menuFindKey(-64), 0x0902);  // F6: About, although the text shows no key
-  EXPECT_EQ(menuFindKey(-65), 0x0201);  // F7 in a submenu
-  EXPECT_EQ(menuFindKey(-94), 0x0701);  // Ctrl+F1
-  EXPECT_EQ(menuFindKey(27), 0x0501);   // Esc: Backtrack
-  EXPECT_EQ(menuFindKey(-87), -1);      // Shift+F4: Find Again is disabled
-  EXPECT_EQ(menuFindKey(-121), -1);     // Alt+2: empty bookmark slot
-  EXPECT_EQ(menuFindKey(0), -1);        // 0 is "no key"
-  menuSetDisabled(0x050B, 0);
-  EXPECT_EQ(menuFindKey(-87), 0x050B);
-  menuSetDisabled(0x0001, 1);
-  EXPECT_EQ(menuFindKey(-67), -1);
+  EXPECT_EQ(menuFindKey(screen.ui, -67), 0x0001);  // F9: Open
+  EXPECT_EQ(menuItemCmd(screen.ui, menuFindKey(screen.ui, -67)), -17);
+  EXPECT_EQ(menuFindKey(screen.ui, -64), 0x0902);  // F6: About, although the text shows no key
+  EXPECT_EQ(menuFindKey(screen.ui, -65), 0x0201);  // F7 in a submenu
+  EXPECT_EQ(menuFindKey(screen.ui, -94), 0x0701);  // Ctrl+F1
+  EXPECT_EQ(menuFindKey(screen.ui, 27), 0x0501);   // Esc: Backtrack
+  EXPECT_EQ(menuFindKey(screen.ui, -87), -1);      // Shift+F4: Find Again is disabled
+  EXPECT_EQ(menuFindKey(screen.ui, -121), -1);     // Alt+2: empty bookmark slot
+  EXPECT_EQ(menuFindKey(screen.ui, 0), -1);        // 0 is "no key"
+  menuSetDisabled(screen.ui, 0x050B, 0);
+  EXPECT_EQ(menuFindKey(screen.ui, -87), 0x050B);
+  menuSetDisabled(screen.ui, 0x0001, 1);
+  EXPECT_EQ(menuFindKey(screen.ui, -67), -1);
 }
 
 TEST_F(MenuTable, FindHotOnTheBarAndInAMenu) {
-  EXPECT_EQ(menuFindHot(-1, -34), 0x0500);  // Alt+G: Goto
-  EXPECT_EQ(menuFindHot(-1, -33), 0x0000);  // Alt+F: File
-  EXPECT_EQ(menuFindHot(-1, -35), 0x0900);  // Alt+H: Help
-  EXPECT_EQ(menuFindHot(-1, -24), -1);      // Alt+O: no title
-  EXPECT_EQ(menuFindHot(-1, 'G'), -1);      // titles answer only Alt codes
+  EXPECT_EQ(menuFindHot(screen.ui, -1, -34), 0x0500);  // Alt+G: Goto
+  EXPECT_EQ(menuFindHot(screen.ui, -1, -33), 0x0000);  // Alt+F: File
+  EXPECT_EQ(menuFindHot(screen.ui, -1, -35), 0x0900);  // Alt+H: Help
+  EXPECT_EQ(menuFindHot(screen.ui, -1, -24), -1);      // Alt+O: no title
+  EXPECT_EQ(menuFindHot(screen.ui, -1, 'G'), -1);      // titles answer only Alt codes
 
   // Items of Goto (any id of the menu will do).
-  EXPECT_EQ(menuFindHot(0x0500, 'H'), 0x0502);
-  EXPECT_EQ(menuFindHot(0x0501, 'h'), 0x0502);
-  EXPECT_EQ(menuFindHot(0x0500, -35), 0x0502);  // Alt+H inside the menu
-  EXPECT_EQ(menuFindHot(0x0500, 'a'), -1);      // Find Again is disabled
-  EXPECT_EQ(menuFindHot(0x0500, 'U'), -1);      // Help's item: the search stops
-  EXPECT_EQ(menuFindHot(0x0600, '1'), -1);      // empty bookmark slots are disabled
-  EXPECT_EQ(menuFindHot(0x0700, '3'), 0x0703);
-  menuSetDisabled(0x050B, 0);
-  EXPECT_EQ(menuFindHot(0x0500, 'a'), 0x050B);
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0500, 'H'), 0x0502);
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0501, 'h'), 0x0502);
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0500, -35), 0x0502);  // Alt+H inside the menu
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0500, 'a'), -1);      // Find Again is disabled
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0500, 'U'), -1);      // Help's item: the search stops
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0600, '1'), -1);      // empty bookmark slots are disabled
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0700, '3'), 0x0703);
+  menuSetDisabled(screen.ui, 0x050B, 0);
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0500, 'a'), 0x050B);
 }
 
 TEST_F(MenuTable, FindHotFindsNothingWhileTheMenuBarIsHidden) {
   live_.flags |= cfgFlagMenuBarHidden;
-  EXPECT_EQ(menuFindHot(-1, -34), -1);
-  EXPECT_EQ(menuFindHot(0x0500, 'H'), -1);
-  EXPECT_EQ(menuFindKey(-67), 0x0001);  // shortcut keys still work
+  EXPECT_EQ(menuFindHot(screen.ui, -1, -34), -1);
+  EXPECT_EQ(menuFindHot(screen.ui, 0x0500, 'H'), -1);
+  EXPECT_EQ(menuFindKey(screen.ui, -67), 0x0001);  // shortcut keys still work
 }
 
 }  // namespace

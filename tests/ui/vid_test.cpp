@@ -24,7 +24,7 @@ TEST(Vid, DetectionAnswersForEachAdapter) {
   for (const Case& c : cases) {
     HeadlessScreen screen(c.rows, c.cols, c.adapterClass);
     VidState s;
-    vidQueryState(&s);
+    vidQueryState(screen.ui, &s);
     EXPECT_EQ(s.segment, c.segment) << c.adapterClass;
     EXPECT_EQ(s.adapter, c.adapter);
     EXPECT_EQ(s.rows, c.wantRows);
@@ -33,45 +33,45 @@ TEST(Vid, DetectionAnswersForEachAdapter) {
     EXPECT_EQ(s.mode, c.mode);
     EXPECT_EQ(s.page, 0);
     EXPECT_EQ(s.blinkEnabled, 1);
-    EXPECT_EQ(vidRows(), c.wantRows);
-    EXPECT_EQ(vidAdapter(), c.adapter);
+    EXPECT_EQ(vidRows(screen.ui), c.wantRows);
+    EXPECT_EQ(vidAdapter(screen.ui), c.adapter);
   }
 }
 
 TEST(Vid, CellsGoWhereTheyAreAddressed) {
   HeadlessScreen screen;
-  vidPutStr("Hi\xCD", 1, 2, 0x1F);
+  vidPutStr(screen.ui, "Hi\xCD", 1, 2, 0x1F);
   EXPECT_EQ(screen.row(1, 2, 4), "Hi═");
   EXPECT_EQ(screen.attrRow(1, 2, 4), "1F1F1F");
-  vidPutChar('x', 0, 0, 0x4E);
-  vidPutCell(vidCell('y', 0x70), 0, 1);
-  EXPECT_EQ(vidGetCell(0, 0), 0x4E78);
-  EXPECT_EQ(vidGetCell(0, 1), 0x7079);
+  vidPutChar(screen.ui, 'x', 0, 0, 0x4E);
+  vidPutCell(screen.ui, vidCell('y', 0x70), 0, 1);
+  EXPECT_EQ(vidGetCell(screen.ui, 0, 0), 0x4E78);
+  EXPECT_EQ(vidGetCell(screen.ui, 0, 1), 0x7079);
   const uint16_t cells[3] = {0x0141, 0x0242, 0x0343};
-  vidPutCells(2, 78, 3, cells);  // runs on into the next row, as in video memory
+  vidPutCells(screen.ui, 2, 78, 3, cells);  // runs on into the next row, as in video memory
   EXPECT_EQ(screen.row(2, 78, 79), "AB");
   EXPECT_EQ(screen.row(3, 0, 0), "C");
   uint16_t back[3] = {};
-  vidReadCells(2, 78, 3, back);
+  vidReadCells(screen.ui, 2, 78, 3, back);
   EXPECT_EQ(back[2], 0x0343);
-  vidSetAttrs(1, 2, 2, 0x2A);
+  vidSetAttrs(screen.ui, 1, 2, 2, 0x2A);
   EXPECT_EQ(screen.row(1, 2, 4), "Hi═");
   EXPECT_EQ(screen.attrRow(1, 2, 4), "2A2A1F");
-  vidPutStr("", 5, 5, 0x70);
-  vidPutCells(5, 5, 0, cells);
+  vidPutStr(screen.ui, "", 5, 5, 0x70);
+  vidPutCells(screen.ui, 5, 5, 0, cells);
   EXPECT_EQ(screen.attrRow(5, 5, 5), "07");
 }
 
 TEST(Vid, FillsCountFromFirstToLast) {
   HeadlessScreen screen(10, 20);
-  vidFillRow(0, 3, 5, vidCell('-', 0x1E));
+  vidFillRow(screen.ui, 0, 3, 5, vidCell('-', 0x1E));
   EXPECT_EQ(screen.row(0), "   ---              ");
-  vidFillRow(1, 4, 3, vidCell('!', 0x1E));  // right = left - 1: nothing
+  vidFillRow(screen.ui, 1, 4, 3, vidCell('!', 0x1E));  // right = left - 1: nothing
   EXPECT_EQ(screen.row(1), std::string(20, ' '));
-  vidFillCol(0, 2, 4, vidCell('|', 0x1E));
+  vidFillCol(screen.ui, 0, 2, 4, vidCell('|', 0x1E));
   EXPECT_EQ(screen.row(3, 0, 0), "|");
   EXPECT_EQ(screen.row(5, 0, 0), " ");
-  vidFillRect(VidRect{10, 6, 12, 7}, vidCell('#', 0x40));
+  vidFillRect(screen.ui, VidRect{10, 6, 12, 7}, vidCell('#', 0x40));
   EXPECT_EQ(screen.row(6, 9, 13), " ### ");
   EXPECT_EQ(screen.attrRow(7, 9, 13), "0740404007");
 }
@@ -101,29 +101,29 @@ TEST(Vid, ClipRectangles) {
 
 TEST(Vid, ClearRectHonoursTheClipAndClearScreenHomesTheCursor) {
   HeadlessScreen screen(10, 20);
-  vidFillRect(VidRect{0, 0, 19, 9}, vidCell('x', 0x07));
-  vidSetClip(VidRect{2, 2, 5, 3});
+  vidFillRect(screen.ui, VidRect{0, 0, 19, 9}, vidCell('x', 0x07));
+  vidSetClip(screen.ui, VidRect{2, 2, 5, 3});
   VidRect got;
-  vidGetClip(&got);
+  vidGetClip(screen.ui, &got);
   EXPECT_EQ(got.right, 5);
-  vidClearRect(VidRect{0, 0, 19, 9}, 0x1F);
+  vidClearRect(screen.ui, VidRect{0, 0, 19, 9}, 0x1F);
   EXPECT_EQ(screen.row(2, 1, 6), "x    x");
   EXPECT_EQ(screen.attrRow(3, 1, 6), "071F1F1F1F07");
   EXPECT_EQ(screen.row(4, 1, 6), "xxxxxx");
-  vidSetCursor(5, 7);
-  vidClearScreen(0x70);
+  vidSetCursor(screen.ui, 5, 7);
+  vidClearScreen(screen.ui, 0x70);
   EXPECT_EQ(screen.row(9), std::string(20, ' '));
   EXPECT_EQ(screen.attrRow(9, 0, 0), "70");
   uint16_t shape, pos;
-  vidGetCursor(&shape, &pos);
+  vidGetCursor(screen.ui, &shape, &pos);
   EXPECT_EQ(pos, 0);
 }
 
 TEST(Vid, ShadowIsTwoColumnsBelow35RowsElseOne) {
   for (int rows : {25, 43}) {
     HeadlessScreen screen(rows, 80, 4);
-    vidFillRect(VidRect{0, 0, 79, static_cast<uint8_t>(rows - 1)}, vidCell('a', 0x1F));
-    vidShadow(VidRect{10, 2, 20, 5}, 0x08);
+    vidFillRect(screen.ui, VidRect{0, 0, 79, static_cast<uint8_t>(rows - 1)}, vidCell('a', 0x1F));
+    vidShadow(screen.ui, VidRect{10, 2, 20, 5}, 0x08);
     int w = rows < 35 ? 2 : 1;
     EXPECT_EQ(screen.attrRow(2, 21, 22), "1F1F") << "the top row has no shadow";
     EXPECT_EQ(screen.attrRow(3, 21, 23), w == 2 ? "08081F" : "081F1F");
@@ -135,41 +135,41 @@ TEST(Vid, ShadowIsTwoColumnsBelow35RowsElseOne) {
 
 TEST(Vid, CursorCalls) {
   HeadlessScreen screen;
-  vidSetCursor(3, 9);
+  vidSetCursor(screen.ui, 3, 9);
   uint16_t shape = 0, pos = 0;
-  vidGetCursor(&shape, &pos);
+  vidGetCursor(screen.ui, &shape, &pos);
   EXPECT_EQ(pos, 0x0309);
   EXPECT_EQ(shape, 0x0607);
-  vidHideCursor();
-  vidGetCursor(&shape, &pos);
+  vidHideCursor(screen.ui);
+  vidGetCursor(screen.ui, &shape, &pos);
   EXPECT_EQ(shape, 0x2000);
-  vidShowCursor(0);
+  vidShowCursor(screen.ui, 0);
   EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x100D);  // VGA: 16 scan lines
-  vidShowCursor(1);
+  vidShowCursor(screen.ui, 1);
   EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x1000);
-  vidRestoreCursor(0x0B0C, 0x0102);
+  vidRestoreCursor(screen.ui, 0x0B0C, 0x0102);
   EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x0B0C);
   EXPECT_EQ(pcGetCursorPos(pcDefault()), 0x0102);
 
-  HeadlessScreen cga(25, 80, 3);
-  vidShowCursor(0);
+  HeadlessScreen cga(screen.ui, 25, 80, 3);
+  vidShowCursor(screen.ui, 0);
   EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x00FD);  // character height 0 on CGA
 }
 
 TEST(Vid, BlinkAndSnow) {
   HeadlessScreen screen;
-  EXPECT_EQ(vidBlinkOff(), 0);
-  vidSetBlink(1);
+  EXPECT_EQ(vidBlinkOff(screen.ui), 0);
+  vidSetBlink(screen.ui, 1);
   EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0);
-  vidInit();
-  EXPECT_EQ(vidBlinkOff(), 1);
-  vidSetBlink(0);
+  vidInit(screen.ui);
+  EXPECT_EQ(vidBlinkOff(screen.ui), 1);
+  vidSetBlink(screen.ui, 0);
   EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 1);
-  vidSetSnow(1);
-  EXPECT_EQ(vidSnow(), 1);
-  EXPECT_EQ(vidState().snow, 1);
+  vidSetSnow(screen.ui, 1);
+  EXPECT_EQ(vidSnow(screen.ui), 1);
+  EXPECT_EQ(vidState(screen.ui).snow, 1);
   VidState s;
-  vidQueryState(&s);
+  vidQueryState(screen.ui, &s);
   EXPECT_EQ(s.snow, 1);
 }
 
@@ -186,9 +186,9 @@ TEST(Vid, RestoreModePicksFontAndScanLinesByRows) {
   for (const Case& c : cases) {
     HeadlessScreen screen(c.rows, 80, c.adapter);
     VidState s;
-    vidQueryState(&s);
+    vidQueryState(screen.ui, &s);
     s.blinkEnabled = 0;
-    vidRestoreMode(s);
+    vidRestoreMode(screen.ui, s);
     EXPECT_EQ(headlessBiosLog(pcDefault()), c.log) << c.adapter << " " << c.rows;
     EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0);
   }
@@ -196,44 +196,44 @@ TEST(Vid, RestoreModePicksFontAndScanLinesByRows) {
 
 TEST(Vid, ThePointerIsHiddenWhileTheScreenIsTouched) {
   HeadlessScreen screen;
-  mouInit();
-  mouShow();
-  mouSetPos(5, 5);
+  mouInit(screen.ui);
+  mouShow(screen.ui);
+  mouSetPos(screen.ui, 5, 5);
   EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x7000) << "the pointer: a blank cell, colours inverted";
-  vidPutChar('Q', 5, 5, 0x1F);
-  EXPECT_EQ(vidGetCell(5, 5), 0x1F51) << "reads see the screen, not the pointer";
+  vidPutChar(screen.ui, 'Q', 5, 5, 0x1F);
+  EXPECT_EQ(vidGetCell(screen.ui, 5, 5), 0x1F51) << "reads see the screen, not the pointer";
   EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x6800);
   EXPECT_EQ(pcMouShowCount(pcDefault()), 0);
-  mouHide();
+  mouHide(screen.ui);
   EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x1F51);
-  mouShow();
+  mouShow(screen.ui);
 }
 
 TEST(Vid, ResizeIsReportedOnceAndPickedUpByInit) {
   HeadlessScreen screen;
-  vidInit();
-  EXPECT_EQ(vidTakeResize(), 0);
+  vidInit(screen.ui);
+  EXPECT_EQ(vidTakeResize(screen.ui), 0);
   headlessResize(pcDefault(), 30, 100);
-  EXPECT_EQ(vidTakeResize(), 1);
-  EXPECT_EQ(vidTakeResize(), 0);
-  EXPECT_EQ(vidRows(), 25) << "the module keeps its state until vidInit";
+  EXPECT_EQ(vidTakeResize(screen.ui), 1);
+  EXPECT_EQ(vidTakeResize(screen.ui), 0);
+  EXPECT_EQ(vidRows(screen.ui), 25) << "the module keeps its state until vidInit";
   VidState s;
-  vidQueryState(&s);
+  vidQueryState(screen.ui, &s);
   EXPECT_EQ(s.rows, 30);
-  vidInit();
-  EXPECT_EQ(vidRows(), 30);
-  EXPECT_EQ(vidCols(), 100);
+  vidInit(screen.ui);
+  EXPECT_EQ(vidRows(screen.ui), 30);
+  EXPECT_EQ(vidCols(screen.ui), 100);
 }
 
 TEST(Snd, ErrorBeepFollowsTheSetting) {
   HeadlessScreen screen;
-  sndBeep();
-  sndErrorBeep();
+  sndBeep(screen.ui);
+  sndErrorBeep(screen.ui);
   EXPECT_EQ(screen.bells(), 2);
-  sndSetBeepDisable(1);
-  sndErrorBeep();
+  sndSetBeepDisable(screen.ui, 1);
+  sndErrorBeep(screen.ui);
   EXPECT_EQ(screen.bells(), 2);
-  sndBeep();
+  sndBeep(screen.ui);
   EXPECT_EQ(screen.bells(), 3);
 }
 

@@ -38,14 +38,14 @@ TEST_F(Announce, AResizeDrawsItAgainAtTheNewSize) {
   openAnnouncement(dbwPageAnnounce);
   live().window = CfgWindow{0, 0, 25, 80};
   // The terminal shrinks while the page waits; then a key answers.
-  kbdSetResizeKey(1);
+  kbdSetResizeKey(s.ui, 1);
   headlessResize(s.pc, 21, 60);
-  kbdSetResizeKey(0);
+  kbdSetResizeKey(s.ui, 0);
   screen.keys("x");
   announcePage(s, false);
   EXPECT_EQ(headlessPending(s.pc), 0);
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
-  EXPECT_EQ(kbdWaiting(), 0);  // the 'x' was the answer
+  EXPECT_EQ(kbdWaiting(s.ui), 0);  // the 'x' was the answer
   // Centred on the 60 x 21 screen, the continue line on its last row.
   EXPECT_EQ(screen.row(9, 0, 6), "Welcome");
   EXPECT_EQ(screen.row(20, 15, 44), " Press any key to continue... ");
@@ -56,9 +56,9 @@ TEST_F(Announce, AResizeDrawsItAgainAtTheNewSize) {
 
 TEST_F(Announce, TimedEndsByItself) {
   openAnnouncement(dbwPageAnnounce);
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(s.ui);
   announcePage(s, true);
-  EXPECT_GT(tmrTicks() - before, 5u);
+  EXPECT_GT(tmrTicks(s.ui) - before, 5u);
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_EQ(screen.row(24), std::string(80, ' '));
   EXPECT_EQ(screen.row(12, 0, 5), "to the");
@@ -66,12 +66,12 @@ TEST_F(Announce, TimedEndsByItself) {
 
 TEST_F(Announce, TimedEndsEarlyOnAKey) {
   openAnnouncement(dbwPageAnnounce);
-  tmrCalibrate();
+  tmrCalibrate(s.ui);
   screen.keys("x");
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(s.ui);
   announcePage(s, true);
   EXPECT_EQ(headlessPending(s.pc), 0);
-  EXPECT_LE(tmrTicks() - before, 1u);
+  EXPECT_LE(tmrTicks(s.ui) - before, 1u);
 }
 
 TEST_F(Announce, PictureGoesToThePictureDisplay) {

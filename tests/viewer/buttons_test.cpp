@@ -142,7 +142,7 @@ TEST_F(Buttons, LabelsPastTheBarWidth) {
 
 TEST_F(Buttons, OverlongValueReadUpTo255Characters) {
   headlessStart(s.pc, 25, 255);  // a bar wide enough for the whole label
-  vidResetModule();
+  vidResetModule(s.ui);
   live().window = CfgWindow{0, 0, 25, 255};
   openWith({{"_bA", buttonValue(-8, 'h', 0, 0, std::string(300, 'L'))},
             {"_bB", buttonValue(-7, 'i', 0, 0, "Index")}});

@@ -60,10 +60,10 @@ struct PageBuilder {
 
 class ViewerTest : public ::testing::Test {
  protected:
-  HeadlessScreen screen;
   // The viewer's session, fresh for every test.
   std::unique_ptr<Session> session_ = std::make_unique<Session>();
   Session& s = *session_;
+  HeadlessScreen screen{s.ui};
 
   void SetUp() override {
     Settings& set = s.view.live;
@@ -78,8 +78,8 @@ class ViewerTest : public ::testing::Test {
     set.colors[clrBtnSep] = kBtnSep;
     set.flags = 0;
     set.window = CfgWindow{0, 0, 25, 80};
-    winSetSettings(&set);
-    winApplyColors(nullptr, 0);
+    winSetSettings(s.ui, &set);
+    winApplyColors(s.ui, nullptr, 0);
     // The window steps the viewer supplies: the layout, the button bar and
     // the page transition.
     view_.layout = [this] { pageLayout(s); };
@@ -93,7 +93,7 @@ class ViewerTest : public ::testing::Test {
   void TearDown() override {
     dbClose(s.kernel);
     dbReset(s.kernel);
-    winSetSettings(nullptr);
+    winSetSettings(s.ui, nullptr);
     if (!path_.empty()) unlink(path_.c_str());
   }
 

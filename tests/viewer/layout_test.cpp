@@ -6,6 +6,7 @@
 
 #include "layout_fixture.h"
 
+
 namespace {
 
 using vtest::PageBuilder;
@@ -60,7 +61,7 @@ TEST_F(Layout, WindowOf80x25) {
     EXPECT_EQ(pageScrollable(s), c.scrollable ? 1 : 0);
     EXPECT_EQ((s.view.page.flags & dbPageScrollable) != 0, c.scrollable);
     VidRect clip;
-    vidGetClip(&clip);
+    vidGetClip(s.ui, &clip);
     expectRect(clip, c.text, "clip");
     TearDown();
     SetUp();

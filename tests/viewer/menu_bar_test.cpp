@@ -20,10 +20,10 @@ class MenuBar : public ::testing::Test {
   std::unique_ptr<Session> session_ = std::make_unique<Session>();
   Session& s = *session_;
   void SetUp() override {
-    menuTableReset();
+    menuTableReset(s.ui);
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     live_.flags = 0;
-    winSetSettings(&live_);
+    winSetSettings(s.ui, &live_);
     WinLayout lay;
     lay.window = VidRect{0, 0, 79, 24};
     lay.menuBar = VidRect{0, 0, 79, 0};
@@ -32,11 +32,11 @@ class MenuBar : public ::testing::Test {
     winPlaceShortName(s, s.winLayout.shortName);
   }
   void TearDown() override {
-    menuTableReset();
-    winSetSettings(nullptr);
+    menuTableReset(s.ui);
+    winSetSettings(s.ui, nullptr);
     winSetShortName(s, "", 0);
   }
-  HeadlessScreen screen_;
+  HeadlessScreen screen_{s.ui};
   Settings live_;
 };
 
@@ -58,7 +58,7 @@ TEST_F(MenuBar, SelectedTitleInTheSelectionColour) {
 }
 
 TEST_F(MenuBar, DatabaseMenuTitleComesBeforeHelp) {
-  MenuItem* title = menuFind(0x0800);
+  MenuItem* title = menuFind(s.ui, 0x0800);
   title->flags = 0;
   title->text = "&Tools";
   title->hot = 'T';

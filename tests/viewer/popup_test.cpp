@@ -16,8 +16,8 @@ namespace {
 using vtest::PageBuilder;
 
 TEST(PopupPlace, BesideTheLink) {
-  HeadlessScreen screen;
   Session s;
+  HeadlessScreen screen{s.ui};
   struct {
     const char* name;
     VidRect origin;
@@ -65,7 +65,7 @@ TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
   ASSERT_EQ(popupOpen(s), 1);
   // w = 12 (the longest line; the title needs 8): the box from column 10,
   // row 4, 16 columns by 7 rows.
-  const VidRect box = dlgBox();
+  const VidRect box = dlgBox(s.ui);
   EXPECT_EQ(box.left, 10);
   EXPECT_EQ(box.top, 4);
   EXPECT_EQ(box.bottom, 10);
@@ -76,7 +76,7 @@ TEST_F(Popup, BoxBelowTheLinkWithThePageLines) {
   // The link stays marked in the cursor colour.
   EXPECT_EQ(screen.row(3, 11, 14), "More");
   EXPECT_EQ(screen.attrRow(3, 11, 14), "70707070");
-  dlgClose();
+  dlgClose(s.ui);
   EXPECT_EQ(screen.row(5, 51, 53), "L03");  // the page is back under the box
 }
 
@@ -85,7 +85,7 @@ TEST_F(Popup, WaitsForAKeyAndCloses) {
   EXPECT_EQ(popupPage(s), 1);
   EXPECT_EQ(headlessPending(s.pc), 0);
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
-  EXPECT_EQ(dlgIsOpen(), 0);
+  EXPECT_EQ(dlgIsOpen(s.ui), 0);
 }
 
 TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
@@ -98,10 +98,10 @@ TEST_F(Popup, PageLongerThanTheScreenStaysOnIt) {
   SetUp();
   open(db);
   ASSERT_EQ(popupOpen(s), 1);
-  EXPECT_EQ(dlgBox().top, 0);
-  EXPECT_EQ(dlgBox().bottom, 24);
-  EXPECT_EQ(screen.row(23, dlgBox().left + 2, dlgBox().left + 8), "line 22");
-  dlgClose();
+  EXPECT_EQ(dlgBox(s.ui).top, 0);
+  EXPECT_EQ(dlgBox(s.ui).bottom, 24);
+  EXPECT_EQ(screen.row(23, dlgBox(s.ui).left + 2, dlgBox(s.ui).left + 8), "line 22");
+  dlgClose(s.ui);
 }
 
 TEST_F(Popup, NotAPopupPage) {

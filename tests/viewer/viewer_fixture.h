@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,17 +25,18 @@
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
+#include "support/scratch_dir.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
-#include "viewer/zone_page.h"
 #include "viewer/cmd.h"
 #include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
+#include "viewer/zone_page.h"
 
 namespace vloop {
 
@@ -63,17 +65,15 @@ struct Page {
 
 class ViewerLoop : public ::testing::Test {
  protected:
-  HeadlessScreen screen;
   // The viewer's session; SetUp puts it back to a fresh start.
   std::unique_ptr<Session> session_ = std::make_unique<Session>();
   Session& s = *session_;
+  HeadlessScreen screen{s.ui};
 
   void SetUp() override {
-    // Short: the start-up file slot holds at most 63 characters.
-    static int serial = 0;
-    dir_ = std::filesystem::path("/tmp") /
-           ("tvl-" + std::to_string(getpid()) + "-" + std::to_string(++serial));
-    std::filesystem::create_directories(dir_);
+    scratch_.emplace("tvl");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->path();
     sessionReset(s);
     // A configuration file of its own, so that bookmarks and database
     // sections never touch the user's.
@@ -93,19 +93,18 @@ class ViewerLoop : public ::testing::Test {
   void TearDown() override {
     viewerDone(s);
     sessionReset(s);
-    winSetSettings(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    winSetSettings(s.ui, nullptr);
+    scratch_.reset();
   }
 
   // A fresh machine and viewer for the next case of a table.
   void fresh() {
     TearDown();
     headlessStart(s.pc);
-    vidResetModule();
-    mouResetModule();
-    tmrResetModule();
-    sndSetBeepDisable(0);
+    vidResetModule(s.ui);
+    mouResetModule(s.ui);
+    tmrResetModule(s.ui);
+    sndSetBeepDisable(s.ui, 0);
     SetUp();
   }
 
@@ -144,7 +143,7 @@ class ViewerLoop : public ::testing::Test {
   }
   // The row of the screen that shows text, -1 when none does.
   int rowOf(const std::string& text) const {
-    for (int r = 0; r < vidRows(); ++r)
+    for (int r = 0; r < vidRows(s.ui); ++r)
       if (screen.row(r).find(text) != std::string::npos) return r;
     return -1;
   }
@@ -169,6 +168,7 @@ class ViewerLoop : public ::testing::Test {
   HeadlessScreen& scr() { return screen; }
 
  private:
+  std::optional<tsupport::ScratchDir> scratch_;
   std::filesystem::path dir_;
   std::vector<std::uint8_t> kernel_;
 };

@@ -72,7 +72,7 @@ TEST_F(ViewerLoop, TheLiveRecordIsACopyOfTheStartRecord) {
   ASSERT_EQ(viewerInit(s, start), viewOk);
   start.flags = 0;
   EXPECT_TRUE(s.view.live.flags & cfgFlagTrackOff);
-  EXPECT_EQ(&winSettings(), &s.view.live);
+  EXPECT_EQ(&winSettings(s.ui), &s.view.live);
 }
 
 TEST(CommandCodes, CommandsAndTopicCodes) {

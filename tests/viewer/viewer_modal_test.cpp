@@ -126,8 +126,8 @@ TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
     EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
     EXPECT_EQ(headlessPending(s.pc), 0);
     EXPECT_EQ(screen.bells(), 0);  // the 'x' did not reach the page
-    EXPECT_EQ(vidRows(), c.rows);
-    EXPECT_EQ(vidCols(), c.cols);
+    EXPECT_EQ(vidRows(s.ui), c.rows);
+    EXPECT_EQ(vidCols(s.ui), c.cols);
     EXPECT_EQ(s.view.live.window.height, c.rows);
     EXPECT_EQ(s.view.live.window.width, c.cols);
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();

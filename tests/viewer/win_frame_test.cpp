@@ -66,7 +66,7 @@ class WinFrame : public ::testing::Test {
   std::unique_ptr<Session> session_ = std::make_unique<Session>();
   Session& s = *session_;
   void SetUp() override {
-    menuTableReset();
+    menuTableReset(s.ui);
     uint8_t colors[kColorCount];
     std::memcpy(colors, cfgColorDefaults, kColorCount);
     colors[clrText] = kText;
@@ -80,8 +80,8 @@ class WinFrame : public ::testing::Test {
     colors[clrMenuSep] = kMenuSep;
     colors[clrShadow] = kShadow;
     live_.flags = 0;
-    winSetSettings(&live_);
-    winApplyColors(colors, 0);
+    winSetSettings(s.ui, &live_);
+    winApplyColors(s.ui, colors, 0);
 
     // "Line n": the word in the plain-text colour, the rest in the link colour.
     view_.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
@@ -98,7 +98,7 @@ class WinFrame : public ::testing::Test {
     s.winPage.title = "Intro";
   }
   void TearDown() override {
-    winSetSettings(nullptr);
+    winSetSettings(s.ui, nullptr);
     s.winPage = WinPage{};
     winSetShortName(s, "", 0);
   }
@@ -115,7 +115,7 @@ class WinFrame : public ::testing::Test {
     winDrawPage(s, view_);
   }
 
-  HeadlessScreen screen_;
+  HeadlessScreen screen_{s.ui};
   FakePageView view_{s};
   Settings live_;
   int lines_ = 0;
@@ -271,7 +271,7 @@ TEST_F(WinFrame, ShadowOnlyWhereItStaysOnTheScreen) {
       {10, 10, 50, 15, false}, // bottom 24 = rows - 1
   };
   for (const Case& c : cases) {
-    HeadlessScreen fresh;
+    HeadlessScreen fresh{s.ui};
     show(c.left, c.top, c.width, c.height, 30, 0);
     const int right = c.left + c.width - 1, bottom = c.top + c.height - 1;
     const int below = std::min(bottom + 1, 24), beside = std::min(right + 1, 79);
@@ -380,7 +380,7 @@ TEST_F(WinFrame, EmptyTitleLeavesTheTeesTogether) {
 TEST_F(WinFrame, LeavesTheClipRectangleOnTheTextArea) {
   show(0, 0, 80, 25, 30, 0);
   VidRect clip;
-  vidGetClip(&clip);
+  vidGetClip(s.ui, &clip);
   EXPECT_EQ(clip.left, 1);
   EXPECT_EQ(clip.top, 2);
   EXPECT_EQ(clip.right, 76);
@@ -396,7 +396,7 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
   };
   hooks.drawButtons = [&] {
     ++buttons;
-    vidPutStr(" F1:Help", 24, 0, 0x70);
+    vidPutStr(s.ui, " F1:Help", 24, 0, 0x70);
   };
   hooks.lineCells = [](int, int&, uint16_t*, const uint8_t*) { return 7; };
   hooks.value = [](char*, const char*, int) { return 7; };
@@ -409,8 +409,8 @@ TEST_F(WinFrame, LayoutAndButtonHooksRunDuringTheFrame) {
 }
 
 TEST_F(WinFrame, PointerStaysHiddenWhileTheFrameIsDrawn) {
-  mouInit();
-  mouShow();
+  mouInit(s.ui);
+  mouShow(s.ui);
   ASSERT_EQ(pcMouShowCount(s.pc), 0);
   int countDuringFrame = 1;
   FakePageView hooks{s};

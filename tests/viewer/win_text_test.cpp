@@ -42,7 +42,7 @@ class WinText : public ::testing::Test {
   void SetUp() override {
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
     live_.flags = 0;
-    winSetSettings(&live_);
+    winSetSettings(s.ui, &live_);
     s.winLayout = smallLayout();
     s.winPage.totalLines = 6;
     s.winPage.title = "T";
@@ -65,7 +65,7 @@ class WinText : public ::testing::Test {
     };
   }
   void TearDown() override {
-    winSetSettings(nullptr);
+    winSetSettings(s.ui, nullptr);
     s.winPage = WinPage{};
   }
   std::string area(int row) { return screen_.row(row, 3, 12); }
@@ -75,7 +75,7 @@ class WinText : public ::testing::Test {
     VidRect from, to;
     uint8_t attr;
   };
-  HeadlessScreen screen_;
+  HeadlessScreen screen_{s.ui};
   FakePageView view_{s};
   Settings live_;
   std::vector<std::string> lines_ = {"zero", "one*", "two", "three", "four", "a line too long"};
@@ -97,7 +97,7 @@ TEST_F(WinText, LinesFromTheTopLineCutToTheTextWidth) {
 TEST_F(WinText, LinesCarryTheLineColours) {
   live_.colors[clrText] = 0x17;
   live_.colors[clrHigh2] = 0x1C;  // line colour 3
-  winApplyColors(live_.colors, 0);
+  winApplyColors(s.ui, live_.colors, 0);
   winDrawLines(s, view_);
   EXPECT_EQ(screen_.attrRow(5, 3, 6), runs({{3, 0x17}, {1, 0x1C}}));
 }
@@ -121,7 +121,7 @@ TEST_F(WinText, DrawPageFillsWithTheFillCharacterFirst) {
 }
 
 TEST_F(WinText, DrawPageWithoutFillLeavesTheRestOfTheArea) {
-  vidPutStr("XXXXXXXXXX", 4, 3, 0x07);
+  vidPutStr(s.ui, "XXXXXXXXXX", 4, 3, 0x07);
   winDrawPage(s, view_);
   EXPECT_EQ(area(4), "zeroXXXXXX");
 }
@@ -129,7 +129,7 @@ TEST_F(WinText, DrawPageWithoutFillLeavesTheRestOfTheArea) {
 TEST_F(WinText, ScrollMovesTheAreaOneLineAndBlanksTheFreedRow) {
   live_.colors[clrText] = 0x17;
   winDrawLines(s, view_);
-  vidPutStr("#", 4, 13, 0x07);  // outside the area: untouched
+  vidPutStr(s.ui, "#", 4, 13, 0x07);  // outside the area: untouched
   winScrollText(s, 1);
   EXPECT_EQ(area(4), "          ");
   EXPECT_EQ(screen_.attrRow(4, 3, 12), runs({{10, 0x17}}));
@@ -144,7 +144,7 @@ TEST_F(WinText, ScrollMovesTheAreaOneLineAndBlanksTheFreedRow) {
 
 TEST_F(WinText, ClearBlanksOnlyTheTextArea) {
   live_.colors[clrText] = 0x17;
-  for (int row = 3; row <= 8; ++row) vidPutStr("ABCDEFGHIJKLMN", row, 2, 0x07);
+  for (int row = 3; row <= 8; ++row) vidPutStr(s.ui, "ABCDEFGHIJKLMN", row, 2, 0x07);
   winClearText(s);
   EXPECT_EQ(screen_.row(3, 2, 15), "ABCDEFGHIJKLMN");
   for (int row = 4; row <= 7; ++row) {
@@ -180,7 +180,7 @@ TEST_F(WinText, PageEffectChoosesTheTransition) {
   EXPECT_TRUE(zooms_.empty());
 
   live_.flags = cfgFlagZoomOff;  // zoom disabled: only the clear
-  vidPutStr("XXXX", 5, 3, 0x07);
+  vidPutStr(s.ui, "XXXX", 5, 3, 0x07);
   winPageEffect(s, view_, 1, link, 0);
   EXPECT_TRUE(zooms_.empty());
   EXPECT_EQ(area(5), "          ");
@@ -191,23 +191,23 @@ TEST_F(WinText, ApplyColorsCopiesTheSetAndRunsTheNoBlinkConversion) {
   std::memcpy(set, cfgColorDefaults, kColorCount);
   set[clrText] = 0x9F;
   set[clrLink] = 0x77;
-  winApplyColors(set, 0);
+  winApplyColors(s.ui, set, 0);
   EXPECT_EQ(live_.colors[clrText], 0x9F);
-  EXPECT_EQ(winLineColors()[0], 0x9F);
-  EXPECT_EQ(winLineColors()[1], 0x77);
+  EXPECT_EQ(winLineColors(s.ui)[0], 0x9F);
+  EXPECT_EQ(winLineColors(s.ui)[1], 0x77);
 
   live_.flags = cfgFlagNoBlink;
-  winApplyColors(set, 0);
+  winApplyColors(s.ui, set, 0);
   EXPECT_EQ(live_.colors[clrText], 0x1F);
   EXPECT_EQ(live_.colors[clrLink], 0x78);
   EXPECT_EQ(set[clrText], 0x9F);  // the set handed in stays as it was
   const uint8_t want[8] = {0x1F, 0x78, live_.colors[3], live_.colors[4],
                            live_.colors[5], live_.colors[6], live_.colors[7], live_.colors[8]};
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(winLineColors()[i], want[i]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(winLineColors(s.ui)[i], want[i]) << i;
 }
 
 TEST_F(WinText, ApplyColorsInPlaceAndWithRedraw) {
-  menuTableReset();
+  menuTableReset(s.ui);
   WinLayout lay;
   lay.window = VidRect{0, 0, 79, 24};
   lay.text = VidRect{1, 2, 78, 22};
@@ -221,14 +221,14 @@ TEST_F(WinText, ApplyColorsInPlaceAndWithRedraw) {
   s.winLayout = lay;
   s.winPage.totalLines = 3;
   live_.colors[clrFrame] = 0x1B;
-  winApplyColors(live_.colors, &view_);  // the live table itself
+  winApplyColors(s.ui, live_.colors, &view_);  // the live table itself
   EXPECT_EQ(screen_.row(0, 0, 5), "  File");
   EXPECT_EQ(screen_.row(23, 0, 1), "└─");
   EXPECT_EQ(screen_.attrRow(23, 0, 0), "1B");
 }
 
 TEST_F(WinText, BoxAndShadow) {
-  winBoxShadow(VidRect{2, 1, 7, 4}, 0x70, 0x08);
+  winBoxShadow(s.ui, VidRect{2, 1, 7, 4}, 0x70, 0x08);
   EXPECT_EQ(screen_.row(1, 2, 9), "┌────┐  ");
   EXPECT_EQ(screen_.row(2, 2, 9), "│    │  ");
   EXPECT_EQ(screen_.row(3, 2, 9), "│    │  ");

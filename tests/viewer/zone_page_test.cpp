@@ -30,7 +30,7 @@ VidRect rect(int l, int t, int r, int b) { return VidRect{uint8_t(l), uint8_t(t)
 // The layout of an 80 x 25 window at the origin with both bars, as the
 // viewer computes it for a page of `lines` lines.
 void setLayout(Session& s, int lines, int topLine, uint16_t flags = 0) {
-  winSettings().flags = flags;
+  winSettings(s.ui).flags = flags;
   const bool menuHidden = flags & cfgFlagMenuBarHidden;
   const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
   const int textTop = menuHidden ? 1 : 2;
@@ -125,18 +125,18 @@ struct ZonePageTest : ::testing::Test {
   // The viewer's session, fresh for every test.
   std::unique_ptr<Session> session_ = std::make_unique<Session>();
   Session& s = *session_;
-  HeadlessScreen screen;
+  HeadlessScreen screen{s.ui};
   PageLinks links{s, 0, {}, {}};
   FakePageView view{s};
 
   ZonePageTest() {
-    winSetSettings(nullptr);
+    winSetSettings(s.ui, nullptr);
     view.lineCells = [this](int n, int& width, uint16_t* cells, const uint8_t* colours) {
       return lineCells(s, n, width, cells, colours);
     };
     zonePageResetModule(s);
     zonePageSetButtons(s, kButtons);
-    mouSetPresent(1);
+    mouSetPresent(s.ui, 1);
   }
   ~ZonePageTest() override {
     onLineDrawn = nullptr;
@@ -146,7 +146,7 @@ struct ZonePageTest : ::testing::Test {
   // Lays out and draws a page of `lines` lines from topLine.
   void showPage(int lines, int topLine, uint16_t flags = 0) {
     setLayout(s, lines, topLine, flags);
-    vidSetClip(s.winLayout.window);
+    vidSetClip(s.ui, s.winLayout.window);
     winClearText(s);
     winDrawLines(s, view);
     winDrawScrollBar(s);
@@ -256,7 +256,7 @@ TEST_F(ZonePageTest, PressesGiveTheZonesCodes) {
     for (const auto& e : c.events) screen.mouse(e[0], e[1], e[2]);
     int current = -1;
     EXPECT_EQ(zoneWaitInput(s, view, current), c.code);
-    mouWaitRelease();  // the menu bar answers at the press
+    mouWaitRelease(s.ui);  // the menu bar answers at the press
     EXPECT_EQ(headlessPending(s.pc), 0);
   }
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
@@ -270,13 +270,13 @@ TEST_F(ZonePageTest, KeysWinOverThePointer) {
   int current = -1;
   EXPECT_EQ(zoneWaitInput(s, view, current), 'k');
   screen.mouse(3, 24, 0);
-  mouWaitRelease();
+  mouWaitRelease(s.ui);
   // The next click is the next answer.
   screen.click(3, 24);
   EXPECT_EQ(zoneWaitInput(s, view, current), keyF1);
 
   // Without a mouse the wait is the keyboard.
-  mouSetPresent(0);
+  mouSetPresent(s.ui, 0);
   screen.click(3, 24);
   screen.key(keyDown);
   EXPECT_EQ(zoneWaitInput(s, view, current), keyDown);
@@ -286,12 +286,12 @@ TEST_F(ZonePageTest, KeysWinOverThePointer) {
 TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
   showPage(1000, 0);
   EXPECT_EQ(textRow(2), "line 0      ");
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(s.ui);
   screen.click(78, 23);  // the down arrow
   endWithEsc();
   int current = -1;
   EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
-  EXPECT_GE(tmrTicks() - before, zoneRepeatDelay);  // the step came after the delay
+  EXPECT_GE(tmrTicks(s.ui) - before, zoneRepeatDelay);  // the step came after the delay
   EXPECT_EQ(s.winLayout.topLine, 1);
   EXPECT_EQ(textRow(2), "line 1      ");
   EXPECT_EQ(textRow(22), "line 21     ");
@@ -317,10 +317,10 @@ TEST_F(ZonePageTest, ShortClickOnAnArrowScrollsOneLine) {
 TEST_F(ZonePageTest, HoldingAnArrowRepeatsWithoutPauseAfterTheDelay) {
   showPage(100, 0);
   std::vector<uint32_t> steps;  // the tick of every step
-  const uint32_t pressed = tmrTicks();
+  const uint32_t pressed = tmrTicks(s.ui);
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
-    steps.push_back(tmrTicks());
+    steps.push_back(tmrTicks(s.ui));
     WinLayout& lay = s.winLayout;
     lay.topLine = uint16_t(lay.topLine - dir);
     winScrollText(s, dir);
@@ -413,12 +413,12 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
   std::vector<int> pointers;  // the pointer character at each step
   FakePageView& h = view;
   h.scrollOneLineFn = [&](int dir) {
-    steps.push_back(tmrTicks());
-    pointers.push_back(mouPtrChr());
+    steps.push_back(tmrTicks(s.ui));
+    pointers.push_back(mouPtrChr(s.ui));
     WinLayout& lay = s.winLayout;
     lay.topLine = uint16_t(lay.topLine - dir);
     if (steps.size() == 5) {  // the user lets go
-      screen.mouse(mouCol(), mouRow(), 0);
+      screen.mouse(mouCol(s.ui), mouRow(s.ui), 0);
       endWithEsc();
     }
   };
@@ -440,7 +440,7 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
 
     // Held below the press row: earlier lines come in, after the delay.
     pointers.clear();
-    const uint32_t pressed = tmrTicks();
+    const uint32_t pressed = tmrTicks(s.ui);
     screen.mouse(30, 10, 1);
     screen.mouse(30, 14, 1);
     EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
@@ -448,7 +448,7 @@ TEST_F(ZonePageTest, DraggingTheTextScrollsWhileThePointerIsAwayFromThePress) {
     EXPECT_GE(steps.front() - pressed, zoneRepeatDelay);
     EXPECT_EQ(s.winLayout.topLine, 495);
     EXPECT_EQ(pointers.front(), flags ? 0 : 0x12);
-    EXPECT_EQ(mouPtrChr(), 0);  // the normal pointer after the release
+    EXPECT_EQ(mouPtrChr(s.ui), 0);  // the normal pointer after the release
 
     // Held above it: later lines.
     steps.clear();
@@ -488,12 +488,12 @@ TEST_F(ZonePageTest, ThePointerCarriesTheLinkCursorAndAClickFollowsIt) {
   EXPECT_TRUE(links.cursor.empty());
 
   // With link tracking off the pointer does not move the cursor.
-  winSettings().flags |= cfgFlagTrackOff;
+  winSettings(s.ui).flags |= cfgFlagTrackOff;
   screen.mouse(6, 11, 0);  // link 3
   endWithEsc();
   EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   EXPECT_EQ(current, 2);
-  winSettings().flags &= uint16_t(~cfgFlagTrackOff);
+  winSettings(s.ui).flags &= uint16_t(~cfgFlagTrackOff);
 
   // After a scroll the old link rectangle no longer counts.
   screen.click(78, 23);
@@ -515,14 +515,14 @@ TEST_F(ZonePageTest, AClickWithoutAMoveBeforeItFollowsTheLinkUnderIt) {
   EXPECT_EQ(links.taken, (std::vector<int>{3}));
 
   // With link tracking off a click on a link is not taken as that link.
-  winSettings().flags |= cfgFlagTrackOff;
+  winSettings(s.ui).flags |= cfgFlagTrackOff;
   links.taken.clear();
   screen.click(6, 8);  // link 2
   endWithEsc();
   EXPECT_EQ(zoneWaitInput(s, view, current), keyEsc);
   EXPECT_EQ(current, 3);
   EXPECT_TRUE(links.taken.empty());
-  winSettings().flags &= uint16_t(~cfgFlagTrackOff);
+  winSettings(s.ui).flags &= uint16_t(~cfgFlagTrackOff);
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
@@ -560,7 +560,7 @@ TEST_F(ZonePageTest, AKeyEndsAPressWhoseReleaseWasLost) {
     EXPECT_EQ(zoneWaitInput(s, view, current), 'k');
     EXPECT_EQ(zoneWaitInput(s, view, current), 'j');
     EXPECT_EQ(s.winLayout.topLine, c.topLine);
-    EXPECT_EQ(mouButtons(), 0);
+    EXPECT_EQ(mouButtons(s.ui), 0);
     EXPECT_EQ(headlessPending(s.pc), 0);
   }
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);

@@ -20,7 +20,7 @@ class Zoom : public vtest::ViewerTest {
     ViewerTest::SetUp();
     openPage(PageBuilder(30).page);
     // Every cell of the screen holds an 'x' so that blanked cells show.
-    vidFillRect(VidRect{0, 0, 79, 24}, vidCell('x', 0x07));
+    vidFillRect(s.ui, VidRect{0, 0, 79, 24}, vidCell('x', 0x07));
   }
 
   // The whole screen with the text rectangle's cells as blanks of kBlank and
@@ -53,7 +53,7 @@ TEST_F(Zoom, EveryKindBlanksTheTextAreaOnly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    vidFillRect(VidRect{0, 0, 79, 24}, vidCell('x', 0x07));
+    vidFillRect(s.ui, VidRect{0, 0, 79, 24}, vidCell('x', 0x07));
     zoomEffect(s, c.kind, c.from, c.to, kBlank);
     EXPECT_EQ(screen.chars(), expectedChars());
     std::string blanks;
@@ -83,25 +83,25 @@ TEST_F(Zoom, UnknownKindDoesNothing) {
 
 TEST_F(Zoom, NoDelayWithSnowControl) {
   live().flags |= cfgFlagCgaSnow;
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(s.ui);
   zoomEffect(s, 1, VidRect{}, s.winLayout.text, kBlank);
   zoomEffect(s, 3, VidRect{10, 5, 20, 7}, s.winLayout.text, kBlank);
-  EXPECT_EQ(tmrTicks(), before);
+  EXPECT_EQ(tmrTicks(s.ui), before);
   EXPECT_EQ(zoomStepDelay(s), 0);
 
   live().flags &= ~cfgFlagCgaSnow;
-  vidSetSnow(1);  // the screen layer's own snow flag counts too
+  vidSetSnow(s.ui, 1);  // the screen layer's own snow flag counts too
   EXPECT_EQ(zoomStepDelay(s), 0);
-  vidSetSnow(0);
+  vidSetSnow(s.ui, 0);
 }
 
 TEST_F(Zoom, StepsWaitWithoutSnowControl) {
   // 76 columns of 4 ms each on a fast machine: time passes.
-  tmrCalibrate();
+  tmrCalibrate(s.ui);
   ASSERT_EQ(zoomStepDelay(s), 4);
-  const uint32_t before = tmrTicks();
+  const uint32_t before = tmrTicks(s.ui);
   zoomEffect(s, 1, VidRect{}, s.winLayout.text, kBlank);
-  EXPECT_GT(tmrTicks() - before, 1u);
+  EXPECT_GT(tmrTicks(s.ui) - before, 1u);
 }
 
 TEST_F(Zoom, StepDelayFollowsTheCalibration) {
@@ -112,9 +112,9 @@ TEST_F(Zoom, StepDelayFollowsTheCalibration) {
     int ms;
   } cases[] = {{1000, 4}, {5000, 3}, {10000, 1}, {20000, 0}};
   for (auto c : cases) {
-    tmrResetModule();
+    tmrResetModule(s.ui);
     headlessSetLookCost(s.pc, c.lookNs);
-    EXPECT_EQ(zoomStepDelay(s), c.ms) << c.lookNs << " ns a look, " << tmrPollsPerMs() << " looks/ms";
+    EXPECT_EQ(zoomStepDelay(s), c.ms) << c.lookNs << " ns a look, " << tmrPollsPerMs(s.ui) << " looks/ms";
   }
   headlessSetLookCost(s.pc, 1000);
 }

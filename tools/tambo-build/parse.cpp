@@ -381,269 +381,402 @@ class LineParser {
 
 bool isBlank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// One directive line: its reader, the name after '@' and the position just
+// past the name, which the directive's arguments are read from.
+struct Directive {
+  const Line& line;
+  LineParser& lp;
+  std::string_view name;
+  std::size_t p;
+
+  // Fails on anything but spaces after the arguments read so far.
+  bool noMore() {
+    std::size_t s;
+    std::string_view extra = lp.word(p, s);
+    if (extra.empty()) return true;
+    lp.fail(s, "unexpected '" + std::string(extra) + "'");
+    return false;
+  }
+};
+
+// Reads one file's lines into the source: the page being filled, and the
+// counters of buttons, menu entries and About lines, which run on across
+// the files of one source.
+class FileReader {
+ public:
+  FileReader(Source& src, int& buttons, int& menuItems, int& aboutLines, const std::string& fileName,
+             Diag& err)
+      : src_(src), buttons_(buttons), menuItems_(menuItems), aboutLines_(aboutLines),
+        fileName_(fileName), err_(err) {}
+
+  bool readAll(std::string_view text) {
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      std::size_t nl = text.find('\n', pos);
+      std::string_view raw = text.substr(pos, (nl == std::string_view::npos ? text.size() : nl) - pos);
+      pos = nl == std::string_view::npos ? text.size() : nl + 1;
+      ++lineNo;
+      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+      if (!readLine(raw, lineNo)) return false;
+    }
+    closePage();
+    return true;
+  }
+
+ private:
+  // One line: page text, a comment or a directive.
+  bool readLine(std::string_view raw, int lineNo) {
+    Line line{raw, SrcLoc{fileName_, lineNo, 1}};
+    LineParser lp(line, err_);
+    bool directive = !raw.empty() && raw[0] == '@' && !(raw.size() > 1 && raw[1] == '@');
+    if (!directive) return pageText(line, lp);
+    if (raw.size() > 1 && raw[1] == '#') return true;
+    std::size_t p = 1, ws;
+    std::string_view name = lp.word(p, ws);
+    Directive d{line, lp, name, p};
+    return readDirective(d);
+  }
+
+  // A line of the current page's text ('@@' stands for a leading '@');
+  // blank lines are allowed outside a page and after @end.
+  bool pageText(const Line& line, LineParser& lp) {
+    std::string_view raw = line.text;
+    if (!page_) {
+      if (isBlank(raw)) return true;
+      return lp.fail(0, "text outside a page (start one with @page NAME)");
+    }
+    if (ended_) {
+      if (isBlank(raw)) return true;
+      return lp.fail(0, "text after @end");
+    }
+    std::string out;
+    int n = static_cast<int>(page_->lines.size());
+    if (!lp.textLine(raw.size() > 1 && raw[0] == '@' ? 1 : 0, *page_, n, out)) return false;
+    page_->lines.push_back(std::move(out));
+    page_->lineAt.push_back(line.at);
+    return true;
+  }
+
+  bool readDirective(Directive& d) {
+    const std::string_view n = d.name;
+    if (n == "page") return startPage(d);
+    if (n == "end") {
+      if (!needPage(d) || !d.noMore()) return false;
+      ended_ = true;
+      return true;
+    }
+    if (n == "title") return pageTitle(d);
+    if (n == "flags") return pageFlags(d);
+    if (n == "tag") return pageTag(d);
+    if (n == "value" || n == "run") return pageValue(d);
+    if (n == "picture") return pagePicture(d);
+    if (n == "link" || n == "highlight") return explicitMarkup(d);
+    if (n == "name") return databaseName(d);
+    if (n == "set") {
+      SrcKeyValue kv;
+      if (!d.lp.keyValue(d.lp.restStart(d.p), kv)) return false;
+      src_.settings.push_back(std::move(kv));
+      return true;
+    }
+    if (n == "button" || n == "item") return buttonOrItem(d);
+    if (n == "menu") return menuTitle(d);
+    if (n == "separator") return menuSeparator(d);
+    if (n == "about") return aboutLine(d);
+    if (n == "topic") return topic(d);
+    return d.lp.fail(0, "unknown directive '@" + std::string(n) + "'");
+  }
+
+  // Fails unless a page is open (and not ended) for the directive.
+  bool needPage(Directive& d) {
+    if (page_ && !ended_) return true;
+    d.lp.fail(0, "@" + std::string(d.name) + " belongs inside a page");
+    return false;
+  }
+
+  // Ends the current page; trailing blank lines of a page without @end are
+  // dropped.
+  void closePage() {
+    if (page_ && !ended_)
+      while (!page_->lines.empty() && isBlank(page_->lines.back())) {
+        page_->lines.pop_back();
+        page_->lineAt.pop_back();
+      }
+    page_ = nullptr;
+    ended_ = false;
+  }
+
+  // @page NAME
+  bool startPage(Directive& d) {
+    closePage();
+    LineParser& lp = d.lp;
+    std::size_t s;
+    std::string_view pn = lp.word(d.p, s);
+    if (!isPageName(pn)) return lp.fail(s, pn.empty() ? "missing page name" : "bad page name '" + std::string(pn) + "'");
+    if (src_.pageIndex.count(std::string(pn))) return lp.fail(s, "page '" + std::string(pn) + "' already defined");
+    if (!d.noMore()) return false;
+    src_.pageIndex[std::string(pn)] = static_cast<int>(src_.pages.size());
+    src_.pages.emplace_back();
+    page_ = &src_.pages.back();
+    page_->name = std::string(pn);
+    page_->at = d.line.loc(s);
+    runRecords_ = 0;
+    return true;
+  }
+
+  // @title TEXT
+  bool pageTitle(Directive& d) {
+    if (!needPage(d)) return false;
+    LineParser& lp = d.lp;
+    page_->title.clear();
+    if (!lp.toCp437(lp.restStart(d.p), d.line.text.size(), page_->title)) return false;
+    if (page_->title.size() > 132) return lp.fail(lp.restStart(d.p), "title longer than 132 characters");
+    return true;
+  }
+
+  // @flags NAME... or 0xBITS
+  bool pageFlags(Directive& d) {
+    if (!needPage(d)) return false;
+    LineParser& lp = d.lp;
+    for (;;) {
+      std::size_t s;
+      std::string_view f = lp.word(d.p, s);
+      if (f.empty()) break;
+      bool known = false;
+      for (const auto& fn : kFlagNames)
+        if (f == fn.name) { page_->flags |= fn.bit; known = true; }
+      if (!known) {
+        if (f.size() > 2 && f[0] == '0' && (f[1] == 'x' || f[1] == 'X')) {
+          long v;
+          if (!lp.integer(f, s, 0, 0xFFFFFFFFL, v, "flags")) return false;
+          page_->flags |= static_cast<std::uint32_t>(v);
+        } else {
+          return lp.fail(s, "unknown flag '" + std::string(f) + "'");
+        }
+      }
+    }
+    return true;
+  }
+
+  // @tag NUMBER
+  bool pageTag(Directive& d) {
+    if (!needPage(d)) return false;
+    long v;
+    if (!d.lp.integerNext(d.p, 0, 65535, v, "tag") || !d.noMore()) return false;
+    page_->tag = static_cast<std::uint16_t>(v);
+    return true;
+  }
+
+  // @value KEY=VALUE, or @run COMMAND (stored as the next command record).
+  bool pageValue(Directive& d) {
+    if (!needPage(d)) return false;
+    LineParser& lp = d.lp;
+    SrcKeyValue kv;
+    std::size_t from = lp.restStart(d.p);
+    if (d.name == "value") {
+      if (!lp.keyValue(from, kv)) return false;
+    } else {
+      if (runRecords_ >= 26) return lp.fail(0, "more than 26 command records");
+      kv.key = std::string("_r") + static_cast<char>('A' + runRecords_++);
+      if (!lp.toCp437(from, d.line.text.size(), kv.value)) return false;
+      kv.at = d.line.loc(from);
+    }
+    page_->values.push_back(std::move(kv));
+    return true;
+  }
+
+  // @picture FILE PLACE [ROW COLUMN]; a relative file is found beside the
+  // source file.
+  bool pagePicture(Directive& d) {
+    if (!needPage(d)) return false;
+    LineParser& lp = d.lp;
+    std::size_t& p = d.p;
+    SrcPicture pic;
+    std::size_t s;
+    std::string_view file = lp.word(p, s);
+    if (file.empty()) return lp.fail(s, "missing picture file");
+    pic.path = std::string(file);
+    pic.at = d.line.loc(s);
+    std::string_view place = lp.word(p, s);
+    if (place.size() != 2 || static_cast<unsigned char>(place[0]) < 33 ||
+        static_cast<unsigned char>(place[0]) > 126 || static_cast<unsigned char>(place[1]) < 33 ||
+        static_cast<unsigned char>(place[1]) > 126)
+      return lp.fail(s, place.empty() ? "missing placement (TL, CC, BR, NN ...)"
+                                      : "bad placement '" + std::string(place) + "': two letters");
+    pic.where.code[0] = place[0];
+    pic.where.code[1] = place[1];
+    std::string_view r = lp.word(p, s);
+    if (!r.empty()) {
+      long v;
+      if (!lp.integer(r, s, 0, 65535, v, "row")) return false;
+      pic.where.row = static_cast<int>(v);
+      std::string_view c = lp.word(p, s);
+      if (!lp.integer(c, s, 0, 65535, v, "column")) return false;
+      pic.where.column = static_cast<int>(v);
+    } else if (place == "NN") {
+      return lp.fail(s, "placement NN needs a row and a column");
+    }
+    if (!d.noMore()) return false;
+    std::string dir;
+    std::size_t slash = fileName_.rfind('/');
+    if (slash != std::string::npos && pic.path[0] != '/') dir = fileName_.substr(0, slash + 1);
+    pic.resolved = dir + pic.path;
+    page_->pictures.push_back(std::move(pic));
+    return true;
+  }
+
+  // @link LINE COLUMN LENGTH TARGET [KIND], @highlight LINE COLUMN LENGTH KIND
+  bool explicitMarkup(Directive& d) {
+    if (!needPage(d)) return false;
+    LineParser& lp = d.lp;
+    std::size_t& p = d.p;
+    std::size_t s;
+    long ln, col, len, kind = d.name == "link" ? 0 : 1;
+    if (!lp.integerNext(p, 0, 8191, ln, "line")) return false;
+    if (!lp.integerNext(p, 0, 255, col, "column")) return false;
+    if (!lp.integerNext(p, 0, 255, len, "length")) return false;
+    if (d.name == "link") {
+      SrcLink link;
+      link.at = d.line.loc(0);
+      if (!lp.targetNext(p, link.target)) return false;
+      std::string_view k = lp.word(p, s);
+      if (!k.empty() && !lp.integer(k, s, 0, 7, kind, "kind")) return false;
+      if (!d.noMore()) return false;
+      link.line = static_cast<int>(ln);
+      link.column = static_cast<int>(col);
+      link.length = static_cast<int>(len);
+      link.kind = static_cast<int>(kind);
+      link.isExplicit = true;
+      page_->links.push_back(std::move(link));
+    } else {
+      if (!lp.integerNext(p, 0, 7, kind, "kind") || !d.noMore()) return false;
+      SrcHighlight h;
+      h.at = d.line.loc(0);
+      h.line = static_cast<int>(ln);
+      h.column = static_cast<int>(col);
+      h.length = static_cast<int>(len);
+      h.kind = static_cast<int>(kind);
+      h.isExplicit = true;
+      page_->highlights.push_back(h);
+    }
+    return true;
+  }
+
+  // @name TEXT
+  bool databaseName(Directive& d) {
+    LineParser& lp = d.lp;
+    src_.name.clear();
+    std::size_t from = lp.restStart(d.p);
+    if (!lp.toCp437(from, d.line.text.size(), src_.name)) return false;
+    if (src_.name.size() > 40) return lp.fail(from, "name longer than 40 characters");
+    src_.nameAt = d.line.loc(from);
+    return true;
+  }
+
+  // @button TARGET KEY &LABEL, @item TARGET KEY &TEXT
+  bool buttonOrItem(Directive& d) {
+    LineParser& lp = d.lp;
+    bool button = d.name == "button";
+    if (button && buttons_ >= 20) return lp.fail(0, "more than 20 buttons");
+    if (!button && menuItems_ == 0) return lp.fail(0, "@item before @menu");
+    if (!button && menuItems_ >= 20) return lp.fail(0, "more than 19 menu items");
+    SrcKeyValue kv;
+    kv.at = d.line.loc(0);
+    kv.helper = button ? SrcHelper::button : SrcHelper::menuItem;
+    if (!lp.targetNext(d.p, kv.target)) return false;
+    if (!lp.keyCodeNext(d.p, kv.keyCode)) return false;
+    std::size_t from = lp.restStart(d.p);
+    if (!lp.hotText(from, kv.value, kv.hot, kv.mark)) return false;
+    if (kv.value.empty()) return lp.fail(from, button ? "missing button label" : "missing item text");
+    kv.key = button ? std::string("_b") + static_cast<char>('A' + buttons_++)
+                    : std::string("_m") + static_cast<char>('A' + menuItems_++);
+    src_.settings.push_back(std::move(kv));
+    return true;
+  }
+
+  // @menu &TITLE
+  bool menuTitle(Directive& d) {
+    LineParser& lp = d.lp;
+    if (menuItems_ > 0) return lp.fail(0, "a second @menu");
+    SrcKeyValue kv;
+    kv.at = d.line.loc(0);
+    kv.helper = SrcHelper::menuTitle;
+    std::size_t from = lp.restStart(d.p);
+    if (!lp.hotText(from, kv.value, kv.hot, kv.mark)) return false;
+    if (kv.value.empty()) return lp.fail(from, "missing menu title");
+    kv.key = "_mA";
+    menuItems_ = 1;
+    src_.settings.push_back(std::move(kv));
+    return true;
+  }
+
+  // @separator
+  bool menuSeparator(Directive& d) {
+    LineParser& lp = d.lp;
+    if (menuItems_ == 0) return lp.fail(0, "@separator before @menu");
+    if (menuItems_ >= 20) return lp.fail(0, "more than 19 menu items");
+    if (!d.noMore()) return false;
+    SrcKeyValue kv;
+    kv.at = d.line.loc(0);
+    kv.helper = SrcHelper::separator;
+    kv.key = std::string("_m") + static_cast<char>('A' + menuItems_++);
+    src_.settings.push_back(std::move(kv));
+    return true;
+  }
+
+  // @about TEXT
+  bool aboutLine(Directive& d) {
+    LineParser& lp = d.lp;
+    if (aboutLines_ >= 9) return lp.fail(0, "more than 9 About lines");
+    SrcKeyValue kv;
+    kv.key = std::string("_c") + static_cast<char>('A' + aboutLines_++);
+    std::size_t from = lp.restStart(d.p);
+    if (!lp.toCp437(from, d.line.text.size(), kv.value)) return false;
+    kv.at = d.line.loc(from);
+    src_.settings.push_back(std::move(kv));
+    return true;
+  }
+
+  // @topic CODE [PAGE]; inside a page the page defaults to the current one.
+  bool topic(Directive& d) {
+    LineParser& lp = d.lp;
+    SrcTopic t;
+    t.at = d.line.loc(0);
+    std::size_t s;
+    long code;
+    if (!lp.integerNext(d.p, -32768, 32767, code, "topic code")) return false;
+    t.code = static_cast<int>(code);
+    std::string_view w = lp.word(d.p, s);
+    if (w.empty()) {
+      if (!page_ || ended_) return lp.fail(s, "missing page (outside a page write @topic CODE PAGE)");
+      t.target.isName = true;
+      t.target.name = page_->name;
+      t.target.at = t.at;
+    } else if (!lp.target(w, s, t.target)) {
+      return false;
+    }
+    if (!d.noMore()) return false;
+    src_.topics.push_back(std::move(t));
+    return true;
+  }
+
+  Source& src_;
+  int& buttons_;
+  int& menuItems_;
+  int& aboutLines_;
+  const std::string& fileName_;
+  Diag& err_;
+  SrcPage* page_ = nullptr;
+  bool ended_ = false;  // @end seen for the current page
+  int runRecords_ = 0;  // @run records of the current page
+};
+
 }  // namespace
 
 bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err) {
-  SrcPage* page = nullptr;
-  bool ended = false;   // @end seen for the current page
-  int runRecords = 0;   // @run records of the current page
-  auto closePage = [&]() {
-    if (page && !ended)
-      while (!page->lines.empty() && isBlank(page->lines.back())) {
-        page->lines.pop_back();
-        page->lineAt.pop_back();
-      }
-    page = nullptr;
-    ended = false;
-  };
-
-  if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  int lineNo = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    std::string_view raw = text.substr(pos, (nl == std::string_view::npos ? text.size() : nl) - pos);
-    pos = nl == std::string_view::npos ? text.size() : nl + 1;
-    ++lineNo;
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    Line line{raw, SrcLoc{fileName, lineNo, 1}};
-    LineParser lp(line, err);
-
-    bool directive = !raw.empty() && raw[0] == '@' && !(raw.size() > 1 && raw[1] == '@');
-    if (!directive) {
-      if (!page) {
-        if (isBlank(raw)) continue;
-        return lp.fail(0, "text outside a page (start one with @page NAME)");
-      }
-      if (ended) {
-        if (isBlank(raw)) continue;
-        return lp.fail(0, "text after @end");
-      }
-      std::string out;
-      int n = static_cast<int>(page->lines.size());
-      if (!lp.textLine(raw.size() > 1 && raw[0] == '@' ? 1 : 0, *page, n, out)) return false;
-      page->lines.push_back(std::move(out));
-      page->lineAt.push_back(line.at);
-      continue;
-    }
-    if (raw.size() > 1 && raw[1] == '#') continue;
-
-    std::size_t p = 1, ws;
-    std::string_view name = lp.word(p, ws);
-    std::string_view d = name;
-    auto needPage = [&]() {
-      if (page && !ended) return true;
-      lp.fail(0, "@" + std::string(d) + " belongs inside a page");
-      return false;
-    };
-    auto noMore = [&]() {
-      std::size_t s;
-      std::string_view extra = lp.word(p, s);
-      if (extra.empty()) return true;
-      lp.fail(s, "unexpected '" + std::string(extra) + "'");
-      return false;
-    };
-
-    if (d == "page") {
-      closePage();
-      std::size_t s;
-      std::string_view pn = lp.word(p, s);
-      if (!isPageName(pn)) return lp.fail(s, pn.empty() ? "missing page name" : "bad page name '" + std::string(pn) + "'");
-      if (src_.pageIndex.count(std::string(pn))) return lp.fail(s, "page '" + std::string(pn) + "' already defined");
-      if (!noMore()) return false;
-      src_.pageIndex[std::string(pn)] = static_cast<int>(src_.pages.size());
-      src_.pages.emplace_back();
-      page = &src_.pages.back();
-      page->name = std::string(pn);
-      page->at = line.loc(s);
-      runRecords = 0;
-    } else if (d == "end") {
-      if (!needPage() || !noMore()) return false;
-      ended = true;
-    } else if (d == "title") {
-      if (!needPage()) return false;
-      page->title.clear();
-      if (!lp.toCp437(lp.restStart(p), raw.size(), page->title)) return false;
-      if (page->title.size() > 132) return lp.fail(lp.restStart(p), "title longer than 132 characters");
-    } else if (d == "flags") {
-      if (!needPage()) return false;
-      for (;;) {
-        std::size_t s;
-        std::string_view f = lp.word(p, s);
-        if (f.empty()) break;
-        bool known = false;
-        for (const auto& fn : kFlagNames)
-          if (f == fn.name) { page->flags |= fn.bit; known = true; }
-        if (!known) {
-          if (f.size() > 2 && f[0] == '0' && (f[1] == 'x' || f[1] == 'X')) {
-            long v;
-            if (!lp.integer(f, s, 0, 0xFFFFFFFFL, v, "flags")) return false;
-            page->flags |= static_cast<std::uint32_t>(v);
-          } else {
-            return lp.fail(s, "unknown flag '" + std::string(f) + "'");
-          }
-        }
-      }
-    } else if (d == "tag") {
-      if (!needPage()) return false;
-      long v;
-      if (!lp.integerNext(p, 0, 65535, v, "tag") || !noMore()) return false;
-      page->tag = static_cast<std::uint16_t>(v);
-    } else if (d == "value" || d == "run") {
-      if (!needPage()) return false;
-      SrcKeyValue kv;
-      std::size_t from = lp.restStart(p);
-      if (d == "value") {
-        if (!lp.keyValue(from, kv)) return false;
-      } else {
-        if (runRecords >= 26) return lp.fail(0, "more than 26 command records");
-        kv.key = std::string("_r") + static_cast<char>('A' + runRecords++);
-        if (!lp.toCp437(from, raw.size(), kv.value)) return false;
-        kv.at = line.loc(from);
-      }
-      page->values.push_back(std::move(kv));
-    } else if (d == "picture") {
-      if (!needPage()) return false;
-      SrcPicture pic;
-      std::size_t s;
-      std::string_view file = lp.word(p, s);
-      if (file.empty()) return lp.fail(s, "missing picture file");
-      pic.path = std::string(file);
-      pic.at = line.loc(s);
-      std::string_view place = lp.word(p, s);
-      if (place.size() != 2 || static_cast<unsigned char>(place[0]) < 33 ||
-          static_cast<unsigned char>(place[0]) > 126 || static_cast<unsigned char>(place[1]) < 33 ||
-          static_cast<unsigned char>(place[1]) > 126)
-        return lp.fail(s, place.empty() ? "missing placement (TL, CC, BR, NN ...)"
-                                        : "bad placement '" + std::string(place) + "': two letters");
-      pic.where.code[0] = place[0];
-      pic.where.code[1] = place[1];
-      std::string_view r = lp.word(p, s);
-      if (!r.empty()) {
-        long v;
-        if (!lp.integer(r, s, 0, 65535, v, "row")) return false;
-        pic.where.row = static_cast<int>(v);
-        std::string_view c = lp.word(p, s);
-        if (!lp.integer(c, s, 0, 65535, v, "column")) return false;
-        pic.where.column = static_cast<int>(v);
-      } else if (place == "NN") {
-        return lp.fail(s, "placement NN needs a row and a column");
-      }
-      if (!noMore()) return false;
-      std::string dir;
-      std::size_t slash = fileName.rfind('/');
-      if (slash != std::string::npos && pic.path[0] != '/') dir = fileName.substr(0, slash + 1);
-      pic.resolved = dir + pic.path;
-      page->pictures.push_back(std::move(pic));
-    } else if (d == "link" || d == "highlight") {
-      if (!needPage()) return false;
-      std::size_t s;
-      long ln, col, len, kind = d == "link" ? 0 : 1;
-      if (!lp.integerNext(p, 0, 8191, ln, "line")) return false;
-      if (!lp.integerNext(p, 0, 255, col, "column")) return false;
-      if (!lp.integerNext(p, 0, 255, len, "length")) return false;
-      if (d == "link") {
-        SrcLink link;
-        link.at = line.loc(0);
-        if (!lp.targetNext(p, link.target)) return false;
-        std::string_view k = lp.word(p, s);
-        if (!k.empty() && !lp.integer(k, s, 0, 7, kind, "kind")) return false;
-        if (!noMore()) return false;
-        link.line = static_cast<int>(ln);
-        link.column = static_cast<int>(col);
-        link.length = static_cast<int>(len);
-        link.kind = static_cast<int>(kind);
-        link.isExplicit = true;
-        page->links.push_back(std::move(link));
-      } else {
-        if (!lp.integerNext(p, 0, 7, kind, "kind") || !noMore()) return false;
-        SrcHighlight h;
-        h.at = line.loc(0);
-        h.line = static_cast<int>(ln);
-        h.column = static_cast<int>(col);
-        h.length = static_cast<int>(len);
-        h.kind = static_cast<int>(kind);
-        h.isExplicit = true;
-        page->highlights.push_back(h);
-      }
-    } else if (d == "name") {
-      src_.name.clear();
-      std::size_t from = lp.restStart(p);
-      if (!lp.toCp437(from, raw.size(), src_.name)) return false;
-      if (src_.name.size() > 40) return lp.fail(from, "name longer than 40 characters");
-      src_.nameAt = line.loc(from);
-    } else if (d == "set") {
-      SrcKeyValue kv;
-      if (!lp.keyValue(lp.restStart(p), kv)) return false;
-      src_.settings.push_back(std::move(kv));
-    } else if (d == "button" || d == "item") {
-      bool button = d == "button";
-      if (button && buttons_ >= 20) return lp.fail(0, "more than 20 buttons");
-      if (!button && menuItems_ == 0) return lp.fail(0, "@item before @menu");
-      if (!button && menuItems_ >= 20) return lp.fail(0, "more than 19 menu items");
-      SrcKeyValue kv;
-      kv.at = line.loc(0);
-      kv.helper = button ? SrcHelper::button : SrcHelper::menuItem;
-      if (!lp.targetNext(p, kv.target)) return false;
-      if (!lp.keyCodeNext(p, kv.keyCode)) return false;
-      std::size_t from = lp.restStart(p);
-      if (!lp.hotText(from, kv.value, kv.hot, kv.mark)) return false;
-      if (kv.value.empty()) return lp.fail(from, button ? "missing button label" : "missing item text");
-      kv.key = button ? std::string("_b") + static_cast<char>('A' + buttons_++)
-                      : std::string("_m") + static_cast<char>('A' + menuItems_++);
-      src_.settings.push_back(std::move(kv));
-    } else if (d == "menu") {
-      if (menuItems_ > 0) return lp.fail(0, "a second @menu");
-      SrcKeyValue kv;
-      kv.at = line.loc(0);
-      kv.helper = SrcHelper::menuTitle;
-      std::size_t from = lp.restStart(p);
-      if (!lp.hotText(from, kv.value, kv.hot, kv.mark)) return false;
-      if (kv.value.empty()) return lp.fail(from, "missing menu title");
-      kv.key = "_mA";
-      menuItems_ = 1;
-      src_.settings.push_back(std::move(kv));
-    } else if (d == "separator") {
-      if (menuItems_ == 0) return lp.fail(0, "@separator before @menu");
-      if (menuItems_ >= 20) return lp.fail(0, "more than 19 menu items");
-      if (!noMore()) return false;
-      SrcKeyValue kv;
-      kv.at = line.loc(0);
-      kv.helper = SrcHelper::separator;
-      kv.key = std::string("_m") + static_cast<char>('A' + menuItems_++);
-      src_.settings.push_back(std::move(kv));
-    } else if (d == "about") {
-      if (aboutLines_ >= 9) return lp.fail(0, "more than 9 About lines");
-      SrcKeyValue kv;
-      kv.key = std::string("_c") + static_cast<char>('A' + aboutLines_++);
-      std::size_t from = lp.restStart(p);
-      if (!lp.toCp437(from, raw.size(), kv.value)) return false;
-      kv.at = line.loc(from);
-      src_.settings.push_back(std::move(kv));
-    } else if (d == "topic") {
-      SrcTopic t;
-      t.at = line.loc(0);
-      std::size_t s;
-      long code;
-      if (!lp.integerNext(p, -32768, 32767, code, "topic code")) return false;
-      t.code = static_cast<int>(code);
-      std::string_view w = lp.word(p, s);
-      if (w.empty()) {
-        if (!page || ended) return lp.fail(s, "missing page (outside a page write @topic CODE PAGE)");
-        t.target.isName = true;
-        t.target.name = page->name;
-        t.target.at = t.at;
-      } else if (!lp.target(w, s, t.target)) {
-        return false;
-      }
-      if (!noMore()) return false;
-      src_.topics.push_back(std::move(t));
-    } else {
-      return lp.fail(0, "unknown directive '@" + std::string(d) + "'");
-    }
-  }
-  closePage();
-  return true;
+  FileReader reader(src_, buttons_, menuItems_, aboutLines_, fileName, err);
+  return reader.readAll(text);
 }
 
 bool Parser::parseFile(const std::string& path, Diag& err) {
