@@ -142,13 +142,13 @@ double runViewer(Session& s, int startCode, const std::vector<int>& keys, bool w
   const auto t0 = std::chrono::steady_clock::now();
   if (withFileList) {
     fileSearchListSet(s.features.fileList, dbDir().c_str());
-    fileListBuild(s.features.fileList, false);
-    (void)fileListMaxNeed(s.features.fileList);
-    fileListClear(s.features.fileList);
+    fileListBuild(s.features.fileList, s.config, s.heap, s.ui, false);
+    (void)fileListMaxNeed(s.features.fileList, s.config, s.heap, s.ui);
+    fileListClear(s.features.fileList, s.heap);
   }
   if (viewerInit(s, startRecord()) != 0) std::exit(2);
-  histPush(s.features, viewCmdLeave, 0, -1, 0);
-  histPush(s.features, dbTopicHome, 0, -1, 0);
+  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0);
+  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0);
   const auto t1 = std::chrono::steady_clock::now();
   if (viewerRun(s, startCode) != 0) std::exit(3);
   const auto t2 = std::chrono::steady_clock::now();

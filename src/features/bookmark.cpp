@@ -3,17 +3,14 @@
 
 #include <cstring>
 
-#include "config/config_default.h"
 #include "config/ini.h"
 #include "config/settings.h"
 #include "dos/dos.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/menu.h"
-#include "ui/ui_default.h"
 
 namespace {
 
@@ -21,17 +18,17 @@ bool validSlot(int n) { return n >= 1 && n <= kBookmarkSlots; }
 
 int itemOf(int n) { return menuBookmarkFirst + n - 1; }
 
-void showUnused(Bookmarks& b, int n) {
+void showUnused(Bookmarks& b, Ui& ui, int n) {
   std::memcpy(b.unused[n], kBookmarkUnused, sizeof kBookmarkUnused);
-  menuSetText(uiDefault(), itemOf(n), b.unused[n]);
-  menuSetDisabled(uiDefault(), itemOf(n), 1);
-  menuSetCmd(uiDefault(), itemOf(n), 0);
+  menuSetText(ui, itemOf(n), b.unused[n]);
+  menuSetDisabled(ui, itemOf(n), 1);
+  menuSetCmd(ui, itemOf(n), 0);
 }
 
-void showLabel(const Bookmarks& b, int n) {
-  menuSetText(uiDefault(), itemOf(n), b.slots[n].label);
-  menuSetDisabled(uiDefault(), itemOf(n), 0);
-  menuSetCmd(uiDefault(), itemOf(n), b.slots[n].code);
+void showLabel(const Bookmarks& b, Ui& ui, int n) {
+  menuSetText(ui, itemOf(n), b.slots[n].label);
+  menuSetDisabled(ui, itemOf(n), 0);
+  menuSetCmd(ui, itemOf(n), b.slots[n].code);
 }
 
 const char* skipSpaces(const char* p) {
@@ -62,8 +59,8 @@ const char* parseNumber(const char* p, int* out) {
 // The configuration file for writing: created (with its directory) when it
 // does not exist yet, so that a bookmark survives even before the first
 // Save Setup.
-bool openIniForWriting(IniFile& ini) {
-  const char* path = configDefault().strings.iniPath;
+bool openIniForWriting(IniFile& ini, Config& config) {
+  const char* path = config.strings.iniPath;
   if (path[0] == '\0') return false;
   if (!dosFileExists(path)) {
     char dir[kDosPathMax];
@@ -118,17 +115,17 @@ void bookmarkMakeLabel(char* label, int n, const char* title) {
   strCopy(label, full);
 }
 
-int bookmarkSet(Bookmarks& b, int n, int code, int line, const char* label) {
+int bookmarkSet(Bookmarks& b, Heap& heap, Ui& ui, int n, int code, int line, const char* label) {
   if (!validSlot(n)) return bookmarkBadSlot;
   const std::size_t len = std::strlen(label);
-  auto* copy = static_cast<char*>(heapAlloc(heapDefault(), len + 1));
+  auto* copy = static_cast<char*>(heapAlloc(heap, len + 1));
   if (copy == nullptr) return bookmarkNoMemory;
   std::memcpy(copy, label, len + 1);
   BookmarkSlot& s = b.slots[n];
   if (s.label != nullptr) {
     // The menu item must not point at the freed label.
-    showUnused(b, n);
-    heapFree(heapDefault(), s.label);
+    showUnused(b, ui, n);
+    heapFree(heap, s.label);
   }
   s.set = true;
   s.code = code;
@@ -137,14 +134,15 @@ int bookmarkSet(Bookmarks& b, int n, int code, int line, const char* label) {
   return 0;
 }
 
-int bookmarkPlace(Bookmarks& b, const CurrentFile& file, int n, int code, int line,
+int bookmarkPlace(Bookmarks& b, const CurrentFile& file, Config& config, Heap& heap, Ui& ui,
+                  int n, int code, int line,
                   const char* title) {
   char label[kBookmarkLabelMax + 1];
   bookmarkMakeLabel(label, n, title);
-  const int r = bookmarkSet(b, n, code, line, label);
+  const int r = bookmarkSet(b, heap, ui, n, code, line, label);
   if (r != 0) return r;
-  IniFile ini(heapDefault());
-  if (file.open && file.name[0] != '\0' && openIniForWriting(ini)) {
+  IniFile ini(heap);
+  if (file.open && file.name[0] != '\0' && openIniForWriting(ini, config)) {
     char key[6];
     bookmarkKey(n, key);
     char value[kBookmarkValueRoom + 1];
@@ -152,23 +150,23 @@ int bookmarkPlace(Bookmarks& b, const CurrentFile& file, int n, int code, int li
     iniPutString(ini, file.name, key, value);
     iniClose(ini);
   }
-  showLabel(b, n);
+  showLabel(b, ui, n);
   return 0;
 }
 
-void bookmarksClear(Bookmarks& b) {
+void bookmarksClear(Bookmarks& b, Heap& heap, Ui& ui) {
   for (int n = 1; n <= kBookmarkSlots; ++n) {
-    showUnused(b, n);
+    showUnused(b, ui, n);
     BookmarkSlot& s = b.slots[n];
-    heapFree(heapDefault(), s.label);
+    heapFree(heap, s.label);
     s = BookmarkSlot{};
   }
 }
 
-void bookmarksLoad(Bookmarks& b, const CurrentFile& file) {
+void bookmarksLoad(Bookmarks& b, const CurrentFile& file, Config& config, Heap& heap, Ui& ui) {
   if (!file.open || file.name[0] == '\0') return;
-  IniFile ini(heapDefault());
-  if (iniOpen(ini, configDefault().strings.iniPath) != 0) return;
+  IniFile ini(heap);
+  if (iniOpen(ini, config.strings.iniPath) != 0) return;
   for (int n = 1; n <= kBookmarkSlots; ++n) {
     char key[6];
     bookmarkKey(n, key);
@@ -180,7 +178,7 @@ void bookmarksLoad(Bookmarks& b, const CurrentFile& file) {
     if (!bookmarkParse(value, &code, &line, &title)) continue;
     char label[kBookmarkLabelMax + 1];
     bookmarkMakeLabel(label, n, title);
-    if (bookmarkSet(b, n, code, line, label) == 0) showLabel(b, n);
+    if (bookmarkSet(b, heap, ui, n, code, line, label) == 0) showLabel(b, ui, n);
   }
   iniClose(ini);
 }

@@ -14,6 +14,10 @@
 
 #include <cstddef>
 
+struct Config;
+struct Heap;
+struct Ui;
+
 struct CurrentFile;
 
 inline constexpr int kBookmarkSlots = 9;
@@ -44,19 +48,20 @@ struct Bookmarks {
 // given page title; writes it into the configuration file (in the section of
 // file) and makes its label the text of menu item n, enabled. Returns what
 // bookmarkSet returns.
-int bookmarkPlace(Bookmarks& b, const CurrentFile& file, int n, int code, int line,
+int bookmarkPlace(Bookmarks& b, const CurrentFile& file, Config& config, Heap& heap, Ui& ui,
+                  int n, int code, int line,
                   const char* title);
 
 // Fills slot n (1..9) with code, line and a copy of label. 0; 3 for a slot
 // outside 1..9; 4 when there is no memory (the slot is left as it was).
-int bookmarkSet(Bookmarks& b, int n, int code, int line, const char* label);
+int bookmarkSet(Bookmarks& b, Heap& heap, Ui& ui, int n, int code, int line, const char* label);
 
 // Empties all nine slots; every item reads "   unused" and is disabled.
-void bookmarksClear(Bookmarks& b);
+void bookmarksClear(Bookmarks& b, Heap& heap, Ui& ui);
 
 // Reads the nine keys of file's section (when the configuration file can be
 // opened) into the slots, with their menu items.
-void bookmarksLoad(Bookmarks& b, const CurrentFile& file);
+void bookmarksLoad(Bookmarks& b, const CurrentFile& file, Config& config, Heap& heap, Ui& ui);
 
 // Slot 1..9 of a Bookmarks menu item id, else 0.
 int bookmarkOfItem(int menuItem);

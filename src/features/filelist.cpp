@@ -2,7 +2,6 @@
 #include <cstring>
 
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "features/filelist.h"
 #include "text/str.h"
 
@@ -22,7 +21,8 @@ int findTitle(const FileList& fl, const char* title) {
 
 bool fileListSearched(const FileList& fl) { return fl.searched; }
 
-int fileListAdd(FileList& fl, const char* title, const char* path, std::uint16_t memoryNeed,
+int fileListAdd(FileList& fl, Heap& heap, const char* title, const char* path,
+                std::uint16_t memoryNeed,
                 std::uint16_t kind) {
   if (title == nullptr || path == nullptr) return -1;
   const int existing = findTitle(fl, title);
@@ -30,7 +30,7 @@ int fileListAdd(FileList& fl, const char* title, const char* path, std::uint16_t
   if (fl.count >= kFileListMax) return -1;
   const std::size_t titleLen = std::strlen(title);
   const std::size_t pathLen = std::strlen(path);
-  auto* block = static_cast<char*>(heapAlloc(heapDefault(), pathLen + titleLen + 10));
+  auto* block = static_cast<char*>(heapAlloc(heap, pathLen + titleLen + 10));
   if (block == nullptr) return -1;
   std::memcpy(block, path, pathLen + 1);
   std::memcpy(block + pathLen + 1, title, titleLen + 1);
@@ -43,10 +43,10 @@ int fileListAdd(FileList& fl, const char* title, const char* path, std::uint16_t
   return fl.count++;
 }
 
-int fileListIndexOf(FileList& fl, const char* title) {
+int fileListIndexOf(FileList& fl, Config& config, Heap& heap, Ui& ui, const char* title) {
   if (title == nullptr) return -1;
   if (fl.count == 1 && strCompareNoCase(fl.entries[0].title, title) == 0) return 0;
-  fileListBuild(fl, true);
+  fileListBuild(fl, config, heap, ui, true);
   return findTitle(fl, title);
 }
 
@@ -72,18 +72,18 @@ std::uint16_t fileListKind(const FileList& fl, int index) {
   return e != nullptr ? e->kind : 0;
 }
 
-std::uint16_t fileListMaxNeed(FileList& fl) {
-  fileListBuild(fl, false);
+std::uint16_t fileListMaxNeed(FileList& fl, Config& config, Heap& heap, Ui& ui) {
+  fileListBuild(fl, config, heap, ui, false);
   std::uint16_t most = 0;
   for (int i = 0; i < fl.count; ++i)
     if (fl.entries[i].need > most) most = fl.entries[i].need;
   return most;
 }
 
-void fileListClear(FileList& fl) {
+void fileListClear(FileList& fl, Heap& heap) {
   // Released newest first, the opposite of their acquisition.
   for (int i = fl.count - 1; i >= 0; --i) {
-    heapFree(heapDefault(), fl.entries[i].block);
+    heapFree(heap, fl.entries[i].block);
     fl.entries[i] = FileListEntry{};
   }
   fl.count = 0;

@@ -17,6 +17,10 @@
 
 #include "dos/path_room.h"
 
+struct Config;
+struct Heap;
+struct Ui;
+
 inline constexpr int kFileListMax = 32;
 
 // Kind marks: the two letters as a little-endian word.
@@ -78,17 +82,17 @@ const char* fileDataDir();
 // Builds the list unless it has been built since the last clear. With
 // showMessage the "Searching for files..." box stands on the screen while
 // the directories are searched.
-void fileListBuild(FileList& fl, bool showMessage);
+void fileListBuild(FileList& fl, Config& config, Heap& heap, Ui& ui, bool showMessage);
 // True once the list has been built since the last clear.
 bool fileListSearched(const FileList& fl);
 
 // Searches each directory of a list (separated by ';' or ':') for files with
 // the extension; a final '/' is added to each directory that lacks one.
 // Empty entries are skipped.
-void fileSearchDirs(FileList& fl, const char* list, const char* extension);
+void fileSearchDirs(FileList& fl, Heap& heap, const char* list, const char* extension);
 // Adds every database and text file of directory + "*." + extension (letter
 // case of the extension is ignored) to the list, in name order.
-void fileSearchDir(FileList& fl, const char* directory, const char* extension);
+void fileSearchDir(FileList& fl, Heap& heap, const char* directory, const char* extension);
 
 // The text test: a file of 1 to 40000 bytes whose first min(size, 255) bytes
 // hold a carriage return directly followed by a line feed. 0 with the memory
@@ -100,11 +104,12 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title);
 
 // Index of the new entry, or of the existing entry whose title equals title
 // (letter case ignored); -1 when the list is full or there is no memory.
-int fileListAdd(FileList& fl, const char* title, const char* path, std::uint16_t memoryNeed,
+int fileListAdd(FileList& fl, Heap& heap, const char* title, const char* path,
+                std::uint16_t memoryNeed,
                 std::uint16_t kind);
 // Index of the entry with that title (letter case ignored), or -1. Builds the
 // list first (with the message) unless its only entry already matches.
-int fileListIndexOf(FileList& fl, const char* title);
+int fileListIndexOf(FileList& fl, Config& config, Heap& heap, Ui& ui, const char* title);
 int fileListCount(const FileList& fl);
 // The entry's fields; title and path are null, need and kind 0, for an index
 // outside the list.
@@ -113,6 +118,6 @@ const char* fileListPath(const FileList& fl, int index);
 std::uint16_t fileListNeed(const FileList& fl, int index);
 std::uint16_t fileListKind(const FileList& fl, int index);
 // Builds the list silently if needed; the largest memory need of its entries.
-std::uint16_t fileListMaxNeed(FileList& fl);
+std::uint16_t fileListMaxNeed(FileList& fl, Config& config, Heap& heap, Ui& ui);
 // Frees every entry; count 0, searched flag cleared.
-void fileListClear(FileList& fl);
+void fileListClear(FileList& fl, Heap& heap);

@@ -4,15 +4,13 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "config/config_default.h"
 #include "dos/dos.h"
 #include "features/filelist.h"
 #include "kernel/db.h"
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "text/str.h"
 #include "ui/dlg.h"
-#include "ui/ui_default.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -50,15 +48,15 @@ bool readProbe(int handle, std::uint8_t* buffer, std::size_t want) {
 }
 
 // Tests one found file and adds it when it is a database or a text file.
-void considerFile(FileList& fl, const char* path) {
+void considerFile(FileList& fl, Heap& heap, const char* path) {
   std::uint16_t need = 0;
   char name[dbNameRoom] = "";
   if (dbProbe(path, &need, name) == dbOk) {
-    fileListAdd(fl, name, path, need, fileKindDatabase);
+    fileListAdd(fl, heap, name, path, need, fileKindDatabase);
     return;
   }
   char title[kTextTitleRoom + 1];
-  if (isTextFile(path, &need, title) == 0) fileListAdd(fl, title, path, need, fileKindText);
+  if (isTextFile(path, &need, title) == 0) fileListAdd(fl, heap, title, path, need, fileKindText);
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
   return 0;
 }
 
-void fileSearchDir(FileList& fl, const char* directory, const char* extension) {
+void fileSearchDir(FileList& fl, Heap& heap, const char* directory, const char* extension) {
   if (fileListCount(fl) >= kFileListMax) return;
   while (*directory != '\0' && static_cast<unsigned char>(*directory) <= ' ') ++directory;
   if (*directory == '\0' || *extension == '\0') return;
@@ -113,12 +111,12 @@ void fileSearchDir(FileList& fl, const char* directory, const char* extension) {
     if (dirLen + nameLen + 1 > sizeof path) continue;
     std::memcpy(path, directory, dirLen);
     std::memcpy(path + dirLen, dta.name, nameLen + 1);
-    considerFile(fl, path);
+    considerFile(fl, heap, path);
   }
   dosSetDta(previous);
 }
 
-void fileSearchDirs(FileList& fl, const char* list, const char* extension) {
+void fileSearchDirs(FileList& fl, Heap& heap, const char* list, const char* extension) {
   char dir[kDosPathMax];
   for (const char* p = list; *p != '\0';) {
     p += pathListNext(dir, p, sizeof dir - 2);
@@ -129,36 +127,36 @@ void fileSearchDirs(FileList& fl, const char* list, const char* extension) {
       dir[n++] = '/';
       dir[n] = '\0';
     }
-    fileSearchDir(fl, dir, extension);
+    fileSearchDir(fl, heap, dir, extension);
   }
 }
 
-void fileListBuild(FileList& fl, bool showMessage) {
+void fileListBuild(FileList& fl, Config& config, Heap& heap, Ui& ui, bool showMessage) {
   if (fileListSearched(fl)) return;
   fl.searched = true;
 
   bool boxOpen = false;
   if (showMessage) {
     const int width = static_cast<int>(sizeof kSearchingText - 1) + 4;
-    boxOpen = dlgStandard(uiDefault(), "", 4, width, dlgNoButton) == 1;
+    boxOpen = dlgStandard(ui, "", 4, width, dlgNoButton) == 1;
     if (boxOpen) {
-      dlgLine(uiDefault(), kSearchingText, 2, dlgAlignCentre);
-      pcFlush(pcDefault());
+      dlgLine(ui, kSearchingText, 2, dlgAlignCentre);
+      pcFlush(ui.pc);
     }
   }
 
-  const char* extensions = configDefault().strings.manExtensions;
+  const char* extensions = config.strings.manExtensions;
   char ext[kExtensionMax + 1];
   for (const char* p = extensions; *p != '\0';) {
     const std::size_t used = nextExtension(p, ext);
     p += used > 0 ? used : 1;
     if (ext[0] == '\0') continue;
-    fileSearchDirs(fl, fileSearchList(fl), ext);
+    fileSearchDirs(fl, heap, fileSearchList(fl), ext);
     if (fileListCount(fl) == 0) {
       char pathVar[kEnvPathRoom];
-      if (envGet("PATH", pathVar, sizeof pathVar)) fileSearchDirs(fl, pathVar, ext);
+      if (envGet("PATH", pathVar, sizeof pathVar)) fileSearchDirs(fl, heap, pathVar, ext);
     }
   }
 
-  if (boxOpen) dlgClose(uiDefault());
+  if (boxOpen) dlgClose(ui);
 }

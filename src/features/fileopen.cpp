@@ -5,43 +5,39 @@
 
 #include <cstring>
 
-#include "config/config_default.h"
-#include "dos/heap_default.h"
 
 #include "features/bookmark.h"
 #include "features/features.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
 #include "text/str.h"
-#include "ui/ui_default.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 
 namespace {
 
-std::uint8_t screenRows() { return static_cast<std::uint8_t>(vidRows(uiDefault())); }
-std::uint8_t screenCols() { return static_cast<std::uint8_t>(vidCols(uiDefault())); }
+std::uint8_t screenRows(Ui& ui) { return static_cast<std::uint8_t>(vidRows(ui)); }
+std::uint8_t screenCols(Ui& ui) { return static_cast<std::uint8_t>(vidCols(ui)); }
 
 // What every change of the current file resets: the bookmarks of the old
 // file go, those of the new one come, then the viewer's own state.
-void resetPerFileState(PageView& view, Features& f) {
-  bookmarksClear(f.bookmarks);
-  bookmarksLoad(f.bookmarks, f.current);
+void resetPerFileState(PageView& view, Features& f, Config& config, Heap& heap, Ui& ui) {
+  bookmarksClear(f.bookmarks, heap, ui);
+  bookmarksLoad(f.bookmarks, f.current, config, heap, ui);
   view.fileChanged();
 }
 
 // Steps after a file became current: the layout for its settings, the
 // foreground screen behind a window that leaves part of the screen free,
 // and its colours.
-void showNewFile(PageView& view) {
+void showNewFile(PageView& view, Ui& ui) {
   view.pageLayout();
   const VidRect w = view.pageWindow();
-  const bool fullScreen = w.left == 0 && w.top == 0 && w.right + 1 >= vidCols(uiDefault()) &&
-                          w.bottom + 1 >= vidRows(uiDefault());
-  if (!fullScreen) vidRestoreScreen(uiDefault(), 0);
+  const bool fullScreen = w.left == 0 && w.top == 0 && w.right + 1 >= vidCols(ui) &&
+                          w.bottom + 1 >= vidRows(ui);
+  if (!fullScreen) vidRestoreScreen(ui, 0);
   Settings& live = *view.liveSettings();
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
-  winApplyColors(uiDefault(), live.colors, &view);
+  winApplyColors(ui, live.colors, &view);
 }
 
 }  // namespace
@@ -50,29 +46,30 @@ void fileOpenReset(CurrentFile& cf) {
   cf = CurrentFile{};
 }
 
-CfgDatabase fileCurrentCfg(const CurrentFile& cf) {
+CfgDatabase fileCurrentCfg(const CurrentFile& cf, Ui& ui) {
   CfgDatabase db;
   db.name = cf.name;
   db.path = cf.path;
-  db.screenRows = screenRows();
-  db.screenCols = screenCols();
+  db.screenRows = screenRows(ui);
+  db.screenCols = screenCols(ui);
   if (cf.kind != fileKindDatabase) db.lookup = nullptr;
   return db;
 }
 
-int fileCurrentIndex(const CurrentFile& cf, FileList& fl) {
+int fileCurrentIndex(const CurrentFile& cf, FileList& fl, Heap& heap) {
   if (!cf.open || cf.name[0] == '\0') return -1;
-  return fileListAdd(fl, cf.name, cf.path, cf.need, cf.kind);
+  return fileListAdd(fl, heap, cf.name, cf.path, cf.need, cf.kind);
 }
 
-int databaseOpen(PageView& view, Features& f, const char* path) {
+int databaseOpen(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui,
+                 const char* path) {
   CurrentFile& current = f.current;
   if (view.liveSettings() == nullptr) return dbNoMemory;
   Settings& live = *view.liveSettings();
-  int r = dbOpen(kernelDefault(), path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
+  int r = dbOpen(kernel, path, live.kernelMem, live.kernelMem != nullptr ? live.kernelMemSize : 0);
   if (r == dbOk) {
     DbInfo info{};
-    r = dbGetInfo(kernelDefault(), &info);
+    r = dbGetInfo(kernel, &info);
     if (r == dbOk) {
       current.open = true;
       strCopyMax(current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
@@ -87,13 +84,13 @@ int databaseOpen(PageView& view, Features& f, const char* path) {
     current = CurrentFile{};
     return r;
   }
-  cfgApplyDatabase(configDefault(), heapDefault(), live, fileCurrentCfg(current));
+  cfgApplyDatabase(config, heap, live, fileCurrentCfg(current, ui));
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
-  resetPerFileState(view, f);
+  resetPerFileState(view, f, config, heap, ui);
   return dbOk;
 }
 
-int textFileOpen(PageView& view, Features& f, int index) {
+int textFileOpen(PageView& view, Features& f, Config& config, Heap& heap, Ui& ui, int index) {
   CurrentFile& current = f.current;
   const char* title = fileListTitle(f.fileList, index);
   if (title == nullptr) return dbNotFound;
@@ -104,16 +101,18 @@ int textFileOpen(PageView& view, Features& f, int index) {
   current.kind = fileKindText;
   current.pageCount = 1;
   Settings* live = view.liveSettings();
-  if (live != nullptr) cfgApplyDatabaseSection(configDefault(), heapDefault(), *live, fileCurrentCfg(current));
-  resetPerFileState(view, f);
-  if (live != nullptr) showNewFile(view);
+  if (live != nullptr) cfgApplyDatabaseSection(config, heap, *live, fileCurrentCfg(current, ui));
+  resetPerFileState(view, f, config, heap, ui);
+  if (live != nullptr) showNewFile(view, ui);
   return 0;
 }
 
-int fileOpenEntry(PageView& view, Features& f, int index) {
+int fileOpenEntry(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui,
+                  int index) {
   const char* path = fileListPath(f.fileList, index);
   if (path == nullptr) return dbNotFound;
-  if (fileListKind(f.fileList, index) == fileKindText) return textFileOpen(view, f, index);
+  if (fileListKind(f.fileList, index) == fileKindText)
+    return textFileOpen(view, f, config, heap, ui, index);
   if (view.liveSettings() == nullptr) return dbNoMemory;
   const Settings& live = *view.liveSettings();
   const std::uint32_t block = live.kernelMem != nullptr ? live.kernelMemSize : 0;
@@ -121,9 +120,9 @@ int fileOpenEntry(PageView& view, Features& f, int index) {
   // The kernel keeps its own copy of the path; ours must outlive dbClose.
   char copy[kDosPathMax];
   strCopyMax(copy, path, sizeof copy - 1);
-  dbClose(kernelDefault());
-  const int r = databaseOpen(view, f, copy);
+  dbClose(kernel);
+  const int r = databaseOpen(view, f, kernel, config, heap, ui, copy);
   if (r != dbOk) return r;
-  showNewFile(view);
+  showNewFile(view, ui);
   return 0;
 }

@@ -21,6 +21,9 @@
 // kernel memory block.
 inline constexpr int fileTooLarge = -4;
 
+struct Heap;
+struct Kernel;
+struct Ui;
 struct Features;
 
 struct CurrentFile {
@@ -46,27 +49,29 @@ struct CurrentFile {
 // 7 for an index outside the list. After a successful open the layout is recomputed, the
 // saved foreground screen repainted when the page window does not cover the
 // whole screen, and the colour table put into use with a redraw.
-int fileOpenEntry(PageView& view, Features& f, int index);
+int fileOpenEntry(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui,
+                  int index);
 
 // Opens the database at path in the kernel memory block and makes it the
 // current file f.current; applies its settings, reloads its bookmarks
 // (f.bookmarks) and runs the view's fileChanged. 0, or the error of dbOpen
 // (the current file is then none).
-int databaseOpen(PageView& view, Features& f, const char* path);
+int databaseOpen(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui,
+                 const char* path);
 
 // Makes entry index of f.fileList the current file as a text file (page
 // count 1) and applies the settings of its section. 0, or 7 for an index
 // outside the list.
-int textFileOpen(PageView& view, Features& f, int index);
+int textFileOpen(PageView& view, Features& f, Config& config, Heap& heap, Ui& ui, int index);
 
 // The settings view of the current file cf for the configuration code (section
 // name, path, screen size, the kernel's value lookup for a database).
-CfgDatabase fileCurrentCfg(const CurrentFile& cf);
+CfgDatabase fileCurrentCfg(const CurrentFile& cf, Ui& ui);
 
 // Index in fl of the current file cf, adding it (by name, with its path,
 // memory need and kind) when it is not listed yet; -1 when no file is
 // current or it cannot be listed.
-int fileCurrentIndex(const CurrentFile& cf, FileList& fl);
+int fileCurrentIndex(const CurrentFile& cf, FileList& fl, Heap& heap);
 
 // Forgets the current file cf (tests; a fresh start).
 void fileOpenReset(CurrentFile& cf);

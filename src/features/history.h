@@ -36,13 +36,17 @@ struct History {
   HistRec newest;
 };
 
+struct Config;
+struct Heap;
+struct Kernel;
+struct Ui;
 struct Features;
 
 // Pushes a place of the current file f.current onto f.history (the file is
 // added to f.fileList when it is not listed yet). When the file cannot be
 // listed, the entry's code becomes -2 (leave the viewer). rect null: no zoom
 // origin.
-void histPush(Features& f, int code, int link, int topLine, int kind,
+void histPush(Features& f, Heap& heap, int code, int link, int topLine, int kind,
               const VidRect* rect = nullptr);
 
 // Makes the entry below the top of f.history the newest entry (the bottom
@@ -50,10 +54,10 @@ void histPush(Features& f, int code, int link, int topLine, int kind,
 // another database than the open one, opens it through f.fileList. 0, or the
 // error of fileOpenEntry (the entry is the newest one all the same). Nothing
 // (0) without a table.
-int histPop(PageView& view, Features& f);
+int histPop(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui);
 
 // Releases the table; count 0, the newest entry cleared.
-void histFree(History& h);
+void histFree(History& h, Heap& heap);
 
 // The copy of the entry last pushed or popped (the page transition and the
 // restore of link and top line read it; the viewer may change its kind).

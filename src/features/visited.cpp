@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "features/features.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
@@ -25,7 +24,7 @@ Visit removeAt(Visited& vl, int i) {
 
 }  // namespace
 
-void visitedAdd(Features& f, int code, const char* title) {
+void visitedAdd(Features& f, Heap& heap, int code, const char* title) {
   Visited& vl = f.visited;
   if (title == nullptr) title = "";
   for (int i = 0; i < vl.count; ++i) {
@@ -35,12 +34,12 @@ void visitedAdd(Features& f, int code, const char* title) {
       return;
     }
   }
-  if (vl.count == kVisitedMax) heapFree(heapDefault(), removeAt(vl, 0).title);
+  if (vl.count == kVisitedMax) heapFree(heap, removeAt(vl, 0).title);
   const std::size_t len = std::strlen(title);
-  auto* copy = static_cast<char*>(heapAlloc(heapDefault(), len + 1));
+  auto* copy = static_cast<char*>(heapAlloc(heap, len + 1));
   if (copy == nullptr) return;
   std::memcpy(copy, title, len + 1);
-  vl.visits[vl.count++] = Visit{fileCurrentIndex(f.current, f.fileList), code, copy};
+  vl.visits[vl.count++] = Visit{fileCurrentIndex(f.current, f.fileList, heap), code, copy};
 }
 
 int visitedCount(const Visited& v) { return v.count; }
@@ -65,6 +64,6 @@ const char* visitedDatabaseName(const Visited& vl, const FileList& fl, int i) {
   return v != nullptr ? fileListTitle(fl, v->database) : nullptr;
 }
 
-void visitedClear(Visited& vl) {
-  while (vl.count > 0) heapFree(heapDefault(), removeAt(vl, vl.count - 1).title);
+void visitedClear(Visited& vl, Heap& heap) {
+  while (vl.count > 0) heapFree(heap, removeAt(vl, vl.count - 1).title);
 }

@@ -9,6 +9,7 @@
 
 inline constexpr int kVisitedMax = 20;
 
+struct Heap;
 struct Features;
 struct FileList;
 
@@ -28,7 +29,7 @@ struct Visited {
 // title is moved to the end unchanged (its code and database stay);
 // otherwise, with 20 entries held, the oldest is dropped and a new one
 // appended for the current file f.current (see fileCurrentIndex).
-void visitedAdd(Features& f, int code, const char* title);
+void visitedAdd(Features& f, Heap& heap, int code, const char* title);
 
 int visitedCount(const Visited& v);
 // Entry i (0 the oldest); -1, -1, null and null for an index outside the
@@ -40,4 +41,4 @@ const char* visitedTitle(const Visited& v, int i);
 const char* visitedDatabaseName(const Visited& v, const FileList& fl, int i);
 
 // Forgets every entry (releasing the titles).
-void visitedClear(Visited& v);
+void visitedClear(Visited& v, Heap& heap);

@@ -44,9 +44,9 @@ class StartSession {
     leaveScreen();
     if (viewerStarted_) viewerDone(s_);
     if (kernelBlock_) dosFree(kernelBlock_);
-    histFree(s_.features.history);
-    visitedClear(s_.features.visited);
-    fileListClear(s_.features.fileList);
+    histFree(s_.features.history, s_.heap);
+    visitedClear(s_.features.visited, s_.heap);
+    fileListClear(s_.features.fileList, s_.heap);
     heapReset(s_.heap);
   }
 
@@ -297,15 +297,15 @@ std::optional<int> startChooseDatabase(Session& s, StartSession& session, const 
                                        std::string& chosen) {
   // The search list and the file list, built silently.
   fileSearchListBuild(s.features.fileList, initialName.c_str());
-  fileListBuild(s.features.fileList, false);
+  fileListBuild(s.features.fileList, s.config, s.heap, s.ui, false);
   if (!chooseInitial(s, opts, initialName, &chosen)) return failureExit(session, 1, opts.manName);
   if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
     return failureExit(session, 1, chosen);  // the record cannot hold the name
   strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
   // The largest need is what a resident copy would keep; the list is built
   // again when a command needs it.
-  (void)fileListMaxNeed(s.features.fileList);
-  fileListClear(s.features.fileList);
+  (void)fileListMaxNeed(s.features.fileList, s.config, s.heap, s.ui);
+  fileListClear(s.features.fileList, s.heap);
   return std::nullopt;
 }
 
@@ -318,8 +318,8 @@ std::optional<int> startViewer(Session& s, StartSession& session, const StartOpt
   session.setViewerStarted();
   viewerSetTopicText(s, opts.topicText.c_str());
   code = startTopicCode(s, opts);
-  histPush(s.features, viewCmdLeave, 0, -1, 0, nullptr);
-  histPush(s.features, dbTopicHome, 0, -1, 0, nullptr);
+  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0, nullptr);
+  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
   return std::nullopt;
 }
 

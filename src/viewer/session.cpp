@@ -21,10 +21,10 @@ void sessionReset(Session& s) {
   // The feature records give their blocks back before the heap starts
   // afresh.
   fileOpenReset(s.features.current);
-  fileListClear(s.features.fileList);
-  histFree(s.features.history);
-  visitedClear(s.features.visited);
-  bookmarksClear(s.features.bookmarks);
+  fileListClear(s.features.fileList, s.heap);
+  histFree(s.features.history, s.heap);
+  visitedClear(s.features.visited, s.heap);
+  bookmarksClear(s.features.bookmarks, s.heap, s.ui);
   dbReset(s.kernel);
   heapInitDefault(s.heap);
   cfgInitStrings(s.config);

@@ -17,12 +17,12 @@ void syncNewest(Session& s) { s.view.newest = histNewest(s.features.history); }
 }  // namespace
 
 void viewPush(Session& s, int code, int link, int topLine, int kind, const VidRect* rect) {
-  histPush(s.features, code, link, topLine, kind, rect);
+  histPush(s.features, s.heap, code, link, topLine, kind, rect);
   syncNewest(s);
 }
 
 int viewPop(Session& s) {
-  histPop(viewPageView(s), s.features);
+  histPop(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui);
   syncNewest(s);
   return s.view.newest.code;
 }

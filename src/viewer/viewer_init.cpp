@@ -105,7 +105,9 @@ int openStartDatabase(Session& s) {
   if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  if (const int rc = databaseOpen(viewPageView(s), s.features, path); rc != dbOk) return rc;
+  if (const int rc = databaseOpen(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, path);
+      rc != dbOk)
+    return rc;
   pageLayout(s);
   const VidRect& w = s.winLayout.window;
   if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;

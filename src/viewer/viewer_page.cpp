@@ -81,7 +81,7 @@ struct PageLoop {
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
       PageInfo info{};
       dbGetPageInfo(s.kernel, &info);
-      bookmarkPlace(s.features.bookmarks, s.features.current,
+      bookmarkPlace(s.features.bookmarks, s.features.current, s.config, s.heap, s.ui,
                     cmd - kPlaceBookmarkFirst + 1, code, s.winLayout.topLine,
                     info.title ? info.title : "");
       return kGoOn;
@@ -206,7 +206,8 @@ int showPage(Session& s, int code) {
     vs.newest.kind = viewKindNone;
     return back;
   }
-  if (code != viewCmdHistoryList) visitedAdd(s.features, code, info.title ? info.title : "");
+  if (code != viewCmdHistoryList)
+    visitedAdd(s.features, s.heap, code, info.title ? info.title : "");
   if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) {
     // Pictures cannot be shown on this screen.
     viewUnimplemented(s);

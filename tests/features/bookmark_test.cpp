@@ -3,9 +3,7 @@
 #include <string>
 
 #include "config/ini.h"
-#include "dos/heap_default.h"
 #include "features_testutil.h"
-#include "ui/ui_default.h"
 
 namespace {
 
@@ -20,13 +18,13 @@ struct BookmarkTest : FeatureTest {
     const std::string d = dir("d");
     guide = writeDb(d, "guide.tmb", "Guide");
     other = writeDb(d, "other.tmb", "Other");
-    ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
+    ASSERT_EQ(databaseOpen(view_, f_, kern_, config_, heap_, ui_, guide.c_str()), 0);
   }
-  static std::string itemText(int n) {
-    const MenuItem* item = menuFind(uiDefault(), menuBookmarkFirst + n - 1);
+  std::string itemText(int n) {
+    const MenuItem* item = menuFind(ui_, menuBookmarkFirst + n - 1);
     return item != nullptr && item->text != nullptr ? item->text : "<none>";
   }
-  static bool itemEnabled(int n) { return !menuIsDisabled(uiDefault(), menuBookmarkFirst + n - 1); }
+  bool itemEnabled(int n) { return !menuIsDisabled(ui_, menuBookmarkFirst + n - 1); }
 };
 
 TEST_F(BookmarkTest, LabelIsCutToTwentySevenWithThreeDots) {
@@ -41,16 +39,16 @@ TEST_F(BookmarkTest, LabelIsCutToTwentySevenWithThreeDots) {
 TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   EXPECT_EQ(itemText(2), kBookmarkUnused);
   EXPECT_FALSE(itemEnabled(2));
-  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 2, 12, 4, "Using the keys"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 2, 12, 4, "Using the keys"), 0);
   EXPECT_EQ(itemText(2), " &2 Using the keys");
   EXPECT_TRUE(itemEnabled(2));
-  EXPECT_EQ(menuItemCmd(uiDefault(), menuBookmarkFirst + 1), 12);
+  EXPECT_EQ(menuItemCmd(ui_, menuBookmarkFirst + 1), 12);
   EXPECT_TRUE(bookmarkIsSet(f_.bookmarks, 2));
   EXPECT_EQ(bookmarkCode(f_.bookmarks, 2), 12);
   EXPECT_EQ(bookmarkLine(f_.bookmarks, 2), 4);
 
   // The file did not exist: it is created with the bookmark in it.
-  IniFile ini(heapDefault());
+  IniFile ini(heap_);
   ASSERT_EQ(iniOpen(ini, ini_.c_str()), 0);
   char value[80] = "";
   iniGetString(ini, "Guide", "bkmk2", "", value, 70);
@@ -58,21 +56,21 @@ TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   EXPECT_STREQ(value, "12,4,Using the keys");
 
   // A cut label stores its cut title.
-  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 5, -8, 0, "A title of thirty characters!!"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 5, -8, 0, "A title of thirty characters!!"), 0);
   EXPECT_NE(readFile(ini_).find("bkmk5=-8,0,A title of thirty ch..."), std::string::npos);
 }
 
 TEST_F(BookmarkTest, ConfigurationFormRoundTripsThroughClearAndLoad) {
-  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 1, 3, 17, "First"), 0);
-  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 9, -7, 0, "Index"), 0);
-  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 1, 4, 2, "First again"), 0);  // replaces slot 1
-  bookmarksClear(f_.bookmarks);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 1, 3, 17, "First"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 9, -7, 0, "Index"), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 1, 4, 2, "First again"), 0);  // replaces slot 1
+  bookmarksClear(f_.bookmarks, heap_, ui_);
   for (int n = 1; n <= kBookmarkSlots; ++n) {
     EXPECT_FALSE(bookmarkIsSet(f_.bookmarks, n));
     EXPECT_EQ(itemText(n), kBookmarkUnused);
     EXPECT_FALSE(itemEnabled(n));
   }
-  bookmarksLoad(f_.bookmarks, f_.current);
+  bookmarksLoad(f_.bookmarks, f_.current, config_, heap_, ui_);
   EXPECT_EQ(bookmarkCode(f_.bookmarks, 1), 4);
   EXPECT_EQ(bookmarkLine(f_.bookmarks, 1), 2);
   EXPECT_STREQ(bookmarkLabel(f_.bookmarks, 1), " &1 First again");
@@ -106,8 +104,8 @@ TEST_F(BookmarkTest, ValuesThatDoNotReadAsABookmarkLeaveTheSlotEmpty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     writeFile(ini_, std::string("[Guide]\nbkmk1=") + c.value + "\n");
-    bookmarksClear(f_.bookmarks);
-    bookmarksLoad(f_.bookmarks, f_.current);
+    bookmarksClear(f_.bookmarks, heap_, ui_);
+    bookmarksLoad(f_.bookmarks, f_.current, config_, heap_, ui_);
     EXPECT_EQ(bookmarkIsSet(f_.bookmarks, 1), c.set);
     EXPECT_EQ(bookmarkCode(f_.bookmarks, 1), c.code);
     EXPECT_EQ(bookmarkLine(f_.bookmarks, 1), c.line);
@@ -117,14 +115,14 @@ TEST_F(BookmarkTest, ValuesThatDoNotReadAsABookmarkLeaveTheSlotEmpty) {
 }
 
 TEST_F(BookmarkTest, SlotsOfOneDatabaseDoNotAppearInAnother) {
-  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 3, 1, 0, "Guide page 1"), 0);
-  ASSERT_EQ(fileListAdd(f_.fileList, "Guide", guide.c_str(), 1000, fileKindDatabase), 0);
-  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), 1000, fileKindDatabase), 1);
-  ASSERT_EQ(fileOpenEntry(view_, f_, 1), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 3, 1, 0, "Guide page 1"), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Guide", guide.c_str(), 1000, fileKindDatabase), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Other", other.c_str(), 1000, fileKindDatabase), 1);
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 1), 0);
   EXPECT_FALSE(bookmarkIsSet(f_.bookmarks, 3));
   EXPECT_EQ(itemText(3), kBookmarkUnused);
-  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 4, 2, 0, "Other page 2"), 0);
-  ASSERT_EQ(fileOpenEntry(view_, f_, 0), 0);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 4, 2, 0, "Other page 2"), 0);
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 0), 0);
   EXPECT_TRUE(bookmarkIsSet(f_.bookmarks, 3));
   EXPECT_FALSE(bookmarkIsSet(f_.bookmarks, 4));
   const std::string text = readFile(ini_);
@@ -133,15 +131,15 @@ TEST_F(BookmarkTest, SlotsOfOneDatabaseDoNotAppearInAnother) {
 }
 
 TEST_F(BookmarkTest, SetRefusesBadSlotsAndMissingMemory) {
-  EXPECT_EQ(bookmarkSet(f_.bookmarks, 0, 1, 0, "x"), bookmarkBadSlot);
-  EXPECT_EQ(bookmarkSet(f_.bookmarks, -3, 1, 0, "x"), bookmarkBadSlot);
-  EXPECT_EQ(bookmarkSet(f_.bookmarks, 10, 1, 0, "x"), bookmarkBadSlot);
-  EXPECT_EQ(bookmarkPlace(f_.bookmarks, f_.current, 0, 1, 0, "x"), bookmarkBadSlot);
-  ASSERT_EQ(bookmarkSet(f_.bookmarks, 6, 5, 1, " &6 Kept"), 0);
+  EXPECT_EQ(bookmarkSet(f_.bookmarks, heap_, ui_, 0, 1, 0, "x"), bookmarkBadSlot);
+  EXPECT_EQ(bookmarkSet(f_.bookmarks, heap_, ui_, -3, 1, 0, "x"), bookmarkBadSlot);
+  EXPECT_EQ(bookmarkSet(f_.bookmarks, heap_, ui_, 10, 1, 0, "x"), bookmarkBadSlot);
+  EXPECT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 0, 1, 0, "x"), bookmarkBadSlot);
+  ASSERT_EQ(bookmarkSet(f_.bookmarks, heap_, ui_, 6, 5, 1, " &6 Kept"), 0);
 
   {
-    ftest::HeapHog hog;
-    EXPECT_EQ(bookmarkSet(f_.bookmarks, 6, 7, 0, " &6 A label that does not fit"),
+    ftest::HeapHog hog(heap_);
+    EXPECT_EQ(bookmarkSet(f_.bookmarks, heap_, ui_, 6, 7, 0, " &6 A label that does not fit"),
               bookmarkNoMemory);
   }
   EXPECT_EQ(bookmarkCode(f_.bookmarks, 6), 5);

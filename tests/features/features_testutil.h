@@ -18,10 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "dos/report.h"
 #include "features/bookmark.h"
 #include "features/features.h"
@@ -31,13 +29,14 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
-#include "kernel/kernel_default.h"
+#include "kernel/kernel.h"
+#include "platform/pc.h"
 #include "support/env_guard.h"
 #include "support/scratch_dir.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
-#include "ui/ui_default.h"
+#include "ui/ui.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
 
@@ -90,20 +89,21 @@ inline DbwDatabase smallDatabase(const std::string& name, int pages = 3) {
 // allocation fails.
 class HeapHog {
  public:
-  HeapHog() {
-    for (std::size_t n = heapLargest(heapDefault()); n > 0; n = heapLargest(heapDefault())) {
-      void* p = heapAlloc(heapDefault(), n);
+  explicit HeapHog(Heap& heap) : heap_(heap) {
+    for (std::size_t n = heapLargest(heap_); n > 0; n = heapLargest(heap_)) {
+      void* p = heapAlloc(heap_, n);
       if (p == nullptr) break;
       blocks_.push_back(p);
     }
   }
   ~HeapHog() {
-    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) heapFree(heapDefault(), *it);
+    for (auto it = blocks_.rbegin(); it != blocks_.rend(); ++it) heapFree(heap_, *it);
   }
   HeapHog(const HeapHog&) = delete;
   HeapHog& operator=(const HeapHog&) = delete;
 
  private:
+  Heap& heap_;
   std::vector<void*> blocks_;
 };
 
@@ -136,24 +136,24 @@ class FeatureTest : public ::testing::Test {
     scratch_.emplace("tambo-features");
     ASSERT_TRUE(scratch_->ok());
     root_ = scratch_->path();
-    heapInitDefault(heapDefault());
-    reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
-    dlgResetModule(uiDefault());
-    menuTableReset(uiDefault());
-    winSetSettings(uiDefault(), nullptr);
-    cfgInitStrings(configDefault());
+    heapInitDefault(heap_);
+    reportSetHook(heap_.reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports_);
+    dlgResetModule(ui_);
+    menuTableReset(ui_);
+    winSetSettings(ui_, nullptr);
+    cfgInitStrings(config_);
     cfgInitRecord(live_);
     live_.kernelMem = kernel_.data();
     live_.kernelMemSize = static_cast<std::uint16_t>(kernel_.size());
     std::memcpy(live_.colors, cfgColorDefaults, kColorCount);
-    winSetSettings(uiDefault(), &live_);
+    winSetSettings(ui_, &live_);
     ini_ = root_ + "/cfg/TAMBO.INI";
-    strCopyMax(configDefault().strings.iniPath, ini_.c_str(), kIniPathRoom);
+    strCopyMax(config_.strings.iniPath, ini_.c_str(), kIniPathRoom);
     fileOpenReset(f_.current);
     view_.live = &live_;
     view_.fileChangedFn = [this] { ++fileChanges_; };
     // The page window drawn again: its rectangle in the text colour.
-    view_.redraw = [this] { vidFillRect(uiDefault(), window_, vidCell(' ', winColor(uiDefault(), clrText))); };
+    view_.redraw = [this] { vidFillRect(ui_, window_, vidCell(' ', winColor(ui_, clrText))); };
     view_.layout = [this] { ++layouts_; };
     view_.window = [this] { return window_; };
     fileSearchListSet(f_.fileList, "");
@@ -161,17 +161,17 @@ class FeatureTest : public ::testing::Test {
 
   void TearDown() override {
     // Everything that holds working-heap blocks lets go before the heap.
-    histFree(f_.history);
-    visitedClear(f_.visited);
-    bookmarksClear(f_.bookmarks);
-    fileListClear(f_.fileList);
+    histFree(f_.history, heap_);
+    visitedClear(f_.visited, heap_);
+    bookmarksClear(f_.bookmarks, heap_, ui_);
+    fileListClear(f_.fileList, heap_);
     fileOpenReset(f_.current);
-    dbReset(kernelDefault());
-    menuTableReset(uiDefault());
-    winSetSettings(uiDefault(), nullptr);
-    cfgInitStrings(configDefault());
-    reportSetHook(heapDefault().reporter, nullptr);
-    heapReset(heapDefault());
+    dbReset(kern_);
+    menuTableReset(ui_);
+    winSetSettings(ui_, nullptr);
+    cfgInitStrings(config_);
+    reportSetHook(heap_.reporter, nullptr);
+    heapReset(heap_);
     scratch_.reset();
   }
 
@@ -210,7 +210,13 @@ class FeatureTest : public ::testing::Test {
   // Hermetic searches: no PATH, no TAMBOPATH of the person running the tests.
   EnvGuard path_{"PATH", ""};
   EnvGuard tambo_{"TAMBOPATH", nullptr};
-  HeadlessScreen screen_{uiDefault()};
+  // The parts the features work on, the test's own.
+  Pc pc_;
+  Heap heap_;
+  Kernel kern_;
+  Config config_;
+  Ui ui_{pc_, heap_};
+  HeadlessScreen screen_{ui_};
   // The feature records under test.
   Features f_;
   std::optional<tsupport::ScratchDir> scratch_;

@@ -6,14 +6,11 @@
 
 #include <cerrno>
 
-#include "config/config_default.h"
 #include "dos/crit.h"
 #include "dos/dos.h"
 #include "dos/fault.h"
 #include "features_testutil.h"
 #include "platform/headless.h"
-#include "platform/pc_default.h"
-#include "ui/ui_default.h"
 
 namespace {
 
@@ -72,9 +69,9 @@ TEST_F(FeatureTest, TextTitleCutsLongNamesSoTheMarkStays) {
 // ---- entries ----------------------------------------------------------------
 
 TEST_F(FeatureTest, AddKeepsTitlesUniqueRegardlessOfCase) {
-  EXPECT_EQ(fileListAdd(f_.fileList, "Guide", "/a/guide.tmb", 100, fileKindDatabase), 0);
-  EXPECT_EQ(fileListAdd(f_.fileList, "Notes", "/a/notes.tmb", 300, fileKindDatabase), 1);
-  EXPECT_EQ(fileListAdd(f_.fileList, "GUIDE", "/b/guide.tmb", 900, fileKindDatabase), 0);
+  EXPECT_EQ(fileListAdd(f_.fileList, heap_, "Guide", "/a/guide.tmb", 100, fileKindDatabase), 0);
+  EXPECT_EQ(fileListAdd(f_.fileList, heap_, "Notes", "/a/notes.tmb", 300, fileKindDatabase), 1);
+  EXPECT_EQ(fileListAdd(f_.fileList, heap_, "GUIDE", "/b/guide.tmb", 900, fileKindDatabase), 0);
   EXPECT_EQ(fileListCount(f_.fileList), 2);
   EXPECT_STREQ(fileListPath(f_.fileList, 0), "/a/guide.tmb");
   EXPECT_EQ(fileListNeed(f_.fileList, 0), 100);
@@ -87,27 +84,27 @@ TEST_F(FeatureTest, AddKeepsTitlesUniqueRegardlessOfCase) {
 TEST_F(FeatureTest, AddRefusesThe33rdEntryAndEntriesWithoutMemory) {
   for (int i = 0; i < kFileListMax; ++i) {
     const std::string t = "T" + std::to_string(i);
-    ASSERT_EQ(fileListAdd(f_.fileList, t.c_str(), "/p", 1, fileKindText), i);
+    ASSERT_EQ(fileListAdd(f_.fileList, heap_, t.c_str(), "/p", 1, fileKindText), i);
   }
-  EXPECT_EQ(fileListAdd(f_.fileList, "one more", "/p", 1, fileKindText), -1);
+  EXPECT_EQ(fileListAdd(f_.fileList, heap_, "one more", "/p", 1, fileKindText), -1);
   // An existing title still answers.
-  EXPECT_EQ(fileListAdd(f_.fileList, "t5", "/q", 1, fileKindText), 5);
-  fileListClear(f_.fileList);
+  EXPECT_EQ(fileListAdd(f_.fileList, heap_, "t5", "/q", 1, fileKindText), 5);
+  fileListClear(f_.fileList, heap_);
   EXPECT_EQ(fileListCount(f_.fileList), 0);
   EXPECT_FALSE(fileListSearched(f_.fileList));
 
   // No working-heap memory for an entry's block.
-  ftest::HeapHog hog;
-  EXPECT_EQ(fileListAdd(f_.fileList, "A title that needs room", "/some/long/path", 1, fileKindText),
+  ftest::HeapHog hog(heap_);
+  EXPECT_EQ(fileListAdd(f_.fileList, heap_, "A title that needs room", "/some/long/path", 1, fileKindText),
             -1);
   EXPECT_EQ(fileListCount(f_.fileList), 0);
 }
 
 TEST_F(FeatureTest, MaxNeedIsTheLargestOfAllEntries) {
-  fileListAdd(f_.fileList, "a", "/a", 500, fileKindDatabase);
-  fileListAdd(f_.fileList, "b", "/b", 42500, fileKindText);
-  fileListAdd(f_.fileList, "c", "/c", 7000, fileKindDatabase);
-  EXPECT_EQ(fileListMaxNeed(f_.fileList), 42500);
+  fileListAdd(f_.fileList, heap_, "a", "/a", 500, fileKindDatabase);
+  fileListAdd(f_.fileList, heap_, "b", "/b", 42500, fileKindText);
+  fileListAdd(f_.fileList, heap_, "c", "/c", 7000, fileKindDatabase);
+  EXPECT_EQ(fileListMaxNeed(f_.fileList, config_, heap_, ui_), 42500);
 }
 
 // ---- building ---------------------------------------------------------------
@@ -119,7 +116,7 @@ TEST_F(FeatureTest, SearchFindsDatabasesAndTextFilesWithTheExtensionInAnyCase) {
   writeText(d, "readme.tmb");                 // not a database, but text
   writeFile(d + "junk.tmb", "no line end");   // neither
   writeDb(d, "other.hlp", "Other");           // another extension
-  fileSearchDir(f_.fileList, d.c_str(), "Tmb");
+  fileSearchDir(f_.fileList, heap_, d.c_str(), "Tmb");
   EXPECT_EQ(titles(), (Titles{"Alpha", "Beta", "readme.tmb (text)"}));
   EXPECT_STREQ(fileListPath(f_.fileList, 0), (d + "a.TMB").c_str());
   EXPECT_EQ(fileListKind(f_.fileList, 0), fileKindDatabase);
@@ -139,13 +136,13 @@ TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
   writeDb(one, "h.hlp", "Help file");
   fileSearchListSet(f_.fileList, (one + ";" + two).c_str());
 
-  fileListBuild(f_.fileList, false);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(),
             (Titles{"One guide", "Two guide", "Help file", "list.txt (text)", "notes.txt (text)"}));
 
-  fileListClear(f_.fileList);
-  strCopy(configDefault().strings.manExtensions, "TXT,Tmb");
-  fileListBuild(f_.fileList, false);
+  fileListClear(f_.fileList, heap_);
+  strCopy(config_.strings.manExtensions, "TXT,Tmb");
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"list.txt (text)", "notes.txt (text)", "One guide", "Two guide"}));
 }
 
@@ -162,7 +159,7 @@ TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {
   fileSearchListSet(
       f_.fileList,
       std::string(fileSearchList(f_.fileList)).substr(0, first.size() + 1 + cwd.size()).c_str());
-  fileListBuild(f_.fileList, false);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   ASSERT_EQ(titles(), (Titles{"Guide"}));
   EXPECT_STREQ(fileListPath(f_.fileList, 0), (first + "guide.tmb").c_str());
 }
@@ -173,16 +170,16 @@ TEST_F(FeatureTest, LongExtensionsAreSplitIntoPiecesOfFour) {
   writeDb(d, "y.ef", "Rest");
   writeDb(d, "z.abcdef", "Whole");
   fileSearchListSet(f_.fileList, d.c_str());
-  strCopy(configDefault().strings.manExtensions, "ABCDEF");
-  fileListBuild(f_.fileList, false);
+  strCopy(config_.strings.manExtensions, "ABCDEF");
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"Four", "Rest"}));
 
   // Separators: a comma and spaces after each extension; stray separators
   // give no empty extension (which would match names without one).
-  fileListClear(f_.fileList);
+  fileListClear(f_.fileList, heap_);
   writeDb(d, "noext", "Bare");
-  strCopy(configDefault().strings.manExtensions, "EF , ABCD,,");
-  fileListBuild(f_.fileList, false);
+  strCopy(config_.strings.manExtensions, "EF , ABCD,,");
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"Rest", "Four"}));
 }
 
@@ -194,7 +191,7 @@ TEST_F(FeatureTest, The33rdFileFoundIsNotListed) {
     writeText(d, name);
   }
   fileSearchListSet(f_.fileList, d.c_str());
-  fileListBuild(f_.fileList, false);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   ASSERT_EQ(fileListCount(f_.fileList), kFileListMax);
   EXPECT_STREQ(fileListTitle(f_.fileList, 31), "f31.txt (text)");
 }
@@ -212,14 +209,14 @@ TEST_F(FeatureTest, PathIsSearchedOnlyWhileNothingWasFound) {
 
   // Nothing of Tmb along the search list: PATH gives one; from then on PATH
   // is not searched (Hlp is found only on PATH, so it stays out).
-  fileListBuild(f_.fileList, false);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"On path", "local.txt (text)"}));
 
   // When the search list has a database of the first extension, PATH is
   // never looked at.
-  fileListClear(f_.fileList);
+  fileListClear(f_.fileList, heap_);
   writeDb(list, "l.tmb", "Local");
-  fileListBuild(f_.fileList, false);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"Local", "local.txt (text)"}));
 }
 
@@ -227,13 +224,13 @@ TEST_F(FeatureTest, BuildingHappensOnceBetweenClears) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "First");
   fileSearchListSet(f_.fileList, d.c_str());
-  fileListBuild(f_.fileList, false);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_TRUE(fileListSearched(f_.fileList));
   writeDb(d, "b.tmb", "Second");
-  fileListBuild(f_.fileList, false);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"First"}));
-  fileListClear(f_.fileList);
-  fileListBuild(f_.fileList, false);
+  fileListClear(f_.fileList, heap_);
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"First", "Second"}));
 }
 
@@ -243,20 +240,20 @@ TEST_F(FeatureTest, IndexOfBuildsUnlessTheOnlyEntryMatches) {
   writeDb(d, "b.tmb", "Beta");
   fileSearchListSet(f_.fileList, d.c_str());
 
-  fileListAdd(f_.fileList, "Beta", (d + "b.tmb").c_str(), 1, fileKindDatabase);
-  EXPECT_EQ(fileListIndexOf(f_.fileList, "beta"), 0);
+  fileListAdd(f_.fileList, heap_, "Beta", (d + "b.tmb").c_str(), 1, fileKindDatabase);
+  EXPECT_EQ(fileListIndexOf(f_.fileList, config_, heap_, ui_, "beta"), 0);
   EXPECT_FALSE(fileListSearched(f_.fileList));
 
-  EXPECT_EQ(fileListIndexOf(f_.fileList, "ALPHA"), 1);  // built now, behind the entry held
+  EXPECT_EQ(fileListIndexOf(f_.fileList, config_, heap_, ui_, "ALPHA"), 1);  // built now, behind the entry held
   EXPECT_TRUE(fileListSearched(f_.fileList));
   EXPECT_EQ(titles(), (Titles{"Beta", "Alpha"}));
-  EXPECT_EQ(fileListIndexOf(f_.fileList, "Gamma"), -1);
+  EXPECT_EQ(fileListIndexOf(f_.fileList, config_, heap_, ui_, "Gamma"), -1);
 }
 
 // The screen as it stood when the disk-error handler was asked.
 std::string g_screenAtError;
-int snapshotAndCancel(std::uint16_t, std::uint16_t, void*) {
-  g_screenAtError = headlessChars(pcDefault());
+int snapshotAndCancel(std::uint16_t, std::uint16_t, void* pc) {
+  g_screenAtError = headlessChars(*static_cast<Pc*>(pc));
   return 0;
 }
 
@@ -266,11 +263,11 @@ TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSk
   writeDb(d, "b.tmb", "Beta");
   fileSearchListSet(f_.fileList, d.c_str());
   g_screenAtError.clear();
-  critInstall(snapshotAndCancel);
+  critInstall(snapshotAndCancel, &pc_);
   {
     DosFaultScope faults;
     dosFaultInject(DosOp::Open, EIO, 1);  // the first file opened fails
-    fileListBuild(f_.fileList, true);
+    fileListBuild(f_.fileList, config_, heap_, ui_, true);
   }
   critRestore();
   EXPECT_EQ(titles(), (Titles{"Beta"}));
@@ -290,19 +287,19 @@ TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSk
             std::string::npos)
       << rows[textRow];
   EXPECT_NE(rows[textRow - 2].find("\xe2\x94\x8c"), std::string::npos);  // the frame's top
-  EXPECT_FALSE(dlgIsOpen(uiDefault()));
+  EXPECT_FALSE(dlgIsOpen(ui_));
 }
 
 TEST_F(FeatureTest, SearchingBoxLeavesTheScreenAsItWas) {
   const std::string d = dir("d");
   writeDb(d, "a.tmb", "Alpha");
   fileSearchListSet(f_.fileList, d.c_str());
-  for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), "background", r, 30, 0x1E);
+  for (int r = 0; r < 25; ++r) vidPutStr(ui_, "background", r, 30, 0x1E);
   const std::string before = screen_.chars();
-  fileListBuild(f_.fileList, true);
+  fileListBuild(f_.fileList, config_, heap_, ui_, true);
   EXPECT_EQ(fileListCount(f_.fileList), 1);
   EXPECT_EQ(screen_.chars(), before);
-  EXPECT_FALSE(dlgIsOpen(uiDefault()));
+  EXPECT_FALSE(dlgIsOpen(ui_));
 }
 
 TEST_F(FeatureTest, MaxNeedBuildsTheListSilently) {
@@ -311,7 +308,7 @@ TEST_F(FeatureTest, MaxNeedBuildsTheListSilently) {
   writeText(d, "big.txt", "x\r\n" + std::string(16000, 'y'));
   fileSearchListSet(f_.fileList, d.c_str());
   const std::string before = screen_.chars();
-  EXPECT_EQ(fileListMaxNeed(f_.fileList), 16003 + 16003 / 16);
+  EXPECT_EQ(fileListMaxNeed(f_.fileList, config_, heap_, ui_), 16003 + 16003 / 16);
   EXPECT_EQ(fileListCount(f_.fileList), 2);
   EXPECT_EQ(screen_.chars(), before);
 }

@@ -3,9 +3,7 @@
 #include <string>
 
 #include "features_testutil.h"
-#include "kernel/kernel_default.h"
 
-#include "ui/ui_default.h"
 
 namespace {
 
@@ -31,9 +29,9 @@ TEST_F(FileOpenTest, DatabaseBecomesTheCurrentFileWithItsSettings) {
   writeFile(ini_, "[Guide]\nvidBlackAndWhite=1\n");
   std::uint16_t need = 0;
   ASSERT_EQ(dbProbe(guide.c_str(), &need, nullptr), dbOk);
-  ASSERT_EQ(fileListAdd(f_.fileList, "Guide", guide.c_str(), need, fileKindDatabase), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Guide", guide.c_str(), need, fileKindDatabase), 0);
 
-  ASSERT_EQ(fileOpenEntry(view_, f_, 0), 0);
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 0), 0);
   const CurrentFile& f = f_.current;
   EXPECT_TRUE(f.open);
   EXPECT_STREQ(f.name, "Guide");
@@ -42,23 +40,23 @@ TEST_F(FileOpenTest, DatabaseBecomesTheCurrentFileWithItsSettings) {
   EXPECT_EQ(f.need, need);
   EXPECT_EQ(f.pageCount, 3);
   EXPECT_TRUE(coloursAre(cfgMonoDefaults));
-  EXPECT_EQ(winColor(uiDefault(), clrText), cfgMonoDefaults[clrText]);
+  EXPECT_EQ(winColor(ui_, clrText), cfgMonoDefaults[clrText]);
   EXPECT_EQ(fileChanges_, 1);
   EXPECT_EQ(layouts_, 1);
-  EXPECT_STREQ(fileCurrentCfg(f_.current).name, "Guide");
-  EXPECT_NE(fileCurrentCfg(f_.current).lookup, nullptr);
+  EXPECT_STREQ(fileCurrentCfg(f_.current, ui_).name, "Guide");
+  EXPECT_NE(fileCurrentCfg(f_.current, ui_).lookup, nullptr);
 }
 
 TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
-  ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
+  ASSERT_EQ(databaseOpen(view_, f_, kern_, config_, heap_, ui_, guide.c_str()), 0);
   std::filesystem::create_directories(ini_.substr(0, ini_.rfind('/')));
   writeFile(ini_, "[notes.txt (text)]\nvidBlackAndWhite=1\n");
   std::uint16_t need = 0;
   char title[kTextTitleRoom + 1];
   ASSERT_EQ(isTextFile(notes.c_str(), &need, title), 0);
-  ASSERT_EQ(fileListAdd(f_.fileList, title, notes.c_str(), need, fileKindText), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, title, notes.c_str(), need, fileKindText), 0);
 
-  ASSERT_EQ(fileOpenEntry(view_, f_, 0), 0);
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 0), 0);
   const CurrentFile& f = f_.current;
   EXPECT_STREQ(f.name, "notes.txt (text)");
   EXPECT_STREQ(f.path, notes.c_str());
@@ -66,44 +64,44 @@ TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
   EXPECT_EQ(f.pageCount, 1);
   EXPECT_EQ(f.need, need);
   EXPECT_TRUE(coloursAre(cfgMonoDefaults));
-  EXPECT_EQ(fileCurrentCfg(f_.current).lookup, nullptr);
+  EXPECT_EQ(fileCurrentCfg(f_.current, ui_).lookup, nullptr);
   DbInfo info{};
-  EXPECT_EQ(dbGetInfo(kernelDefault(), &info), dbOk);  // the database stays open in the kernel
+  EXPECT_EQ(dbGetInfo(kern_, &info), dbOk);  // the database stays open in the kernel
   EXPECT_EQ(fileChanges_, 2);
 }
 
 TEST_F(FileOpenTest, TooLargeIsRefusedWithoutClosingAnything) {
-  ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
+  ASSERT_EQ(databaseOpen(view_, f_, kern_, config_, heap_, ui_, guide.c_str()), 0);
   const std::string big = writeDb(dir("e"), "big.tmb", "Big");
-  ASSERT_EQ(fileListAdd(f_.fileList, "Big", big.c_str(), 60000, fileKindDatabase), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Big", big.c_str(), 60000, fileKindDatabase), 0);
   live_.kernelMemSize = 50000;
-  EXPECT_EQ(fileOpenEntry(view_, f_, 0), fileTooLarge);
+  EXPECT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 0), fileTooLarge);
   EXPECT_STREQ(f_.current.name, "Guide");
   DbInfo info{};
-  ASSERT_EQ(dbGetInfo(kernelDefault(), &info), dbOk);
+  ASSERT_EQ(dbGetInfo(kern_, &info), dbOk);
   EXPECT_STREQ(info.name, "Guide");
   EXPECT_EQ(fileChanges_, 1);
 }
 
 TEST_F(FileOpenTest, FailedOpenLeavesNoCurrentFile) {
-  ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
+  ASSERT_EQ(databaseOpen(view_, f_, kern_, config_, heap_, ui_, guide.c_str()), 0);
   const std::string bad = dir("e") + "bad.tmb";
   writeFile(bad, "YqK! not really");
-  ASSERT_EQ(fileListAdd(f_.fileList, "Bad", bad.c_str(), 10, fileKindDatabase), 0);
-  EXPECT_NE(fileOpenEntry(view_, f_, 0), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Bad", bad.c_str(), 10, fileKindDatabase), 0);
+  EXPECT_NE(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 0), 0);
   EXPECT_FALSE(f_.current.open);
-  EXPECT_EQ(fileCurrentIndex(f_.current, f_.fileList), -1);
-  EXPECT_EQ(fileOpenEntry(view_, f_, 5), dbNotFound);
-  EXPECT_EQ(textFileOpen(view_, f_, -1), dbNotFound);
+  EXPECT_EQ(fileCurrentIndex(f_.current, f_.fileList, heap_), -1);
+  EXPECT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 5), dbNotFound);
+  EXPECT_EQ(textFileOpen(view_, f_, config_, heap_, ui_, -1), dbNotFound);
 }
 
 TEST_F(FileOpenTest, SmallWindowStandsOnTheSavedForegroundScreen) {
-  for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), std::string(80, 'F').c_str(), r, 0, 0x07);
-  ASSERT_EQ(vidSaveScreen(uiDefault()), 0);
-  for (int r = 0; r < 25; ++r) vidPutStr(uiDefault(), std::string(80, 'x').c_str(), r, 0, 0x07);
+  for (int r = 0; r < 25; ++r) vidPutStr(ui_, std::string(80, 'F').c_str(), r, 0, 0x07);
+  ASSERT_EQ(vidSaveScreen(ui_), 0);
+  for (int r = 0; r < 25; ++r) vidPutStr(ui_, std::string(80, 'x').c_str(), r, 0, 0x07);
   window_ = VidRect{10, 5, 69, 19};
-  ASSERT_EQ(fileListAdd(f_.fileList, "Guide", guide.c_str(), 100, fileKindDatabase), 0);
-  ASSERT_EQ(fileOpenEntry(view_, f_, 0), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Guide", guide.c_str(), 100, fileKindDatabase), 0);
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 0), 0);
   EXPECT_EQ(screen_.row(0), std::string(80, 'F'));
   EXPECT_EQ(screen_.row(12, 0, 9), std::string(10, 'F'));
   EXPECT_EQ(screen_.row(24), std::string(80, 'F'));

@@ -16,20 +16,20 @@ std::vector<std::string> visitedTitles(const Visited& v) {
 }
 
 TEST_F(FeatureTest, SameTitleIsKeptOnceAndMovedToTheEnd) {
-  visitedAdd(f_, 1, "Intro");
-  visitedAdd(f_, 2, "Keys");
-  visitedAdd(f_, 3, "Mouse");
-  visitedAdd(f_, 1, "Intro");   // the same page again
-  visitedAdd(f_, 9, "Keys");    // another page with the same title
+  visitedAdd(f_, heap_, 1, "Intro");
+  visitedAdd(f_, heap_, 2, "Keys");
+  visitedAdd(f_, heap_, 3, "Mouse");
+  visitedAdd(f_, heap_, 1, "Intro");   // the same page again
+  visitedAdd(f_, heap_, 9, "Keys");    // another page with the same title
   EXPECT_EQ(visitedTitles(f_.visited), (std::vector<std::string>{"Mouse", "Intro", "Keys"}));
   EXPECT_EQ(visitedCode(f_.visited, 2), 2);  // the entry keeps its old code
   EXPECT_EQ(visitedCode(f_.visited, 1), 1);
-  visitedAdd(f_, 4, "keys");  // titles compare exactly
+  visitedAdd(f_, heap_, 4, "keys");  // titles compare exactly
   EXPECT_EQ(visitedCount(f_.visited), 4);
 }
 
 TEST_F(FeatureTest, TwentyEntriesAtMostTheOldestGoesFirst) {
-  for (int i = 0; i < 23; ++i) visitedAdd(f_, i, ("Page " + std::to_string(i)).c_str());
+  for (int i = 0; i < 23; ++i) visitedAdd(f_, heap_, i, ("Page " + std::to_string(i)).c_str());
   ASSERT_EQ(visitedCount(f_.visited), kVisitedMax);
   EXPECT_STREQ(visitedTitle(f_.visited, 0), "Page 3");
   EXPECT_STREQ(visitedTitle(f_.visited, 19), "Page 22");
@@ -42,11 +42,11 @@ TEST_F(FeatureTest, EntriesNameTheirDatabaseThroughTheFileList) {
   const std::string d = dir("d");
   const std::string guide = writeDb(d, "guide.tmb", "Guide");
   const std::string other = writeDb(d, "other.tmb", "Other");
-  ASSERT_EQ(databaseOpen(view_, f_, guide.c_str()), 0);
-  visitedAdd(f_, 0, "Guide page 0");
-  ASSERT_EQ(fileListAdd(f_.fileList, "Other", other.c_str(), 1000, fileKindDatabase), 1);
-  ASSERT_EQ(fileOpenEntry(view_, f_, 1), 0);
-  visitedAdd(f_, 1, "Other page 1");
+  ASSERT_EQ(databaseOpen(view_, f_, kern_, config_, heap_, ui_, guide.c_str()), 0);
+  visitedAdd(f_, heap_, 0, "Guide page 0");
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Other", other.c_str(), 1000, fileKindDatabase), 1);
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 1), 0);
+  visitedAdd(f_, heap_, 1, "Other page 1");
   EXPECT_EQ(visitedDatabase(f_.visited, 0), 0);
   EXPECT_EQ(visitedDatabase(f_.visited, 1), 1);
   EXPECT_STREQ(visitedDatabaseName(f_.visited, f_.fileList, 0), "Guide");
@@ -55,11 +55,11 @@ TEST_F(FeatureTest, EntriesNameTheirDatabaseThroughTheFileList) {
 }
 
 TEST_F(FeatureTest, NothingIsRecordedWithoutMemory) {
-  visitedAdd(f_, 1, "Kept");
-  ftest::HeapHog hog;
-  visitedAdd(f_, 2, "A title without room");
+  visitedAdd(f_, heap_, 1, "Kept");
+  ftest::HeapHog hog(heap_);
+  visitedAdd(f_, heap_, 2, "A title without room");
   EXPECT_EQ(visitedCount(f_.visited), 1);
-  visitedAdd(f_, 1, "Kept");  // moving needs no memory
+  visitedAdd(f_, heap_, 1, "Kept");  // moving needs no memory
   EXPECT_EQ(visitedCount(f_.visited), 1);
 }
 

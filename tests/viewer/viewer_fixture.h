@@ -124,8 +124,8 @@ class ViewerLoop : public ::testing::Test {
   int init() {
     const int rc = viewerInit(s, start);
     if (rc == 0) {
-      histPush(s.features, viewCmdLeave, 0, -1, 0);
-      histPush(s.features, dbTopicHome, 0, -1, 0);
+      histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0);
+      histPush(s.features, s.heap, dbTopicHome, 0, -1, 0);
     }
     return rc;
   }
