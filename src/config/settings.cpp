@@ -6,7 +6,7 @@
 #include "config/ini.h"
 #include "dos/dos.h"
 #include "kernel/db.h"
-#include "kernel/kernel_default.h"
+#include "kernel/kernel.h"
 #include "text/str.h"
 
 namespace {
@@ -147,21 +147,23 @@ void cfgFindIniPath(Config& c) {
   if (!portableFits || !joinPath(out, room, ownDir, kIniName)) strCopy(out, kIniName);
 }
 
-int cfgKernelLookup(void*, const char* name, char* out, int room) {
+int cfgKernelLookup(void* ctx, const char* name, char* out, int room) {
+  if (ctx == nullptr) return dbNotFound;  // no kernel given: no database values
   if (room <= 0) return dbNoRoom;
-  return dbGetFileValue(kernelDefault(), out, name, static_cast<std::size_t>(room));
+  return dbGetFileValue(*static_cast<Kernel*>(ctx), out, name, static_cast<std::size_t>(room));
 }
 
-int cfgDatabaseFromKernel(CfgDatabase& db, std::uint8_t screenRows, std::uint8_t screenCols) {
+int cfgDatabaseFromKernel(Kernel& k, CfgDatabase& db, std::uint8_t screenRows,
+                          std::uint8_t screenCols) {
   DbInfo info{};
-  int r = dbGetInfo(kernelDefault(), &info);
+  int r = dbGetInfo(k, &info);
   if (r != dbOk) return r;
   db.name = info.name != nullptr ? info.name : "";
   db.path = info.path != nullptr ? info.path : "";
   db.screenRows = screenRows;
   db.screenCols = screenCols;
   db.lookup = cfgKernelLookup;
-  db.lookupCtx = nullptr;
+  db.lookupCtx = &k;
   return dbOk;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 struct Heap;
+struct Kernel;
 struct IniFile;
 
 #include "dos/path_room.h"
@@ -152,7 +153,8 @@ void cfgWindowFromText(const char* text, CfgWindow& w);
 // room - 1 characters) when present, non-zero when absent or too long.
 using CfgValueLookup = int (*)(void* ctx, const char* name, char* out, int room);
 
-// The kernel's lookup (dbGetFileValue of the open database).
+// The kernel's lookup: dbGetFileValue of the database open in the Kernel that
+// ctx points to (null: no database values).
 int cfgKernelLookup(void* ctx, const char* name, char* out, int room);
 
 // What the settings need to know about the open database or text file.
@@ -163,12 +165,14 @@ struct CfgDatabase {
   std::uint8_t screenRows = 25;
   std::uint8_t screenCols = 80;
   CfgValueLookup lookup = cfgKernelLookup;  // null: no database values
-  void* lookupCtx = nullptr;
+  void* lookupCtx = nullptr;                // cfgKernelLookup: the Kernel
 };
 
-// Fills name and path from the open database (dbGetInfo); the strings stay
-// valid while it is open. The kernel's result code.
-int cfgDatabaseFromKernel(CfgDatabase& db, std::uint8_t screenRows, std::uint8_t screenCols);
+// Fills name and path from the database open in k (dbGetInfo), its values
+// looked up there; the strings stay valid while it is open. The kernel's
+// result code.
+int cfgDatabaseFromKernel(Kernel& k, CfgDatabase& db, std::uint8_t screenRows,
+                          std::uint8_t screenCols);
 
 // Menu states that the global save consults.
 struct CfgMenuState {

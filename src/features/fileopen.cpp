@@ -46,12 +46,13 @@ void fileOpenReset(CurrentFile& cf) {
   cf = CurrentFile{};
 }
 
-CfgDatabase fileCurrentCfg(const CurrentFile& cf, Ui& ui) {
+CfgDatabase fileCurrentCfg(const CurrentFile& cf, Kernel& kernel, Ui& ui) {
   CfgDatabase db;
   db.name = cf.name;
   db.path = cf.path;
   db.screenRows = screenRows(ui);
   db.screenCols = screenCols(ui);
+  db.lookupCtx = &kernel;
   if (cf.kind != fileKindDatabase) db.lookup = nullptr;
   return db;
 }
@@ -84,13 +85,14 @@ int databaseOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
     current = CurrentFile{};
     return r;
   }
-  cfgApplyDatabase(config, heap, live, fileCurrentCfg(current, ui));
+  cfgApplyDatabase(config, heap, live, fileCurrentCfg(current, kernel, ui));
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
   resetPerFileState(view, f, config, heap, ui);
   return dbOk;
 }
 
-int textFileOpen(PageView& view, Features& f, Config& config, Heap& heap, Ui& ui, int index) {
+int textFileOpen(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui,
+                 int index) {
   CurrentFile& current = f.current;
   const char* title = fileListTitle(f.fileList, index);
   if (title == nullptr) return dbNotFound;
@@ -101,7 +103,7 @@ int textFileOpen(PageView& view, Features& f, Config& config, Heap& heap, Ui& ui
   current.kind = fileKindText;
   current.pageCount = 1;
   Settings* live = view.liveSettings();
-  if (live != nullptr) cfgApplyDatabaseSection(config, heap, *live, fileCurrentCfg(current, ui));
+  if (live != nullptr) cfgApplyDatabaseSection(config, heap, *live, fileCurrentCfg(current, kernel, ui));
   resetPerFileState(view, f, config, heap, ui);
   if (live != nullptr) showNewFile(view, ui);
   return 0;
@@ -112,7 +114,7 @@ int fileOpenEntry(PageView& view, Features& f, Kernel& kernel, Config& config, H
   const char* path = fileListPath(f.fileList, index);
   if (path == nullptr) return dbNotFound;
   if (fileListKind(f.fileList, index) == fileKindText)
-    return textFileOpen(view, f, config, heap, ui, index);
+    return textFileOpen(view, f, kernel, config, heap, ui, index);
   if (view.liveSettings() == nullptr) return dbNoMemory;
   const Settings& live = *view.liveSettings();
   const std::uint32_t block = live.kernelMem != nullptr ? live.kernelMemSize : 0;

@@ -62,11 +62,12 @@ int databaseOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
 // Makes entry index of f.fileList the current file as a text file (page
 // count 1) and applies the settings of its section. 0, or 7 for an index
 // outside the list.
-int textFileOpen(PageView& view, Features& f, Config& config, Heap& heap, Ui& ui, int index);
+int textFileOpen(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui,
+                 int index);
 
 // The settings view of the current file cf for the configuration code (section
 // name, path, screen size, the kernel's value lookup for a database).
-CfgDatabase fileCurrentCfg(const CurrentFile& cf, Ui& ui);
+CfgDatabase fileCurrentCfg(const CurrentFile& cf, Kernel& kernel, Ui& ui);
 
 // Index in fl of the current file cf, adding it (by name, with its path,
 // memory need and kind) when it is not listed yet; -1 when no file is

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -341,8 +342,8 @@ std::string startProgName() {
 }
 
 int startMain(const StartEnv& env) {
-  Session s;
-  return startMain(s, env);
+  const auto s = std::make_unique<Session>();
+  return startMain(*s, env);
 }
 
 int startMain(Session& s, const StartEnv& env) {

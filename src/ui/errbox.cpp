@@ -2,7 +2,6 @@
 // the lower layers' reports reach them.
 #include "ui/errbox.h"
 
-#include "config/config_default.h"
 #include "config/settings.h"
 #include "dos/crit.h"
 #include "dos/report.h"
@@ -121,16 +120,16 @@ int dlgDiskError(Ui& ui, uint16_t /*ax*/, uint16_t /*di*/) {
   return answer;
 }
 
-void dlgInstallReports(Ui& ui) {
+void dlgInstallReports(Ui& ui, Config& config) {
   gReportUi = &ui;
   critInstall(diskErrorToBox, &ui);
   reportSetHook(ui.heap.reporter, reportToBox, &ui);
-  cfgSetSaveReporter(configDefault(), saveMessageToBox);
+  cfgSetSaveReporter(config, saveMessageToBox);
 }
 
-void dlgRemoveReports(Ui& ui) {
+void dlgRemoveReports(Ui& ui, Config& config) {
   if (critInstalled()) critRestore();
   reportSetHook(ui.heap.reporter, nullptr);
-  cfgSetSaveReporter(configDefault(), nullptr);
+  cfgSetSaveReporter(config, nullptr);
   if (gReportUi == &ui) gReportUi = nullptr;
 }

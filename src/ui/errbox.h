@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct Config;
 struct Ui;
 
 // The error boxes' state (Ui::errbox).
@@ -39,10 +40,10 @@ int dlgDiskError(Ui& ui, uint16_t ax, uint16_t di);
 
 // Installs the reports of the lower layers into the boxes of ui: the
 // disk-error question as the critical-error callback, the working heap's
-// internal-error report (ui.heap's) and the configuration's save messages.
-// (The critical-error handler and the save reporter are process-wide: one Ui
+// internal-error report (ui.heap's) and config's save messages. (The
+// critical-error handler and the save reporter are process-wide: one Ui
 // answers them at a time.)
-void dlgInstallReports(Ui& ui);
+void dlgInstallReports(Ui& ui, Config& config);
 
 // Takes the hooks out again (the critical-error callback back to none).
-void dlgRemoveReports(Ui& ui);
+void dlgRemoveReports(Ui& ui, Config& config);

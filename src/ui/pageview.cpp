@@ -2,18 +2,8 @@
 // nothing of the viewer provides more.
 #include "ui/pageview.h"
 
-#include "kernel/db.h"
-#include "kernel/kernel_default.h"
 
 bool PageView::pageZoom(int, VidRect, VidRect, uint8_t) { return false; }
-
-int PageView::pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours) {
-  return dbGetLineCells(kernelDefault(), n, &width, cells, colours);
-}
-
-int PageView::pageValue(char* out, const char* key, int room) {
-  return dbGetPageValue(kernelDefault(), out, key, static_cast<size_t>(room));
-}
 
 int PageView::linkVisible(int) { return 0; }
 

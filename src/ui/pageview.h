@@ -40,11 +40,12 @@ class PageView {
   virtual bool pageZoom(int kind, VidRect from, VidRect to, uint8_t attr);
   // Line n of the current page as cells (character low byte, attribute
   // high byte) with the eight line colours; width holds the room on entry
-  // and the line's length on return; non-zero result: no such line. Plain:
-  // the database kernel's line renderer.
-  virtual int pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours);
-  // A named value of the current page (0 when found). Plain: the kernel's.
-  virtual int pageValue(char* out, const char* key, int room);
+  // and the line's length on return; non-zero result: no such line. The
+  // viewer's: its database kernel's line renderer.
+  virtual int pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours) = 0;
+  // A named value of the current page (0 when found). The viewer's: its
+  // kernel's.
+  virtual int pageValue(char* out, const char* key, int room) = 0;
 
   // ---- the links of the page, for the pointer zones -------------------------
 

@@ -7,10 +7,11 @@
 //   EXPECT_EQ(screen.attrRow(0, 0, 1), "1F1F");
 //   screen.keys("abc"); screen.key(keyF1); screen.click(10, 3);
 //
-// The machine is pcDefault()'s (tests push input and read the screen through
-// it), the heap heapDefault(); the Ui is the screen's own unless one is given (HeadlessScreen
-// screen(uiDefault()) for code that reaches the toolkit through uiDefault()),
-// whose screen, mouse and timer modules are then reset.
+// The Ui is the screen's own, on a machine and a working heap of its own,
+// unless one is given (HeadlessScreen screen(s.ui) for code that works on
+// another's Ui), whose screen, mouse and timer modules are then reset. The
+// machine is the Ui's (ui.pc: tests push input and read the screen through
+// it).
 //
 // The mouse driver is installed but the mouse module's present flag is 0
 // until mouInit (or mouSetPresent) runs, as at program start.
@@ -20,9 +21,9 @@
 #include <string>
 #include <string_view>
 
-#include "dos/heap_default.h"
+#include "dos/heap.h"
 #include "platform/headless.h"
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/tmr.h"
@@ -38,10 +39,17 @@ struct HeadlessScreen {
   HeadlessScreen& operator=(const HeadlessScreen&) = delete;
 
  private:
-  std::unique_ptr<Ui> own_;
+  // The screen's own machine, heap and toolkit, when it is given none.
+  struct Own {
+    Own() { heapInitDefault(heap); }
+    Pc pc;
+    Heap heap;
+    Ui ui{pc, heap};
+  };
+  std::unique_ptr<Own> own_;
 
   HeadlessScreen(Ui* on, int rows, int cols, int adapterClass)
-      : own_(on ? nullptr : std::make_unique<Ui>(pcDefault(), heapDefault())), ui(on ? *on : *own_) {
+      : own_(on ? nullptr : std::make_unique<Own>()), ui(on ? *on : own_->ui) {
     headlessStart(ui.pc, rows, cols, adapterClass);
     vidResetModule(ui);
     mouResetModule(ui);

@@ -1,11 +1,21 @@
 // The page window's own plain steps of the page view.
 #include "viewer/pageview_viewer.h"
+
+#include "kernel/db.h"
 #include "viewer/pagewin.h"
 #include "viewer/session.h"
 
 void PlainPageView::pageRedraw() { winDrawFrame(s_, *this); }
 
 VidRect PlainPageView::pageWindow() { return s_.winLayout.window; }
+
+int PlainPageView::pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours) {
+  return dbGetLineCells(s_.kernel, n, &width, cells, colours);
+}
+
+int PlainPageView::pageValue(char* out, const char* key, int room) {
+  return dbGetPageValue(s_.kernel, out, key, static_cast<size_t>(room));
+}
 
 // The plain one-line scroll: the top line moves by dir, the text area
 // scrolls and the one line that comes free is drawn by the window's line

@@ -9,13 +9,16 @@ struct Session;
 
 // The page window on its own: the frame redrawn as it stands, the window
 // where the layout put it, the plain one-line scroll (the top line moves,
-// the text area scrolls and the lines are redrawn through pageLineCells).
-// Everything else as PageView has it. Draws on the session it is made for.
+// the text area scrolls and the lines are redrawn through pageLineCells),
+// the page's lines and values from the session's kernel. Everything else as
+// PageView has it. Draws on the session it is made for.
 class PlainPageView : public PageView {
  public:
   explicit PlainPageView(Session& s) : s_(s) {}
   void pageRedraw() override;
   VidRect pageWindow() override;
+  int pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours) override;
+  int pageValue(char* out, const char* key, int room) override;
   void scrollOneLine(int dir) override;
 
  protected:

@@ -12,12 +12,12 @@
 
 #include <string>
 
-#include "config/config_default.h"
-#include "dos/heap_default.h"
-#include "features/features_default.h"
-#include "kernel/kernel_default.h"
-#include "platform/pc_default.h"
-#include "ui/ui_default.h"
+#include "config/settings.h"
+#include "dos/heap.h"
+#include "features/features.h"
+#include "kernel/kernel.h"
+#include "platform/pc.h"
+#include "ui/ui.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
 #include "viewer/viewstate.h"
@@ -30,14 +30,14 @@ struct Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // The parts below the viewer. The toolkit and the lower layers still
-  // reach the process's defaults on their own, so these are those defaults.
-  Pc& pc = pcDefault();
-  Heap& heap = heapDefault();
-  Kernel& kernel = kernelDefault();
-  Config& config = configDefault();
-  Features& features = featuresDefault();
-  Ui& ui = uiDefault();     // the toolkit, on pc and heap
+  // The parts below the viewer, the session's own. The order is the order
+  // of construction: the toolkit is built on the machine and the heap.
+  Pc pc;
+  Heap heap;
+  Kernel kernel;
+  Config config;
+  Features features;
+  Ui ui{pc, heap};
 
   // The viewer's own.
   ViewState view;

@@ -99,7 +99,7 @@ int runFrom(Session& s, int code) {
 int viewerRun(Session& s, int code) {
   ViewState& vs = s.view;
   if (!vs.initialised) return viewNotStarted;
-  dlgInstallReports(s.ui);
+  dlgInstallReports(s.ui, s.config);
   pageLayout(s);
   btnBuild(s);
   viewSetZoneButtons(s);
@@ -114,6 +114,6 @@ int viewerRun(Session& s, int code) {
   kbdSetResizeKey(s.ui, 1);
   const int rc = runFrom(s, code);
   kbdSetResizeKey(s.ui, 0);
-  dlgRemoveReports(s.ui);
+  dlgRemoveReports(s.ui, s.config);
   return rc;
 }

@@ -43,8 +43,8 @@ TEST_F(FileOpenTest, DatabaseBecomesTheCurrentFileWithItsSettings) {
   EXPECT_EQ(winColor(ui_, clrText), cfgMonoDefaults[clrText]);
   EXPECT_EQ(fileChanges_, 1);
   EXPECT_EQ(layouts_, 1);
-  EXPECT_STREQ(fileCurrentCfg(f_.current, ui_).name, "Guide");
-  EXPECT_NE(fileCurrentCfg(f_.current, ui_).lookup, nullptr);
+  EXPECT_STREQ(fileCurrentCfg(f_.current, kern_, ui_).name, "Guide");
+  EXPECT_NE(fileCurrentCfg(f_.current, kern_, ui_).lookup, nullptr);
 }
 
 TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
@@ -64,7 +64,7 @@ TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
   EXPECT_EQ(f.pageCount, 1);
   EXPECT_EQ(f.need, need);
   EXPECT_TRUE(coloursAre(cfgMonoDefaults));
-  EXPECT_EQ(fileCurrentCfg(f_.current, ui_).lookup, nullptr);
+  EXPECT_EQ(fileCurrentCfg(f_.current, kern_, ui_).lookup, nullptr);
   DbInfo info{};
   EXPECT_EQ(dbGetInfo(kern_, &info), dbOk);  // the database stays open in the kernel
   EXPECT_EQ(fileChanges_, 2);
@@ -92,7 +92,7 @@ TEST_F(FileOpenTest, FailedOpenLeavesNoCurrentFile) {
   EXPECT_FALSE(f_.current.open);
   EXPECT_EQ(fileCurrentIndex(f_.current, f_.fileList, heap_), -1);
   EXPECT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 5), dbNotFound);
-  EXPECT_EQ(textFileOpen(view_, f_, config_, heap_, ui_, -1), dbNotFound);
+  EXPECT_EQ(textFileOpen(view_, f_, kern_, config_, heap_, ui_, -1), dbNotFound);
 }
 
 TEST_F(FileOpenTest, SmallWindowStandsOnTheSavedForegroundScreen) {

@@ -8,9 +8,8 @@
 
 #include "dlg_testutil.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "platform/headless.h"
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
@@ -20,7 +19,7 @@ namespace {
 struct DlgTest : ::testing::Test {
   HeadlessScreen screen;
   DlgTest() {
-    heapInitDefault(heapDefault());
+    heapInitDefault(screen.ui.heap);
     dlgResetModule(screen.ui);
     winSetSettings(screen.ui, nullptr);
     winSettings(screen.ui).colors[clrCursor] = 0x7F;
@@ -30,7 +29,7 @@ struct DlgTest : ::testing::Test {
     for (int r = 0; r < 25; ++r)
       for (int c = 0; c < 80; ++c) vidPutChar(screen.ui, 'a' + (r + c) % 26, r, c, 0x1E);
   }
-  ~DlgTest() override { heapReset(heapDefault()); }
+  ~DlgTest() override { heapReset(screen.ui.heap); }
 };
 
 TEST_F(DlgTest, StandardBoxIsCentredWithFrameTitleButtonsAndShadow) {
@@ -134,7 +133,7 @@ TEST_F(DlgTest, WaitAnswersKeysAndMouseActions) {
   screen.mouse(3, 3, 2);
   screen.mouse(3, 3, 0);
   EXPECT_EQ(dlgWait(screen.ui), 27);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  EXPECT_EQ(headlessPending(screen.ui.pc), 0);
 
   // A press on a button released outside it: 0, and the dialog goes on.
   screen.mouse(25, 14, 1);
@@ -151,7 +150,7 @@ TEST_F(DlgTest, WaitAnswersKeysAndMouseActions) {
   screen.mouse(30, 3, 0);
   screen.key('k');
   EXPECT_EQ(dlgWait(screen.ui), 'k');
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
   dlgClose(screen.ui);
 }
 
@@ -230,7 +229,7 @@ TEST_F(DlgTest, CloseMakesZonesRelativeSoTheTableOpensAgain) {
 
 TEST_F(DlgTest, NoMemoryForTheSaveBeepsAndDrawsNothing) {
   alignas(4) static unsigned char tiny[64];
-  heapInit(heapDefault(), tiny, tiny + sizeof tiny);
+  heapInit(screen.ui.heap, tiny, tiny + sizeof tiny);
   const std::string before = screen.chars();
   const int bells = screen.bells();
   EXPECT_EQ(dlgStandard(screen.ui, "X", 7, 38, dlgOkButton), 0);
@@ -272,7 +271,7 @@ TEST_F(DlgTest, ADialogOverAnotherGivesTheFirstOneBack) {
 // size at once and puts the resize key into the keyboard buffer.
 void resizeArrives(Ui& ui, int rows, int cols) {
   kbdSetResizeKey(ui, 1);
-  headlessResize(pcDefault(), rows, cols);
+  headlessResize(ui.pc, rows, cols);
   kbdSetResizeKey(ui, 0);
 }
 
@@ -289,7 +288,7 @@ TEST_F(DlgTest, AResizeIsNoAnswerAndStaysPending) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    headlessStart(pcDefault());
+    headlessStart(screen.ui.pc);
     vidResetModule(screen.ui);
     mouResetModule(screen.ui);
     mouSetPresent(screen.ui, c.mouse ? 1 : 0);
@@ -298,7 +297,7 @@ TEST_F(DlgTest, AResizeIsNoAnswerAndStaysPending) {
     screen.key('y');
     EXPECT_EQ(c.wait(screen.ui), 'y');
     EXPECT_EQ(kbdWaiting(screen.ui), 0);
-    EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+    EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
     dlgClose(screen.ui);
     // Whoever draws the screen next still learns of the resize.
     EXPECT_EQ(vidTakeResize(screen.ui), 1);
@@ -320,7 +319,7 @@ TEST_F(DlgTest, AFieldClickIsNotTakenForAResize) {
   screen.click(box.left + 5, box.top + 2);
   EXPECT_EQ(dlgWait(screen.ui), dlgCodeField);
   EXPECT_EQ(table[3].code, dlgCodeField);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
   dlgClose(screen.ui);
 }
 

@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
@@ -27,7 +25,7 @@ struct EditTest : ::testing::Test {
   const char* texts[3] = {"Find", " [OK] ", " [Cancel] "};
 
   EditTest() {
-    heapInitDefault(heapDefault());
+    heapInitDefault(screen.ui.heap);
     dlgResetModule(screen.ui);
     winSetSettings(screen.ui, nullptr);
     table[0].rect = VidRect{40, 6, 0, 0};  // box 19..59, rows 9..15
@@ -36,7 +34,7 @@ struct EditTest : ::testing::Test {
     table[2] = Zone{2, VidRect{24, 5, 0, 0}, zoneTrackPress, 0, 27, 0};
     table[3] = Zone{3, VidRect{}, zoneTrackPress, zoneField, dlgCodeField, 0};
   }
-  ~EditTest() override { heapReset(heapDefault()); }
+  ~EditTest() override { heapReset(screen.ui.heap); }
 
   // Opens the dialog, runs dlgInput with the prompt "Text: " at (2, 2) and a
   // field of maxLen, and closes it. The field then starts at column
@@ -91,9 +89,9 @@ TEST_F(EditTest, KeysOnAFieldOfTen) {
     while (!want.empty() && want.back() == ' ') want.pop_back();
     EXPECT_EQ(std::string(text), want);
     EXPECT_EQ(r, want.empty() ? 0 : 1);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(screen.ui.pc), 0);
   }
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 TEST_F(EditTest, BlankAndEscapedFieldsGiveZeroAndAnEmptyText) {
@@ -122,9 +120,9 @@ TEST_F(EditTest, FieldIsDrawnGreyOnBlackWithTheCursorAtTheTypingPlace) {
   EXPECT_EQ(screen.row(kFieldRow, 21, 26), "Text: ");
   EXPECT_EQ(screen.row(kFieldRow, kFieldLeft, kFieldLeft + 10), "0123456789 ");
   EXPECT_EQ(screen.attrRow(kFieldRow, kFieldLeft, kFieldLeft + 10), "0707070707070707070707");
-  EXPECT_EQ(pcGetCursorPos(pcDefault()), (kFieldRow << 8) | (kFieldLeft + 10));
+  EXPECT_EQ(pcGetCursorPos(screen.ui.pc), (kFieldRow << 8) | (kFieldLeft + 10));
   // The typing cursor is hidden again afterwards.
-  EXPECT_NE(pcGetCursorShape(pcDefault()) & pcCursorOff, 0);
+  EXPECT_NE(pcGetCursorShape(screen.ui.pc) & pcCursorOff, 0);
   // The field zone got its absolute rectangle: width = maxLen.
   EXPECT_EQ(table[3].rect.left, kFieldLeft);
   EXPECT_EQ(table[3].rect.right, kFieldLeft + 10);
@@ -174,12 +172,12 @@ TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
   screen.mouse(kFieldLeft, kFieldRow, 2);
   screen.mouse(kFieldLeft, kFieldRow, 0);
   EXPECT_EQ(run(text, 10), 0);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 TEST_F(EditTest, WidthIsLimitedTo132) {
   HeadlessScreen wide(screen.ui, 25, 200);
-  heapInitDefault(heapDefault());
+  heapInitDefault(screen.ui.heap);
   dlgResetModule(screen.ui);
   table[0].rect = VidRect{160, 6, 0, 0};
   char text[200] = "";

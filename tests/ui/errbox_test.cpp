@@ -2,7 +2,7 @@
 // feature box on the headless screen, with disk faults injected into the DOS
 // services.
 #include "ui/errbox.h"
-#include "config/config_default.h"
+#include "config/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,9 @@
 #include "dos/dos.h"
 #include "dos/fault.h"
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "dos/report.h"
 #include "platform/headless.h"
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 #include "ui/dlg.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
@@ -29,13 +28,14 @@ namespace {
 
 struct ErrBoxTest : ::testing::Test {
   HeadlessScreen screen;
+  Config config;  // the configuration whose save messages the boxes show
   DosFaultScope faults;
   // One file per test: CTest runs the tests of this fixture side by side.
   std::string file = ::testing::TempDir() + "errbox_test_" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
 
   ErrBoxTest() {
-    heapInitDefault(heapDefault());
+    heapInitDefault(screen.ui.heap);
     dlgResetModule(screen.ui);
     winSetSettings(screen.ui, nullptr);
     winSettings(screen.ui).colors[clrCursor] = 0x3F;
@@ -44,9 +44,9 @@ struct ErrBoxTest : ::testing::Test {
       for (int c = 0; c < 80; ++c) vidPutChar(screen.ui, 'a' + (r * 3 + c) % 26, r, c, 0x1E);
   }
   ~ErrBoxTest() override {
-    dlgRemoveReports(screen.ui);
+    dlgRemoveReports(screen.ui, config);
     critClear();
-    heapReset(heapDefault());
+    heapReset(screen.ui.heap);
     std::remove(file.c_str());
   }
 };
@@ -66,7 +66,7 @@ TEST_F(ErrBoxTest, DiskErrorQuestionIsTheSmallErrorBox) {
 }
 
 TEST_F(ErrBoxTest, RetryOrCancelDecidesTheFailedOpen) {
-  dlgInstallReports(screen.ui);
+  dlgInstallReports(screen.ui, config);
   struct Case {
     const char* name;
     const char* keys;
@@ -101,15 +101,15 @@ TEST_F(ErrBoxTest, RetryOrCancelDecidesTheFailedOpen) {
     }
     EXPECT_EQ(dosFaultCalls(DosOp::Open), c.calls);
     EXPECT_EQ(screen.bells() - bells, c.bells);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(screen.ui.pc), 0);
     EXPECT_EQ(dlgIsOpen(screen.ui), 0);
     EXPECT_EQ(screen.chars(), before);  // the screen under the box is back
   }
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 TEST_F(ErrBoxTest, TheQuestionBeepsOnceWhenErrorBeepsAreOff) {
-  dlgInstallReports(screen.ui);
+  dlgInstallReports(screen.ui, config);
   sndSetBeepDisable(screen.ui, 1);
   const int bells = screen.bells();
   dosFaultInject(DosOp::Open, EIO, 1);
@@ -121,15 +121,15 @@ TEST_F(ErrBoxTest, TheQuestionBeepsOnceWhenErrorBeepsAreOff) {
 }
 
 TEST_F(ErrBoxTest, WithoutMemoryForTheBoxTheKeysStillDecide) {
-  dlgInstallReports(screen.ui);
+  dlgInstallReports(screen.ui, config);
   alignas(4) static unsigned char tiny[64];
-  heapInit(heapDefault(), tiny, tiny + sizeof tiny);
+  heapInit(screen.ui.heap, tiny, tiny + sizeof tiny);
   const std::string before = screen.chars();
   dosFaultInject(DosOp::Open, ENXIO, 1);
   screen.keys("c");
   EXPECT_EQ(dosOpen(file.c_str(), 0), -1);
   EXPECT_EQ(screen.chars(), before);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  EXPECT_EQ(headlessPending(screen.ui.pc), 0);
   EXPECT_EQ(dlgIsOpen(screen.ui), 0);
 }
 
@@ -163,14 +163,14 @@ TEST_F(ErrBoxTest, BoxesWaitForAKeyOrAClick) {
     SCOPED_TRACE(b.name);
     screen.key('q');
     b.show(screen.ui);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(screen.ui.pc), 0);
     EXPECT_EQ(screen.chars(), before);
     screen.click(3, 3);
     b.show(screen.ui);
-    EXPECT_EQ(headlessPending(pcDefault()), 0);
+    EXPECT_EQ(headlessPending(screen.ui.pc), 0);
     EXPECT_EQ(screen.chars(), before);
   }
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 TEST_F(ErrBoxTest, UnimplementedFeatureBox) {
@@ -188,50 +188,50 @@ TEST_F(ErrBoxTest, UnimplementedFeatureBox) {
 }
 
 TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
-  dlgInstallReports(screen.ui);
+  dlgInstallReports(screen.ui, config);
   const std::string before = screen.chars();
   // An allocation larger than the heap: the report opens the box, which
   // waits for the key.
   screen.key('q');
-  EXPECT_EQ(heapAlloc(heapDefault(), kHeapSize * 2), nullptr);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  EXPECT_EQ(heapAlloc(screen.ui.heap, kHeapSize * 2), nullptr);
+  EXPECT_EQ(headlessPending(screen.ui.pc), 0);
   EXPECT_EQ(screen.chars(), before);
 
   // With the heap used up the box itself cannot open: a beep, no box, no
   // wait, and no report about the report.
   alignas(4) static unsigned char tiny[64];
-  heapInit(heapDefault(), tiny, tiny + sizeof tiny);
+  heapInit(screen.ui.heap, tiny, tiny + sizeof tiny);
   const int bells = screen.bells();
   screen.key('q');
-  EXPECT_EQ(heapAlloc(heapDefault(), 200), nullptr);
+  EXPECT_EQ(heapAlloc(screen.ui.heap, 200), nullptr);
   EXPECT_EQ(screen.bells() - bells, 1);
-  EXPECT_EQ(headlessPending(pcDefault()), 1);  // the key is still there
+  EXPECT_EQ(headlessPending(screen.ui.pc), 1);  // the key is still there
   EXPECT_EQ(screen.chars(), before);
 
   // Taken out again, reports go back to the standard error handle.
-  dlgRemoveReports(screen.ui);
+  dlgRemoveReports(screen.ui, config);
   EXPECT_FALSE(critInstalled());
 }
 
 TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
-  dlgInstallReports(screen.ui);
+  dlgInstallReports(screen.ui, config);
   // The reporter the configuration's save now calls.
-  const CfgSaveReporter show = cfgSetSaveReporter(configDefault(), nullptr);
-  cfgSetSaveReporter(configDefault(), show);
+  const CfgSaveReporter show = cfgSetSaveReporter(config, nullptr);
+  cfgSetSaveReporter(config, show);
   ASSERT_NE(show, nullptr);
   const std::string before = screen.chars();
   screen.key(13);
   show(CfgSaveMsg::saved, "Configuration saved.", 35);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  EXPECT_EQ(headlessPending(screen.ui.pc), 0);
   EXPECT_EQ(screen.chars(), before);
   // A click on " [OK] " answers too (40 x 4 centred: columns 19..59, the
   // button on row 13 from column 19 + (40 - 6) / 2 = 36).
   mouSetPresent(screen.ui, 1);
   screen.click(37, 13);
   show(CfgSaveMsg::cannotOpen, "Unable to open configuration file.", 40);
-  EXPECT_EQ(headlessPending(pcDefault()), 0);
+  EXPECT_EQ(headlessPending(screen.ui.pc), 0);
   EXPECT_EQ(screen.chars(), before);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 }  // namespace

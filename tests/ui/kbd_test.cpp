@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "ui/kbdkeys.h"
 #include "ui/vid.h"
 #include "ui/vidheadless.h"
@@ -26,19 +25,19 @@ TEST(Kbd, ReadGivesCharactersAndNegatedScanCodes) {
       {0x1C0D, 13},     {0x011B, 27},     {0x0E08, 8},          {0x1E61, 'a'},
       {0x00E0, 0xE0},   {0x0000, 0},      {0x3920, ' '},        {0x2E03, 3},
   };
-  for (const Case& c : cases) headlessPushBiosWord(pcDefault(), c.word);
+  for (const Case& c : cases) headlessPushBiosWord(screen.ui.pc, c.word);
   for (const Case& c : cases) EXPECT_EQ(kbdRead(screen.ui), c.code) << std::hex << c.word;
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 TEST(Kbd, PeekLeavesTheKeyAndIsNeverZeroWhileOneWaits) {
   HeadlessScreen screen;
   EXPECT_EQ(kbdPeek(screen.ui), 0);
   EXPECT_EQ(kbdWaiting(screen.ui), 0);
-  headlessPushBiosWord(pcDefault(), 0x0000);  // Ctrl+Break
-  headlessPushBiosWord(pcDefault(), 0x3B00);
-  headlessPushBiosWord(pcDefault(), 0x1E61);
-  headlessPushBiosWord(pcDefault(), 0xE00D);  // keypad Enter
+  headlessPushBiosWord(screen.ui.pc, 0x0000);  // Ctrl+Break
+  headlessPushBiosWord(screen.ui.pc, 0x3B00);
+  headlessPushBiosWord(screen.ui.pc, 0x1E61);
+  headlessPushBiosWord(screen.ui.pc, 0xE00D);  // keypad Enter
   EXPECT_EQ(kbdWaiting(screen.ui), 1);
   EXPECT_EQ(kbdPeek(screen.ui), 3);  // peeked once more below: the key stays
   struct Step {
@@ -65,19 +64,19 @@ TEST(Kbd, WaitKeyOrClick) {
   EXPECT_EQ(kbdWaitKeyOrClick(screen.ui), 0);
   EXPECT_EQ(mouButtons(screen.ui), 0) << "returns after the release";
   EXPECT_EQ(kbdWaitKeyOrClick(screen.ui), 'k');
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
   // Nothing more comes: the wait ends with Esc instead of hanging.
   EXPECT_EQ(kbdWaitKeyOrClick(screen.ui), 27);
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 1);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 1);
 }
 
 TEST(Kbd, ResizeKeyOnlyWhenAskedFor) {
   HeadlessScreen screen;
-  headlessResize(pcDefault(), 30, 90);
+  headlessResize(screen.ui.pc, 30, 90);
   screen.key('a');
   EXPECT_EQ(kbdRead(screen.ui), 'a');
   kbdSetResizeKey(screen.ui, 1);
-  headlessResize(pcDefault(), 31, 90);
+  headlessResize(screen.ui.pc, 31, 90);
   EXPECT_EQ(kbdRead(screen.ui), keyResize);
   EXPECT_EQ(vidTakeResize(screen.ui), 1);
   kbdSetResizeKey(screen.ui, 0);
@@ -85,7 +84,7 @@ TEST(Kbd, ResizeKeyOnlyWhenAskedFor) {
 
 TEST(Mou, DetectAndInitFollowTheDriver) {
   HeadlessScreen screen;
-  headlessSetMouse(pcDefault(), 0);
+  headlessSetMouse(screen.ui.pc, 0);
   EXPECT_EQ(mouDetect(screen.ui), 0);
   mouInit(screen.ui);
   EXPECT_EQ(mouPresent(screen.ui), 0);
@@ -93,7 +92,7 @@ TEST(Mou, DetectAndInitFollowTheDriver) {
   mouSetPos(screen.ui, 3, 3);
   mouPoll(screen.ui);
   EXPECT_EQ(mouCol(screen.ui), 0);
-  headlessSetMouse(pcDefault(), 1);
+  headlessSetMouse(screen.ui.pc, 1);
   EXPECT_EQ(mouDetect(screen.ui), 1);
   mouInit(screen.ui);
   EXPECT_EQ(mouPresent(screen.ui), 1);
@@ -123,7 +122,7 @@ TEST(Mou, LimitsReachTheDriverOnlyWhenTheyChange) {
   HeadlessScreen screen;
   mouInit(screen.ui);
   mouSetLimits(screen.ui, 0, 79, 0, 24);  // the first call always reaches the driver
-  pcMouSetXLimits(pcDefault(), 0, 8 * 5 + 7);
+  pcMouSetXLimits(screen.ui.pc, 0, 8 * 5 + 7);
   mouSetLimits(screen.ui, 0, 79, 0, 24);  // the same values: not sent again
   screen.mouse(60, 3, 0);
   mouPoll(screen.ui);
@@ -145,20 +144,20 @@ TEST(Mou, PointerCharacterAndHideShow) {
   mouInit(screen.ui);
   mouSetPos(screen.ui, 4, 3);
   mouShow(screen.ui);
-  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6800);  // blank cell, colours inverted
+  EXPECT_EQ(headlessCell(screen.ui.pc, 3, 4), 0x6800);  // blank cell, colours inverted
   mouSetPtrChr(screen.ui, 0x18);
   EXPECT_EQ(mouPtrChr(screen.ui), 0x18);
-  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6818);  // the arrow character shown
+  EXPECT_EQ(headlessCell(screen.ui.pc, 3, 4), 0x6818);  // the arrow character shown
   mouSetPtrChr(screen.ui, 0);
-  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6862);  // the character stays, colours inverted
+  EXPECT_EQ(headlessCell(screen.ui.pc, 3, 4), 0x6862);  // the character stays, colours inverted
   mouHide(screen.ui);
   mouHide(screen.ui);
   mouShow(screen.ui);
-  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x1F62);
+  EXPECT_EQ(headlessCell(screen.ui.pc, 3, 4), 0x1F62);
   mouShow(screen.ui);
-  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x6862);
+  EXPECT_EQ(headlessCell(screen.ui.pc, 3, 4), 0x6862);
   mouReset(screen.ui);
-  EXPECT_EQ(headlessCell(pcDefault(), 3, 4), 0x1F62) << "after a reset the pointer is hidden";
+  EXPECT_EQ(headlessCell(screen.ui.pc, 3, 4), 0x1F62) << "after a reset the pointer is hidden";
 }
 
 TEST(Mou, WaitReleaseReturnsWhenAllButtonsAreUp) {
@@ -173,13 +172,13 @@ TEST(Mou, WaitReleaseReturnsWhenAllButtonsAreUp) {
   EXPECT_EQ(mouButtons(screen.ui), 0);
   EXPECT_EQ(mouCol(screen.ui), 3);
   EXPECT_EQ(kbdRead(screen.ui), 'x');
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 TEST(Tmr, TicksComeFromTheTimer) {
   HeadlessScreen screen;
   uint32_t t = tmrTicks(screen.ui);
-  headlessAdvanceTicks(pcDefault(), 18);
+  headlessAdvanceTicks(screen.ui.pc, 18);
   EXPECT_EQ(tmrTicks(screen.ui) - t, 18u);
 }
 
@@ -189,12 +188,12 @@ TEST(Tmr, TicksComeFromTheTimer) {
 TEST(Tmr, CalibrationKeepsTheSmallestOfFiveAndAtMost1000) {
   {
     HeadlessScreen screen;
-    headlessSetLookCost(pcDefault(), 10000);  // 10 us a look: a tick is 5492 looks
+    headlessSetLookCost(screen.ui.pc, 10000);  // 10 us a look: a tick is 5492 looks
     EXPECT_EQ(tmrPollsPerMs(screen.ui), 5492 / 2 / 55);
   }
   {
     HeadlessScreen screen;
-    headlessSetLookCost(pcDefault(), 100);  // very fast looks: capped
+    headlessSetLookCost(screen.ui.pc, 100);  // very fast looks: capped
     tmrCalibrate(screen.ui);
     EXPECT_EQ(tmrPollsPerMs(screen.ui), 1000);
   }
@@ -202,7 +201,7 @@ TEST(Tmr, CalibrationKeepsTheSmallestOfFiveAndAtMost1000) {
 
 TEST(Tmr, DelayTakesAboutItsTimeAndEndsAtAKey) {
   HeadlessScreen screen;
-  headlessSetLookCost(pcDefault(), 10000);
+  headlessSetLookCost(screen.ui.pc, 10000);
   tmrCalibrate(screen.ui);
   uint32_t t = tmrTicks(screen.ui);
   tmrDelay(screen.ui, 1100);  // half a millisecond a count here (see above): ten ticks
@@ -224,7 +223,7 @@ TEST(Tmr, DelayTakesAboutItsTimeAndEndsAtAKey) {
   tmrDelay(screen.ui, 1500);
   EXPECT_LE(tmrTicks(screen.ui) - t, 4u);
   EXPECT_EQ(kbdRead(screen.ui), 'z');
-  EXPECT_EQ(headlessExhaustedReads(pcDefault()), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/vidheadless.h"
@@ -144,27 +143,27 @@ TEST(Vid, CursorCalls) {
   vidGetCursor(screen.ui, &shape, &pos);
   EXPECT_EQ(shape, 0x2000);
   vidShowCursor(screen.ui, 0);
-  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x100D);  // VGA: 16 scan lines
+  EXPECT_EQ(pcGetCursorShape(screen.ui.pc), 0x100D);  // VGA: 16 scan lines
   vidShowCursor(screen.ui, 1);
-  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x1000);
+  EXPECT_EQ(pcGetCursorShape(screen.ui.pc), 0x1000);
   vidRestoreCursor(screen.ui, 0x0B0C, 0x0102);
-  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x0B0C);
-  EXPECT_EQ(pcGetCursorPos(pcDefault()), 0x0102);
+  EXPECT_EQ(pcGetCursorShape(screen.ui.pc), 0x0B0C);
+  EXPECT_EQ(pcGetCursorPos(screen.ui.pc), 0x0102);
 
   HeadlessScreen cga(screen.ui, 25, 80, 3);
   vidShowCursor(screen.ui, 0);
-  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x00FD);  // character height 0 on CGA
+  EXPECT_EQ(pcGetCursorShape(screen.ui.pc), 0x00FD);  // character height 0 on CGA
 }
 
 TEST(Vid, BlinkAndSnow) {
   HeadlessScreen screen;
   EXPECT_EQ(vidBlinkOff(screen.ui), 0);
   vidSetBlink(screen.ui, 1);
-  EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0);
+  EXPECT_EQ(pcVideoInfo(screen.ui.pc).blinkEnabled, 0);
   vidInit(screen.ui);
   EXPECT_EQ(vidBlinkOff(screen.ui), 1);
   vidSetBlink(screen.ui, 0);
-  EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 1);
+  EXPECT_EQ(pcVideoInfo(screen.ui.pc).blinkEnabled, 1);
   vidSetSnow(screen.ui, 1);
   EXPECT_EQ(vidSnow(screen.ui), 1);
   EXPECT_EQ(vidState(screen.ui).snow, 1);
@@ -189,8 +188,8 @@ TEST(Vid, RestoreModePicksFontAndScanLinesByRows) {
     vidQueryState(screen.ui, &s);
     s.blinkEnabled = 0;
     vidRestoreMode(screen.ui, s);
-    EXPECT_EQ(headlessBiosLog(pcDefault()), c.log) << c.adapter << " " << c.rows;
-    EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0);
+    EXPECT_EQ(headlessBiosLog(screen.ui.pc), c.log) << c.adapter << " " << c.rows;
+    EXPECT_EQ(pcVideoInfo(screen.ui.pc).blinkEnabled, 0);
   }
 }
 
@@ -199,13 +198,13 @@ TEST(Vid, ThePointerIsHiddenWhileTheScreenIsTouched) {
   mouInit(screen.ui);
   mouShow(screen.ui);
   mouSetPos(screen.ui, 5, 5);
-  EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x7000) << "the pointer: a blank cell, colours inverted";
+  EXPECT_EQ(headlessCell(screen.ui.pc, 5, 5), 0x7000) << "the pointer: a blank cell, colours inverted";
   vidPutChar(screen.ui, 'Q', 5, 5, 0x1F);
   EXPECT_EQ(vidGetCell(screen.ui, 5, 5), 0x1F51) << "reads see the screen, not the pointer";
-  EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x6800);
-  EXPECT_EQ(pcMouShowCount(pcDefault()), 0);
+  EXPECT_EQ(headlessCell(screen.ui.pc, 5, 5), 0x6800);
+  EXPECT_EQ(pcMouShowCount(screen.ui.pc), 0);
   mouHide(screen.ui);
-  EXPECT_EQ(headlessCell(pcDefault(), 5, 5), 0x1F51);
+  EXPECT_EQ(headlessCell(screen.ui.pc, 5, 5), 0x1F51);
   mouShow(screen.ui);
 }
 
@@ -213,7 +212,7 @@ TEST(Vid, ResizeIsReportedOnceAndPickedUpByInit) {
   HeadlessScreen screen;
   vidInit(screen.ui);
   EXPECT_EQ(vidTakeResize(screen.ui), 0);
-  headlessResize(pcDefault(), 30, 100);
+  headlessResize(screen.ui.pc, 30, 100);
   EXPECT_EQ(vidTakeResize(screen.ui), 1);
   EXPECT_EQ(vidTakeResize(screen.ui), 0);
   EXPECT_EQ(vidRows(screen.ui), 25) << "the module keeps its state until vidInit";

@@ -6,10 +6,8 @@
 #include <vector>
 
 #include "dos/heap.h"
-#include "dos/heap_default.h"
 #include "dos/report.h"
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "ui/vid.h"
 #include "ui/vidheadless.h"
 
@@ -133,7 +131,7 @@ TEST(VidSave, BrokenBlocksAreIgnored) {
 
 TEST(VidSave, WholeScreenWithCursorAndBlink) {
   HeadlessScreen screen;
-  heapInitDefault(heapDefault());
+  heapInitDefault(screen.ui.heap);
   vidPutStr(screen.ui, "foreground", 0, 0, 0x1E);
   vidSetCursor(screen.ui, 4, 2);
   vidSetBlink(screen.ui, 1);  // the foreground program had bright backgrounds
@@ -145,39 +143,39 @@ TEST(VidSave, WholeScreenWithCursorAndBlink) {
   vidSetBlink(screen.ui, 0);
   vidRestoreScreen(screen.ui, 0);
   EXPECT_EQ(screen.row(0, 0, 9), "foreground");
-  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x2000) << "full = 0 leaves cursor and blink";
+  EXPECT_EQ(pcGetCursorShape(screen.ui.pc), 0x2000) << "full = 0 leaves cursor and blink";
   vidRestoreScreen(screen.ui, 1);
-  EXPECT_EQ(pcGetCursorPos(pcDefault()), 0x0402);
-  EXPECT_EQ(pcGetCursorShape(pcDefault()), 0x0607);
-  EXPECT_EQ(pcVideoInfo(pcDefault()).blinkEnabled, 0) << "the blink bit was already off and stays off";
+  EXPECT_EQ(pcGetCursorPos(screen.ui.pc), 0x0402);
+  EXPECT_EQ(pcGetCursorShape(screen.ui.pc), 0x0607);
+  EXPECT_EQ(pcVideoInfo(screen.ui.pc).blinkEnabled, 0) << "the blink bit was already off and stays off";
 }
 
 TEST(VidSave, WithoutMemoryNothingIsSavedOrRestored) {
   HeadlessScreen screen;
-  heapReset(heapDefault());
+  heapReset(screen.ui.heap);
   vidPutStr(screen.ui, "here", 0, 0, 0x07);
   EXPECT_EQ(vidSaveScreen(screen.ui), 4);
   vidPutStr(screen.ui, "now ", 0, 0, 0x07);
   vidRestoreScreen(screen.ui, 1);
   EXPECT_EQ(screen.row(0, 0, 3), "now ");
-  heapInitDefault(heapDefault());
+  heapInitDefault(screen.ui.heap);
 }
 
 // ---- screen saves in a working heap sized for the screen ------------------------
 
-// The default working heap made of regionBytes while it lives; afterwards a
+// The screen's working heap made of regionBytes while it lives; afterwards a
 // fresh one of kHeapSize bytes again. Internal-error reports are counted
 // instead of shown.
 struct SizedHeap {
-  explicit SizedHeap(std::size_t regionBytes) {
-    heapDefault() = Heap(regionBytes);
-    reportSetHook(heapDefault().reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports);
+  SizedHeap(Heap& heap, std::size_t regionBytes) : heap_(heap) {
+    heap_ = Heap(regionBytes);
+    reportSetHook(heap_.reporter, [](const char*, void* ctx) { ++*static_cast<int*>(ctx); }, &reports);
   }
   ~SizedHeap() {
-    for (void* p : blocks) heapFree(heapDefault(), p);
-    reportSetHook(heapDefault().reporter, nullptr);
-    heapDefault() = Heap();
-    heapInitDefault(heapDefault());
+    for (void* p : blocks) heapFree(heap_, p);
+    reportSetHook(heap_.reporter, nullptr);
+    heap_ = Heap();
+    heapInitDefault(heap_);
   }
   SizedHeap(const SizedHeap&) = delete;
   SizedHeap& operator=(const SizedHeap&) = delete;
@@ -186,7 +184,7 @@ struct SizedHeap {
   // kHeapSize bytes holds.
   void takeOtherUses() {
     for (std::size_t i = 0; i < (kHeapSize - 4) / 204; ++i) {
-      void* p = heapAlloc(heapDefault(), 200);
+      void* p = heapAlloc(heap_, 200);
       ASSERT_NE(p, nullptr) << i;
       blocks.push_back(p);
     }
@@ -197,7 +195,7 @@ struct SizedHeap {
   uint8_t* saveWhole(Ui& ui) {
     const VidRect whole{0, 0, static_cast<uint8_t>(vidCols(ui) - 1), static_cast<uint8_t>(vidRows(ui) - 1)};
     const size_t size = static_cast<size_t>(vidSaveSize(ui, whole, 1)) + vidSaveHeader;
-    auto* block = static_cast<uint8_t*>(heapAlloc(heapDefault(), size));
+    auto* block = static_cast<uint8_t*>(heapAlloc(heap_, size));
     if (block == nullptr) return nullptr;
     blocks.push_back(block);
     std::span<uint8_t> save(block, size);
@@ -206,6 +204,7 @@ struct SizedHeap {
     return block;
   }
 
+  Heap& heap_;  // the screen's working heap
   int reports = 0;
   std::vector<void*> blocks;
 };
@@ -269,11 +268,11 @@ TEST(VidSave, BusyWideScreenNeedsTheHeapSizedForIt) {
   EXPECT_EQ(bytes, 8 + 2 * 12000 + 4);  // every byte a literal; each last run 3 bytes, not 1
   EXPECT_LE(static_cast<size_t>(bytes), heapScreenSaveBytes(60, 200));
   {
-    SizedHeap fixed(kHeapSize);  // the fixed heap of before
+    SizedHeap fixed(screen.ui.heap, kHeapSize);  // the fixed heap of before
     EXPECT_EQ(vidSaveScreen(screen.ui), 4);
     EXPECT_EQ(fixed.reports, 1);
   }
-  SizedHeap heap(heapSizeFor(60, 200));
+  SizedHeap heap(screen.ui.heap, heapSizeFor(60, 200));
   saveNested(screen, heap);
 }
 
@@ -288,7 +287,7 @@ TEST(VidSave, LargestScreenSavesAPageOfTextWithEveryNestedSave) {
   const int bytes = vidSaveSize(screen.ui, VidRect{0, 0, 254, 254}, 1) + vidSaveHeader;
   EXPECT_GT(bytes, 40000);
   EXPECT_LE(static_cast<size_t>(bytes), heapScreenSaveBytes(255, 255));
-  SizedHeap heap(heapSizeFor(255, 255));
+  SizedHeap heap(screen.ui.heap, heapSizeFor(255, 255));
   saveNested(screen, heap);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 #include "viewer/cmd_table.h"
 #include "viewer_fixture.h"
 

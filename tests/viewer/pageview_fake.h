@@ -48,10 +48,10 @@ struct FakePageView : PlainPageView {
   }
   int pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours) override {
     return lineCells ? lineCells(n, width, cells, colours)
-                     : PageView::pageLineCells(n, width, cells, colours);
+                     : PlainPageView::pageLineCells(n, width, cells, colours);
   }
   int pageValue(char* out, const char* key, int room) override {
-    return value ? value(out, key, room) : PageView::pageValue(out, key, room);
+    return value ? value(out, key, room) : PlainPageView::pageValue(out, key, room);
   }
   int linkVisible(int n) override { return linkVisibleFn ? linkVisibleFn(n) : 0; }
   int linkFirstVisible() override { return linkFirstVisibleFn ? linkFirstVisibleFn() : -1; }

@@ -1,22 +1,24 @@
 // The pop-up page: where its box goes and what it shows.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "layout_fixture.h"
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 #include "ui/dlg.h"
 #include "viewer/linkcursor.h"
 #include "viewer/popup.h"
 #include "viewer/session.h"
-#include "kernel/kernel_default.h"
+#include "kernel/kernel.h"
 
 namespace {
 
 using vtest::PageBuilder;
 
 TEST(PopupPlace, BesideTheLink) {
-  Session s;
+  const auto session = std::make_unique<Session>();
+  Session& s = *session;
   HeadlessScreen screen{s.ui};
   struct {
     const char* name;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "viewer_fixture.h"
-#include "kernel/kernel_default.h"
+#include "kernel/kernel.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "viewer_fixture.h"
 
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 
 namespace {
 

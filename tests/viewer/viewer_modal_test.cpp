@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "viewer/layout.h"
 #include "viewer_fixture.h"
 

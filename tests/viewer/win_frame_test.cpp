@@ -13,7 +13,6 @@
 #include "config/settings.h"
 #include "pageview_fake.h"
 #include "platform/pc.h"
-#include "platform/pc_default.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/mou.h"

@@ -16,7 +16,7 @@
 
 #include "config/settings.h"
 #include "platform/headless.h"
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 #include "ui/kbdkeys.h"
 #include "ui/vidheadless.h"
 #include "viewer/pagewin.h"

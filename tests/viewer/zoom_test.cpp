@@ -5,7 +5,7 @@
 #include <string>
 
 #include "layout_fixture.h"
-#include "platform/pc_default.h"
+#include "platform/pc.h"
 #include "viewer/zoom.h"
 
 namespace {

@@ -1,6 +1,0 @@
-#include "config/config_default.h"
-
-Config& configDefault() {
-  static Config config;
-  return config;
-}
