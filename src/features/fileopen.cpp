@@ -103,7 +103,8 @@ int textFileOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
   current.kind = fileKindText;
   current.pageCount = 1;
   Settings* live = view.liveSettings();
-  if (live != nullptr) cfgApplyDatabaseSection(config, heap, *live, fileCurrentCfg(current, kernel, ui));
+  if (live != nullptr)
+    cfgApplyDatabaseSection(config, heap, *live, fileCurrentCfg(current, kernel, ui));
   resetPerFileState(view, f, config, heap, ui);
   if (live != nullptr) showNewFile(view, ui);
   return 0;

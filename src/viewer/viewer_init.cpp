@@ -105,7 +105,8 @@ int openStartDatabase(Session& s) {
   if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
-  if (const int rc = databaseOpen(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, path);
+  if (const int rc =
+          databaseOpen(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, path);
       rc != dbOk)
     return rc;
   pageLayout(s);

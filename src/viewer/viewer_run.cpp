@@ -46,7 +46,8 @@ int runFrom(Session& s, int code) {
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
   dbClose(s.kernel);
-  if (const int rc = databaseOpen(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, path);
+  if (const int rc =
+          databaseOpen(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, path);
       rc != dbOk)
     return rc;
 
