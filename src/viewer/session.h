@@ -5,7 +5,7 @@
 // of the viewer lives anywhere else, so that one process can run several.
 //
 // Use:
-//   Session s;                  // a fresh start
+//   Session s;                  // a fresh start (some 40 KB: on the heap in tests)
 //   viewerInit(s, start);       // ... viewerRun(s, code); viewerDone(s);
 //   sessionReset(s);            // a fresh start again (tests)
 #pragma once
@@ -57,5 +57,6 @@ struct Session {
 // Puts the session back to a fresh start: the viewer's own state as
 // constructed, the feature records cleared, the kernel reset, the working
 // heap initialised again, the configuration strings at their defaults and
-// the toolkit's dialog and menu state forgotten.
+// the toolkit's dialog and menu state forgotten. The machine is left as it
+// is: starting it (a terminal or the headless machine) is the caller's.
 void sessionReset(Session& s);
