@@ -85,19 +85,19 @@ int putWindow(IniFile& ini, const char* section, const Settings& s, const CfgDat
   return iniPutString(ini, section, "window", text);
 }
 
-void reportSilently(CfgSaveMsg, const char*, int) {}
+void reportSilently(void*, CfgSaveMsg, const char*, int) {}
 
 void report(const Config& c, CfgSaveMsg msg) {
   const CfgSaveReporter reporter = c.reporter != nullptr ? c.reporter : reportSilently;
   switch (msg) {
     case CfgSaveMsg::cannotOpen:
-      reporter(msg, "Unable to open configuration file.", 40);
+      reporter(c.reporterContext, msg, "Unable to open configuration file.", 40);
       break;
     case CfgSaveMsg::cannotSave:
-      reporter(msg, "Unable to save configuration.", 35);
+      reporter(c.reporterContext, msg, "Unable to save configuration.", 35);
       break;
     case CfgSaveMsg::saved:
-      reporter(msg, "Configuration saved.", 35);
+      reporter(c.reporterContext, msg, "Configuration saved.", 35);
       break;
   }
 }
@@ -275,9 +275,10 @@ int cfgPutDatabase(IniFile& ini, const Settings& s, const CfgDatabase& db) {
   return keep(r, putWindow(ini, db.name, s, db));
 }
 
-CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter) {
+CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter, void* context) {
   CfgSaveReporter old = c.reporter != nullptr ? c.reporter : reportSilently;
   c.reporter = reporter;
+  c.reporterContext = reporter != nullptr ? context : nullptr;
   return old;
 }
 

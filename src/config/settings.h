@@ -212,8 +212,9 @@ enum class CfgSaveMsg {
 // Shows a save result: the message box has an empty title, 4 rows, the
 // given width and an [OK] button, the text centred on its line 1; it waits
 // for a key. The dialogs code installs the real one; until then the default
-// shows nothing.
-using CfgSaveReporter = void (*)(CfgSaveMsg msg, const char* text, int boxWidth);
+// shows nothing. context is the one given with the reporter (the toolkit
+// whose boxes show the message).
+using CfgSaveReporter = void (*)(void* context, CfgSaveMsg msg, const char* text, int boxWidth);
 
 // ---- the configuration state ---------------------------------------------
 
@@ -225,10 +226,12 @@ struct Config {
   // program's path and its argument list; empty: the system's own.
   std::vector<std::string> printCommand;
   CfgSaveReporter reporter = nullptr;  // null: the silent default
+  void* reporterContext = nullptr;     // handed to the reporter
 };
 
-// Installs a reporter (null puts the silent default back); returns the old.
-CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter);
+// Installs a reporter with its context (null puts the silent default back);
+// returns the old reporter.
+CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter, void* context = nullptr);
 
 // Writes TAMBO.INI (creating it, and its directory, when missing) and
 // reports the result through c's reporter. Returns 0 when saved; 5 when the

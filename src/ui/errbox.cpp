@@ -17,11 +17,6 @@ namespace {
 
 constexpr uint8_t kErrorBoxColor = 0x70;  // black on light grey
 
-// The Ui whose boxes answer the configuration's save reporter. That hook
-// carries no context (the configuration is the process's own), so the Ui
-// that installed it is kept here until it is taken out.
-Ui* gReportUi = nullptr;
-
 void reportToBox(const char* text, void* context) {
   Ui& ui = *static_cast<Ui*>(context);
   errorBox(ui, text);
@@ -32,8 +27,8 @@ int diskErrorToBox(uint16_t ax, uint16_t di, void* context) {
   return dlgDiskError(ui, ax, di);
 }
 
-void saveMessageToBox(CfgSaveMsg /*msg*/, const char* text, int boxWidth) {
-  Ui& ui = *gReportUi;
+void saveMessageToBox(void* context, CfgSaveMsg /*msg*/, const char* text, int boxWidth) {
+  Ui& ui = *static_cast<Ui*>(context);
   if (!dlgStandard(ui, "", 4, boxWidth, dlgOkButton)) return;
   dlgLine(ui, text, 1, dlgAlignCentre);
   dlgWait(ui);
@@ -121,15 +116,13 @@ int dlgDiskError(Ui& ui, uint16_t /*ax*/, uint16_t /*di*/) {
 }
 
 void dlgInstallReports(Ui& ui, Config& config) {
-  gReportUi = &ui;
   critInstall(diskErrorToBox, &ui);
   reportSetHook(ui.heap.reporter, reportToBox, &ui);
-  cfgSetSaveReporter(config, saveMessageToBox);
+  cfgSetSaveReporter(config, saveMessageToBox, &ui);
 }
 
 void dlgRemoveReports(Ui& ui, Config& config) {
   if (critInstalled()) critRestore();
   reportSetHook(ui.heap.reporter, nullptr);
   cfgSetSaveReporter(config, nullptr);
-  if (gReportUi == &ui) gReportUi = nullptr;
 }

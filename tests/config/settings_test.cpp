@@ -47,7 +47,7 @@ struct Message {
 };
 std::vector<Message> g_messages;
 
-void recordMessage(CfgSaveMsg msg, const char* text, int width) {
+void recordMessage(void*, CfgSaveMsg msg, const char* text, int width) {
   g_messages.push_back({msg, text, width});
 }
 

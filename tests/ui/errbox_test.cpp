@@ -216,19 +216,20 @@ TEST_F(ErrBoxTest, HeapReportsReachTheInternalErrorBox) {
 TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
   dlgInstallReports(screen.ui, config);
   // The reporter the configuration's save now calls.
+  void* const context = config.reporterContext;
   const CfgSaveReporter show = cfgSetSaveReporter(config, nullptr);
-  cfgSetSaveReporter(config, show);
+  cfgSetSaveReporter(config, show, context);
   ASSERT_NE(show, nullptr);
   const std::string before = screen.chars();
   screen.key(13);
-  show(CfgSaveMsg::saved, "Configuration saved.", 35);
+  show(context, CfgSaveMsg::saved, "Configuration saved.", 35);
   EXPECT_EQ(headlessPending(screen.ui.pc), 0);
   EXPECT_EQ(screen.chars(), before);
   // A click on " [OK] " answers too (40 x 4 centred: columns 19..59, the
   // button on row 13 from column 19 + (40 - 6) / 2 = 36).
   mouSetPresent(screen.ui, 1);
   screen.click(37, 13);
-  show(CfgSaveMsg::cannotOpen, "Unable to open configuration file.", 40);
+  show(context, CfgSaveMsg::cannotOpen, "Unable to open configuration file.", 40);
   EXPECT_EQ(headlessPending(screen.ui.pc), 0);
   EXPECT_EQ(screen.chars(), before);
   EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
