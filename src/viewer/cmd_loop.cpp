@@ -10,6 +10,7 @@
 #include "viewer/cmd_table.h"
 #include "viewer/layout.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/search.h"
 #include "viewer/session.h"
 #include "viewer/pagewin.h"
 #include "viewer/viewer.h"
@@ -45,16 +46,15 @@ std::optional<int> cmdBrowsePrev(Session& s) { return browsePrev(s); }
 std::optional<int> cmdBrowseNext(Session& s) { return browseNext(s); }
 
 // -16: the text of the link that had the cursor when the command was given
-// becomes the topic text. Looking it up in the other databases is not
-// available, so the box is shown; without a text there is nothing to do.
+// becomes the topic text and is looked up in the other databases; without a
+// text there is nothing to do.
 std::optional<int> cmdLinkTopic(Session& s) {
   char text[dbLinkTextRoom] = "";
   if (s.view.newest.link < 0 || dbGetLinkText(s.kernel, s.view.newest.link, text, sizeof text) != dbOk ||
       text[0] == '\0')
     return viewCmdBack;
   viewerSetTopicText(s, text);
-  viewUnimplemented(s);
-  return viewCmdBack;
+  return topicLookupOthers(s, s.view.topicText, false);
 }
 
 int cmdLoadCode(Session& s, int code) {

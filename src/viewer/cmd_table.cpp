@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "viewer/cmd.h"
+#include "viewer/search.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 
@@ -18,15 +19,13 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdBack, false, viewKindPlain, cmdBack},
     {viewCmdBrowsePrev, true, viewKindWipeLeft, cmdBrowsePrev},
     {viewCmdBrowseNext, true, viewKindWipeRight, cmdBrowseNext},
-    // Looking the link's text up in the other databases is not available:
-    // the handler takes the text and shows the box.
     {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic},
     {viewCmdFileList, true, viewKindPlain, nullptr},
     {viewCmdHistoryList, true, viewKindPlain, nullptr},
     {viewCmdPrint, true, viewKindPlain, nullptr},
-    {viewCmdFind, true, viewKindPlain, nullptr},
-    {viewCmdLookupTopic, true, viewKindPlain, nullptr},
-    {viewCmdFindAgain, true, viewKindPlain, nullptr},
+    {viewCmdFind, true, viewKindPlain, cmdFindText},
+    {viewCmdLookupTopic, true, viewKindPlain, cmdTopicSearch},
+    {viewCmdFindAgain, true, viewKindPlain, cmdFindAgain},
     {viewCmdAbout, true, viewKindPlain, nullptr},
     {viewCmdTextFile, true, viewKindPlain, nullptr},
     {viewCmdTextAgain, true, viewKindPlain, nullptr},

@@ -17,6 +17,7 @@ void sessionReset(Session& s) {
   s.shortName[0] = '\0';
   s.shortNameIsFile = false;
   s.zonePage = ZonePage{};
+  s.search = SearchState{};
   s.progName = "TAMBO";
   // The feature records give their blocks back before the heap starts
   // afresh.

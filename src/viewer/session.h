@@ -20,6 +20,7 @@
 #include "ui/ui.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
+#include "viewer/search.h"
 #include "viewer/viewstate.h"
 #include "viewer/winlayout.h"
 #include "viewer/zone_page.h"
@@ -46,6 +47,7 @@ struct Session {
   char shortName[winShortNameRoom + 1] = "";  // winSetShortName
   bool shortNameIsFile = false;
   ZonePage zonePage;        // the page window's pointer zones
+  SearchState search;       // Find Text's text and where Find Again goes on
   std::string progName = "TAMBO";  // the program name in start-up messages
 
   // The page views over this session: the viewer's own (viewerInit puts it

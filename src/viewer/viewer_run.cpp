@@ -14,6 +14,7 @@
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
 #include "viewer/popup.h"
+#include "viewer/search.h"
 #include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -29,19 +30,6 @@ bool windowCoversScreen(Session& s) {
 int runFrom(Session& s, int code) {
   ViewState& vs = s.view;
 
-  // A command-line look-up word: found in the open database, or the code
-  // of the "not found" page.
-  if (code == viewCmdLookupTopic) {
-    code = viewTopicLookup(s, vs.topicText, true);
-    if (code == dbTopicNotFound) {
-      // The walk over the other databases starts from the home page and
-      // goes back to it when it fails; this viewer searches only the open
-      // database, so it fails at once.
-      viewPush(s, dbTopicHome, 0, -1, 0);
-      viewPop(s);
-    }
-  }
-
   // No file stays open between runs.
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
@@ -50,6 +38,12 @@ int runFrom(Session& s, int code) {
           databaseOpen(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, path);
       rc != dbOk)
     return rc;
+
+  // A command-line look-up word: the walk from the start database over
+  // every database of the file list. The database that has the topic stays
+  // open (its page number is the code); when none has it, the start
+  // database is open again and the code is that of the "not found" page.
+  if (code == viewCmdLookupTopic) code = topicLookupAll(s, vs.topicText, true);
 
   if (code == viewCmdBack) {
     code = viewPop(s);

@@ -197,7 +197,6 @@ TEST_F(Loop, CommandsWithoutAFeatureShowTheBoxAndGoBack) {
     std::vector<int> keys;
   } cases[] = {
       {"F9 button: file list", {keyF9}},
-      {"F4 button: find text", {keyF4}},
       {"F5 menu key: print topic", {keyF5}},
       {"F8 menu key: history list", {keyF8}},
       {"F6 menu key: About", {keyF6}},

@@ -1,0 +1,244 @@
+// Find Text and Find Again: the search over the pages of the open database,
+// the progress box, and the hit shown flashing and marked on its page.
+#include <algorithm>
+#include <cstring>
+
+#include "features/visited.h"
+#include "kernel/db.h"
+#include "text/str.h"
+#include "ui/dlg.h"
+#include "ui/kbd.h"
+#include "ui/menu.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
+#include "ui/vid.h"
+#include "ui/win.h"
+#include "viewer/cmd.h"
+#include "viewer/layout.h"
+#include "viewer/linkcursor.h"
+#include "viewer/pagewin.h"
+#include "viewer/pageview_viewer.h"
+#include "viewer/search.h"
+#include "viewer/search_dialog.h"
+#include "viewer/session.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr const char kFindTitle[] = "Find Text";
+constexpr const char kFindPrompt[] = "Text to Find: ";
+// The Find Again item of the Goto menu.
+constexpr int kFindAgainItem = 0x050B;
+// Pages never searched: pop-up, picture and announcement pages.
+constexpr std::uint32_t kUnsearched = dbPagePopup | dbPagePicture | dbPageAnnounce;
+// The flashing: three times the cursor colour, then the selection colour,
+// each for about this many milliseconds.
+constexpr int kFlashes = 3;
+constexpr int kFlashMs = 100;
+// The markers beside a hit that is not inside a link.
+constexpr int kMarkLeft = 16;   // a right-pointing triangle
+constexpr int kMarkRight = 17;  // a left-pointing triangle
+// Rows of the progress box.
+constexpr int kBoxHeight = 7;
+constexpr int kBoxWidth = 40;
+
+// The first position in line at which pattern stands, letters of either
+// case matching: each character equals the upper- or the lower-case copy's
+// character at its place. -1 when there is none.
+int matchIn(const char* line, std::size_t lineLen, const char* upper, const char* lower, std::size_t n) {
+  if (n == 0 || lineLen < n) return -1;
+  const char u0 = upper[0], l0 = lower[0];
+  for (std::size_t pos = 0; pos + n <= lineLen; ++pos) {
+    const char c = line[pos];
+    if (c != u0 && c != l0) continue;
+    std::size_t j = 1;
+    while (j < n && (line[pos + j] == upper[j] || line[pos + j] == lower[j])) ++j;
+    if (j == n) return static_cast<int>(pos);
+  }
+  return -1;
+}
+
+// A key or a press waiting between pages: Esc or Enter (a right click and
+// the [Cancel] button give these through the dialog's wait) stop the search.
+bool userStops(Session& s) {
+  const bool mouse = mouPresent(s.ui) != 0;
+  if (mouse) mouPoll(s.ui);
+  if (!kbdWaiting(s.ui) && (!mouse || mouButtons(s.ui) == 0)) return false;
+  const int key = dlgWait(s.ui);
+  return key == dlgCodeCancel || key == dlgCodeOk;
+}
+
+// The "Not found" / "Search canceled." box, waited on.
+void reportFailure(Session& s, bool stopped) {
+  if (dlgStandard(s.ui, kFindTitle, kBoxHeight, kBoxWidth, dlgOkButton) != 1) return;
+  dlgLine(s.ui, stopped ? "Search canceled." : "Text not found.", 3, dlgAlignCentre);
+  dlgWait(s.ui);
+  dlgClose(s.ui);
+}
+
+}  // namespace
+
+int findInPage(Session& s, const char* text, int line, int* column) {
+  char upper[searchTextRoom + 1];
+  char lower[searchTextRoom + 1];
+  strCopyMax(upper, text, searchTextRoom);
+  strCopyMax(lower, text, searchTextRoom);
+  strUpper(upper);
+  strLower(lower);
+  const std::size_t n = std::strlen(upper);
+
+  PageInfo info{};
+  if (dbGetPageInfo(s.kernel, &info) != dbOk) return -1;
+  char progress[dbLineMax + 16];
+  strCopy(progress, "...in Page: ");
+  strCopyMax(progress + std::strlen(progress), info.title ? info.title : "", dbLineMax - 1);
+  dlgLine(s.ui, progress, 4, dlgAlignLeft);
+
+  char buf[dbLineMax];
+  for (int i = std::max(line, 0); i < info.lineCount; ++i) {
+    if (dbGetLine(s.kernel, i, static_cast<std::uint16_t>(sizeof buf), buf) != dbOk) continue;
+    const int at = matchIn(buf, std::strlen(buf), upper, lower, n);
+    if (at >= 0) {
+      *column = at;
+      return i;
+    }
+  }
+  return -1;
+}
+
+SearchHit findInPages(Session& s, const char* text, int page, int line) {
+  SearchHit hit;
+  int column = 0;
+  if (line != 0) {
+    // Resuming inside the page of the last hit.
+    if (dbLoadPage(s.kernel, page) != dbOk) return hit;
+    if (const int at = findInPage(s, text, line, &column); at >= 0) {
+      hit = SearchHit{page, at, column, true};
+      return hit;
+    }
+    ++page;
+  }
+  DbInfo db{};
+  if (dbGetInfo(s.kernel, &db) != dbOk) return hit;
+  for (int i = std::max(page, 0); i < db.pageCount; ++i) {
+    if (dbLoadPage(s.kernel, i) != dbOk) return hit;
+    PageInfo info{};
+    dbGetPageInfo(s.kernel, &info);
+    if (info.flags & kUnsearched) continue;
+    if (const int at = findInPage(s, text, 0, &column); at >= 0) {
+      hit = SearchHit{i, at, column, true};
+      return hit;
+    }
+    if (userStops(s)) {
+      hit.line = -1;
+      return hit;
+    }
+  }
+  return hit;
+}
+
+int findShowHit(Session& s, int line, int column) {
+  const WinLayout& lay = s.winLayout;
+  const VidRect& area = lay.text;
+  const int row = lay.textTop + line - lay.topLine;
+  const int col = lay.textLeft + column;
+  const int len = static_cast<int>(std::strlen(s.search.text));
+  // Only the part of the hit inside the text area is painted.
+  const int shown = std::min(len, area.right - col + 1);
+  const bool onScreen = row >= area.top && row <= area.bottom && shown > 0;
+  if (onScreen) {
+    for (int i = 0; i < kFlashes; ++i) {
+      vidSetAttrs(s.ui, row, col, shown, winColor(s.ui, clrCursor));
+      tmrDelay(s.ui, kFlashMs);
+      vidSetAttrs(s.ui, row, col, shown, winColor(s.ui, clrSelect));
+      tmrDelay(s.ui, kFlashMs);
+    }
+  }
+
+  // The link at the hit: the last link on the hit's row, or the first whose
+  // rectangle holds the hit's first cell or the cell after its last.
+  PageInfo info{};
+  dbGetPageInfo(s.kernel, &info);
+  int found = -1;
+  bool startIn = false, endIn = false;
+  for (int i = 0; i < info.linkCount; ++i) {
+    VidRect r{};
+    linkRect(s, i, &r);
+    if (r.top != row || r.right == 0) continue;
+    found = i;
+    startIn = vidInRect(r, col, row) != 0;
+    endIn = vidInRect(r, col + len, row) != 0;
+    if (startIn || endIn) break;
+  }
+  if (onScreen) {
+    const uint8_t attr = winColor(s.ui, clrSelect);
+    if (!startIn && column != 0) vidPutChar(s.ui, kMarkLeft, row, col - 1, attr);
+    if (!endIn && col + len <= area.right) vidPutChar(s.ui, kMarkRight, row, col + len, attr);
+  }
+  return found;
+}
+
+std::optional<int> cmdFindAgain(Session& s) {
+  SearchState& st = s.search;
+  if (st.text[0] == '\0') {
+    sndErrorBeep(s.ui);
+    return viewCmdBack;
+  }
+  const bool boxOpen = dlgStandard(s.ui, kFindTitle, kBoxHeight, kBoxWidth, dlgCancelButton) == 1;
+  if (boxOpen) {
+    dlgLine(s.ui, "Searching for...", 2, dlgAlignCentre);
+    char quoted[searchTextRoom + 3];
+    strCopy(quoted, "'");
+    strCopy(quoted + 1, st.text);
+    std::strcat(quoted, "'");
+    dlgLine(s.ui, quoted, 3, dlgAlignCentre);
+  }
+  const SearchHit hit = findInPages(s, st.text, st.nextPage, st.nextLine);
+  if (boxOpen) dlgClose(s.ui);
+
+  if (!hit.found) {
+    reportFailure(s, hit.line == -1);
+    st.nextPage = 0;
+    st.nextLine = 0;
+    menuSetDisabled(s.ui, kFindAgainItem, 1);
+    // The page that was shown is loaded again by going back.
+    return viewCmdBack;
+  }
+
+  // Find Again goes on with the line after the hit.
+  st.nextPage = hit.page;
+  st.nextLine = hit.line + 1;
+
+  // The hit's page, its line on the window's second text line where the
+  // page scrolls that far.
+  ViewState& vs = s.view;
+  vs.code = hit.page;
+  pageLayout(s);
+  WinLayout& lay = s.winLayout;
+  int top = std::clamp(hit.line - 1, 0, static_cast<int>(lay.lastTopLine));
+  // A window of one text line shows the hit's line itself.
+  if (lay.visibleLines > 0 && hit.line >= top + lay.visibleLines) top = hit.line;
+  lay.topLine = static_cast<uint16_t>(top);
+  PageInfo info{};
+  dbGetPageInfo(s.kernel, &info);
+  visitedAdd(s.features, s.heap, hit.page, info.title ? info.title : "");
+  int link = -1;
+  if (viewWindowFits(s)) {
+    winClearText(s);
+    winDrawPage(s, viewPageView(s));
+    link = findShowHit(s, hit.line, hit.column);
+  }
+  // The in-page loop starts with this top line and the cursor on that link.
+  viewPush(s, hit.page, link, lay.topLine, viewKindPlain);
+  vs.restore = true;
+  return pageKeyLoop(s, hit.page);
+}
+
+std::optional<int> cmdFindText(Session& s) {
+  SearchState& st = s.search;
+  st.nextPage = 0;
+  st.nextLine = 0;
+  if (!searchDialog(s, kFindTitle, kFindPrompt, st.text)) return viewCmdBack;
+  menuSetDisabled(s.ui, kFindAgainItem, 0);
+  return cmdFindAgain(s);
+}
