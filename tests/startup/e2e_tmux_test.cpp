@@ -182,6 +182,69 @@ TEST_F(EndToEnd, EdgeCasesOnADatabaseOfTheWriter) {
   EXPECT_EQ(t.screen().find("Edge home"), std::string::npos) << t.screen();
 }
 
+// A database whose pages hold a word twice, and an index of topics.
+DbwDatabase searchDatabase(const std::string& name, const std::string& topic) {
+  DbwDatabase db;
+  db.name = name;
+  auto page = [](const std::string& title, std::vector<std::string> lines) {
+    DbwPage p;
+    p.title = title;
+    p.lines = std::move(lines);
+    return p;
+  };
+  db.pages.push_back(page(name + " home", {"The home page of " + name + "."}));
+  DbwPage index = page("Index", {"  " + topic});
+  index.links.push_back({0, 2, static_cast<int>(topic.size()), 2, 0});
+  db.pages.push_back(index);
+  db.pages.push_back(page(topic + " topic", {"All about " + topic + ".", "Where the walrus sleeps."}));
+  db.pages.push_back(page("Far page", {"nothing here", "a second WALRUS at the end"}));
+  db.topics = {{-8, 0}, {-7, 1}};
+  return db;
+}
+
+TEST_F(EndToEnd, FindTextFindAgainAndTheLookUpWord) {
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(searchDatabase("Alpha", "Apples"), (dir_ + "docs/a.tmb").c_str(), err), dbwOk)
+      << err.message;
+  ASSERT_EQ(dbwWriteFile(searchDatabase("Beta", "Bananas"), (dir_ + "docs/b.tmb").c_str(), err), dbwOk)
+      << err.message;
+  {
+    TmuxSession t(80, 25, command("/Q docs/a.tmb"));
+    ASSERT_TRUE(t.waitFor("The home page of Alpha.")) << t.screen();
+    t.keys("F4");
+    ASSERT_TRUE(t.waitFor("Text to Find:")) << t.screen();
+    EXPECT_NE(t.screen().find("[Enter=Search]"), std::string::npos) << t.screen();
+    t.raw("walrus");
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor("Where the walrus sleeps.")) << t.screen();
+    // The hit is marked on both sides, the markers over the cells beside it.
+    ASSERT_TRUE(t.waitFor("Where the\u25BAwalrus\u25C4sleeps.")) << t.screen();
+    EXPECT_NE(t.row(1).find("Apples topic"), std::string::npos) << t.row(1);
+    t.keys("S-F4");  // Find Again: the next page with it, in capitals
+    ASSERT_TRUE(t.waitFor("a second\u25BAWALRUS\u25C4at the end")) << t.screen();
+    EXPECT_NE(t.row(1).find("Far page"), std::string::npos) << t.row(1);
+    t.keys("S-F4");  // no more
+    ASSERT_TRUE(t.waitFor("Text not found.")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitGone("Text not found.")) << t.screen();
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+  }
+  std::filesystem::remove(dir_ + "exit-code");
+  {
+    // The look-up word is only in the second database of the search path.
+    TmuxSession t(80, 25, command("/M=docs/a.tmb bananas"));
+    ASSERT_TRUE(t.waitFor("All about Bananas.")) << t.screen();
+    EXPECT_NE(t.row(1).find("Bananas topic"), std::string::npos) << t.row(1);
+    t.keys("Escape");  // the index the topic was found in
+    ASSERT_TRUE(t.waitFor("Index")) << t.screen();
+    t.keys("Escape");  // the home page of the first database
+    ASSERT_TRUE(t.waitFor("The home page of Alpha.")) << t.screen();
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+  }
+}
+
 TEST_F(EndToEnd, FailuresAreReportedOnTheShellScreen) {
   {
     TmuxSession t(80, 25, command("/M=nothing"));
