@@ -1,0 +1,253 @@
+// Find Text over a generated 5,000-page compressed database of some 7 MB of
+// text, on the headless machine, against grep over the same text written
+// out as a plain file: a search that finds nothing (a full scan) and one
+// whose only hit is on the last page, each the first time and repeated.
+// The search runs as Find Again runs it, with the "Find Text" box open and
+// its progress line drawn for every page; no hit is flashed. The ratio to
+// grep's time is a counter of each search; the peak resident memory of a
+// process that opens the database and runs both searches is measured in a
+// child process (this program started again).
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "features/history.h"
+#include "kernel/db.h"
+#include "kernel/dbwrite.h"
+#include "platform/headless.h"
+#include "text/str.h"
+#include "ui/dlg.h"
+#include "ui/mou.h"
+#include "ui/tmr.h"
+#include "ui/vid.h"
+#include "viewer/search.h"
+#include "viewer/session.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int kPages = 5000;
+constexpr int kLinesPerPage = 20;
+constexpr const char* kMissing = "zygote";       // on no page
+constexpr const char* kLastOnly = "quetzalcoatl";  // only on the last page
+constexpr const char* kChildVar = "TAMBO_FIND_BENCH_CHILD";
+
+// The parent's directory; a child started by BM_PeakMemory is given it.
+const std::string& dir() {
+  static const std::string d = std::getenv(kChildVar) ? std::string(std::getenv(kChildVar))
+                                                       : "/tmp/tfb-" + std::to_string(::getpid()) + "/";
+  return d;
+}
+std::string dbPath() { return dir() + "find.tmb"; }
+std::string textPath() { return dir() + "find.txt"; }
+
+// A line of ordinary words, different on every page.
+std::string textLine(std::mt19937& rng) {
+  static const char* const words[] = {
+      "the", "viewer", "shows", "a", "page", "of", "text", "with", "links", "to", "other",
+      "topics", "in", "database", "and", "index", "entries", "that", "lead", "from", "one",
+      "window", "another", "when", "user", "presses", "Enter", "on", "highlighted", "word",
+      "History", "keeps", "where", "has", "been", "so", "Esc", "goes", "back", "Manual"};
+  std::string line;
+  const std::size_t target = 40 + rng() % 60;
+  while (line.size() < target) {
+    line += words[rng() % std::size(words)];
+    line += ' ';
+  }
+  return line;
+}
+
+void writeFiles() {
+  std::filesystem::create_directories(dir());
+  std::mt19937 rng(11);
+  DbwDatabase db;
+  db.name = "Find bench";
+  std::ofstream text(textPath(), std::ios::binary);
+  for (int p = 0; p < kPages; ++p) {
+    DbwPage page;
+    page.title = "Page " + std::to_string(p) + " of the generated manual";
+    for (int i = 0; i < kLinesPerPage; ++i) page.lines.push_back(textLine(rng));
+    if (p == kPages - 1) page.lines.back() += kLastOnly;
+    for (const std::string& l : page.lines) text << l << '\n';
+    db.pages.push_back(std::move(page));
+  }
+  db.topics.push_back({dbTopicHome, 0});
+  db.options.compress = true;
+  DbwError err;
+  if (dbwWriteFile(db, dbPath().c_str(), err) != dbwOk) {
+    std::fprintf(stderr, "cannot write the database: %s\n", err.message.c_str());
+    std::exit(1);
+  }
+}
+
+void ensureFiles() {
+  static const bool written = (writeFiles(), true);
+  (void)written;
+}
+
+std::vector<std::uint8_t>& kernelBlock() {
+  static std::vector<std::uint8_t> block(65280);
+  return block;
+}
+
+// A viewer started on the database, as start-up leaves it.
+void startViewer(Session& s) {
+  headlessStart(s.pc);
+  vidResetModule(s.ui);
+  mouResetModule(s.ui);
+  tmrResetModule(s.ui);
+  sessionReset(s);
+  strCopy(s.config.strings.iniPath, (dir() + "TAMBO.INI").c_str());
+  Settings st;
+  cfgInitRecord(st);
+  st.kernelMem = kernelBlock().data();
+  st.kernelMemSize = static_cast<std::uint16_t>(kernelBlock().size());
+  std::memcpy(st.colors, cfgColorDefaults, kColorCount);
+  st.flags |= cfgFlagMouseIgnore;
+  strCopy(st.manStartupFile, dbPath().c_str());
+  if (viewerInit(s, st) != 0) std::exit(2);
+  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0);
+  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0);
+}
+
+// One search from the first page as Find Again runs it; seconds.
+double timedSearch(Session& s, const char* word, SearchHit* hit) {
+  strCopy(s.search.text, word);
+  const auto t0 = std::chrono::steady_clock::now();
+  dlgStandard(s.ui, "Find Text", 7, 40, dlgCancelButton);
+  dlgLine(s.ui, "Searching for...", 2, dlgAlignCentre);
+  *hit = findInPages(s, word, 0, 0);
+  dlgClose(s.ui);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// grep -c -i -F over the plain text, the best of a few runs; seconds.
+double grepSeconds(const char* word) {
+  double best = 1e9;
+  for (int i = 0; i < 5; ++i) {
+    const std::string cmd = std::string("grep -c -i -F '") + word + "' '" + textPath() + "' > /dev/null";
+    const auto t0 = std::chrono::steady_clock::now();
+    if (std::system(cmd.c_str()) == -1) return 0;
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  return best;
+}
+
+// The first search after opening and the repeated one, against grep.
+void searchBench(benchmark::State& state, const char* word, bool expectHit) {
+  ensureFiles();
+  const double grep = grepSeconds(word);
+  const auto session = std::make_unique<Session>();
+  Session& s = *session;
+  double first = 0, repeated = 0;
+  for (auto _ : state) {
+    startViewer(s);
+    SearchHit hit;
+    first = timedSearch(s, word, &hit);
+    if (hit.found != expectHit || (expectHit && hit.page != kPages - 1)) {
+      state.SkipWithError("the search gave the wrong result");
+      break;
+    }
+    repeated = timedSearch(s, word, &hit);
+    viewerDone(s);
+    state.SetIterationTime(repeated);
+  }
+  state.counters["first_ms"] = first * 1e3;
+  state.counters["repeated_ms"] = repeated * 1e3;
+  state.counters["grep_ms"] = grep * 1e3;
+  state.counters["first_x_grep"] = grep > 0 ? first / grep : 0;
+  state.counters["repeated_x_grep"] = grep > 0 ? repeated / grep : 0;
+}
+
+void BM_FindNothing(benchmark::State& state) { searchBench(state, kMissing, false); }
+BENCHMARK(BM_FindNothing)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_FindOnTheLastPage(benchmark::State& state) { searchBench(state, kLastOnly, true); }
+BENCHMARK(BM_FindOnTheLastPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The size of the text searched.
+void BM_TextSize(benchmark::State& state) {
+  ensureFiles();
+  for (auto _ : state) benchmark::DoNotOptimize(std::filesystem::file_size(textPath()));
+  state.counters["text_bytes"] = static_cast<double>(std::filesystem::file_size(textPath()));
+}
+BENCHMARK(BM_TextSize)->Iterations(1);
+
+// The peak resident memory of a process that opens the database and runs
+// both searches, in a child process of its own.
+void BM_PeakMemory(benchmark::State& state) {
+  ensureFiles();
+  long peakKb = 0;
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv(kChildVar, dir().c_str(), 1);
+      ::execl("/proc/self/exe", "find_bench", "--benchmark_filter=^child", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::FILE* in = std::fopen((dir() + "peak").c_str(), "r");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in || std::fscanf(in, "%ld", &peakKb) != 1) {
+      if (in) std::fclose(in);
+      state.SkipWithError("the child run failed");
+      break;
+    }
+    std::fclose(in);
+  }
+  state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
+}
+BENCHMARK(BM_PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void childRun(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto session = std::make_unique<Session>();
+    Session& s = *session;
+    startViewer(s);
+    SearchHit hit;
+    timedSearch(s, kMissing, &hit);
+    timedSearch(s, kLastOnly, &hit);
+    const int rc = hit.found ? 0 : 4;
+    viewerDone(s);
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long hwm = -1;
+    while (status && std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "VmHWM: %ld kB", &hwm) == 1) break;
+    if (status) std::fclose(status);
+    if (std::FILE* out = std::fopen((dir() + "peak").c_str(), "w")) {
+      std::fprintf(out, "%ld\n", hwm);
+      std::fclose(out);
+    }
+    std::_Exit(rc);
+  }
+}
+
+struct ChildRegistration {
+  ChildRegistration() {
+    if (std::getenv(kChildVar)) benchmark::RegisterBenchmark("child", childRun)->Iterations(1);
+  }
+} childRegistration;
+
+struct Cleanup {
+  ~Cleanup() {
+    if (std::getenv(kChildVar)) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir(), ec);
+  }
+} cleanup;
+
+}  // namespace
