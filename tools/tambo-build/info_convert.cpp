@@ -335,7 +335,9 @@ bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t
       error = werr.message;
       return false;
     }
-    budget = budget * 3 / 4;
+    // The index page is the one a topic look-up reads: it shrinks in finer
+    // steps, so that it keeps as many terms as fit.
+    budget = index ? budget * 7 / 8 : budget * 3 / 4;
   }
 }
 
