@@ -170,22 +170,28 @@ TEST_P(InfoManualTest, HomePageIsTheTopNode) {
 
 TEST_P(InfoManualTest, EveryMenuEntryAndCrossReferenceLinksToItsNode) {
   ASSERT_FALSE(facts_.refs.empty());
+  // Each node's links: their texts and the titles of the pages they open.
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> linksOf;
+  for (const infofacts::Node& n : facts_.nodes)
+    for (const Page* p : pagesOf(n.name))
+      for (std::size_t i = 0; i < p->links.size(); ++i) {
+        const int target = p->links[i].target;
+        if (target >= 0 && target < static_cast<int>(db_.pages.size()))
+          linksOf[n.name].emplace_back(infofacts::collapse(p->linkTexts[i]),
+                                       db_.pages[static_cast<std::size_t>(target)].title);
+      }
   std::size_t checked = 0;
   for (const infofacts::Ref& ref : facts_.refs) {
     const std::string want = expectedTitle(ref.target);
+    // Up to the label's first character that is not ASCII, the link shows
+    // the label (the first line of it, when it runs over two).
+    const std::string label = asciiPrefix(ref.label);
     bool found = false;
-    for (const Page* p : pagesOf(ref.node))
-      for (std::size_t i = 0; i < p->links.size() && !found; ++i) {
-        // Up to the label's first character that is not ASCII, the link
-        // shows the label (the first line of it, when it runs over two).
-        const std::string label = asciiPrefix(ref.label);
-        const std::string text = infofacts::collapse(p->linkTexts[i]).substr(0, label.size());
-        const int target = p->links[i].target;
-        if (text.empty() != label.empty() || label.compare(0, text.size(), text) != 0 || target < 0 ||
-            target >= static_cast<int>(db_.pages.size()))
-          continue;
-        found = db_.pages[static_cast<std::size_t>(target)].title == want;
-      }
+    for (const auto& [linkText, title] : linksOf[ref.node]) {
+      const std::string text = linkText.substr(0, label.size());
+      if (text.empty() != label.empty() || label.compare(0, text.size(), text) != 0) continue;
+      if ((found = title == want)) break;
+    }
     EXPECT_TRUE(found) << "in node '" << ref.node << "': '" << ref.label << "' -> '" << ref.target
                        << "' is no link to a page titled '" << want << "'";
     ++checked;
