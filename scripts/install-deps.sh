@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libpng-dev libvterm-dev zlib1g-dev
   tmux
+  bash-doc
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -222,8 +222,10 @@ TEST_P(InfoManualTest, IndexTermsAreFoundByTheTopicLookUp) {
       entries.emplace_back(infofacts::collapse((*it)[1].str()), infofacts::collapse((*it)[2].str()));
   }
   if (entries.empty()) GTEST_SKIP() << path_ << " has no marked index node";
+  // The look-up compares every byte with bit 5 set on both sides ('A' is
+  // 'a', and '[' is '{').
   auto lower = [](std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) c = static_cast<char>(c | 0x20);
     return s;
   };
   // A term that no other term begins with must lead to its own node.
@@ -246,7 +248,7 @@ TEST_P(InfoManualTest, IndexTermsAreFoundByTheTopicLookUp) {
 
 INSTANTIATE_TEST_SUITE_P(Machine, InfoManualTest,
                          ::testing::Values("grep.info.gz", "sed.info.gz", "find.info.gz", "gzip.info.gz",
-                                           "gnupg.info.gz"),
+                                           "gnupg.info.gz", "bash.info.gz"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            std::string s = p.param;
                            return s.substr(0, s.find('.'));
