@@ -217,6 +217,24 @@ TEST(InfoImport, IndexNodesBecomeTheIndexPage) {
   EXPECT_EQ(dbIndexLookup(o.kernel, "kiwi", &target), dbNotFound);
 }
 
+TEST(InfoImport, IndexTooLargeForOnePageGoesOnOverSeveral) {
+  std::string index = "\0\b[index\0\b]\n* Menu:\n\n"s;
+  for (int i = 0; i < 6000; ++i)
+    index += "* term number " + std::to_string(100000 + i) + " of a long index:   Top.   (line 1)\n";
+  const tb::InfoManual m = parse(kPreamble + node("Top", ",  Next: Index", "Top text.\n") +
+                                 node("Index", ",  Prev: Top", index));
+  Opened o;
+  tb::InfoStats st;
+  buildAndOpen(m, o, &st);
+  EXPECT_EQ(st.indexTerms, 6000u);
+  EXPECT_GT(st.indexPages, 1u);
+  EXPECT_LE(o.heap.size(), 65280u);  // the viewer's kernel block
+  int target = -1;
+  ASSERT_EQ(dbIndexLookup(o.kernel, "term number 100000", &target), dbOk);
+  EXPECT_EQ(target, 0);
+  for (int p = 0; p < o.pageCount; ++p) ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk) << p;
+}
+
 // Damaged input: a clear message, never a crash.
 TEST(InfoErrors, MalformedTextIsRefused) {
   struct Case {

@@ -248,7 +248,7 @@ TEST_P(InfoManualTest, IndexTermsAreFoundByTheTopicLookUp) {
 
 INSTANTIATE_TEST_SUITE_P(Machine, InfoManualTest,
                          ::testing::Values("grep.info.gz", "sed.info.gz", "find.info.gz", "gzip.info.gz",
-                                           "gnupg.info.gz", "bash.info.gz"),
+                                           "gnupg.info.gz", "bash.info.gz", "coreutils.info.gz"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                            std::string s = p.param;
                            return s.substr(0, s.find('.'));

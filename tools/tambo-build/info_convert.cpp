@@ -16,6 +16,9 @@ constexpr std::size_t kLineWidth = 132;     // what the viewer shows of a line
 constexpr std::size_t kPageLinesMax = 4000; // lines of one page at most
 constexpr std::size_t kMaxPages = 16000;    // the page table's and link targets' room
 constexpr std::size_t kLinkCost = 6;        // a link entry in the page record
+// The heap need a database may have: the viewer's kernel block is 65,280
+// bytes, below the 65,500 the writer allows.
+constexpr std::uint32_t kHeapTarget = 65280;
 
 // Where a link leads before the page numbers are known.
 struct Target {
@@ -310,10 +313,24 @@ bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t
     if (!infoToDatabase(manual, layout, db, &st, error)) return false;
     db.options.compress = compress;
     DbwError werr;
-    const int rc = dbwBuild(db, bytes, werr);
-    if (rc == dbwOk) {
+    DbwStats built;
+    int rc = dbwBuild(db, bytes, werr, &built);
+    if (rc == dbwOk && built.heapNeed <= kHeapTarget) {
       if (stats) *stats = st;
       return true;
+    }
+    if (rc == dbwOk) {
+      // Opens in the writer's limit but not in the viewer's kernel block:
+      // the page stored largest is the one to make smaller.
+      std::size_t largest = 0, largestSize = 0;
+      for (std::size_t i = 0; i < built.pageOffsets.size(); ++i) {
+        const std::size_t end = i + 1 < built.pageOffsets.size() ? built.pageOffsets[i + 1] : bytes.size();
+        if (end - built.pageOffsets[i] > largestSize) largestSize = end - built.pageOffsets[i], largest = i;
+      }
+      rc = dbwHeapTooLarge;
+      werr.message = "the heap need of " + std::to_string(built.heapNeed) + " bytes passes " +
+                     std::to_string(kHeapTarget) + " (largest page: " + std::to_string(largest) + ")";
+      bytes.clear();
     }
     if (rc != dbwHeapTooLarge && rc != dbwTooLarge) {
       error = werr.message;
@@ -337,7 +354,7 @@ bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t
     }
     // The index page is the one a topic look-up reads: it shrinks in finer
     // steps, so that it keeps as many terms as fit.
-    budget = index ? budget * 7 / 8 : budget * 3 / 4;
+    budget = index ? budget * 15 / 16 : budget * 3 / 4;
   }
 }
 

@@ -16,7 +16,7 @@ namespace tb {
 
 struct InfoLayout {
   std::size_t pageBytes = 24000;   // text of one node page at most (bytes, links counted)
-  std::size_t indexBytes = 64000;  // the same for an index page
+  std::size_t indexBytes = 96000;  // the same for an index page
 };
 
 struct InfoStats {
