@@ -235,6 +235,27 @@ TEST(InfoImport, IndexTooLargeForOnePageGoesOnOverSeveral) {
   for (int p = 0; p < o.pageCount; ++p) ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk) << p;
 }
 
+TEST(InfoImport, Latin1ManualsAndAnchors) {
+  const std::string text = kPreamble + node("Top", ",  Next: Second", "Caf\xe9 *note the place: spot.\n") +
+                           node("Second", ",  Prev: Top", "Text.\n") +
+                           "\x1f\nTag Table:\nNode: Top\x7f" "35\nNode: Second\x7f" "120\nRef: spot\x7f" "150\n\x1f\nEnd Tag Table\n"
+                           "\x1f\nLocal Variables:\ncoding: iso-8859-1\nEnd:\n";
+  const tb::InfoManual m = parse(text);
+  EXPECT_TRUE(m.latin1);
+  ASSERT_EQ(m.anchors.count("spot"), 1u);
+  EXPECT_EQ(m.anchors.at("spot"), "Second");
+  Opened o;
+  buildAndOpen(m, o);
+  ASSERT_EQ(dbLoadPage(o.kernel, 0), dbOk);
+  std::vector<std::string> text437 = tb::dbrLines(o.kernel);
+  ASSERT_GE(text437.size(), 3u);
+  EXPECT_EQ(text437[2], "Caf\x82 *note the place: spot.");
+  std::vector<LinkRec> links = tb::dbrLinks(o.kernel);
+  ASSERT_EQ(links.size(), 2u);  // Next, and the reference to the anchor
+  ASSERT_EQ(dbLoadPage(o.kernel, links[1].target), dbOk);
+  EXPECT_EQ(title(o.kernel), "Second");
+}
+
 // Damaged input: a clear message, never a crash.
 TEST(InfoErrors, MalformedTextIsRefused) {
   struct Case {
