@@ -209,7 +209,6 @@ TEST(InfoImport, IndexNodesBecomeTheIndexPage) {
   for (const Case& c : cases) {
     int target = -1;
     ASSERT_EQ(dbIndexLookup(o.kernel, c.word, &target), dbOk) << c.word;
-    std::vector<std::string> terms = tb::dbrLines(o.kernel);
     ASSERT_EQ(dbLoadPage(o.kernel, target), dbOk);
     EXPECT_EQ(title(o.kernel), c.node) << c.word;
   }
@@ -329,7 +328,6 @@ TEST(InfoErrors, ToolReportsAndWritesNothing) {
 TEST(InfoErrors, TruncatedManualNeverCrashes) {
   std::string text;
   {
-    tb::InfoManual whole;
     std::string raw = tbtest::readText("/usr/share/info/grep.info.gz"), error;
     if (raw.empty() || !tb::infoInflate(raw, text, error))
       text = kPreamble + node("Top", ",  Next: A", "* Menu:\n\n* A::\n") + node("A", ",  Prev: Top", "*note Top::\n");

@@ -35,7 +35,9 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
                     InfoStats* stats, std::string& error);
 
 // infoToDatabase and the writer: while the writer finds a page too large for
-// the kernel's heap, the pages are laid out smaller and built again.
+// the kernel's heap, or the heap need passes the viewer's kernel block of
+// 65,280 bytes, the kind of page that is largest (node pages or index
+// pages) is laid out smaller and built again.
 bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t>& bytes,
                InfoStats* stats, std::string& error);
 
