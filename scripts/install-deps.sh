@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev libpng-dev libvterm-dev
+  libncurses-dev libpng-dev libvterm-dev zlib1g-dev
   tmux
+  bash-doc
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,6 +13,7 @@
 
 #include "compile.h"
 #include "decompile.h"
+#include "info_main.h"
 #include "kernel/dbwrite.h"
 #include "parse.h"
 
@@ -27,6 +28,7 @@ const char kUsage[] =
     "       tambo-build --check SOURCE...\n"
     "       tambo-build --decompile FILE [-o SOURCE]\n"
     "       tambo-build --info FILE\n"
+    "       tambo-build --from-info MANUAL.info[.gz] -o FILE\n"
     "Compile hypertext database sources (UTF-8 text) into a database file.\n"
     "\n"
     "  -o, --output=FILE   the file to write\n"
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
       compress = false;
     } else if (a == "--no-dictionary") {
       dictionary = false;
+    } else if (a == "--from-info" || a.rfind("--from-info=", 0) == 0) {
+      return tb::infoFromInfoMain(argc, argv);
     } else if (a == "--check") {
       mode = Mode::check;
     } else if (a == "--decompile") {
