@@ -13,6 +13,7 @@
 
 #include "compile.h"
 #include "decompile.h"
+#include "export.h"
 #include "kernel/dbwrite.h"
 #include "parse.h"
 
@@ -27,6 +28,8 @@ const char kUsage[] =
     "       tambo-build --check SOURCE...\n"
     "       tambo-build --decompile FILE [-o SOURCE]\n"
     "       tambo-build --info FILE\n"
+    "       tambo-build --text FILE [-o TEXT]\n"
+    "       tambo-build --html FOLDER FILE\n"
     "Compile hypertext database sources (UTF-8 text) into a database file.\n"
     "\n"
     "  -o, --output=FILE   the file to write\n"
@@ -37,6 +40,10 @@ const char kUsage[] =
     "                      output, or to -o SOURCE); pictures become PNG files\n"
     "                      beside it\n"
     "      --info          report what a database file holds\n"
+    "      --text          write the text of a database file as UTF-8, every\n"
+    "                      page opened by a form feed and its number\n"
+    "      --html          write every page of a database file as an HTML file\n"
+    "                      into FOLDER, its pictures as PNG files\n"
     "  -v, --verbose       report the size of what was written\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -131,6 +138,8 @@ int main(int argc, char** argv) {
       mode = Mode::decompile;
     } else if (a == "--info") {
       mode = Mode::info;
+    } else if (a == "--text" || a == "--html") {
+      return tb::exportMain(argc, argv);
     } else if (a == "-v" || a == "--verbose") {
       verbose = true;
     } else if (a == "--") {
