@@ -15,6 +15,7 @@
 #include "decompile.h"
 #include "export.h"
 #include "kernel/dbwrite.h"
+#include "man_import.h"
 #include "parse.h"
 
 #ifndef TAMBO_VERSION
@@ -30,6 +31,7 @@ const char kUsage[] =
     "       tambo-build --info FILE\n"
     "       tambo-build --text FILE [-o TEXT]\n"
     "       tambo-build --html FOLDER FILE\n"
+    "       tambo-build --from-man [--width N] PAGE|FILE|FOLDER... -o FILE\n"
     "Compile hypertext database sources (UTF-8 text) into a database file.\n"
     "\n"
     "  -o, --output=FILE   the file to write\n"
@@ -44,6 +46,8 @@ const char kUsage[] =
     "                      page opened by a form feed and its number\n"
     "      --html          write every page of a database file as an HTML file\n"
     "                      into FOLDER, its pictures as PNG files\n"
+    "      --from-man      convert man pages (names, files or folders of them),\n"
+    "                      formatted --width columns wide (78), into a database\n"
     "  -v, --verbose       report the size of what was written\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -140,6 +144,8 @@ int main(int argc, char** argv) {
       mode = Mode::info;
     } else if (a == "--text" || a == "--html") {
       return tb::exportMain(argc, argv);
+    } else if (a == "--from-man") {
+      return tb::manMain(argc, argv);
     } else if (a == "-v" || a == "--verbose") {
       verbose = true;
     } else if (a == "--") {

@@ -1,0 +1,653 @@
+#include "man_import.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "kernel/db.h"
+#include "man_format.h"
+
+namespace tb {
+namespace {
+
+bool isBlank(const ManLine& l) { return l.text.find_first_not_of(' ') == std::string::npos; }
+
+// A section heading: text from the first column.
+bool isHeading(const ManLine& l) { return !l.text.empty() && l.text[0] != ' '; }
+
+// The last word of a line ("LS(1)" of the header and footer lines).
+std::string lastWord(const std::string& s) {
+  std::size_t end = s.find_last_not_of(' ');
+  if (end == std::string::npos) return {};
+  std::size_t start = s.find_last_of(' ', end);
+  start = start == std::string::npos ? 0 : start + 1;
+  return s.substr(start, end + 1 - start);
+}
+
+// The page's lines without the header line ("LS(1)  User Commands  LS(1)"),
+// the footer line that ends in the same word, and blank lines around them.
+std::vector<ManLine> bodyLines(const std::vector<ManLine>& in) {
+  std::size_t first = 0, last = in.size();
+  while (first < last && isBlank(in[first])) ++first;
+  while (last > first && isBlank(in[last - 1])) --last;
+  if (first < last) {
+    const std::string& head = in[first].text;
+    std::string word = lastWord(head);
+    bool header = word.size() > 2 && word.back() == ')' && word.find('(') != std::string::npos &&
+                  head.compare(0, word.size(), word) == 0;
+    if (header) {
+      ++first;
+      if (last > first && lastWord(in[last - 1].text) == word) --last;
+    }
+  }
+  while (first < last && isBlank(in[first])) ++first;
+  while (last > first && isBlank(in[last - 1])) --last;
+  return std::vector<ManLine>(in.begin() + static_cast<std::ptrdiff_t>(first),
+                              in.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+std::string trim(const std::string& s) {
+  std::size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  std::size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b + 1 - a);
+}
+
+// What the NAME section says after the dash: "list directory contents".
+std::string description(const std::vector<ManLine>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!isHeading(lines[i]) || trim(lines[i].text) != "NAME") continue;
+    std::string text;
+    for (std::size_t j = i + 1; j < lines.size() && !isHeading(lines[j]); ++j) {
+      if (isBlank(lines[j])) {
+        if (text.empty()) continue;
+        break;
+      }
+      text += (text.empty() ? "" : " ") + trim(lines[j].text);
+    }
+    std::size_t dash = text.find(" - ");
+    if (dash != std::string::npos) return trim(text.substr(dash + 3));
+    return text;
+  }
+  return {};
+}
+
+bool nameChar(char c);
+
+// The names the NAME section gives before the dash: "grep, egrep, fgrep".
+std::vector<std::string> namesOf(const std::vector<ManLine>& lines) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!isHeading(lines[i]) || trim(lines[i].text) != "NAME") continue;
+    std::size_t j = i + 1;
+    while (j < lines.size() && isBlank(lines[j])) ++j;
+    if (j >= lines.size() || isHeading(lines[j])) break;
+    std::string text = trim(lines[j].text);
+    std::size_t dash = text.find(" - ");
+    if (dash == std::string::npos) break;
+    text = text.substr(0, dash);
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t comma = text.find(',', at);
+      if (comma == std::string::npos) comma = text.size();
+      std::string n = trim(text.substr(at, comma - at));
+      bool ok = !n.empty() && n.size() <= 60;
+      for (char c : n)
+        if (!nameChar(c) && c != '[') ok = false;
+      if (ok) out.push_back(n);
+      at = comma + 1;
+    }
+    break;
+  }
+  return out;
+}
+
+// One database page of a man page being made: lines with their styles.
+struct Part {
+  std::vector<ManLine> lines;
+  std::string firstHeading;
+};
+
+std::size_t bytesOf(const std::vector<ManLine>& lines, std::size_t from, std::size_t to) {
+  std::size_t n = 0;
+  for (std::size_t i = from; i < to; ++i) n += lines[i].text.size() + 1;
+  return n;
+}
+
+// The body split into parts of at most opt.pageLines lines and
+// opt.pageBytes characters: whole sections where they fit, a section too
+// large for one part at its paragraphs (blank lines), a paragraph too large
+// where the part is full.
+std::vector<Part> splitParts(const std::vector<ManLine>& body, const ManOptions& opt,
+                             std::size_t reserve) {
+  const std::size_t maxLines = std::max<std::size_t>(static_cast<std::size_t>(opt.pageLines) / 2,
+                                                     static_cast<std::size_t>(opt.pageLines) - reserve);
+  const std::size_t maxBytes = std::max(opt.pageBytes / 2, opt.pageBytes - std::min(opt.pageBytes, reserve * 80));
+  std::vector<Part> parts;
+  if (body.size() <= maxLines && bytesOf(body, 0, body.size()) <= maxBytes) {
+    parts.push_back(Part{body, {}});
+    return parts;
+  }
+  // Section starts.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < body.size(); ++i)
+    if (i == 0 || isHeading(body[i])) starts.push_back(i);
+  starts.push_back(body.size());
+  auto fits = [&](std::size_t from, std::size_t to) {
+    return to - from <= maxLines && bytesOf(body, from, to) <= maxBytes;
+  };
+  std::size_t from = 0;
+  while (from < body.size()) {
+    // The most lines that fit; as many whole sections of them as fill at
+    // least half of it, else a cut at the last paragraph end in the second
+    // half, else the cut where the part is full.
+    std::size_t end = from;
+    while (end < body.size() && fits(from, end + 1)) ++end;
+    end = std::max(end, from + 1);
+    const std::size_t half = from + (end - from + 1) / 2;
+    std::size_t to = from;
+    for (std::size_t s : starts)
+      if (s > from && s <= end) to = s;
+    if (to < half) {
+      to = end;
+      if (end < body.size())
+        for (std::size_t i = end; i > half; --i)
+          if (isBlank(body[i - 1])) {
+            to = i;
+            break;
+          }
+    }
+    Part p;
+    p.lines.assign(body.begin() + static_cast<std::ptrdiff_t>(from),
+                   body.begin() + static_cast<std::ptrdiff_t>(to));
+    for (std::size_t i = from; i < to; ++i)
+      if (isHeading(body[i])) {
+        p.firstHeading = trim(body[i].text);
+        break;
+      }
+    // A part that opens in the middle of a section names that section.
+    if (!isHeading(body[from]))
+      for (std::size_t i = from; i-- > 0;)
+        if (isHeading(body[i])) {
+          p.firstHeading = trim(body[i].text) + " (continued)";
+          break;
+        }
+    while (!p.lines.empty() && isBlank(p.lines.back())) p.lines.pop_back();
+    parts.push_back(std::move(p));
+    from = to;
+    while (from < body.size() && isBlank(body[from])) ++from;
+  }
+  return parts;
+}
+
+unsigned char fold(char c) { return static_cast<unsigned char>(c) | 0x20; }
+
+bool nameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-' || c == '.' || c == ':' || c == '+' || c == '@';
+}
+
+struct Ref {
+  int column, length;
+  std::string name, section;
+};
+
+// Every "name(section)" of a line: a section starts with a digit, or is
+// "n" or "l", and holds letters and digits only.
+std::vector<Ref> references(const std::string& s) {
+  std::vector<Ref> out;
+  for (std::size_t open = s.find('('); open != std::string::npos; open = s.find('(', open + 1)) {
+    std::size_t start = open;
+    while (start > 0 && nameChar(s[start - 1])) --start;
+    while (start < open && !((s[start] >= 'a' && s[start] <= 'z') || (s[start] >= 'A' && s[start] <= 'Z') ||
+                             (s[start] >= '0' && s[start] <= '9') || s[start] == '_'))
+      ++start;
+    std::size_t close = s.find(')', open);
+    if (start == open || close == std::string::npos || close == open + 1 || close - open > 10) continue;
+    std::string section = s.substr(open + 1, close - open - 1);
+    char c = section[0];
+    if (!((c >= '0' && c <= '9') || section == "n" || section == "l")) continue;
+    bool ok = true;
+    for (char ch : section)
+      if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) ok = false;
+    if (!ok) continue;
+    out.push_back(Ref{static_cast<int>(start), static_cast<int>(close + 1 - start),
+                      s.substr(start, open - start), section});
+  }
+  return out;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+// Where references lead: the keys of every man page and alias -> its first
+// database page.
+class Targets {
+ public:
+  void add(const std::string& name, const std::string& section, int page) {
+    exact_.emplace(manKey(name, section), page);
+    exact_.emplace(manKey(lower(name), lower(section)), page);
+    if (!section.empty()) byDigit_.emplace(lower(name) + "(" + section.substr(0, 1) + ")", page);
+  }
+  void addKey(const std::string& key, int page) {
+    std::size_t open = key.rfind('(');
+    if (open != std::string::npos && key.back() == ')')
+      add(key.substr(0, open), key.substr(open + 1, key.size() - open - 2), page);
+    else
+      add(key, "", page);
+  }
+  // -1 when no page of the database has that name and section (the section
+  // "7" also finds "7ssl" when nothing is called exactly so).
+  int find(const Ref& r) const {
+    if (auto it = exact_.find(manKey(r.name, r.section)); it != exact_.end()) return it->second;
+    if (auto it = exact_.find(manKey(lower(r.name), lower(r.section))); it != exact_.end()) return it->second;
+    if (r.section.size() == 1)
+      if (auto it = byDigit_.find(lower(r.name) + "(" + r.section + ")"); it != byDigit_.end())
+        return it->second;
+    return -1;
+  }
+
+ private:
+  std::map<std::string, int> exact_, byDigit_;
+};
+
+// Appends a styled line to the page: its text, a highlight for every run
+// of bold or underlined characters outside the links, and a link for
+// every reference to another man page of the database.
+void addLine(DbwPage& page, const ManLine& l, const Targets& targets, int selfPage) {
+  const int n = static_cast<int>(page.lines.size());
+  page.lines.push_back(l.text);
+  std::vector<std::uint8_t> style = l.style;
+  style.resize(l.text.size(), manPlain);
+  for (const Ref& r : references(l.text)) {
+    int to = targets.find(r);
+    if (to < 0 || to == selfPage || r.column + r.length > 255) continue;
+    page.links.push_back(DbwLink{n, r.column, r.length, to, 0});
+    for (int i = r.column; i < r.column + r.length; ++i) style[i] = manPlain;
+  }
+  const int size = std::min<int>(static_cast<int>(style.size()), 255);
+  for (int i = 0; i < size;) {
+    if (style[i] == manPlain) {
+      ++i;
+      continue;
+    }
+    const int kind = (style[i] & manBold) ? manBoldKind : manUnderlineKind;
+    int j = i + 1;
+    while (j < size && style[j] != manPlain && ((style[j] & manBold) ? manBoldKind : manUnderlineKind) == kind)
+      ++j;
+    // Spaces at the end of a run are left plain.
+    int end = j;
+    while (end > i && l.text[end - 1] == ' ') --end;
+    if (end > i) page.highlights.push_back(DbwHighlight{n, i, end - i, kind});
+    i = j;
+  }
+}
+
+ManLine plainLine(const std::string& text) {
+  return ManLine{text, std::vector<std::uint8_t>(text.size(), manPlain)};
+}
+
+std::string clip(std::string s, std::size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+}  // namespace
+
+std::string manKey(const std::string& name, const std::string& section) {
+  return section.empty() ? name : name + "(" + section + ")";
+}
+
+DbwDatabase manBuildDatabase(const std::vector<ManPage>& pages, const ManOptions& opt) {
+  DbwDatabase db;
+  const std::size_t width = static_cast<std::size_t>(std::max(opt.width, 20));
+
+  // First the split of every man page, which gives each its page numbers.
+  struct Laid {
+    std::vector<Part> parts;
+    std::string key, desc;
+    std::vector<std::string> names;  // more names from the NAME section
+    int first = 0;
+  };
+  std::vector<Laid> laid;
+  Targets targets;
+  int next = 0;
+  for (const ManPage& m : pages) {
+    Laid l;
+    std::vector<ManLine> body = bodyLines(m.lines);
+    l.key = manKey(m.name, m.section);
+    l.desc = description(body);
+    // Room for the lines added to a part: the contents of the first part
+    // (one line a section) or the part line, and the link to the next.
+    std::size_t headings = 0;
+    for (const ManLine& b : body) headings += isHeading(b);
+    std::size_t reserve = std::min<std::size_t>(headings + 4, static_cast<std::size_t>(opt.pageLines) / 3);
+    l.parts = splitParts(body, opt, reserve);
+    l.first = next;
+    next += static_cast<int>(l.parts.size());
+    targets.add(m.name, m.section, l.first);
+    for (const std::string& a : m.aliases) targets.addKey(a, l.first);
+    for (const std::string& n : namesOf(body))
+      if (n != m.name) {
+        targets.add(n, m.section, l.first);
+        l.names.push_back(manKey(n, m.section));
+      }
+    laid.push_back(std::move(l));
+  }
+
+  for (std::size_t i = 0; i < laid.size(); ++i) {
+    const Laid& l = laid[i];
+    const int count = static_cast<int>(l.parts.size());
+    for (int p = 0; p < count; ++p) {
+      DbwPage page;
+      std::string title = l.key + (l.desc.empty() ? "" : " - " + l.desc);
+      if (count > 1) {
+        std::string part = " (" + std::to_string(p + 1) + "/" + std::to_string(count) + ")";
+        title = clip(title, std::min<std::size_t>(width, 132) - part.size()) + part;
+      }
+      page.title = clip(title, std::min<std::size_t>(width, 132));
+      const int self = l.first + p;
+      if (count > 1 && p == 0) {
+        // The contents of a man page of several parts: each section, a
+        // link to the part it is in.
+        addLine(page, plainLine(" Sections of " + l.key + ":"), targets, self);
+        for (int q = 0; q < count; ++q)
+          for (const ManLine& b : l.parts[q].lines)
+            if (isHeading(b)) {
+              const std::string name = clip(trim(b.text), width - 4);
+              const int n = static_cast<int>(page.lines.size());
+              page.lines.push_back("   " + name);
+              if (q != 0) page.links.push_back(DbwLink{n, 3, static_cast<int>(name.size()), l.first + q, 0});
+            }
+        page.lines.push_back("");
+      } else if (count > 1) {
+        const std::string head = " " + l.key;
+        page.lines.push_back(head + ", part " + std::to_string(p + 1) + " of " + std::to_string(count));
+        page.links.push_back(DbwLink{0, 1, static_cast<int>(std::min<std::size_t>(l.key.size(), 254)), l.first, 0});
+        page.lines.push_back("");
+      }
+      for (const ManLine& b : l.parts[p].lines) addLine(page, b, targets, l.first);
+      if (p + 1 < count) {
+        page.lines.push_back("");
+        std::string what = l.parts[p + 1].firstHeading;
+        std::string text = clip("Next part: " + (what.empty() ? l.key : what), width - 2);
+        page.lines.push_back(" " + text);
+        page.links.push_back(DbwLink{static_cast<int>(page.lines.size()) - 1, 1,
+                                     static_cast<int>(text.size()), self + 1, 0});
+      }
+      db.pages.push_back(std::move(page));
+    }
+  }
+
+  // The index: every name, sorted as the topic look-up compares them (bit
+  // 5 set on every byte) so that a bare name finds its own page before a
+  // longer name that begins the same way.
+  struct Entry {
+    std::string key, desc;
+    int page;
+  };
+  std::vector<Entry> entries;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < laid.size(); ++i) {
+    if (seen.insert(laid[i].key).second) entries.push_back({laid[i].key, laid[i].desc, laid[i].first});
+    for (const std::string& a : pages[i].aliases)
+      if (seen.insert(a).second) entries.push_back({a, laid[i].desc, laid[i].first});
+    for (const std::string& a : laid[i].names)
+      if (seen.insert(a).second) entries.push_back({a, laid[i].desc, laid[i].first});
+  }
+  auto folded = [](const std::string& s) {
+    std::string f = s;
+    for (char& c : f) c = static_cast<char>(fold(c));
+    return f;
+  };
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const Entry& a, const Entry& b) { return folded(a.key) < folded(b.key); });
+  DbwPage index;
+  index.title = "Index";
+  index.lines = {" Every manual page of this database; type the first letters of a name.", ""};
+  const bool described = entries.size() <= 200;
+  constexpr std::size_t column = 26;
+  std::string line;
+  std::vector<DbwLink> pending;
+  auto flush = [&]() {
+    const int n = static_cast<int>(index.lines.size());
+    for (DbwLink& l : pending) l.line = n;
+    index.links.insert(index.links.end(), pending.begin(), pending.end());
+    pending.clear();
+    index.lines.push_back(line);
+    line.clear();
+  };
+  for (const Entry& e : entries) {
+    const std::string key = clip(e.key, std::min<std::size_t>(width - 2, 200));
+    if (described) {
+      line = "  " + key;
+      line += std::string(line.size() < column ? column - line.size() : 1, ' ');
+      line = clip(line + e.desc, width);
+      pending.push_back(DbwLink{0, 2, static_cast<int>(key.size()), e.page, 0});
+      flush();
+      continue;
+    }
+    std::size_t at = line.empty() ? 2 : ((line.size() - 2 + column) / column) * column + 2;
+    if (!line.empty() && (at + key.size() > width || at > 255)) {
+      flush();
+      at = 2;
+    }
+    line += std::string(at - line.size(), ' ') + key;
+    pending.push_back(DbwLink{0, static_cast<int>(at), static_cast<int>(key.size()), e.page, 0});
+  }
+  if (!line.empty()) flush();
+  const int indexPage = static_cast<int>(db.pages.size());
+  if (!described) index.flags = dbwPageColumns;
+  db.pages.push_back(std::move(index));
+
+  db.topics = {{dbTopicHome, 0}, {dbTopicIndex, indexPage}};
+  db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
+                                   : "Manual pages (" + std::to_string(pages.size()) + ")",
+                 40);
+  return db;
+}
+
+}  // namespace tb
+
+namespace tb {
+namespace {
+
+int manUsage(const std::string& message) {
+  std::fprintf(stderr,
+               "tambo-build: %s\nUsage: tambo-build --from-man [--width N] [--no-compress] "
+               "PAGE|FILE|FOLDER... -o FILE\n",
+               message.c_str());
+  return 2;
+}
+
+// A man page to format: its file and the names it goes by.
+struct Wanted {
+  std::string path;
+  std::string name, section;
+  std::vector<std::string> aliases;
+};
+
+// Writes the bytes beside `path` first and renames them over it.
+bool writeFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+  const std::string tmp = path + ".part";
+  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
+  if (!ok) {
+    std::remove(tmp.c_str());
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+  }
+  return ok;
+}
+
+}  // namespace
+
+int manMain(int argc, char** argv) {
+  ManOptions opt;
+  std::string output;
+  bool compress = true;
+  std::vector<std::string> inputs;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--from-man") {
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 >= argc) return manUsage("option '" + a + "' needs a file name");
+      output = argv[++i];
+    } else if (a.rfind("--output=", 0) == 0) {
+      output = a.substr(9);
+    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
+      output = a.substr(2);
+    } else if (a == "--width" || a.rfind("--width=", 0) == 0) {
+      std::string v = a.size() > 7 ? a.substr(8) : (i + 1 < argc ? argv[++i] : "");
+      char* end = nullptr;
+      long w = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || w < 20 || w > 132) return manUsage("--width needs a number from 20 to 132");
+      opt.width = static_cast<int>(w);
+    } else if (a == "--no-compress") {
+      compress = false;
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) inputs.push_back(argv[i]);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return manUsage("unknown option '" + a + "'");
+    } else {
+      inputs.push_back(a);
+    }
+  }
+  if (inputs.empty()) return manUsage("name a man page, a man page file or a folder of them");
+  if (output.empty()) return manUsage("no output file (-o FILE)");
+
+  // The files: a folder gives every man page in it (links to a page already
+  // taken become more names of it), a file itself, anything else is a page
+  // name for man -w.
+  std::vector<Wanted> wanted;
+  std::map<std::string, std::size_t> byFile;
+  auto addFile = [&](const std::string& path, bool fromFolder) {
+    std::string name, section;
+    if (!manNameOfFile(path, name, section)) {
+      if (fromFolder) return;
+      name = std::filesystem::path(path).filename().string();
+      section.clear();
+    }
+    std::error_code ec;
+    std::string real = std::filesystem::canonical(path, ec).string();
+    if (ec) real = path;
+    if (auto it = byFile.find(real); it != byFile.end()) {
+      Wanted& w = wanted[it->second];
+      std::string key = manKey(name, section);
+      if (key != manKey(w.name, w.section) &&
+          std::find(w.aliases.begin(), w.aliases.end(), key) == w.aliases.end())
+        w.aliases.push_back(key);
+      return;
+    }
+    byFile.emplace(real, wanted.size());
+    wanted.push_back(Wanted{path, name, section, {}});
+  };
+  for (const std::string& in : inputs) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(in, ec)) {
+      std::vector<std::string> files;
+      for (const auto& e : std::filesystem::directory_iterator(in, ec))
+        if (std::filesystem::is_regular_file(e.path(), ec)) files.push_back(e.path().string());
+      std::sort(files.begin(), files.end());
+      // Real files first, so that links become aliases of them.
+      std::stable_partition(files.begin(), files.end(),
+                            [](const std::string& f) { return !std::filesystem::is_symlink(f); });
+      std::size_t before = wanted.size();
+      for (const std::string& f : files) addFile(f, true);
+      if (wanted.size() == before)
+        std::fprintf(stderr, "tambo-build: warning: no man pages in '%s'\n", in.c_str());
+    } else if (std::filesystem::is_regular_file(in, ec)) {
+      addFile(in, false);
+    } else {
+      std::string path, error;
+      if (!manLocate(in, path, error)) {
+        std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+        return 1;
+      }
+      addFile(path, false);
+    }
+  }
+  if (wanted.empty()) {
+    std::fprintf(stderr, "tambo-build: no man pages to convert\n");
+    return 1;
+  }
+
+  // Formatting takes most of the time: several formatters at once.
+  std::vector<ManPage> formatted(wanted.size());
+  std::vector<std::string> failures(wanted.size());
+  std::atomic<std::size_t> nextJob{0}, done{0};
+  std::mutex progress;
+  const bool many = wanted.size() > 1;
+  auto work = [&]() {
+    for (std::size_t i; (i = nextJob++) < wanted.size();) {
+      std::string out, error;
+      if (manFormat(wanted[i].path, opt.width, out, error)) {
+        formatted[i].lines = manParseOutput(out);
+      } else {
+        failures[i] = error;
+      }
+      formatted[i].name = wanted[i].name;
+      formatted[i].section = wanted[i].section;
+      formatted[i].aliases = wanted[i].aliases;
+      std::size_t n = ++done;
+      if (many && (n % 50 == 0 || n == wanted.size())) {
+        std::lock_guard<std::mutex> lock(progress);
+        std::fprintf(stderr, "tambo-build: formatted %zu of %zu man pages\n", n, wanted.size());
+      }
+    }
+  };
+  unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, wanted.size()));
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+
+  std::vector<ManPage> pages;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (!failures[i].empty()) {
+      std::fprintf(stderr, "tambo-build: %s%s\n", many ? "warning: left out: " : "", failures[i].c_str());
+      if (!many) return 1;
+      continue;
+    }
+    pages.push_back(std::move(formatted[i]));
+  }
+  if (pages.empty()) {
+    std::fprintf(stderr, "tambo-build: no man page could be formatted\n");
+    return 1;
+  }
+  DbwDatabase db = manBuildDatabase(pages, opt);
+  db.options.compress = compress;
+  std::vector<std::uint8_t> bytes;
+  DbwError werr;
+  if (dbwBuild(db, bytes, werr) != dbwOk) {
+    std::fprintf(stderr, "tambo-build: %zu man pages do not make a database: %s\n", pages.size(),
+                 werr.message.c_str());
+    if (werr.code == dbwHeapTooLarge || werr.code == dbwTooLarge)
+      std::fprintf(stderr, "tambo-build: convert fewer man pages into each database\n");
+    return 1;
+  }
+  std::string error;
+  if (!writeFileWhole(output, bytes, error)) {
+    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    return 1;
+  }
+  if (many)
+    std::fprintf(stderr, "tambo-build: %s: %zu man pages, %zu database pages, %zu bytes\n",
+                 output.c_str(), pages.size(), db.pages.size(), bytes.size());
+  return 0;
+}
+
+}  // namespace tb
