@@ -35,8 +35,10 @@ std::string decompressor(const std::string& path) {
 }
 
 std::string exitReason(const std::string& program, const ManRun& r) {
-  std::string why = program + (r.status < 0 ? " was killed" : " failed (exit status " +
-                                                                  std::to_string(r.status) + ")");
+  std::string why = !r.started     ? program + " could not be run"
+                    : r.status < 0 ? program + " was killed"
+                    : r.status == 0 ? program + " gave no text"
+                                    : program + " failed (exit status " + std::to_string(r.status) + ")";
   std::string first = r.err.substr(0, r.err.find('\n'));
   if (!first.empty()) why += ": " + first;
   return why;

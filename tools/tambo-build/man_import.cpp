@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "kernel/db.h"
+#include "kernel/dbformat.h"
 #include "man_format.h"
 
 namespace tb {
@@ -479,6 +480,10 @@ struct Wanted {
 };
 
 // Writes the bytes beside `path` first and renames them over it.
+// The least kernel heap one man page costs a database: its page table
+// entry, its index link and two characters of index text.
+constexpr std::size_t kHeapPerManPage = 4 + dbfmt::linkEntrySize + 2;
+
 bool writeFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
   const std::string tmp = path + ".part";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -581,6 +586,18 @@ int manMain(int argc, char** argv) {
   }
   if (wanted.empty()) {
     std::fprintf(stderr, "tambo-build: no man pages to convert\n");
+    return 1;
+  }
+
+  // Every man page needs at least a page table entry (4 bytes) and an index
+  // link (6 bytes and its text) in the kernel heap of one database; past
+  // that nothing can fit, and formatting them all would only be wasted.
+  if (wanted.size() * kHeapPerManPage > dbfmt::heapNeedMax) {
+    std::fprintf(stderr,
+                 "tambo-build: %zu man pages cannot make one database: at most %zu fit (each "
+                 "needs a page and an index entry in the viewer's memory); convert fewer man "
+                 "pages into each database\n",
+                 wanted.size(), static_cast<std::size_t>(dbfmt::heapNeedMax / kHeapPerManPage));
     return 1;
   }
 
