@@ -439,7 +439,9 @@ DbwDatabase manBuildDatabase(const std::vector<ManPage>& pages, const ManOptions
       flush();
       continue;
     }
-    std::size_t at = line.empty() ? 2 : ((line.size() - 2 + column) / column) * column + 2;
+    // Many names: as many a line as fit, two spaces apart, so that the
+    // index page leaves room in the kernel heap for more of them.
+    std::size_t at = line.empty() ? 2 : line.size() + 2;
     if (!line.empty() && (at + key.size() > width || at > 255)) {
       flush();
       at = 2;
@@ -449,7 +451,6 @@ DbwDatabase manBuildDatabase(const std::vector<ManPage>& pages, const ManOptions
   }
   if (!line.empty()) flush();
   const int indexPage = static_cast<int>(db.pages.size());
-  if (!described) index.flags = dbwPageColumns;
   db.pages.push_back(std::move(index));
 
   db.topics = {{dbTopicHome, 0}, {dbTopicIndex, indexPage}};
