@@ -115,9 +115,11 @@ int checkTextRoundTrip(const std::string& path) {
     EXPECT_EQ(got.size(), pi.lineCount) << "page " << p;
     for (int n = 0; n < pi.lineCount && n < static_cast<int>(got.size()); ++n)
       EXPECT_EQ(toCp437(got[n]), tbtest::line(k, n)) << "page " << p << " line " << n;
-    if (p < static_cast<int>(headings.size()))
-      EXPECT_EQ(toCp437(headings[p]), "\x01--- page " + std::to_string(p) +
-                                          (*pi.title ? std::string(": ") + pi.title : "") + " ---");
+    if (p < static_cast<int>(headings.size())) {
+      EXPECT_EQ(headings[p][0], '\f');
+      EXPECT_EQ(toCp437(headings[p].substr(1)), "--- page " + std::to_string(p) +
+                                                    (*pi.title ? std::string(": ") + pi.title : "") + " ---");
+    }
   }
   dbClose(k);
   return info.pageCount;
@@ -201,7 +203,10 @@ TEST(ExportHtml, LinksLeadToWrittenPagesAndStylesMarkTheKinds) {
   EXPECT_NE(home.find("<span class=\"command k0\">Leave</span>"), std::string::npos);
   EXPECT_NE(home.find("<span class=\"k1\">Caf\u00e9</span> &amp; &lt;tags&gt;"), std::string::npos);
   EXPECT_NE(home.find("<span class=\"k3\">\u25BA</span>"), std::string::npos);
-  EXPECT_NE(home.find(".k3 {"), std::string::npos);
+  // The viewer's default colours: highlight kind 3 is entry 5 (10h: black
+  // on blue), links entry 1 (1Eh: yellow on blue).
+  EXPECT_NE(home.find(".k3 { color: #000000; background-color: #0000aa; }"), std::string::npos) << home;
+  EXPECT_NE(home.find(".k0 { color: #ffff55; background-color: #0000aa; }"), std::string::npos);
   EXPECT_NE(warnings.find("1 links"), std::string::npos) << warnings;
 
   const std::string first = tbtest::readText(out + "/page-1.html");
@@ -223,6 +228,23 @@ TEST(ExportHtml, LinksLeadToWrittenPagesAndStylesMarkTheKinds) {
   EXPECT_EQ(tbtest::readText(dir.path("html2") + "/page-0.html"), home);
   r = tbtest::runTool({"--html", dir.path("html3")}, dir);
   EXPECT_EQ(r.status, 2);
+}
+
+TEST(ExportHtml, TheDatabaseColoursBecomeTheStyles) {
+  DbwDatabase db = sampleDatabase();
+  // Entry 0 plain text 07h, entry 1 links 4Eh, entry 3 highlight 1 1Dh,
+  // entry 8 highlight 6 an empty field (0).
+  db.settings = {{"Colors", "07,4e,7f,1d,1c,10,3e,30,,1f"}};
+  TempDir dir;
+  const std::string path = dir.writeBytes("c.tmb", tbtest::build(db, false));
+  std::string warnings, error;
+  ASSERT_TRUE(tb::exportHtml(path, dir.path("h"), warnings, error)) << error;
+  const std::string html = tbtest::readText(dir.path("h") + "/page-0.html");
+  EXPECT_NE(html.find("body { font-family: monospace; color: #aaaaaa; background-color: #000000; }"),
+            std::string::npos) << html;
+  EXPECT_NE(html.find(".k0 { color: #ffff55; background-color: #aa0000; }"), std::string::npos);
+  EXPECT_NE(html.find(".k1 { color: #ff55ff; background-color: #0000aa; }"), std::string::npos);
+  EXPECT_NE(html.find(".k6 { color: #000000; background-color: #000000; }"), std::string::npos);
 }
 
 // The bundled manual: every page's text round-trips, and every link of its

@@ -42,28 +42,63 @@ std::string htmlOf(std::string_view cp437) {
   return s;
 }
 
-// The colours of the link and highlight kinds: kind 0 is the ordinary link,
-// 1..6 the highlight colours, 7 the last link colour.
-const char kStyle[] =
-    "body { background: #000080; color: #c0c0c0; font-family: monospace; }\n"
-    "pre { margin: 0; }\n"
-    "h1 { font-size: 100%; color: #ffffff; }\n"
-    "nav a, nav span { margin-right: 1em; }\n"
-    "a { text-decoration: none; }\n"
-    "a:hover, a:focus { background: #008080; }\n"
-    ".k0 { color: #ffff55; }\n"
-    ".k1 { color: #ffffff; font-weight: bold; }\n"
-    ".k2 { color: #55ffff; text-decoration: underline; }\n"
-    ".k3 { color: #55ff55; }\n"
-    ".k4 { color: #ff55ff; }\n"
-    ".k5 { color: #ff5555; }\n"
-    ".k6 { color: #aaaaaa; font-style: italic; }\n"
-    ".k7 { color: #ffaa00; }\n"
-    ".command { color: #808080; }\n";
+// The colour table a database shows with: its Colors value (25 attributes
+// as hex fields, an empty or bad field 0), else the viewer's defaults.
+std::vector<std::uint8_t> colourTable(const Kernel& k) {
+  static const char kDefault[] = "1f,1e,7f,1d,1c,10,3e,30,3f,1f,1f,1f,1f,70,71,71,70,71,71,78,0f,08,,,";
+  char value[256];
+  const char* text = dbGetFileValue(k, value, "Colors", sizeof value) == dbOk ? value : kDefault;
+  std::vector<std::uint8_t> table(25, 0);
+  const char* p = text;
+  for (std::uint8_t& entry : table) {
+    unsigned v = 0;
+    while (*p == ' ') ++p;
+    for (;; ++p) {
+      char c = *p;
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c == ' ' ? -2 : -1;
+      if (d == -2) continue;
+      if (d < 0) break;
+      v = (v << 4) | static_cast<unsigned>(d);
+    }
+    entry = static_cast<std::uint8_t>(v & 0xFF);
+    while (*p && *p != ',') ++p;  // the rest of a bad field
+    if (*p == ',') ++p;
+  }
+  return table;
+}
 
-std::string htmlHead(const std::string& title) {
+std::string cssColour(unsigned index) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(kPalette16[index & 15]));
+  return buf;
+}
+
+// A text attribute as CSS: low nibble the foreground, bits 4-6 the
+// background.
+std::string cssAttribute(std::uint8_t attr) {
+  return "color: " + cssColour(attr & 15) + "; background-color: " + cssColour((attr >> 4) & 7) + ";";
+}
+
+// The page's styles: plain text is entry 0 of the colour table, links
+// (kind 0) entry 1, the highlight kinds 1 to 6 entries 3 to 8; kind 7 has
+// no entry of its own and shows like kind 6.
+std::string styleSheet(const std::vector<std::uint8_t>& colours) {
+  static const int kEntry[8] = {1, 3, 4, 5, 6, 7, 8, 8};
+  std::string css = "body { font-family: monospace; " + cssAttribute(colours[0]) + " }\n" +
+                    "pre { margin: 0; }\n" +
+                    "nav a { margin-right: 1em; }\n" +
+                    "a { text-decoration: none; }\n" +
+                    "a:hover, a:focus { outline: 1px solid; }\n" +
+                    ".command { font-style: italic; }\n";
+  for (int kind = 0; kind < 8; ++kind)
+    css += ".k" + std::to_string(kind) + " { " + cssAttribute(colours[kEntry[kind]]) + " }\n";
+  return css;
+}
+
+std::string htmlHead(const std::string& title, const std::string& css) {
   return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
-         "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+         "</title>\n<style>\n" + css + "</style>\n</head>\n<body>\n";
 }
 
 struct Mark {
@@ -127,6 +162,7 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
   const int count = info.pageCount;
   const std::string dbName = htmlOf(info.name ? info.name : "");
   const int home = targetPage(k, dbTopicHome, count);
+  const std::string css = styleSheet(colourTable(k));
   int index = -1;
   if (int page = -1; dbMapTopic(k, dbTopicIndex, &page) == dbOk && page >= 0 && page < count)
     index = page;
@@ -151,7 +187,7 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
     if (!loadPage(k, p, pi)) return fail(pageError(path, p, dbLoadPage(k, p)));
     titles[p] = htmlOf(pi.title ? pi.title : "");
     const std::string shown = titles[p].empty() ? "Page " + std::to_string(p) : titles[p];
-    std::string html = htmlHead(shown + (dbName.empty() ? "" : " - " + dbName));
+    std::string html = htmlHead(shown + (dbName.empty() ? "" : " - " + dbName), css);
 
     html += "<nav>";
     if (home >= 0) html += "<a href=\"" + exportHtmlName(home) + "\">Home</a>";
@@ -236,7 +272,7 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
     warnings += std::to_string(commandLinks) +
                 " links lead to viewer commands or outside the database; they are shown as text\n";
 
-  std::string list = htmlHead(dbName.empty() ? "Pages" : dbName);
+  std::string list = htmlHead(dbName.empty() ? "Pages" : dbName, css);
   list += "<h1>" + (dbName.empty() ? std::string("Pages") : dbName) + "</h1>\n<ul>\n";
   if (home >= 0) list += "<li><a href=\"" + exportHtmlName(home) + "\">Home page</a></li>\n";
   if (index >= 0) list += "<li><a href=\"" + exportHtmlName(index) + "\">Index</a></li>\n";
