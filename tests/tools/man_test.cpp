@@ -427,17 +427,53 @@ TEST(ManTool, GroffFormatsWhenManIsMissing) {
   EXPECT_NE(tbtest::readText(dir.path("err2.txt")).find("man program is not installed"), std::string::npos);
 }
 
-TEST(ManTool, MoreManPagesThanOneDatabaseHoldsAreRefusedBeforeFormatting) {
+TEST(ManTool, PerDatabaseSplitsTheManPagesIntoSeveralDatabases) {
+  if (!haveFormatter()) GTEST_SKIP() << "neither man nor groff is installed";
+  const std::string ls = pageFile("ls"), grep = pageFile("grep"), dircolors = pageFile("dircolors");
+  if (ls.empty() || grep.empty() || dircolors.empty())
+    GTEST_SKIP() << "this machine lacks the man page of ls, grep or dircolors";
   TempDir dir;
-  const std::string man1 = dir.path("man1");
-  std::filesystem::create_directories(man1);
-  for (int i = 0; i < 6600; ++i)
-    dir.write("man1/p" + std::to_string(i) + ".1", ".TH P 1\n.SH NAME\np \\- page\n");
-  tbtest::Run r = tbtest::runTool({"--from-man", man1, "-o", dir.path("all.tmb")}, dir);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("6600 man pages cannot make one database"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err.find("formatted"), std::string::npos) << "nothing is formatted in vain";
-  EXPECT_FALSE(std::filesystem::exists(dir.path("all.tmb")));
+  tbtest::Run r = tbtest::runTool(
+      {"--from-man", "--per-database", "2", ls, dircolors, grep, "-o", dir.path("set.tmb")}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("wrote 2 databases"), std::string::npos) << r.err;
+  Loaded first = load(dir.path("set.tmb")), second = load(dir.path("set-2.tmb"));
+  EXPECT_EQ(firstPageOf(first, "ls(1)"), 0);
+  EXPECT_GE(firstPageOf(first, "dircolors(1)"), 0);
+  EXPECT_EQ(firstPageOf(first, "grep(1)"), -1);
+  EXPECT_EQ(firstPageOf(second, "grep(1)"), 0);
+  EXPECT_EQ(lookUp(dir.path("set-2.tmb"), "grep"), 0);
+  EXPECT_EQ(lookUp(dir.path("set-2.tmb"), "ls"), -1) << "ls is in the other database";
+}
+
+TEST(ManModel, TooManyManPagesForOneDatabaseMakeSeveral) {
+  std::vector<tb::ManPage> pages;
+  for (int i = 0; i < 3000; ++i) {
+    tb::ManPage m;
+    m.name = "page" + std::to_string(10000 + i);
+    m.section = "1";
+    m.lines = tb::manParseOutput("NAME\n       " + m.name + " - a page of a large section\n\nSEE ALSO\n       page" +
+                                 std::to_string(10000 + (i + 1) % 3000) + "(1)\n");
+    pages.push_back(std::move(m));
+  }
+  std::vector<tb::ManVolume> volumes;
+  std::string error;
+  ASSERT_TRUE(tb::manBuildVolumes(pages, tb::ManOptions{}, true, 0, volumes, error)) << error;
+  ASSERT_GE(volumes.size(), 2u);
+  std::size_t total = 0;
+  TempDir dir;
+  for (std::size_t v = 0; v < volumes.size(); ++v) {
+    const std::string first = pages[total].name, last = pages[total + volumes[v].manPages - 1].name;
+    total += volumes[v].manPages;
+    // Database names hold at most 40 characters.
+    EXPECT_EQ(volumes[v].db.name, ("Manual pages " + first + "(1) to " + last + "(1)").substr(0, 40));
+    const std::string path = dir.writeBytes("v" + std::to_string(v) + ".tmb", volumes[v].bytes);
+    Loaded db = load(path);
+    EXPECT_EQ(db.pages.size(), volumes[v].manPages + 1) << "one page each and the index";
+    EXPECT_EQ(lookUp(path, first.c_str()), 0);
+    EXPECT_EQ(lookUp(path, last.c_str()), static_cast<int>(volumes[v].manPages) - 1);
+  }
+  EXPECT_EQ(total, pages.size());
 }
 
 // ---- The database model ----

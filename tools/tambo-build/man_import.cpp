@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "kernel/db.h"
-#include "kernel/dbformat.h"
+#include <functional>
 #include "man_format.h"
 
 namespace tb {
@@ -468,7 +468,7 @@ namespace {
 int manUsage(const std::string& message) {
   std::fprintf(stderr,
                "tambo-build: %s\nUsage: tambo-build --from-man [--width N] [--no-compress] "
-               "PAGE|FILE|FOLDER... -o FILE\n",
+               "[--per-database N] PAGE|FILE|FOLDER... -o FILE\n",
                message.c_str());
   return 2;
 }
@@ -481,10 +481,6 @@ struct Wanted {
 };
 
 // Writes the bytes beside `path` first and renames them over it.
-// The least kernel heap one man page costs a database: its page table
-// entry, its index link and two characters of index text.
-constexpr std::size_t kHeapPerManPage = 4 + dbfmt::linkEntrySize + 2;
-
 bool writeFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
   const std::string tmp = path + ".part";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -500,10 +496,71 @@ bool writeFileWhole(const std::string& path, const std::vector<std::uint8_t>& by
 
 }  // namespace
 
+std::string manVolumeFile(const std::string& output, std::size_t volume) {
+  if (volume == 0) return output;
+  std::filesystem::path p(output);
+  std::string stem = p.stem().string(), ext = p.extension().string();
+  if (stem.empty()) std::swap(stem, ext);
+  return (p.parent_path() / (stem + "-" + std::to_string(volume + 1) + ext)).string();
+}
+
+bool manBuildVolumes(const std::vector<ManPage>& pages, const ManOptions& opt, bool compress,
+                     std::size_t perDatabase, std::vector<ManVolume>& out, std::string& error) {
+  out.clear();
+  if (pages.empty()) {
+    error = "no man pages";
+    return false;
+  }
+  // Builds pages [from, to) as one database, or, when they do not fit,
+  // each half of them.
+  std::function<bool(std::size_t, std::size_t)> make = [&](std::size_t from, std::size_t to) {
+    std::vector<ManPage> slice(pages.begin() + static_cast<std::ptrdiff_t>(from),
+                               pages.begin() + static_cast<std::ptrdiff_t>(to));
+    ManVolume v;
+    v.db = manBuildDatabase(slice, opt);
+    v.db.options.compress = compress;
+    v.manPages = to - from;
+    DbwError err;
+    if (dbwBuild(v.db, v.bytes, err) == dbwOk) {
+      out.push_back(std::move(v));
+      return true;
+    }
+    if (to - from > 1 && (err.code == dbwHeapTooLarge || err.code == dbwTooLarge)) {
+      const std::size_t mid = from + (to - from) / 2;
+      return make(from, mid) && make(mid, to);
+    }
+    error = manKey(pages[from].name, pages[from].section) +
+            (to - from > 1 ? " to " + manKey(pages[to - 1].name, pages[to - 1].section) : "") +
+            " do not make a database: " + err.message;
+    return false;
+  };
+  const std::size_t per = perDatabase ? perDatabase : pages.size();
+  for (std::size_t from = 0; from < pages.size(); from += per)
+    if (!make(from, std::min(pages.size(), from + per))) return false;
+  if (out.size() > 1) {
+    std::size_t at = 0;
+    for (ManVolume& v : out) {
+      const std::string first = manKey(pages[at].name, pages[at].section);
+      const std::string last = manKey(pages[at + v.manPages - 1].name, pages[at + v.manPages - 1].section);
+      v.db.name = clip("Manual pages " + first + " to " + last, 40);
+      at += v.manPages;
+      // The name is part of the file: build it again with its own name.
+      DbwError err;
+      v.bytes.clear();
+      if (dbwBuild(v.db, v.bytes, err) != dbwOk) {
+        error = v.db.name + ": " + err.message;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 int manMain(int argc, char** argv) {
   ManOptions opt;
   std::string output;
   bool compress = true;
+  std::size_t perDatabase = 0;
   std::vector<std::string> inputs;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -523,6 +580,12 @@ int manMain(int argc, char** argv) {
       opt.width = static_cast<int>(w);
     } else if (a == "--no-compress") {
       compress = false;
+    } else if (a == "--per-database" || a.rfind("--per-database=", 0) == 0) {
+      std::string v = a.size() > 14 ? a.substr(15) : (i + 1 < argc ? argv[++i] : "");
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 1) return manUsage("--per-database needs a number of man pages");
+      perDatabase = static_cast<std::size_t>(n);
     } else if (a == "--") {
       for (++i; i < argc; ++i) inputs.push_back(argv[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -590,18 +653,6 @@ int manMain(int argc, char** argv) {
     return 1;
   }
 
-  // Every man page needs at least a page table entry (4 bytes) and an index
-  // link (6 bytes and its text) in the kernel heap of one database; past
-  // that nothing can fit, and formatting them all would only be wasted.
-  if (wanted.size() * kHeapPerManPage > dbfmt::heapNeedMax) {
-    std::fprintf(stderr,
-                 "tambo-build: %zu man pages cannot make one database: at most %zu fit (each "
-                 "needs a page and an index entry in the viewer's memory); convert fewer man "
-                 "pages into each database\n",
-                 wanted.size(), static_cast<std::size_t>(dbfmt::heapNeedMax / kHeapPerManPage));
-    return 1;
-  }
-
   // Formatting takes most of the time: several formatters at once.
   std::vector<ManPage> formatted(wanted.size());
   std::vector<std::string> failures(wanted.size());
@@ -646,25 +697,29 @@ int manMain(int argc, char** argv) {
     std::fprintf(stderr, "tambo-build: no man page could be formatted\n");
     return 1;
   }
-  DbwDatabase db = manBuildDatabase(pages, opt);
-  db.options.compress = compress;
-  std::vector<std::uint8_t> bytes;
-  DbwError werr;
-  if (dbwBuild(db, bytes, werr) != dbwOk) {
-    std::fprintf(stderr, "tambo-build: %zu man pages do not make a database: %s\n", pages.size(),
-                 werr.message.c_str());
-    if (werr.code == dbwHeapTooLarge || werr.code == dbwTooLarge)
-      std::fprintf(stderr, "tambo-build: convert fewer man pages into each database\n");
-    return 1;
-  }
+  std::vector<ManVolume> volumes;
   std::string error;
-  if (!writeFileWhole(output, bytes, error)) {
+  if (!manBuildVolumes(pages, opt, compress, perDatabase, volumes, error)) {
     std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
     return 1;
   }
-  if (many)
-    std::fprintf(stderr, "tambo-build: %s: %zu man pages, %zu database pages, %zu bytes\n",
-                 output.c_str(), pages.size(), db.pages.size(), bytes.size());
+  std::vector<std::string> names;
+  for (std::size_t v = 0; v < volumes.size(); ++v) {
+    names.push_back(manVolumeFile(output, v));
+    if (!writeFileWhole(names.back(), volumes[v].bytes, error)) {
+      std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+      for (const std::string& n : names) std::remove(n.c_str());
+      return 1;
+    }
+  }
+  if (volumes.size() > 1)
+    std::fprintf(stderr, "tambo-build: %zu man pages do not fit one database; wrote %zu databases, %s to %s\n",
+                 pages.size(), volumes.size(), names.front().c_str(), names.back().c_str());
+  for (std::size_t v = 0; v < volumes.size(); ++v)
+    if (many)
+      std::fprintf(stderr, "tambo-build: %s: %zu man pages, %zu database pages, %zu bytes\n",
+                   names[v].c_str(), volumes[v].manPages, volumes[v].db.pages.size(),
+                   volumes[v].bytes.size());
   return 0;
 }
 
