@@ -16,6 +16,7 @@
 #include "decompile.h"
 #include "man_format.h"
 #include "man_import.h"
+#include "man_main.h"
 #include "man_text.h"
 #include "tb_testutil.h"
 

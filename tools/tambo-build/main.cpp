@@ -15,7 +15,7 @@
 #include "decompile.h"
 #include "export.h"
 #include "kernel/dbwrite.h"
-#include "man_import.h"
+#include "man_main.h"
 #include "parse.h"
 
 #ifndef TAMBO_VERSION
