@@ -14,6 +14,7 @@
 
 #include "dbread.h"
 #include "decompile.h"
+#include "export.h"
 #include "man_format.h"
 #include "man_import.h"
 #include "man_main.h"
@@ -310,6 +311,24 @@ TEST_F(RealManPages, TheTopicLookUpFindsThePageNames) {
   // "ls" must not find "lsblk" or the like first; upper case finds it too.
   EXPECT_EQ(lookUp(path_, "LS"), 0);
   EXPECT_EQ(lookUp(path_, "no-such-page-here"), -1);
+}
+
+TEST_F(RealManPages, TheHtmlExportLinksEveryReferenceToAWrittenPage) {
+  TempDir out;
+  std::string warnings, error;
+  ASSERT_TRUE(tb::exportHtml(path_, out.path("html"), warnings, error)) << error;
+  std::size_t links = 0, hrefs = 0;
+  for (const DbPage& p : db_.pages) links += p.links.size();
+  const std::regex href(R"re(<a class="k0" href="([^"]*)")re");
+  for (int p = 0; p < static_cast<int>(db_.pages.size()); ++p) {
+    const std::string html = tbtest::readText(out.path("html") + "/" + tb::exportHtmlName(p));
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), href); it != std::sregex_iterator(); ++it) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(out.path("html") + "/" + (*it)[1].str())) << (*it)[1];
+      ++hrefs;
+    }
+  }
+  EXPECT_EQ(hrefs, links) << "every link of every page is a link of its HTML file";
+  EXPECT_TRUE(warnings.empty()) << warnings;
 }
 
 // ---- The tool on folders, names and bad input ----
