@@ -295,6 +295,7 @@ TEST_F(RealManPages, BoldAndUnderlinedTextAreHighlights) {
     (h.style == tb::manBoldKind ? bold : underlined).insert(textOf(ls, h));
   EXPECT_TRUE(bold.count("NAME")) << "section headings are bold";
   EXPECT_TRUE(bold.count("SYNOPSIS"));
+  EXPECT_TRUE(bold.count("SEE ALSO")) << "one highlight over the space between bold words";
   EXPECT_TRUE(bold.count("ls")) << "the command in the synopsis is bold";
   EXPECT_FALSE(underlined.empty());
   for (const std::string& line : ls.lines) EXPECT_LE(line.size(), 78u) << line;

@@ -279,8 +279,14 @@ void addLine(DbwPage& page, const ManLine& l, const Targets& targets, int selfPa
       continue;
     }
     const int kind = (style[i] & manBold) ? manBoldKind : manUnderlineKind;
+    auto kindAt = [&](int at) {
+      return style[at] == manPlain ? 0 : (style[at] & manBold) ? manBoldKind : manUnderlineKind;
+    };
+    // A run goes on over a single space between words of its kind ("SEE
+    // ALSO"): the formatter cannot embolden a space.
     int j = i + 1;
-    while (j < size && style[j] != manPlain && ((style[j] & manBold) ? manBoldKind : manUnderlineKind) == kind)
+    while (j < size && (kindAt(j) == kind ||
+                        (l.text[j] == ' ' && j + 1 < size && kindAt(j + 1) == kind && l.text[j + 1] != ' ')))
       ++j;
     // Spaces at the end of a run are left plain.
     int end = j;
