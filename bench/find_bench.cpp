@@ -178,6 +178,28 @@ BENCHMARK(BM_FindNothing)->UseManualTime()->Iterations(3)->Unit(benchmark::kMill
 void BM_FindOnTheLastPage(benchmark::State& state) { searchBench(state, kLastOnly, true); }
 BENCHMARK(BM_FindOnTheLastPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Where the time of a full scan goes: loading (reading and decoding) every
+// page alone, and loading every page with each line expanded.
+void BM_LoadOnly(benchmark::State& state) {
+  ensureFiles();
+  const auto session = std::make_unique<Session>();
+  Session& s = *session;
+  startViewer(s);
+  const bool expand = state.range(0) != 0;
+  char line[dbLineMax];
+  for (auto _ : state) {
+    for (int p = 0; p < kPages; ++p) {
+      dbLoadPage(s.kernel, p);
+      if (!expand) continue;
+      PageInfo info{};
+      dbGetPageInfo(s.kernel, &info);
+      for (int i = 0; i < info.lineCount; ++i) dbGetLine(s.kernel, i, sizeof line, line);
+    }
+  }
+  viewerDone(s);
+}
+BENCHMARK(BM_LoadOnly)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The size of the text searched.
 void BM_TextSize(benchmark::State& state) {
   ensureFiles();
