@@ -1,6 +1,7 @@
 // Importing Info manuals and man pages into the cache directory.
 #include "startup/import.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -113,16 +114,13 @@ std::string startFindInfo(const std::string& word, const std::vector<std::string
   if (word.empty()) return {};
   if (isFile(word)) return word;
   if (word.find('/') != std::string::npos) return {};
-  // The names tried in each folder, in order.
-  std::vector<std::string> names = {word};
-  if (!endsWith(word, ".gz")) names.push_back(word + ".gz");
-  std::string bare = endsWith(word, ".gz") ? word.substr(0, word.size() - 3) : word;
-  if (endsWith(bare, ".info") && bare.size() > 5) {
-    bare.resize(bare.size() - 5);
-    names.push_back(bare);
-    names.push_back(bare + ".gz");
-    if (endsWith(word, ".gz")) names.push_back(bare + ".info");
-  }
+  // The names tried in each folder, in order: the word as written, then
+  // with and without ".info", each also compressed.
+  std::string stem = endsWith(word, ".gz") ? word.substr(0, word.size() - 3) : word;
+  if (endsWith(stem, ".info") && stem.size() > 5) stem.resize(stem.size() - 5);
+  std::vector<std::string> names;
+  for (const std::string& name : {word, stem + ".info", stem + ".info.gz", stem, stem + ".gz"})
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
   for (const std::string& dir : dirs)
     for (const std::string& name : names)
       if (isFile(dir + name)) return dir + name;

@@ -33,8 +33,9 @@ std::vector<std::string> startInfoDirs(const std::string& infoPath);
 bool startLooksLikeInfo(const std::string& word);
 
 // The Info manual a word names: the word itself when it names an existing
-// file, else (for a word without '/') the first of NAME, NAME.gz, and NAME
-// without its ".info" suffix (also with .gz) found along dirs. "" when none.
+// file, else (for a word without '/') the first of the word, its stem (the word
+// without ".gz" and ".info") with ".info", and the bare stem, each also with
+// ".gz", found along dirs: folder by folder, names in that order. "" when none.
 std::string startFindInfo(const std::string& word, const std::vector<std::string>& dirs,
                           const StartFileTest& isFile);
 
