@@ -76,6 +76,9 @@ int dosCommit(int handle);
 int dosRename(const char* from, const char* to);
 // Deletes a file. 0 or -1. (crit)
 int dosDelete(const char* name);
+// 0 and the time of the file's last change in nanoseconds since the epoch,
+// or -1 when it has none (no such file).
+int dosFileTime(const char* name, std::int64_t* nanoseconds);
 
 // ---- permissions and directories ----
 
@@ -157,8 +160,13 @@ void conWriteOut(const char* text);
 // looked at), else a DOS error code: 2 not found, 5 access denied, 8 not
 // enough memory, 11 bad format.
 int dosExec(const char* program, const char* commandText);
-// The same with the arguments given one by one (argv[0] included).
-int dosExecArgs(const char* program, std::span<const std::string> args);
+// The same with the arguments given one by one (argv[0] included). When
+// exitStatus is given and the program ran, it receives the program's exit
+// code (128 + the signal's number when a signal ended it).
+int dosExecArgs(const char* program, std::span<const std::string> args,
+                int* exitStatus = nullptr);
+// The process's own number (to make names of temporary files unique).
+int dosProcessId();
 // Looks the variable up with letters compared without regard to case; 1 and
 // the value (at most room - 1 characters) when found, else 0.
 int envGet(const char* name, char* buffer, std::size_t room);

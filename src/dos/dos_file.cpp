@@ -381,3 +381,14 @@ int dosDelete(const char* name) {
   const long rc = critCall(DosOp::Delete, -1, [&]() -> long { return ::unlink(name); });
   return rc < 0 ? -1 : 0;
 }
+
+int dosFileTime(const char* name, std::int64_t* nanoseconds) {
+  struct stat st;
+  if (::stat(name, &st) != 0) {
+    dosimpl::setLastErrno(errno);
+    return -1;
+  }
+  *nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  dosimpl::setLastErrno(0);
+  return 0;
+}

@@ -111,7 +111,7 @@ void conWriteErr(const char* text) { writeAll(2, text); }
 
 void conWriteOut(const char* text) { writeAll(1, text); }
 
-int dosExecArgs(const char* program, std::span<const std::string> args) {
+int dosExecArgs(const char* program, std::span<const std::string> args, int* exitStatus) {
   int err = 0;
   if (dosFaultTake(DosOp::Exec, &err)) {
     dosimpl::setLastErrno(err);
@@ -132,9 +132,15 @@ int dosExecArgs(const char* program, std::span<const std::string> args) {
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) break;
   }
+  if (exitStatus)
+    *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
+                  : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                        : 1;
   dosimpl::setLastErrno(0);
   return 0;
 }
+
+int dosProcessId() { return static_cast<int>(::getpid()); }
 
 int dosExec(const char* program, const char* commandText) {
   std::vector<std::string> args = splitCommand(commandText);

@@ -18,6 +18,7 @@
 #include "kernel/db.h"
 #include "platform/pc.h"
 #include "startup/cmdline.h"
+#include "startup/import.h"
 #include "startup/messages.h"
 #include "text/str.h"
 #include "ui/kbd.h"
@@ -346,9 +347,13 @@ int startMain(const StartEnv& env) {
   return startMain(*s, env);
 }
 
-int startMain(Session& s, const StartEnv& env) {
+int startMain(Session& s, const StartEnv& given) {
   StartSession session(s);
   s.progName = startProgName();
+  // Info manuals and man pages named on the command line become databases
+  // in the cache, named in their place.
+  StartEnv env = given;
+  if (auto rc = startImportWords(s, env.words)) return *rc;
 
   Settings start;
   if (!startTakeMemory(s, session, start)) return failureExit(session, 4, "");

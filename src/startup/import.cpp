@@ -1,0 +1,289 @@
+// Importing Info manuals and man pages into the cache directory.
+#include "startup/import.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "dos/dos.h"
+#include "startup/startup.h"
+#include "viewer/session.h"
+
+namespace {
+
+constexpr const char* kSystemInfoDir = "/usr/share/info/";
+constexpr const char* kSystemManDir = "/usr/share/man";
+constexpr const char* kImporterName = "tambo-build";
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string withSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::vector<std::string> splitList(const std::string& list) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t colon = list.find(':', start);
+    const std::size_t end = colon == std::string::npos ? list.size() : colon;
+    if (end > start) out.push_back(list.substr(start, end - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return out;
+}
+
+std::string envValue(const char* name) {
+  char value[kDosPathMax];
+  return envGet(name, value, sizeof value) ? std::string(value) : std::string();
+}
+
+// The file name of a path without its folder.
+std::string fileOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder of a path with its final '/' ("" for a bare name).
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A path made absolute against the current directory.
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[kDosPathMax];
+  if (dosCurDir(cwd) != 0) return path;
+  return std::string(cwd) + path;
+}
+
+// A 64-bit FNV-1a hash of the text.
+std::uint64_t hashText(const std::string& text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : text) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Letters, digits and "._+-" are kept in a cache name; anything else
+// becomes '_'.
+std::string safeName(const std::string& name) {
+  std::string out;
+  for (const char c : name) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '_' || c == '+' || c == '-';
+    out += keep ? c : '_';
+  }
+  return out.empty() ? std::string("manual") : out;
+}
+
+bool isRealFile(const std::string& name) { return dosFileExists(name.c_str()) != 0; }
+
+void fail(Session& s, const std::string& text) {
+  conWriteErr((s.progName + ": " + text + "\n").c_str());
+}
+
+}  // namespace
+
+std::vector<std::string> startInfoDirs(const std::string& infoPath) {
+  std::vector<std::string> dirs;
+  auto add = [&dirs](const std::string& dir) {
+    const std::string d = withSlash(dir);
+    for (const std::string& have : dirs)
+      if (have == d) return;
+    dirs.push_back(d);
+  };
+  for (const std::string& entry : splitList(infoPath)) add(entry);
+  add(kSystemInfoDir);
+  return dirs;
+}
+
+bool startLooksLikeInfo(const std::string& word) {
+  return endsWith(word, ".info") || endsWith(word, ".info.gz");
+}
+
+std::string startFindInfo(const std::string& word, const std::vector<std::string>& dirs,
+                          const StartFileTest& isFile) {
+  if (word.empty()) return {};
+  if (isFile(word)) return word;
+  if (word.find('/') != std::string::npos) return {};
+  // The names tried in each folder, in order: the word as written, then
+  // with and without ".info", each also compressed.
+  std::string stem = endsWith(word, ".gz") ? word.substr(0, word.size() - 3) : word;
+  if (endsWith(stem, ".info") && stem.size() > 5) stem.resize(stem.size() - 5);
+  std::vector<std::string> names;
+  for (const std::string& name : {word, stem + ".info", stem + ".info.gz", stem, stem + ".gz"})
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  for (const std::string& dir : dirs)
+    for (const std::string& name : names)
+      if (isFile(dir + name)) return dir + name;
+  return {};
+}
+
+std::string startFindManFile(const std::string& name, const std::string& manPath,
+                             const StartFileTest& isFile) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  std::vector<std::string> roots = splitList(manPath);
+  roots.push_back(kSystemManDir);
+  static constexpr const char* kSections[] = {"1", "8", "6", "2", "3", "4", "5", "7", "9", "n", "l"};
+  for (const std::string& root : roots)
+    for (const char* section : kSections) {
+      const std::string base = withSlash(root) + "man" + section + "/" + name + "." + section;
+      if (isFile(base)) return base;
+      if (isFile(base + ".gz")) return base + ".gz";
+    }
+  return {};
+}
+
+std::string startCacheDir(const std::string& xdgCacheHome, const std::string& home) {
+  if (!xdgCacheHome.empty() && xdgCacheHome[0] == '/') return withSlash(xdgCacheHome) + "tambo/";
+  if (!home.empty()) return withSlash(home) + ".cache/tambo/";
+  return {};
+}
+
+std::string startCacheName(const std::string& cacheDir, const std::string& base,
+                           const std::string& fullSource, bool man) {
+  std::string stem = fileOf(base);
+  if (!man) {
+    if (endsWith(stem, ".gz")) stem.resize(stem.size() - 3);
+    if (endsWith(stem, ".info") && stem.size() > 5) stem.resize(stem.size() - 5);
+  }
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%08x",
+                static_cast<unsigned>(hashText(fullSource) & 0xFFFFFFFFu));
+  return cacheDir + (man ? "man-" : "") + safeName(stem) + "-" + hash + ".tmb";
+}
+
+std::string startFindImporter(const std::string& progFile, const StartFileTest& isFile) {
+  const std::string dir = folderOf(progFile);
+  if (dir.empty()) return {};
+  const std::string candidates[] = {
+      dir + kImporterName,
+      dir + "../../tools/tambo-build/" + kImporterName,
+  };
+  for (const std::string& c : candidates)
+    if (isFile(c)) return c;
+  return {};
+}
+
+bool startCacheFresh(const StartImportJob& job) {
+  std::int64_t built = 0;
+  if (dosFileTime(job.database.c_str(), &built) != 0) return false;
+  if (job.sourceFile.empty()) return true;  // nothing to compare with
+  std::int64_t changed = 0;
+  if (dosFileTime(job.sourceFile.c_str(), &changed) != 0) return true;
+  return changed <= built;
+}
+
+bool startImport(const std::string& importer, const StartImportJob& job, std::string* error) {
+  if (startCacheFresh(job)) return true;
+  const std::string dir = folderOf(job.database);
+  if (!dir.empty() && dosMakeDirs(dir.c_str()) != 0) {
+    *error = "cannot make the cache directory '" + dir + "'";
+    return false;
+  }
+  // The temporary name sits in the same folder so that the rename cannot
+  // cross file systems; the process number keeps two starts apart.
+  const std::string temp = dir + "." + fileOf(job.database) + "." +
+                           std::to_string(dosProcessId()) + ".tmp";
+  const std::vector<std::string> args = {
+      kImporterName, job.man ? "--from-man" : "--from-info", job.source, "-o", temp};
+  const std::string what = (job.man ? "the man page '" : "the Info manual '") + job.source + "'";
+  int status = 0;
+  const int rc = dosExecArgs(importer.c_str(), args, &status);
+  if (rc != 0 || status != 0) {
+    dosDelete(temp.c_str());
+    *error = rc != 0 ? "cannot run '" + importer + "' to import " + what
+                     : "cannot import " + what + " (" + kImporterName + " ended with status " +
+                           std::to_string(status) + ")";
+    return false;
+  }
+  std::int64_t written = 0;
+  if (dosFileTime(temp.c_str(), &written) != 0) {
+    *error = "cannot import " + what + ": " + kImporterName + " wrote no database";
+    return false;
+  }
+  if (dosRename(temp.c_str(), job.database.c_str()) != 0) {
+    dosDelete(temp.c_str());
+    *error = "cannot write '" + job.database + "'";
+    return false;
+  }
+  return true;
+}
+
+std::optional<int> startImportWords(Session& s, std::vector<std::string>& words) {
+  std::vector<StartImportJob> jobs;
+  std::vector<std::string> kept;
+  const std::vector<std::string> infoDirs = startInfoDirs(envValue("INFOPATH"));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    StartImportJob job;
+    if (word == "--man" || word.rfind("--man=", 0) == 0) {
+      std::string name;
+      if (word == "--man") {
+        if (i + 1 >= words.size()) {
+          fail(s, "--man needs the name of a man page");
+          return startExitFail;
+        }
+        name = words[++i];
+      } else {
+        name = word.substr(6);
+      }
+      if (name.empty()) {
+        fail(s, "--man needs the name of a man page");
+        return startExitFail;
+      }
+      job.man = true;
+      job.source = name;
+      job.sourceFile = isRealFile(name) ? name : startFindManFile(name, envValue("MANPATH"), isRealFile);
+    } else if (startLooksLikeInfo(word)) {
+      const std::string found = startFindInfo(word, infoDirs, isRealFile);
+      if (found.empty()) {
+        // Not an Info manual on this machine: the word keeps its ordinary
+        // meaning (a file that cannot be opened, or a look-up word).
+        kept.push_back(word);
+        continue;
+      }
+      job.source = found;
+      job.sourceFile = found;
+    } else {
+      kept.push_back(word);
+      continue;
+    }
+    const std::string identity = job.sourceFile.empty() ? job.source : absolute(job.sourceFile);
+    const std::string cacheDir = startCacheDir(envValue("XDG_CACHE_HOME"), envValue("HOME"));
+    if (cacheDir.empty()) {
+      fail(s, "cannot import '" + job.source + "': no cache directory (HOME is not set)");
+      return startExitFail;
+    }
+    job.database = startCacheName(cacheDir, job.man ? job.source : job.sourceFile, identity, job.man);
+    kept.push_back(job.database);
+    jobs.push_back(job);
+  }
+  if (jobs.empty()) return std::nullopt;
+  char prog[kDosPathMax];
+  const std::string importer =
+      startFindImporter(progPath(prog, sizeof prog) ? prog : "", isRealFile);
+  for (const StartImportJob& job : jobs) {
+    if (startCacheFresh(job)) continue;
+    if (importer.empty()) {
+      fail(s, "cannot import '" + job.source + "': " + kImporterName +
+                  " is not installed beside this program");
+      return startExitFail;
+    }
+    std::string error;
+    if (!startImport(importer, job, &error)) {
+      fail(s, error);
+      return startExitFail;
+    }
+  }
+  words = kept;
+  return std::nullopt;
+}

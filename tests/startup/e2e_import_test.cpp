@@ -1,0 +1,113 @@
+// The real program opening an installed Info manual and a man page directly
+// in a real terminal: the import into the cache, then the viewer on it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/scratch_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using tsupport::shellQuote;
+using tsupport::TmuxSession;
+
+class EndToEndImport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
+    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
+    scratch_.emplace("te2ei");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->dir();
+    std::filesystem::create_directories(dir_ + "cfg");
+    std::filesystem::create_directories(dir_ + "docs");
+  }
+  void TearDown() override { scratch_.reset(); }
+
+  // The pane's command: the program with a configuration, search path and
+  // cache of the test's own; its exit code goes to a file.
+  std::string command(const std::string& args) const {
+    return "cd " + shellQuote(dir_) + " && TAMBOINIT=" + shellQuote(dir_ + "cfg/") +
+           " TAMBOPATH=" + shellQuote(dir_ + "docs") + " XDG_CACHE_HOME=" +
+           shellQuote(dir_ + "cache") + " " + shellQuote(program_) + " " + args +
+           "; echo $? > exit-code; exec sleep 60";
+  }
+
+  int exitCode() const {
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(dir_ + "exit-code");
+      int code = -1;
+      if (in >> code) return code;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  std::string program_;
+  std::optional<tsupport::ScratchDir> scratch_;
+  std::string dir_;
+};
+
+TEST_F(EndToEndImport, TheGrepInfoManual) {
+  const std::string grep = "/usr/share/info/grep.info.gz";
+  if (!std::filesystem::exists(grep)) GTEST_SKIP() << grep << " is not installed";
+  TmuxSession t(80, 25, command(shellQuote(grep)));
+  // The Top node: its title in the frame, its menu further down.
+  ASSERT_TRUE(t.waitFor("┤Top├", std::chrono::milliseconds(15000))) << t.screen();
+  EXPECT_NE(t.row(1).find("┤Top├"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("Next: Introduction"), std::string::npos) << t.screen();
+  // The last link of the page is the menu's last entry (Index); going six
+  // links back from it reaches the entry "Invoking", which Enter follows.
+  t.keys("End");
+  ASSERT_TRUE(t.waitFor("* Invoking::")) << t.screen();
+  t.keys("BTab BTab BTab BTab BTab BTab");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("┤Invoking├")) << t.screen();
+  EXPECT_NE(t.screen().find("Invoking 'grep'"), std::string::npos) << t.screen();
+  // F3: the index page of the manual.
+  t.keys("F3");
+  ASSERT_TRUE(t.waitFor("┤Index of grep├")) << t.screen();
+  EXPECT_NE(t.screen().find("--after-context"), std::string::npos) << t.screen();
+  // Esc: back to the node before.
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("┤Invoking├")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  // The database stays in the cache for the next start.
+  int databases = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ + "cache/tambo"))
+    if (e.path().extension() == ".tmb" && e.path().filename().string().rfind("grep-", 0) == 0)
+      ++databases;
+  EXPECT_EQ(databases, 1);
+}
+
+TEST_F(EndToEndImport, TheManPageOfLs) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  if (!std::filesystem::exists("/usr/share/man/man1/ls.1.gz") &&
+      !std::filesystem::exists("/usr/share/man/man1/ls.1"))
+    GTEST_SKIP() << "the man page of ls is not installed";
+  TmuxSession t(80, 25, command("--man ls"));
+  ASSERT_TRUE(t.waitFor("ls(1)", std::chrono::milliseconds(15000))) << t.screen();
+  EXPECT_NE(t.screen().find("list directory contents"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("SYNOPSIS"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(EndToEndImport, AFailedImportIsReportedOnTheShellScreen) {
+  std::ofstream(dir_ + "bad.info") << "no Info manual here\n";
+  TmuxSession t(80, 25, command("bad.info"));
+  EXPECT_EQ(exitCode(), 1);
+  ASSERT_TRUE(t.waitFor("cannot import the Info manual 'bad.info'")) << t.screen();
+  EXPECT_NE(t.screen().find("tambo-build: "), std::string::npos) << t.screen();
+  EXPECT_EQ(t.flag("alternate_on"), "0");
+}
+
+}  // namespace
