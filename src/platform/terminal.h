@@ -11,9 +11,10 @@
 // time and waits for it until a deadline on the monotonic clock.
 //
 // The terminal is put back exactly on every way out: stop (also run by the
-// destructor), normal exit and exit(), the fatal signals (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGABRT) and the ending ones (SIGTERM, SIGHUP, SIGINT,
-// SIGQUIT). A stop signal from outside (SIGTSTP) puts it back first and takes
+// destructor), normal exit and exit(), and every signal whose default action
+// ends the process (the faults, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+// SIGALRM, SIGUSR1, the real-time signals and the rest); the process then
+// ends as that signal ends it. A stop signal from outside (SIGTSTP) puts it back first and takes
 // it over again on continuing; SIGWINCH makes `next` report the new size.
 // The signal side is process-wide (platform/termsignals.h): several
 // terminals in one process each get it.

@@ -344,6 +344,38 @@ TEST_F(FeatureTest, SearchListOrderAndNoDuplicates) {
   EXPECT_EQ(entries[3], man);
 }
 
+// A TAMBOPATH of any length is taken whole: its last directory, the initial
+// database's, the current one and the program's data directory all follow.
+TEST_F(FeatureTest, LongTambopathKeepsEveryDirectory) {
+  const std::string cwd = dir("cwd");
+  const std::string man = dir("man");
+  const std::string last = dir("last");
+  InDir in(cwd);
+  std::string tp;
+  for (int i = 0; i < 1000; ++i) tp += "/no/such/directory/number/" + std::to_string(i) + ";";
+  tp += last;
+  {
+    EnvGuard tambo("TAMBOPATH", tp.c_str());
+    fileSearchListBuild(f_.fileList, (man + "guide.tmb").c_str());
+  }
+  std::vector<std::string> entries;
+  char entry[kDosPathMax];
+  for (const char* p = fileSearchList(f_.fileList); *p != '\0';) {
+    p += pathListNext(entry, p, sizeof entry - 1);
+    entries.emplace_back(entry);
+  }
+  ASSERT_EQ(entries.size(), 1004u);
+  EXPECT_EQ(entries[0], "/no/such/directory/number/0/");
+  EXPECT_EQ(entries[1000], last);
+  EXPECT_EQ(entries[1001], man);
+  EXPECT_EQ(entries[1002], cwd);
+  EXPECT_FALSE(entries[1003].empty()) << "the program's data directory";
+
+  // A list set whole is kept whole too.
+  fileSearchListSet(f_.fileList, tp.c_str());
+  EXPECT_EQ(std::string(fileSearchList(f_.fileList)), tp);
+}
+
 TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {
   const std::string cwd = dir("cwd");
   dir("cwd/sub");

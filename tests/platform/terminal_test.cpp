@@ -8,6 +8,8 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -139,6 +141,49 @@ TEST(Terminal, ShowsOnlyWhatChangedAndAllAgainAfterAContinue) {
   raise(SIGCONT);  // the terminal may have been disturbed meanwhile
   t.present(cells, 4, 20, 0, pcCursorOff, true);
   EXPECT_NE(pty.drain().find("Hi there"), std::string::npos);
+}
+
+// Every signal whose default action ends the process puts the terminal back
+// and then ends the process as that signal does. Each runs in a child on its
+// own pseudo-terminal.
+TEST(Terminal, EverySignalThatEndsTheProcessPutsItBackFirst) {
+  const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,  SIGBUS,   SIGFPE,
+                         SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,  SIGSTKFLT, SIGXCPU,
+                         SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS,   SIGRTMIN, SIGRTMAX};
+  for (int sig : signals) {
+    SCOPED_TRACE(sig);
+    Pty pty(6, 30);
+    ASSERT_GE(pty.master, 0);
+    struct termios before {};
+    ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit noCore {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      signal(sig, SIG_DFL);
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, sig);
+      sigprocmask(SIG_UNBLOCK, &set, nullptr);
+      Terminal t(pty.slave, pty.slave);
+      if (!t.ok()) _exit(90);
+      kill(getpid(), sig);
+      _exit(91);  // the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    const std::string shown = pty.drain();
+    EXPECT_NE(shown.find("\x1b[?1006l"), std::string::npos) << "mouse reporting off";
+    EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+    struct termios after {};
+    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+  }
 }
 
 TEST(Terminal, TwoTerminalsInOneProcessEachGetTheirSignals) {
