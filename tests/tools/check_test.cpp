@@ -156,4 +156,24 @@ TEST(InfoTool, BundledManual) {
     EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 }
 
+// --info on a database one of whose pages cannot be loaded reports that page
+// and fails.
+TEST(InfoTool, PageThatCannotBeLoadedFails) {
+  tbtest::TempDir dir;
+  std::string src = dir.write("two.tbs", kHead + "first page\n@page second\nsecond page\n");
+  ASSERT_EQ(tbtest::runTool({"--no-compress", src, "-o", dir.path("two.tmb")}, dir).status, 0);
+  tbtest::Bytes f = tbtest::readBytes(dir.path("two.tmb"));
+  auto get16 = [&](std::size_t at) { return static_cast<std::size_t>(f.at(at) | (f.at(at + 1) << 8)); };
+  // The page table (header chunk FD) gives the second page's record.
+  std::size_t fd = 6;
+  while (f.at(fd + 1) != 'D') fd += 4 + get16(fd + 2);
+  const std::size_t second = get16(fd + 10) | (get16(fd + 12) << 16);
+  for (std::size_t i = second + 2; i < second + 10 && i < f.size(); ++i) f[i] = 0xFF;
+  const std::string bad = dir.writeBytes("bad.tmb", f);
+  tbtest::Run r = tbtest::runTool({"--info", bad}, dir);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("    1  cannot be loaded"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -344,6 +344,7 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
   out += buf;
   std::vector<std::string> titles(info.pageCount);
   std::string pages;
+  int unloadable = 0;
   std::snprintf(buf, sizeof buf, "%5s %5s %5s %5s %5s %5s  %-24s %s\n", "Page", "Lines", "Links",
                 "High", "Vals", "Pics", "Flags", "Title");
   pages += buf;
@@ -354,6 +355,7 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
     if (rc != dbOk) {
       std::snprintf(buf, sizeof buf, "%5d  cannot be loaded: %s\n", p, kernelReason(rc));
       pages += buf;
+      ++unloadable;
       continue;
     }
     titles[p] = cp437ToUtf8(pi.title ? pi.title : "");
@@ -384,6 +386,11 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
   }
   out += pages;
   dbClose(k);
+  if (unloadable > 0) {
+    error = std::to_string(unloadable) + (unloadable == 1 ? " page" : " pages") + " of '" + path +
+            "' cannot be loaded";
+    return false;
+  }
   return true;
 }
 

@@ -155,6 +155,8 @@ int main(int argc, char** argv) {
       ok = tb::decompileDatabase(inputs[0], opt, out, warnings, error);
     }
     if (!ok) {
+      // The report of a database with damaged pages is still shown.
+      if (mode == Mode::info) std::fwrite(out.data(), 1, out.size(), stdout);
       std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
       return 1;
     }
