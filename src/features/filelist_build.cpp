@@ -79,9 +79,13 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
   if (memoryNeed != nullptr) *memoryNeed = static_cast<std::uint16_t>(size + size / 16);
   if (title != nullptr) {
     // The name is cut so that " (text)" always fits the title's room.
+    // The file name is outside text: its control characters are made
+    // visible before the cut.
     constexpr std::size_t kNameMax = kTextTitleRoom - (sizeof " (text)" - 1);
+    char file[kDosPathMax];
+    pathFileName(file, path, sizeof file - 1);
     char name[kNameMax + 1];
-    pathFileName(name, path, kNameMax);
+    strCopyMax(name, strShowable(file).c_str(), kNameMax);
     strFormat(title, "%1 (text)", name, nullptr, nullptr, kTextTitleRoom);
   }
   return 0;

@@ -66,6 +66,15 @@ TEST_F(FeatureTest, TextTitleCutsLongNamesSoTheMarkStays) {
   EXPECT_EQ(std::string(title), std::string(33, 'n') + " (text)");
 }
 
+// A text file's name is outside text: the title shows its control characters.
+TEST_F(FeatureTest, TextTitleShowsControlCharactersOfTheName) {
+  const std::string d = dir("t");
+  writeText(d, "a\x1b[2Jb.txt");
+  char title[kTextTitleRoom + 1];
+  ASSERT_EQ(isTextFile((d + "a\x1b[2Jb.txt").c_str(), nullptr, title), 0);
+  EXPECT_STREQ(title, "a\\033[2Jb.txt (text)");
+}
+
 // ---- entries ----------------------------------------------------------------
 
 TEST_F(FeatureTest, AddKeepsTitlesUniqueRegardlessOfCase) {

@@ -252,6 +252,14 @@ TEST(StartMessages, UsageAndFailureTexts) {
   for (const auto& c : cases) EXPECT_EQ(startFailureText(c.code, c.name), c.text) << c.code;
 }
 
+// A file name is outside text: its control characters are shown, never sent.
+TEST(StartMessages, FileNamesShowTheirControlCharacters) {
+  const std::string name = "/tmp/\x1b]0;PWNED\a.tmb";
+  EXPECT_EQ(startFailureText(1, name), "File '/tmp/\\033]0;PWNED\\007.tmb' not found or not a hypertext file.");
+  EXPECT_EQ(startFailureText(3, "a\nb"), "File error in 'a\\012b'.");
+  EXPECT_EQ(startProgramName("/bin/t\x1b[2J"), "t\\033[2J");
+}
+
 TEST(StartMessages, ProgramName) {
   EXPECT_EQ(startProgramName("/usr/local/bin/tambo"), "tambo");
   EXPECT_EQ(startProgramName("/opt/x/viewer.bin.old"), "viewer");

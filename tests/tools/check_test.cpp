@@ -156,6 +156,32 @@ TEST(InfoTool, BundledManual) {
     EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 }
 
+// File names in the reports of --info and --decompile show their control
+// characters, never send them.
+TEST(InfoTool, FileNamesShowTheirControlCharacters) {
+  tbtest::TempDir dir;
+  std::string src = dir.write("one.tbs", kHead + "first page\n");
+  const std::string db = dir.path("x\x1b]0;PWNED\a.tmb");
+  ASSERT_EQ(tbtest::runTool({src, "-o", db}, dir).status, 0);
+  tbtest::Run info = tbtest::runTool({"--info", db}, dir);
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("x\\033]0;PWNED\\007.tmb"), std::string::npos) << info.out;
+  tbtest::Run dec = tbtest::runTool({"--decompile", db}, dir);
+  EXPECT_EQ(dec.status, 0) << dec.err;
+  EXPECT_NE(dec.out.find("x\\033]0;PWNED\\007.tmb"), std::string::npos) << dec.out;
+  const std::string missing = dir.path("gone\x1b[2J.tmb");
+  for (const char* mode : {"--info", "--decompile"}) {
+    tbtest::Run r = tbtest::runTool({mode, missing}, dir);
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_NE(r.err.find("gone\\033[2J.tmb"), std::string::npos) << mode << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << mode;
+  }
+  for (const tbtest::Run* r : {&info, &dec}) {
+    EXPECT_EQ(r->out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r->err.find('\x1b'), std::string::npos);
+  }
+}
+
 // --info on a database one of whose pages cannot be loaded reports that page
 // and fails.
 TEST(InfoTool, PageThatCannotBeLoadedFails) {

@@ -15,6 +15,7 @@
 #include "decompile.h"
 #include "kernel/dbwrite.h"
 #include "parse.h"
+#include "text/str.h"
 
 #ifndef TAMBO_VERSION
 #define TAMBO_VERSION "0.0"
@@ -45,7 +46,7 @@ const char kUsage[] =
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "tambo-build: %s\nTry 'tambo-build --help' for more information.\n",
-               message.c_str());
+               strShowable(message).c_str());
   return 2;
 }
 
@@ -62,7 +63,7 @@ bool writeWhole(const std::string& path, const void* data, std::size_t size, std
   name.push_back('\0');
   int fd = mkstemp(name.data());
   if (fd < 0) {
-    error = "cannot create '" + path + "': " + std::strerror(errno);
+    error = "cannot create '" + strShowable(path) + "': " + std::strerror(errno);
     return false;
   }
   const char* p = static_cast<const char*>(data);
@@ -78,7 +79,7 @@ bool writeWhole(const std::string& path, const void* data, std::size_t size, std
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
   if (!ok) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
+    error = "cannot write '" + strShowable(path) + "': " + std::strerror(errno);
     std::remove(name.data());
     return false;
   }
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
 
   if (mode == Mode::check) {
     if (findings.empty()) {
-      std::printf("%s: %zu pages, heap need %u bytes: no problems found\n", inputs[0].c_str(),
+      std::printf("%s: %zu pages, heap need %u bytes: no problems found\n", strShowable(inputs[0]).c_str(),
                   db.pages.size(), static_cast<unsigned>(stats.heapNeed));
       return 0;
     }
@@ -223,7 +224,7 @@ int main(int argc, char** argv) {
   }
   if (verbose)
     std::printf("%s: %zu pages, %zu bytes, heap need %u, records %u bytes stored as %u\n",
-                output.c_str(), db.pages.size(), bytes.size(), static_cast<unsigned>(stats.heapNeed),
+                strShowable(output).c_str(), db.pages.size(), bytes.size(), static_cast<unsigned>(stats.heapNeed),
                 static_cast<unsigned>(stats.recordBytes), static_cast<unsigned>(stats.storedBytes));
   return 0;
 }
