@@ -227,11 +227,16 @@ std::string startLoadConfiguration(Session& s, Settings& start) {
 std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Settings& start,
                                         StartOptions& opts, std::string& initialName) {
   bool version = false;
+  const StartFileTest isFile = [](const std::string& w) { return dosFileExists(w.c_str()) != 0; };
   const std::vector<StartArg> args = startSplitWords(
-      env.words, [](const std::string& w) { return dosFileExists(w.c_str()) != 0; }, &version,
-      [](const std::string& w) { return dosDirExists(w.c_str()) != 0; });
+      env.words, isFile, &version, [](const std::string& w) { return dosDirExists(w.c_str()) != 0; });
   switch (startReadOptions(args, opts, [](char drive) { return dosFreeSpace(drive); })) {
     case startOptUsage:
+      if (startAsksForHelp(env.words, isFile)) {
+        // Asked for as a program's help on this system: standard output, 0.
+        conWriteOut(startUsageText(s.progName).c_str());
+        return startExitOk;
+      }
       return usageExit(s, nullptr);
     case startOptInvalid:
       return usageExit(s, startMsgInvalidOption);

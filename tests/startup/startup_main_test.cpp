@@ -139,8 +139,6 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
       {"invalid swap kind", {"/IZ"}, 1, "Unknown or invalid command option.\n"},
       {"one hot key", {"/K=AH"}, 1, "Unknown or invalid command option.\n"},
       {"/?", {"/?"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
-      {"-h", {"-h"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
-      {"--help", {"--help"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
       {"/U", {"/U"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
       {"/u among others", {"/q/u"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
       {"no databases anywhere", {}, 1,
@@ -160,6 +158,15 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
     std::string err;
     EXPECT_EQ(run(c.words, &err), c.exit) << c.name;
     EXPECT_EQ(err.rfind(c.errStart, 0), 0u) << c.name << "\n" << err;
+  }
+  // -h and --help: the usage on standard output, exit 0, as a program's help
+  // does on this system; /? keeps standard error and exit 1 (above).
+  for (const char* word : {"-h", "--help"}) {
+    std::string err, out;
+    EXPECT_EQ(run({word}, &err, &out), 0) << word;
+    EXPECT_EQ(out.rfind("\nHypertext Viewer Version 2.01\n\n", 0), 0u) << word << "\n" << out;
+    EXPECT_NE(out.find("    /Q   (Quiet) Don't display logo; minimize messages.\n"), std::string::npos);
+    EXPECT_EQ(err, "") << word;
   }
   // The version goes to standard output, and nothing else is written.
   std::string err, out;
