@@ -43,7 +43,7 @@ std::string startUsageText(const std::string& progName) {
 
 std::string startFailureText(int code, const std::string& name) {
   static const char kNoFiles[] =
-      "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found.";
+      "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found.";
   if (code == 1 && name.empty()) code = 2;
   // The rooms leave space for a full Linux path in the message.
   switch (code) {

@@ -241,8 +241,8 @@ TEST(StartMessages, UsageAndFailureTexts) {
     const char* text;
   } cases[] = {
       {1, "/x/guide.tmb", "File '/x/guide.tmb' not found or not a hypertext file."},
-      {1, "", "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found."},
-      {2, "x", "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found."},
+      {1, "", "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found."},
+      {2, "x", "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found."},
       {3, "a.tmb", "File error in 'a.tmb'."},
       {5, "a.tmb", "File error in 'a.tmb'."},
       {4, "a.tmb", "Not enough memory.\n"},
