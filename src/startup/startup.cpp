@@ -84,11 +84,26 @@ int usageExit(Session& s, const char* message) {
 }
 
 // The start-up failure exit of a viewer result code (after the screen was
-// given back).
-int failureExit(StartSession& session, int code, const std::string& name) {
+// given back), with the line that says what is wrong when there is one.
+int failureExit(StartSession& session, int code, const std::string& name,
+                const std::string& detail = std::string()) {
   session.leaveScreen();
-  writeErr(startFailureText(code, name) + "\n");
+  std::string text = startFailureText(code, name);
+  if (!detail.empty()) {
+    if (text.back() != '\n') text += '\n';
+    text += detail;
+  }
+  writeErr(text + "\n");
   return startExitFail;
+}
+
+// What is wrong with a file /M names that exists but cannot be opened as a
+// database; empty when it does not exist.
+std::string damageOf(const std::string& name) {
+  if (name.empty() || !dosFileExists(name.c_str())) return std::string();
+  std::uint16_t need = 0;
+  const int rc = dbProbe(name.c_str(), &need, nullptr);
+  return rc != dbOk ? dbReasonText(rc) : std::string();
 }
 
 // Whether the database kernel takes the file as a hypertext database.
@@ -304,7 +319,8 @@ std::optional<int> startChooseDatabase(Session& s, StartSession& session, const 
   // The search list and the file list, built silently.
   fileSearchListBuild(s.features.fileList, initialName.c_str());
   fileListBuild(s.features.fileList, s.config, s.heap, s.ui, false);
-  if (!chooseInitial(s, opts, initialName, &chosen)) return failureExit(session, 1, opts.manName);
+  if (!chooseInitial(s, opts, initialName, &chosen))
+    return failureExit(session, 1, opts.manName, damageOf(opts.manName));
   if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
     return failureExit(session, 1, chosen);  // the record cannot hold the name
   strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
@@ -320,7 +336,8 @@ std::optional<int> startChooseDatabase(Session& s, StartSession& session, const 
 // the viewer. The start code, or an exit code when the viewer cannot start.
 std::optional<int> startViewer(Session& s, StartSession& session, const StartOptions& opts,
                                const Settings& start, const std::string& chosen, int& code) {
-  if (const int rc = viewerInit(s, start); rc != 0) return failureExit(session, rc, chosen);
+  if (const int rc = viewerInit(s, start); rc != 0)
+    return failureExit(session, rc, chosen, s.view.failureDetail);
   session.setViewerStarted();
   viewerSetTopicText(s, opts.topicText.c_str());
   code = startTopicCode(s, opts);

@@ -179,6 +179,36 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
   EXPECT_NE(err.find("\n\n" + prog + " [lookup] [/M=filespec[.K!]]"), std::string::npos) << err;
 }
 
+// The failures of start-up say in one more line what is wrong.
+TEST_F(StartMain, FailuresSayWhatIsWrong) {
+  DbwDatabase noHome = guide("No home");
+  noHome.topics = {{-7, 1}};
+  const std::string homeless = dir_ + "other/homeless.tmb";
+  std::filesystem::create_directories(dir_ + "other");
+  DbwError werr;
+  ASSERT_EQ(dbwWriteFile(noHome, homeless.c_str(), werr), dbwOk) << werr.message;
+  std::string err;
+  EXPECT_EQ(run({homeless}, &err), 1);
+  EXPECT_EQ(err, "Viewer internal error #7\nThe database has no contents page (topic -8).\n");
+
+  const std::string damaged = dir_ + "other/damaged.tmb";
+  ftest::writeFile(damaged, "not a database at all");
+  EXPECT_EQ(run({"/M=" + damaged}, &err), 1);
+  EXPECT_EQ(err, "File '" + damaged +
+                     "' not found or not a hypertext file.\n"
+                     "It cannot be read, or it is not a hypertext database.\n");
+  // A name that does not exist has nothing to add.
+  EXPECT_EQ(run({"/M=" + dir_ + "other/none.tmb"}, &err), 1);
+  EXPECT_EQ(err, "File '" + dir_ + "other/none.tmb' not found or not a hypertext file.\n");
+
+  // A screen of 6 rows cannot hold the window.
+  headlessStart(s.pc, 6, 80);
+  vidResetModule(s.ui);
+  const std::string db = writeDb("guide.tmb", "Guide");
+  EXPECT_EQ(run({db}, &err), 1);
+  EXPECT_EQ(err, "Viewer internal error #10\nThe window needs 8 rows and has 6.\n");
+}
+
 TEST_F(StartMain, InstallCannotMakeAResidentCopy) {
   const std::string db = writeDb("guide.tmb", "Guide");
   std::string err;
