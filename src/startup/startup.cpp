@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -155,8 +156,9 @@ std::string withExtensionOnDisk(const std::string& name) {
 // ".tmb" in the letter case the file has, or found in the file list), else the configured start-up file, else the first
 // database of the file list. False when /M names nothing usable.
 bool chooseInitial(Session& s, const StartOptions& opts, const std::string& configured,
-                   std::string* chosen) {
+                   std::string* chosen, std::vector<std::string>* others) {
   chosen->clear();
+  others->clear();
   if (opts.haveManName) {
     if (!opts.manName.empty()) {
       if (probeDatabase(opts.manName)) {
@@ -184,11 +186,14 @@ bool chooseInitial(Session& s, const StartOptions& opts, const std::string& conf
     *chosen = configured;
     return true;
   }
+  // No database named: the first of the list, the others in their order in
+  // case it cannot be opened.
   for (int i = 0; i < fileListCount(s.features.fileList); ++i) {
-    if (fileListKind(s.features.fileList, i) == fileKindDatabase) {
+    if (fileListKind(s.features.fileList, i) != fileKindDatabase) continue;
+    if (chosen->empty())
       *chosen = fileListPath(s.features.fileList, i);
-      return true;
-    }
+    else
+      others->push_back(fileListPath(s.features.fileList, i));
   }
   return true;
 }
@@ -315,11 +320,11 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession
 // none is found or its name does not fit the record.
 std::optional<int> startChooseDatabase(Session& s, StartSession& session, const StartOptions& opts,
                                        const std::string& initialName, Settings& start,
-                                       std::string& chosen) {
+                                       std::string& chosen, std::vector<std::string>& others) {
   // The search list and the file list, built silently.
   fileSearchListBuild(s.features.fileList, initialName.c_str());
   fileListBuild(s.features.fileList, s.config, s.heap, s.ui, false);
-  if (!chooseInitial(s, opts, initialName, &chosen))
+  if (!chooseInitial(s, opts, initialName, &chosen, &others))
     return failureExit(session, 1, opts.manName, damageOf(opts.manName));
   if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
     return failureExit(session, 1, chosen);  // the record cannot hold the name
@@ -334,10 +339,27 @@ std::optional<int> startChooseDatabase(Session& s, StartSession& session, const 
 // The viewer with the chosen database; the start code, and a history in
 // which going back from the first page leads home and from there out of
 // the viewer. The start code, or an exit code when the viewer cannot start.
+// With no database named, a found one that cannot be opened is skipped for
+// the next of the list (others); each skip leaves a line in notes.
 std::optional<int> startViewer(Session& s, StartSession& session, const StartOptions& opts,
-                               const Settings& start, const std::string& chosen, int& code) {
-  if (const int rc = viewerInit(s, start); rc != 0)
-    return failureExit(session, rc, chosen, s.view.failureDetail);
+                               Settings& start, std::string& chosen,
+                               const std::vector<std::string>& others, std::string& notes,
+                               int& code) {
+  for (std::size_t next = 0;; ++next) {
+    const int rc = viewerInit(s, start);
+    if (rc == 0) break;
+    if (next >= others.size() || others[next].size() > static_cast<std::size_t>(kStartupFileRoom)) {
+      session.leaveScreen();
+      if (!notes.empty()) writeErr(notes);
+      return failureExit(session, rc, chosen, s.view.failureDetail);
+    }
+    std::string why = startFailureText(rc, chosen);
+    why = why.substr(0, why.find('\n'));
+    if (!s.view.failureDetail.empty()) why += " " + s.view.failureDetail;
+    notes += "Skipped '" + strShowable(chosen) + "', which cannot be opened: " + why + "\n";
+    chosen = others[next];
+    strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
+  }
   session.setViewerStarted();
   viewerSetTopicText(s, opts.topicText.c_str());
   code = startTopicCode(s, opts);
@@ -347,11 +369,13 @@ std::optional<int> startViewer(Session& s, StartSession& session, const StartOpt
 }
 
 // One run of the viewer from the start code, then the user's screen again.
-int startRunViewer(Session& s, StartSession& session, int code, const std::string& chosen) {
+int startRunViewer(Session& s, StartSession& session, int code, const std::string& chosen,
+                   const std::string& notes) {
   mouInit(s.ui);
   mouShow(s.ui);
   const int rc = viewerRun(s, code);
   session.leaveScreen();
+  if (!notes.empty()) writeErr(notes);
   if (rc != 0) return failureExit(session, rc, chosen);
   return startExitOk;
 }
@@ -386,14 +410,16 @@ int startMain(Session& s, const StartEnv& env) {
   }
   if (auto rc = startTakeScreen(s, env, session, start, seenRows, seenCols)) return *rc;
   std::string chosen;
-  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen)) return *rc;
+  std::vector<std::string> others;
+  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen, others)) return *rc;
   int code = 0;
-  if (auto rc = startViewer(s, session, opts, start, chosen, code)) return *rc;
+  std::string notes;
+  if (auto rc = startViewer(s, session, opts, start, chosen, others, notes, code)) return *rc;
   // A resident copy cannot be made here.
   if (opts.install) {
     session.leaveScreen();
     writeErr(std::string(startMsgCannotInstall) + "\n");
     return startExitFail;
   }
-  return startRunViewer(s, session, code, chosen);
+  return startRunViewer(s, session, code, chosen, notes);
 }

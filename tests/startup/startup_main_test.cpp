@@ -209,6 +209,30 @@ TEST_F(StartMain, FailuresSayWhatIsWrong) {
   EXPECT_EQ(err, "Viewer internal error #10\nThe window needs 8 rows and has 6.\n");
 }
 
+// With no database named, a found one that cannot be opened is skipped with
+// a line after the viewer ends, and the next one of the list is opened.
+TEST_F(StartMain, AFoundDatabaseThatCannotBeOpenedIsSkipped) {
+  DbwDatabase noHome = guide("Broken");
+  noHome.topics = {{-7, 1}};
+  const std::string broken = dir_ + "docs/a-broken.tmb";
+  DbwError werr;
+  ASSERT_EQ(dbwWriteFile(noHome, broken.c_str(), werr), dbwOk) << werr.message;
+  writeDb("guide.tmb", "Guide");
+  headlessPushKey(s.pc, keyEsc);
+  headlessPushKey(s.pc, keyEsc);
+  std::string err;
+  EXPECT_EQ(run({}, &err), 0);
+  EXPECT_EQ(err, "Skipped '" + broken +
+                     "', which cannot be opened: Viewer internal error #7 The database has no "
+                     "contents page (topic -8).\n");
+  EXPECT_EQ(std::filesystem::path(s.view.live.manStartupFile).filename(), "guide.tmb");
+  EXPECT_EQ(s.view.code, -8);
+
+  // Named, it is not skipped.
+  EXPECT_EQ(run({broken}, &err), 1);
+  EXPECT_EQ(err.rfind("Viewer internal error #7\n", 0), 0u) << err;
+}
+
 TEST_F(StartMain, InstallCannotMakeAResidentCopy) {
   const std::string db = writeDb("guide.tmb", "Guide");
   std::string err;
