@@ -66,6 +66,9 @@ class Terminal {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   int adapterClass() const { return adapter_; }
+  // True when the terminal shows a mouse pointer of its own: every terminal
+  // but the Linux console (TERM=linux).
+  bool hasOwnPointer() const { return ownPointer_; }
 
   // The next event. Waits for it until deadlineNs (termNowNs; a deadline
   // already passed only takes what has arrived); nothing when the deadline
@@ -95,6 +98,7 @@ class Terminal {
   int out_ = -1;
   int slot_ = -1;  // in the process's registry (platform/termsignals.h)
   int adapter_ = 5;
+  bool ownPointer_ = true;
   TermWriter writer_;
   TermDecoder decoder_;
   std::string bell_;

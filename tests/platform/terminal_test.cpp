@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,31 @@ TEST(Terminal, TwoTerminalsInOneProcessEachGetTheirSignals) {
   EXPECT_NE(b.drain().find("still here"), std::string::npos);
   tb.stop();
   EXPECT_NE(b.drain().find("\x1b[?1006l"), std::string::npos);
+}
+
+// The pointer's inverted cell is drawn only on the Linux console, which has
+// no pointer of its own; elsewhere the terminal's own pointer serves.
+TEST(Terminal, PointerCellOnlyOnATerminalWithoutAPointer) {
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    const char* old = std::getenv("TERM");
+    const std::string saved = old ? old : "";
+    setenv("TERM", term, 1);
+    Pty pty(10, 40);
+    Pc pc;
+    ASSERT_EQ(pcStartTerminal(pc, pty.slave, pty.slave), 0);
+    pcVideoMemory(pc)[0] = 0x0741;
+    pcMouReset(pc);
+    pcMouSetPos(pc, 0, 0);
+    pcMouShow(pc);
+    EXPECT_EQ(pcMouShowCount(pc), 0);
+    const bool inverted = pcVideoMemory(pc)[0] != 0x0741;
+    EXPECT_EQ(inverted, std::string(term) == "linux");
+    pcMouHide(pc);
+    EXPECT_EQ(pcVideoMemory(pc)[0], 0x0741);
+    pcStop(pc);
+    if (old) setenv("TERM", saved.c_str(), 1); else unsetenv("TERM");
+  }
 }
 
 TEST(Terminal, OurPcRunsOnAGivenTerminal) {
