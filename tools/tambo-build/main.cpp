@@ -178,13 +178,13 @@ int main(int argc, char** argv) {
     if (!ok) {
       // The report of a database with damaged pages is still shown.
       if (mode == Mode::info) std::fwrite(out.data(), 1, out.size(), stdout);
-      std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+      std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
       return 1;
     }
     if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
     if (mode == Mode::decompile && !output.empty()) {
       if (!writeWhole(output, out.data(), out.size(), error)) {
-        std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+        std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
         return 1;
       }
     } else {
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
   if (!built) return failed();
   std::string error;
   if (!writeWhole(output, bytes.data(), bytes.size(), error)) {
-    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return failed();
   }
   if (verbose)
