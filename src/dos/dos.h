@@ -170,6 +170,8 @@ int dosProcessId();
 // Looks the variable up with letters compared without regard to case; 1 and
 // the value (at most room - 1 characters) when found, else 0.
 int envGet(const char* name, char* buffer, std::size_t room);
+// The same with the whole value, however long.
+int envGet(const char* name, std::string& value);
 // 1 and the program file's full path (from /proc/self/exe), or 0 when it is
 // unknown or does not fit in room - 1 characters.
 int progPath(char* buffer, std::size_t room);

@@ -148,21 +148,38 @@ int dosExec(const char* program, const char* commandText) {
   return dosExecArgs(program, args);
 }
 
-int envGet(const char* name, char* buffer, std::size_t room) {
+namespace {
+
+// The value of the variable (letters compared without regard to case), or
+// null.
+const char* envFind(const char* name) {
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const char* s = *e;
     std::size_t i = 0;
     while (name[i] != '\0' && s[i] != '\0' && foldLower(name[i]) == foldLower(s[i])) ++i;
-    if (name[i] != '\0' || s[i] != '=') continue;
-    const char* value = s + i + 1;
-    if (room > 0) {
-      std::size_t n = 0;
-      for (; n + 1 < room && value[n] != '\0'; ++n) buffer[n] = value[n];
-      buffer[n] = '\0';
-    }
-    return 1;
+    if (name[i] == '\0' && s[i] == '=') return s + i + 1;
   }
-  return 0;
+  return nullptr;
+}
+
+}  // namespace
+
+int envGet(const char* name, std::string& value) {
+  const char* found = envFind(name);
+  if (found == nullptr) return 0;
+  value = found;
+  return 1;
+}
+
+int envGet(const char* name, char* buffer, std::size_t room) {
+  const char* value = envFind(name);
+  if (value == nullptr) return 0;
+  if (room > 0) {
+    std::size_t n = 0;
+    for (; n + 1 < room && value[n] != '\0'; ++n) buffer[n] = value[n];
+    buffer[n] = '\0';
+  }
+  return 1;
 }
 
 int progPath(char* buffer, std::size_t room) {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "dos/path_room.h"
 
@@ -35,12 +36,6 @@ inline constexpr std::size_t kTextTitleRoom = 40;
 // The message box shown while the list is built on demand.
 inline constexpr const char kSearchingText[] = "Searching for files...";
 
-// ---- the search list --------------------------------------------------------
-
-// Room of the search list, terminator included: a few directories of the
-// full room of a path (dos/path_room.h) each.
-inline constexpr std::size_t kSearchListRoom = 4 * kPathRoom;
-
 // ---- the record -------------------------------------------------------------
 
 // One entry: its title and path (both inside block), memory need and kind.
@@ -56,13 +51,14 @@ struct FileList {
   FileListEntry entries[kFileListMax];
   int count = 0;
   bool searched = false;  // built since the last clear
-  // The directories searched, separated by ';' (see fileSearchListBuild).
-  char searchList[kSearchListRoom] = "";
+  // The directories searched, separated by ';' (see fileSearchListBuild);
+  // as long as the environment makes it.
+  std::string searchList;
 };
 
 // Builds the search list once at start-up: every directory of TAMBOPATH
-// (separated by ';' or ':'), then, each only when not yet in the list and
-// while it fits, the directory of the initial database name (the current
+// (separated by ';' or ':'), then, each only when not yet in the list, the
+// directory of the initial database name (the current
 // directory when the name has none or is empty), the current directory and
 // the program's own data directory (the program file's directory when
 // "tambo.tmb" lies beside it; else share/tambo/ beside the program's bin

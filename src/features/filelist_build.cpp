@@ -2,6 +2,7 @@
 // searched for along the search list and, while the list is still empty,
 // along PATH; the kernel's database test and the text test on every file.
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -17,8 +18,6 @@ namespace {
 constexpr std::size_t kExtensionMax = 4;
 constexpr std::uint32_t kTextFileMax = 40000;
 constexpr std::size_t kTextProbeBytes = 255;
-// Room for PATH's value; a POSIX PATH is often longer than a DOS one.
-constexpr std::size_t kEnvPathRoom = 4096;
 
 bool isExtensionEnd(char c) { return c == ' ' || c == ',' || c == '\0'; }
 
@@ -80,9 +79,13 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
   if (memoryNeed != nullptr) *memoryNeed = static_cast<std::uint16_t>(size + size / 16);
   if (title != nullptr) {
     // The name is cut so that " (text)" always fits the title's room.
+    // The file name is outside text: its control characters are made
+    // visible before the cut.
     constexpr std::size_t kNameMax = kTextTitleRoom - (sizeof " (text)" - 1);
+    char file[kDosPathMax];
+    pathFileName(file, path, sizeof file - 1);
     char name[kNameMax + 1];
-    pathFileName(name, path, kNameMax);
+    strCopyMax(name, strShowable(file).c_str(), kNameMax);
     strFormat(title, "%1 (text)", name, nullptr, nullptr, kTextTitleRoom);
   }
   return 0;
@@ -153,8 +156,8 @@ void fileListBuild(FileList& fl, Config& config, Heap& heap, Ui& ui, bool showMe
     if (ext[0] == '\0') continue;
     fileSearchDirs(fl, heap, fileSearchList(fl), ext);
     if (fileListCount(fl) == 0) {
-      char pathVar[kEnvPathRoom];
-      if (envGet("PATH", pathVar, sizeof pathVar)) fileSearchDirs(fl, heap, pathVar, ext);
+      std::string pathVar;
+      if (envGet("PATH", pathVar)) fileSearchDirs(fl, heap, pathVar.c_str(), ext);
     }
   }
 

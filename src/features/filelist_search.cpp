@@ -35,10 +35,15 @@ bool absoluteDir(const char* dir, char* out, std::size_t room) {
   return true;
 }
 
+// Appends dir as an absolute directory unless the list has it already.
 void addDir(FileList& fl, const char* dir) {
   char abs[kDosPathMax];
-  if (absoluteDir(dir, abs, sizeof abs)) pathListAdd(fl.searchList, abs, sizeof fl.searchList);
+  if (!absoluteDir(dir, abs, sizeof abs) || pathListHas(fl.searchList.c_str(), abs)) return;
+  if (!fl.searchList.empty()) fl.searchList += ';';
+  fl.searchList += abs;
 }
+
+bool isListSeparator(char c) { return c == ';' || c == ':'; }
 
 // True when dir + the bundled manual's name names an existing file.
 bool hasManual(const char* dir) {
@@ -85,21 +90,24 @@ void programDataDir(char* out, std::size_t room) {
 
 const char* fileDataDir() { return TAMBO_DATA_DIR; }
 
-void fileSearchListSet(FileList& fl, const char* list) {
-  strCopyMax(fl.searchList, list, sizeof fl.searchList - 1);
-}
+void fileSearchListSet(FileList& fl, const char* list) { fl.searchList = list; }
 
-const char* fileSearchList(const FileList& fl) { return fl.searchList; }
+const char* fileSearchList(const FileList& fl) { return fl.searchList.c_str(); }
 
 void fileSearchListBuild(FileList& fl, const char* initialDatabase) {
-  fl.searchList[0] = '\0';
+  fl.searchList.clear();
 
-  char env[kDosPathMax];
-  if (envGet("TAMBOPATH", env, sizeof env)) {
-    char dir[kDosPathMax];
-    for (const char* p = env; *p != '\0';) {
-      p += pathListNext(dir, p, sizeof dir - 1);
-      if (dir[0] != '\0') addDir(fl, dir);
+  // Every entry of TAMBOPATH, however many; one longer than a path can be
+  // names no directory and is left out.
+  std::string env;
+  if (envGet("TAMBOPATH", env)) {
+    std::size_t start = 0;
+    while (start <= env.size()) {
+      std::size_t end = start;
+      while (end < env.size() && !isListSeparator(env[end])) ++end;
+      const std::string dir = env.substr(start, end - start);
+      if (!dir.empty() && dir.size() < kDosPathMax) addDir(fl, dir.c_str());
+      start = end + 1;
     }
   }
 

@@ -41,6 +41,10 @@ enum : int {
   dbBadVersion = 9,  // FV is not "00"
 };
 
+// One sentence saying what a result code means for a database file, for the
+// line that follows a failure message ("The file header is malformed.").
+const char* dbReasonText(int code);
+
 // Page flags (low byte of the PI flags).
 enum : std::uint32_t {
   dbPageColumns = 0x01,     // links stand in columns

@@ -346,3 +346,14 @@ int dbGetInfo(const Kernel& k, DbInfo* out) {
   out->path = reinterpret_cast<const char*>(kheapPtr(s.heap, hd.path));
   return dbOk;
 }
+
+const char* dbReasonText(int code) {
+  switch (code) {
+    case dbBadHeader: return "Its file header is malformed.";
+    case dbNoMemory: return "It needs more memory than the kernel has.";
+    case dbFileError: return "It cannot be read, or it is not a hypertext database.";
+    case dbNotFound: return "A page it names is not in the file.";
+    case dbBadVersion: return "It is of a version this viewer does not read.";
+    default: return "The database kernel refused it.";
+  }
+}

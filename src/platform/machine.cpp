@@ -104,8 +104,10 @@ void pcSetBackend(Pc& pc, std::unique_ptr<PcBackend> backend) {
 void pcResetMachine(Pc& pc, int rows, int cols, int adapterClass) {
   PcMachine& m = pcMachine(pc);
   bool installed = m.mouInstalled;
+  bool ptrCell = m.ptrCell;
   m = PcMachine{};
   m.mouInstalled = installed;
+  m.ptrCell = ptrCell;
   m.adapterClass = adapterClass;
   if (adapterClass == pcClassMono || adapterClass == pcClassCga) {
     rows = 25;
@@ -163,7 +165,7 @@ void pcPointerUndraw(Pc& pc) {
 
 void pcPointerDraw(Pc& pc) {
   PcMachine& m = pcMachine(pc);
-  if (m.ptrIndex >= 0 || m.mouCount < 0 || !m.mouInstalled) return;
+  if (m.ptrIndex >= 0 || m.mouCount < 0 || !m.mouInstalled || !m.ptrCell) return;
   int col = m.mouX / 8, row = m.mouY / 8;
   if (row >= m.rows || col >= m.cols) return;
   m.ptrIndex = row * m.cols + col;

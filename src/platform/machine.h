@@ -73,6 +73,9 @@ struct PcMachine {
   int mouMinX = 0, mouMaxX = 639, mouMinY = 0, mouMaxY = 199;
   uint16_t mouScreenMask = 0x77FF;
   uint16_t mouPointerMask = 0x7700;
+  // The pointer is drawn as a cell of video memory; off on a terminal that
+  // shows a pointer of its own.
+  bool ptrCell = true;
   // The pointer as drawn into video memory: index of the cell and the cell
   // it covers; -1 when not drawn.
   int ptrIndex = -1;

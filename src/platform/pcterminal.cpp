@@ -104,6 +104,7 @@ int pcStartTerminal(Pc& pc, int inFd, int outFd) {
   const int rows = clampSize(terminal->rows()), cols = clampSize(terminal->cols());
   const int adapter = terminal->adapterClass();
   pcMachine(pc).mouInstalled = true;
+  pcMachine(pc).ptrCell = !terminal->hasOwnPointer();
   pcSetBackend(pc, std::make_unique<TerminalBackend>(pc, std::move(terminal)));
   pcResetMachine(pc, rows, cols, adapter);
   pcFlush(pc);
@@ -116,4 +117,6 @@ void pcStop(Pc& pc) {
   // The terminal backend goes (and the terminal is put back) before the
   // headless one takes its place.
   pcSetBackend(pc, makeHeadlessBackend(pc));
+  // The headless screen has no pointer but the drawn cell.
+  pcMachine(pc).ptrCell = true;
 }

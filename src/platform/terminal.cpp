@@ -67,6 +67,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
   config.utf8 = termUtf8For(envOr("LC_ALL"), envOr("LC_CTYPE"), envOr("LANG"));
   adapter_ = termAdapterFor(envOr("TAMBO_ADAPTER"), config.color);
   config.mono = adapter_ == pcClassMono;
+  ownPointer_ = term != "linux";
   config.scrollRegion = caps.scrollRegion && term != "dumb";
   writer_ = TermWriter(config);
   decoder_ = TermDecoder(termFlavourFor(term), config.utf8);

@@ -11,9 +11,10 @@
 // time and waits for it until a deadline on the monotonic clock.
 //
 // The terminal is put back exactly on every way out: stop (also run by the
-// destructor), normal exit and exit(), the fatal signals (SIGSEGV, SIGBUS,
-// SIGFPE, SIGILL, SIGABRT) and the ending ones (SIGTERM, SIGHUP, SIGINT,
-// SIGQUIT). A stop signal from outside (SIGTSTP) puts it back first and takes
+// destructor), normal exit and exit(), and every signal whose default action
+// ends the process (the faults, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE,
+// SIGALRM, SIGUSR1, the real-time signals and the rest); the process then
+// ends as that signal ends it. A stop signal from outside (SIGTSTP) puts it back first and takes
 // it over again on continuing; SIGWINCH makes `next` report the new size.
 // The signal side is process-wide (platform/termsignals.h): several
 // terminals in one process each get it.
@@ -65,6 +66,9 @@ class Terminal {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   int adapterClass() const { return adapter_; }
+  // True when the terminal shows a mouse pointer of its own: every terminal
+  // but the Linux console (TERM=linux).
+  bool hasOwnPointer() const { return ownPointer_; }
 
   // The next event. Waits for it until deadlineNs (termNowNs; a deadline
   // already passed only takes what has arrived); nothing when the deadline
@@ -94,6 +98,7 @@ class Terminal {
   int out_ = -1;
   int slot_ = -1;  // in the process's registry (platform/termsignals.h)
   int adapter_ = 5;
+  bool ownPointer_ = true;
   TermWriter writer_;
   TermDecoder decoder_;
   std::string bell_;

@@ -40,10 +40,17 @@ Slot gSlots[kTermSignalSlots];
 int gInUse = 0;
 bool gExitHook = false;
 
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-constexpr size_t kEndingCount = sizeof kEndingSignals / sizeof kEndingSignals[0];
-struct sigaction gOldActions[kEndingCount];
+// Every signal whose default action ends the process (with or without a
+// core file), the real-time ones included; SIGKILL cannot be caught.
+constexpr int kEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGABRT, SIGTRAP, SIGSYS,
+    SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+struct sigaction gOldActions[NSIG];
+bool gHooked[NSIG];
 struct sigaction gOldWinch, gOldTstp, gOldCont;
 
 void restoreSlot(Slot& s) {
@@ -124,14 +131,23 @@ void onCont(int) {
   errno = saved;
 }
 
+// Puts the terminals back before the signal ends the process. A signal the
+// process was started with ignored (nohup's SIGHUP, a shell's SIGPIPE) stays
+// ignored.
+void hookEnding(int sig) {
+  if (sig <= 0 || sig >= NSIG || gHooked[sig]) return;
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction sa {};
+  sa.sa_handler = onEndingSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND;
+  if (sigaction(sig, &sa, &gOldActions[sig]) == 0) gHooked[sig] = true;
+}
+
 void installHandlers() {
-  for (size_t i = 0; i < kEndingCount; ++i) {
-    struct sigaction sa {};
-    sa.sa_handler = onEndingSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    sigaction(kEndingSignals[i], &sa, &gOldActions[i]);
-  }
+  for (int sig : kEndingSignals) hookEnding(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) hookEnding(sig);
   struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onWinch;
@@ -144,7 +160,11 @@ void installHandlers() {
 }
 
 void removeHandlers() {
-  for (size_t i = 0; i < kEndingCount; ++i) sigaction(kEndingSignals[i], &gOldActions[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (gHooked[sig]) {
+      sigaction(sig, &gOldActions[sig], nullptr);
+      gHooked[sig] = false;
+    }
   sigaction(SIGWINCH, &gOldWinch, nullptr);
   sigaction(SIGTSTP, &gOldTstp, nullptr);
   sigaction(SIGCONT, &gOldCont, nullptr);

@@ -3,7 +3,9 @@
 // registry of the terminals in raw mode serves them all: a fatal or ending
 // signal and the exit put every registered terminal back, SIGWINCH and
 // SIGCONT are passed to each of them, and a stop signal (SIGTSTP) puts each
-// back and takes each over again on continuing. Everything a handler touches
+// back and takes each over again on continuing. The ending signals are all
+// those whose default action ends the process; one the process was started
+// with ignored stays ignored. Everything a handler touches
 // is plain storage or lock-free atomics, and handlers only call
 // async-signal-safe functions (write, tcsetattr, sigaction, raise).
 #pragma once

@@ -75,6 +75,12 @@ bool startValidOptions(const std::vector<StartArg>& args) {
   return startReadOptions(args, scratch, nullptr) != startOptInvalid;
 }
 
+bool startAsksForHelp(const std::vector<std::string>& words, const StartFileTest& isFile) {
+  for (const std::string& word : words)
+    if ((word == "-h" || word == "--help") && !(isFile && isFile(word))) return true;
+  return false;
+}
+
 std::vector<StartArg> startSplitWords(const std::vector<std::string>& words,
                                       const StartFileTest& isFile, bool* version,
                                       const StartFileTest& isDir) {

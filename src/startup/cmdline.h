@@ -76,6 +76,11 @@ std::vector<StartArg> startSplitWords(const std::vector<std::string>& words,
                                       const StartFileTest& isFile, bool* version,
                                       const StartFileTest& isDir = nullptr);
 
+// True when a word is "-h" or "--help" (and names no file): the help a
+// program gives on standard output, where /? gives the usage on standard
+// error.
+bool startAsksForHelp(const std::vector<std::string>& words, const StartFileTest& isFile);
+
 // True when the arguments of one option word are all valid options.
 bool startValidOptions(const std::vector<StartArg>& args);
 

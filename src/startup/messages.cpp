@@ -43,17 +43,17 @@ std::string startUsageText(const std::string& progName) {
 
 std::string startFailureText(int code, const std::string& name) {
   static const char kNoFiles[] =
-      "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found.";
+      "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found.";
   if (code == 1 && name.empty()) code = 2;
   // The rooms leave space for a full Linux path in the message.
   switch (code) {
     case 1:
-      return format1("File '%1' not found or not a hypertext file.", name, 4200);
+      return format1("File '%1' not found or not a hypertext file.", strShowable(name), 4200);
     case 2:
       return kNoFiles;
     case 3:
     case 5:
-      return format1("File error in '%1'.", name, 4200);
+      return format1("File error in '%1'.", strShowable(name), 4200);
     case 4:
       return startMsgNoMemory;
     default: {
@@ -69,5 +69,5 @@ std::string startProgramName(const char* programPath) {
   char base[16] = {};
   pathBaseName(base, programPath, 8);
   if (!base[0]) return "TAMBO";
-  return base;
+  return strShowable(base);
 }

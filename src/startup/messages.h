@@ -18,12 +18,14 @@ inline constexpr const char startMsgNotTerminal[] = "%1: standard input and outp
 // an empty line, the program name and the usage lines.
 std::string startUsageText(const std::string& progName);
 
-// The message of a start-up failure by viewer result code: 1 names the
+// The message of a start-up failure by viewer result code (a file name in it
+// shown with its control characters made visible, strShowable): 1 names the
 // initial database (or, when the name is empty, is the text of code 2), 2 no
 // databases at all, 3 and 5 a file error, 4 not enough memory, any other n
 // "Viewer internal error #n". Without the final line end of the fatal exit.
 std::string startFailureText(int code, const std::string& name);
 
 // The program name: the base name of the program file (up to its first '.',
-// at most 8 characters), or "TAMBO" when it is not known.
+// at most 8 characters; control characters made visible), or "TAMBO" when it
+// is not known.
 std::string startProgramName(const char* programPath);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -85,11 +86,26 @@ int usageExit(Session& s, const char* message) {
 }
 
 // The start-up failure exit of a viewer result code (after the screen was
-// given back).
-int failureExit(StartSession& session, int code, const std::string& name) {
+// given back), with the line that says what is wrong when there is one.
+int failureExit(StartSession& session, int code, const std::string& name,
+                const std::string& detail = std::string()) {
   session.leaveScreen();
-  writeErr(startFailureText(code, name) + "\n");
+  std::string text = startFailureText(code, name);
+  if (!detail.empty()) {
+    if (text.back() != '\n') text += '\n';
+    text += detail;
+  }
+  writeErr(text + "\n");
   return startExitFail;
+}
+
+// What is wrong with a file /M names that exists but cannot be opened as a
+// database; empty when it does not exist.
+std::string damageOf(const std::string& name) {
+  if (name.empty() || !dosFileExists(name.c_str())) return std::string();
+  std::uint16_t need = 0;
+  const int rc = dbProbe(name.c_str(), &need, nullptr);
+  return rc != dbOk ? dbReasonText(rc) : std::string();
 }
 
 // Whether the database kernel takes the file as a hypertext database.
@@ -141,8 +157,9 @@ std::string withExtensionOnDisk(const std::string& name) {
 // ".tmb" in the letter case the file has, or found in the file list), else the configured start-up file, else the first
 // database of the file list. False when /M names nothing usable.
 bool chooseInitial(Session& s, const StartOptions& opts, const std::string& configured,
-                   std::string* chosen) {
+                   std::string* chosen, std::vector<std::string>* others) {
   chosen->clear();
+  others->clear();
   if (opts.haveManName) {
     if (!opts.manName.empty()) {
       if (probeDatabase(opts.manName)) {
@@ -170,11 +187,14 @@ bool chooseInitial(Session& s, const StartOptions& opts, const std::string& conf
     *chosen = configured;
     return true;
   }
+  // No database named: the first of the list, the others in their order in
+  // case it cannot be opened.
   for (int i = 0; i < fileListCount(s.features.fileList); ++i) {
-    if (fileListKind(s.features.fileList, i) == fileKindDatabase) {
+    if (fileListKind(s.features.fileList, i) != fileKindDatabase) continue;
+    if (chosen->empty())
       *chosen = fileListPath(s.features.fileList, i);
-      return true;
-    }
+    else
+      others->push_back(fileListPath(s.features.fileList, i));
   }
   return true;
 }
@@ -228,11 +248,16 @@ std::string startLoadConfiguration(Session& s, Settings& start) {
 std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Settings& start,
                                         StartOptions& opts, std::string& initialName) {
   bool version = false;
+  const StartFileTest isFile = [](const std::string& w) { return dosFileExists(w.c_str()) != 0; };
   const std::vector<StartArg> args = startSplitWords(
-      env.words, [](const std::string& w) { return dosFileExists(w.c_str()) != 0; }, &version,
-      [](const std::string& w) { return dosDirExists(w.c_str()) != 0; });
+      env.words, isFile, &version, [](const std::string& w) { return dosDirExists(w.c_str()) != 0; });
   switch (startReadOptions(args, opts, [](char drive) { return dosFreeSpace(drive); })) {
     case startOptUsage:
+      if (startAsksForHelp(env.words, isFile)) {
+        // Asked for as a program's help on this system: standard output, 0.
+        conWriteOut(startUsageText(s.progName).c_str());
+        return startExitOk;
+      }
       return usageExit(s, nullptr);
     case startOptInvalid:
       return usageExit(s, startMsgInvalidOption);
@@ -296,11 +321,12 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession
 // none is found or its name does not fit the record.
 std::optional<int> startChooseDatabase(Session& s, StartSession& session, const StartOptions& opts,
                                        const std::string& initialName, Settings& start,
-                                       std::string& chosen) {
+                                       std::string& chosen, std::vector<std::string>& others) {
   // The search list and the file list, built silently.
   fileSearchListBuild(s.features.fileList, initialName.c_str());
   fileListBuild(s.features.fileList, s.config, s.heap, s.ui, false);
-  if (!chooseInitial(s, opts, initialName, &chosen)) return failureExit(session, 1, opts.manName);
+  if (!chooseInitial(s, opts, initialName, &chosen, &others))
+    return failureExit(session, 1, opts.manName, damageOf(opts.manName));
   if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
     return failureExit(session, 1, chosen);  // the record cannot hold the name
   strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
@@ -314,9 +340,27 @@ std::optional<int> startChooseDatabase(Session& s, StartSession& session, const 
 // The viewer with the chosen database; the start code, and a history in
 // which going back from the first page leads home and from there out of
 // the viewer. The start code, or an exit code when the viewer cannot start.
+// With no database named, a found one that cannot be opened is skipped for
+// the next of the list (others); each skip leaves a line in notes.
 std::optional<int> startViewer(Session& s, StartSession& session, const StartOptions& opts,
-                               const Settings& start, const std::string& chosen, int& code) {
-  if (const int rc = viewerInit(s, start); rc != 0) return failureExit(session, rc, chosen);
+                               Settings& start, std::string& chosen,
+                               const std::vector<std::string>& others, std::string& notes,
+                               int& code) {
+  for (std::size_t next = 0;; ++next) {
+    const int rc = viewerInit(s, start);
+    if (rc == 0) break;
+    if (next >= others.size() || others[next].size() > static_cast<std::size_t>(kStartupFileRoom)) {
+      session.leaveScreen();
+      if (!notes.empty()) writeErr(notes);
+      return failureExit(session, rc, chosen, s.view.failureDetail);
+    }
+    std::string why = startFailureText(rc, chosen);
+    why = why.substr(0, why.find('\n'));
+    if (!s.view.failureDetail.empty()) why += " " + s.view.failureDetail;
+    notes += "Skipped '" + strShowable(chosen) + "', which cannot be opened: " + why + "\n";
+    chosen = others[next];
+    strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
+  }
   session.setViewerStarted();
   viewerSetTopicText(s, opts.topicText.c_str());
   code = startTopicCode(s, opts);
@@ -326,11 +370,13 @@ std::optional<int> startViewer(Session& s, StartSession& session, const StartOpt
 }
 
 // One run of the viewer from the start code, then the user's screen again.
-int startRunViewer(Session& s, StartSession& session, int code, const std::string& chosen) {
+int startRunViewer(Session& s, StartSession& session, int code, const std::string& chosen,
+                   const std::string& notes) {
   mouInit(s.ui);
   mouShow(s.ui);
   const int rc = viewerRun(s, code);
   session.leaveScreen();
+  if (!notes.empty()) writeErr(notes);
   if (rc != 0) return failureExit(session, rc, chosen);
   return startExitOk;
 }
@@ -369,14 +415,16 @@ int startMain(Session& s, const StartEnv& given) {
   }
   if (auto rc = startTakeScreen(s, env, session, start, seenRows, seenCols)) return *rc;
   std::string chosen;
-  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen)) return *rc;
+  std::vector<std::string> others;
+  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen, others)) return *rc;
   int code = 0;
-  if (auto rc = startViewer(s, session, opts, start, chosen, code)) return *rc;
+  std::string notes;
+  if (auto rc = startViewer(s, session, opts, start, chosen, others, notes, code)) return *rc;
   // A resident copy cannot be made here.
   if (opts.install) {
     session.leaveScreen();
     writeErr(std::string(startMsgCannotInstall) + "\n");
     return startExitFail;
   }
-  return startRunViewer(s, session, code, chosen);
+  return startRunViewer(s, session, code, chosen, notes);
 }

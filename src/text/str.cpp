@@ -203,3 +203,44 @@ int numParse(const char* text, std::uint16_t* value) {
   if (value) *value = v;
   return spaces + digits;
 }
+
+namespace {
+
+void appendOctal(std::string& out, unsigned char b) {
+  out += '\\';
+  out += static_cast<char>('0' + (b >> 6));
+  out += static_cast<char>('0' + ((b >> 3) & 7));
+  out += static_cast<char>('0' + (b & 7));
+}
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::string strShowable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) {
+      appendOctal(out, b);
+    } else if (b == 0xC2 && i + 1 < text.size() &&
+               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      // U+0080..U+009F in UTF-8: a C1 control all the same.
+      appendOctal(out, b);
+      appendOctal(out, static_cast<unsigned char>(text[++i]));
+    } else if (b >= 0xC0) {
+      // A lead byte keeps its continuation bytes (which would otherwise be
+      // taken for C1 controls).
+      out += text[i];
+      int follow = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      for (; follow > 0 && i + 1 < text.size() && isContinuation(static_cast<unsigned char>(text[i + 1]));
+           --follow)
+        out += text[++i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Builds a message from a template in which %1, %2, %3 stand for the three
@@ -33,6 +34,12 @@ void strCopy(char* dest, const char* src);    // with terminator
 void strAppend(char* dest, const char* src);  // behind dest's text
 // Copies at most maxChars bytes, then always writes a terminator.
 void strCopyMax(char* dest, const char* src, std::size_t maxChars);
+
+// Outside text (file names, database names, arguments) made safe to show on
+// a terminal or in a box: every control character (bytes 0..31 and 127, and
+// the C1 controls 128..159, raw or as UTF-8) becomes a backslash and three
+// octal digits ("\033" for Esc); all other bytes are kept as they are.
+std::string strShowable(std::string_view text);
 
 // 0 when byte-for-byte equal, else non-zero (use only for equal / not equal).
 int strEqual(const char* a, const char* b);

@@ -37,12 +37,15 @@ void pageLayout(Session& s) {
   const bool buttonsHidden = flags & cfgFlagBtnBarHidden;
   const bool thin = flags & cfgFlagThinScroll;
 
-  // The window of the settings, kept on the screen.
+  // The window of the settings, kept on the screen: one placed partly off
+  // it is moved onto it, keeping its size as far as the screen has room.
   const int cols = vidCols(s.ui), rows = vidRows(s.ui);
-  const int left = std::clamp<int>(set.window.left, 0, std::max(cols - 1, 0));
-  const int top = std::clamp<int>(set.window.top, 0, std::max(rows - 1, 0));
-  const int right = std::min(left + std::max<int>(set.window.width, 1) - 1, cols - 1);
-  const int bottom = std::min(top + std::max<int>(set.window.height, 1) - 1, rows - 1);
+  const int wide = std::clamp<int>(set.window.width, 1, std::max(cols, 1));
+  const int high = std::clamp<int>(set.window.height, 1, std::max(rows, 1));
+  const int left = std::clamp<int>(set.window.left, 0, std::max(cols - wide, 0));
+  const int top = std::clamp<int>(set.window.top, 0, std::max(rows - high, 0));
+  const int right = left + wide - 1;
+  const int bottom = top + high - 1;
 
   const int textTop = top + (menuHidden ? 1 : 2);
   const int textBottom = bottom - (buttonsHidden ? 1 : 2);

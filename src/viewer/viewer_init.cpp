@@ -101,20 +101,40 @@ int openStartDatabase(Session& s) {
   winApplyColors(s.ui, vs.live.colors, 0);
   if (vs.live.manStartupFile[0] == '\0') return viewNoDatabase;
   std::uint16_t need = 0;
-  if (const int rc = dbProbe(vs.live.manStartupFile, &need, nullptr); rc != dbOk) return rc;
-  if (need > (vs.live.kernelMem ? vs.live.kernelMemSize : 0)) return viewNoMemory;
+  if (const int rc = dbProbe(vs.live.manStartupFile, &need, nullptr); rc != dbOk) {
+    vs.failureDetail = dbReasonText(rc);
+    return rc;
+  }
+  const unsigned have = vs.live.kernelMem ? vs.live.kernelMemSize : 0;
+  if (need > have) {
+    vs.failureDetail = "The database needs " + std::to_string(need) + " bytes of memory; " +
+                       std::to_string(have) + " are there.";
+    return viewNoMemory;
+  }
   char path[kStartupFileRoom + 1];
   strCopy(path, vs.live.manStartupFile);
   if (const int rc =
           databaseOpen(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, path);
-      rc != dbOk)
+      rc != dbOk) {
+    vs.failureDetail = dbReasonText(rc);
     return rc;
+  }
   pageLayout(s);
   const VidRect& w = s.winLayout.window;
-  if (w.bottom - w.top + 1 < viewMinRows) return viewSmallWindow;
+  if (const int rows = w.bottom - w.top + 1; rows < viewMinRows) {
+    vs.failureDetail = "The window needs " + std::to_string(viewMinRows) + " rows and has " +
+                       std::to_string(rows) + ".";
+    return viewSmallWindow;
+  }
   int home = 0;
-  if (dbMapTopic(s.kernel, dbTopicHome, &home) != dbOk) return viewNoHome;
-  if (const int rc = dbLoadPage(s.kernel, home); rc != dbOk) return rc;
+  if (dbMapTopic(s.kernel, dbTopicHome, &home) != dbOk) {
+    vs.failureDetail = "The database has no contents page (topic -8).";
+    return viewNoHome;
+  }
+  if (const int rc = dbLoadPage(s.kernel, home); rc != dbOk) {
+    vs.failureDetail = std::string("Its contents page cannot be loaded. ") + dbReasonText(rc);
+    return rc;
+  }
   return viewOk;
 }
 
@@ -135,6 +155,7 @@ int viewerInit(Session& s, const Settings& start) {
   ViewState& vs = s.view;
   if (vs.initialised) return viewStartedTwice;
   vs.live = start;
+  vs.failureDetail.clear();
   mouSetPresent(s.ui, (vs.live.flags & cfgFlagMouseIgnore) ? 0 : (mouDetect(s.ui) ? 1 : 0));
   vidSetSnow(s.ui, vs.live.flags & cfgFlagCgaSnow ? 1 : 0);
   vidInit(s.ui);

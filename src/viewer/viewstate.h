@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "config/settings.h"
 #include "features/history.h"
@@ -71,6 +72,8 @@ struct ViewState {
   char topicText[viewTopicRoom + 1] = "";
   bool installing = false;  // start-up is installing the resident copy
                             // (announcements are timed)
+  std::string failureDetail;  // after a failed viewerInit: one line saying
+                              // what is wrong (empty when nothing to add)
 
   // The page being shown.
   int code = 0;             // the command code it was shown under

@@ -66,6 +66,15 @@ TEST_F(FeatureTest, TextTitleCutsLongNamesSoTheMarkStays) {
   EXPECT_EQ(std::string(title), std::string(33, 'n') + " (text)");
 }
 
+// A text file's name is outside text: the title shows its control characters.
+TEST_F(FeatureTest, TextTitleShowsControlCharactersOfTheName) {
+  const std::string d = dir("t");
+  writeText(d, "a\x1b[2Jb.txt");
+  char title[kTextTitleRoom + 1];
+  ASSERT_EQ(isTextFile((d + "a\x1b[2Jb.txt").c_str(), nullptr, title), 0);
+  EXPECT_STREQ(title, "a\\033[2Jb.txt (text)");
+}
+
 // ---- entries ----------------------------------------------------------------
 
 TEST_F(FeatureTest, AddKeepsTitlesUniqueRegardlessOfCase) {
@@ -342,6 +351,38 @@ TEST_F(FeatureTest, SearchListOrderAndNoDuplicates) {
   EXPECT_EQ(entries[1], more);
   EXPECT_EQ(entries[2], cwd);
   EXPECT_EQ(entries[3], man);
+}
+
+// A TAMBOPATH of any length is taken whole: its last directory, the initial
+// database's, the current one and the program's data directory all follow.
+TEST_F(FeatureTest, LongTambopathKeepsEveryDirectory) {
+  const std::string cwd = dir("cwd");
+  const std::string man = dir("man");
+  const std::string last = dir("last");
+  InDir in(cwd);
+  std::string tp;
+  for (int i = 0; i < 1000; ++i) tp += "/no/such/directory/number/" + std::to_string(i) + ";";
+  tp += last;
+  {
+    EnvGuard tambo("TAMBOPATH", tp.c_str());
+    fileSearchListBuild(f_.fileList, (man + "guide.tmb").c_str());
+  }
+  std::vector<std::string> entries;
+  char entry[kDosPathMax];
+  for (const char* p = fileSearchList(f_.fileList); *p != '\0';) {
+    p += pathListNext(entry, p, sizeof entry - 1);
+    entries.emplace_back(entry);
+  }
+  ASSERT_EQ(entries.size(), 1004u);
+  EXPECT_EQ(entries[0], "/no/such/directory/number/0/");
+  EXPECT_EQ(entries[1000], last);
+  EXPECT_EQ(entries[1001], man);
+  EXPECT_EQ(entries[1002], cwd);
+  EXPECT_FALSE(entries[1003].empty()) << "the program's data directory";
+
+  // A list set whole is kept whole too.
+  fileSearchListSet(f_.fileList, tp.c_str());
+  EXPECT_EQ(std::string(fileSearchList(f_.fileList)), tp);
 }
 
 TEST_F(FeatureTest, SearchListTakesRelativeNamesFromTheCurrentDirectory) {

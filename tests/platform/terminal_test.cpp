@@ -8,9 +8,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,49 @@ TEST(Terminal, ShowsOnlyWhatChangedAndAllAgainAfterAContinue) {
   EXPECT_NE(pty.drain().find("Hi there"), std::string::npos);
 }
 
+// Every signal whose default action ends the process puts the terminal back
+// and then ends the process as that signal does. Each runs in a child on its
+// own pseudo-terminal.
+TEST(Terminal, EverySignalThatEndsTheProcessPutsItBackFirst) {
+  const int signals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,  SIGBUS,   SIGFPE,
+                         SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,  SIGSTKFLT, SIGXCPU,
+                         SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS,   SIGRTMIN, SIGRTMAX};
+  for (int sig : signals) {
+    SCOPED_TRACE(sig);
+    Pty pty(6, 30);
+    ASSERT_GE(pty.master, 0);
+    struct termios before {};
+    ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      struct rlimit noCore {0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      signal(sig, SIG_DFL);
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, sig);
+      sigprocmask(SIG_UNBLOCK, &set, nullptr);
+      Terminal t(pty.slave, pty.slave);
+      if (!t.ok()) _exit(90);
+      kill(getpid(), sig);
+      _exit(91);  // the signal did not end the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    EXPECT_EQ(WTERMSIG(status), sig);
+    const std::string shown = pty.drain();
+    EXPECT_NE(shown.find("\x1b[?1006l"), std::string::npos) << "mouse reporting off";
+    EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+    struct termios after {};
+    ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+  }
+}
+
 TEST(Terminal, TwoTerminalsInOneProcessEachGetTheirSignals) {
   Pty a(5, 20), b(7, 30);
   Terminal ta(a.slave, a.slave);
@@ -169,6 +215,31 @@ TEST(Terminal, TwoTerminalsInOneProcessEachGetTheirSignals) {
   EXPECT_NE(b.drain().find("still here"), std::string::npos);
   tb.stop();
   EXPECT_NE(b.drain().find("\x1b[?1006l"), std::string::npos);
+}
+
+// The pointer's inverted cell is drawn only on the Linux console, which has
+// no pointer of its own; elsewhere the terminal's own pointer serves.
+TEST(Terminal, PointerCellOnlyOnATerminalWithoutAPointer) {
+  for (const char* term : {"xterm-256color", "linux"}) {
+    SCOPED_TRACE(term);
+    const char* old = std::getenv("TERM");
+    const std::string saved = old ? old : "";
+    setenv("TERM", term, 1);
+    Pty pty(10, 40);
+    Pc pc;
+    ASSERT_EQ(pcStartTerminal(pc, pty.slave, pty.slave), 0);
+    pcVideoMemory(pc)[0] = 0x0741;
+    pcMouReset(pc);
+    pcMouSetPos(pc, 0, 0);
+    pcMouShow(pc);
+    EXPECT_EQ(pcMouShowCount(pc), 0);
+    const bool inverted = pcVideoMemory(pc)[0] != 0x0741;
+    EXPECT_EQ(inverted, std::string(term) == "linux");
+    pcMouHide(pc);
+    EXPECT_EQ(pcVideoMemory(pc)[0], 0x0741);
+    pcStop(pc);
+    if (old) setenv("TERM", saved.c_str(), 1); else unsetenv("TERM");
+  }
 }
 
 TEST(Terminal, OurPcRunsOnAGivenTerminal) {

@@ -241,8 +241,8 @@ TEST(StartMessages, UsageAndFailureTexts) {
     const char* text;
   } cases[] = {
       {1, "/x/guide.tmb", "File '/x/guide.tmb' not found or not a hypertext file."},
-      {1, "", "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found."},
-      {2, "x", "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found."},
+      {1, "", "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found."},
+      {2, "x", "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found."},
       {3, "a.tmb", "File error in 'a.tmb'."},
       {5, "a.tmb", "File error in 'a.tmb'."},
       {4, "a.tmb", "Not enough memory.\n"},
@@ -250,6 +250,14 @@ TEST(StartMessages, UsageAndFailureTexts) {
       {7, "a.tmb", "Viewer internal error #7"},
   };
   for (const auto& c : cases) EXPECT_EQ(startFailureText(c.code, c.name), c.text) << c.code;
+}
+
+// A file name is outside text: its control characters are shown, never sent.
+TEST(StartMessages, FileNamesShowTheirControlCharacters) {
+  const std::string name = "/tmp/\x1b]0;PWNED\a.tmb";
+  EXPECT_EQ(startFailureText(1, name), "File '/tmp/\\033]0;PWNED\\007.tmb' not found or not a hypertext file.");
+  EXPECT_EQ(startFailureText(3, "a\nb"), "File error in 'a\\012b'.");
+  EXPECT_EQ(startProgramName("/bin/t\x1b[2J"), "t\\033[2J");
 }
 
 TEST(StartMessages, ProgramName) {

@@ -259,6 +259,21 @@ TEST_F(EndToEnd, FailuresAreReportedOnTheShellScreen) {
     ASSERT_TRUE(t.waitFor("Unknown or invalid command option.")) << t.screen();
     EXPECT_NE(t.screen().find("Hypertext Viewer Version 2.01"), std::string::npos);
   }
+  // A file name holding an escape sequence is shown, never sent.
+  std::filesystem::remove(dir_ + "exit-code");
+  {
+    TmuxSession t(80, 25, command("\"/M=$(printf '/tmp/\\033]0;PWNED\\007.tmb')\""));
+    EXPECT_EQ(exitCode(), 1);
+    ASSERT_TRUE(t.waitFor("File '/tmp/\\033]0;PWNED\\007.tmb' not found or not a hypertext file."))
+        << t.screen();
+  }
+  // --help: the usage on standard output, exit 0.
+  std::filesystem::remove(dir_ + "exit-code");
+  {
+    TmuxSession t(80, 25, command("--help"));
+    EXPECT_EQ(exitCode(), 0);
+    ASSERT_TRUE(t.waitFor("/Q   (Quiet) Don't display logo; minimize messages.")) << t.screen();
+  }
 }
 
 }  // namespace

@@ -139,16 +139,14 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
       {"invalid swap kind", {"/IZ"}, 1, "Unknown or invalid command option.\n"},
       {"one hot key", {"/K=AH"}, 1, "Unknown or invalid command option.\n"},
       {"/?", {"/?"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
-      {"-h", {"-h"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
-      {"--help", {"--help"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
       {"/U", {"/U"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
       {"/u among others", {"/q/u"}, 1, "Can't uninstall: Currently not resident in memory.\n"},
       {"no databases anywhere", {}, 1,
-       "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found.\n"},
+       "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found.\n"},
       {"/M names nothing", {"/M=nothing"}, 1,
        "File 'nothing' not found or not a hypertext file.\n"},
       {"/M= empty", {"/M="}, 1,
-       "No hypertext files found.\nUse SET TAMBOPATH=(d:\\path) to ensure files are found.\n"},
+       "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are found.\n"},
       {"a missing absolute path", {dir_ + "nowhere/typo.tmb"}, 1,
        "File '" + dir_ + "nowhere/typo.tmb' not found or not a hypertext file.\n"},
       {"a missing file in the root", {"/typo.tmb"}, 1,
@@ -161,6 +159,15 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
     EXPECT_EQ(run(c.words, &err), c.exit) << c.name;
     EXPECT_EQ(err.rfind(c.errStart, 0), 0u) << c.name << "\n" << err;
   }
+  // -h and --help: the usage on standard output, exit 0, as a program's help
+  // does on this system; /? keeps standard error and exit 1 (above).
+  for (const char* word : {"-h", "--help"}) {
+    std::string err, out;
+    EXPECT_EQ(run({word}, &err, &out), 0) << word;
+    EXPECT_EQ(out.rfind("\nHypertext Viewer Version 2.01\n\n", 0), 0u) << word << "\n" << out;
+    EXPECT_NE(out.find("    /Q   (Quiet) Don't display logo; minimize messages.\n"), std::string::npos);
+    EXPECT_EQ(err, "") << word;
+  }
   // The version goes to standard output, and nothing else is written.
   std::string err, out;
   EXPECT_EQ(run({"--version"}, &err, &out), 0);
@@ -170,6 +177,60 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
   const std::string prog = startProgName();  // the test program's base name
   EXPECT_EQ(prog, "startup_");
   EXPECT_NE(err.find("\n\n" + prog + " [lookup] [/M=filespec[.K!]]"), std::string::npos) << err;
+}
+
+// The failures of start-up say in one more line what is wrong.
+TEST_F(StartMain, FailuresSayWhatIsWrong) {
+  DbwDatabase noHome = guide("No home");
+  noHome.topics = {{-7, 1}};
+  const std::string homeless = dir_ + "other/homeless.tmb";
+  std::filesystem::create_directories(dir_ + "other");
+  DbwError werr;
+  ASSERT_EQ(dbwWriteFile(noHome, homeless.c_str(), werr), dbwOk) << werr.message;
+  std::string err;
+  EXPECT_EQ(run({homeless}, &err), 1);
+  EXPECT_EQ(err, "Viewer internal error #7\nThe database has no contents page (topic -8).\n");
+
+  const std::string damaged = dir_ + "other/damaged.tmb";
+  ftest::writeFile(damaged, "not a database at all");
+  EXPECT_EQ(run({"/M=" + damaged}, &err), 1);
+  EXPECT_EQ(err, "File '" + damaged +
+                     "' not found or not a hypertext file.\n"
+                     "It cannot be read, or it is not a hypertext database.\n");
+  // A name that does not exist has nothing to add.
+  EXPECT_EQ(run({"/M=" + dir_ + "other/none.tmb"}, &err), 1);
+  EXPECT_EQ(err, "File '" + dir_ + "other/none.tmb' not found or not a hypertext file.\n");
+
+  // A screen of 6 rows cannot hold the window.
+  headlessStart(s.pc, 6, 80);
+  vidResetModule(s.ui);
+  const std::string db = writeDb("guide.tmb", "Guide");
+  EXPECT_EQ(run({db}, &err), 1);
+  EXPECT_EQ(err, "Viewer internal error #10\nThe window needs 8 rows and has 6.\n");
+}
+
+// With no database named, a found one that cannot be opened is skipped with
+// a line after the viewer ends, and the next one of the list is opened.
+TEST_F(StartMain, AFoundDatabaseThatCannotBeOpenedIsSkipped) {
+  DbwDatabase noHome = guide("Broken");
+  noHome.topics = {{-7, 1}};
+  const std::string broken = dir_ + "docs/a-broken.tmb";
+  DbwError werr;
+  ASSERT_EQ(dbwWriteFile(noHome, broken.c_str(), werr), dbwOk) << werr.message;
+  writeDb("guide.tmb", "Guide");
+  headlessPushKey(s.pc, keyEsc);
+  headlessPushKey(s.pc, keyEsc);
+  std::string err;
+  EXPECT_EQ(run({}, &err), 0);
+  EXPECT_EQ(err, "Skipped '" + broken +
+                     "', which cannot be opened: Viewer internal error #7 The database has no "
+                     "contents page (topic -8).\n");
+  EXPECT_EQ(std::filesystem::path(s.view.live.manStartupFile).filename(), "guide.tmb");
+  EXPECT_EQ(s.view.code, -8);
+
+  // Named, it is not skipped.
+  EXPECT_EQ(run({broken}, &err), 1);
+  EXPECT_EQ(err.rfind("Viewer internal error #7\n", 0), 0u) << err;
 }
 
 TEST_F(StartMain, InstallCannotMakeAResidentCopy) {

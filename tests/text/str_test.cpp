@@ -205,4 +205,22 @@ TEST(HexParse, DigitsAndWrap) {
   }
 }
 
+// Outside text (file names, arguments) made safe to show: control characters
+// become visible octal escapes, everything else is kept.
+TEST(StrShowable, ControlCharactersBecomeVisible) {
+  EXPECT_EQ(strShowable("/tmp/guide.tmb"), "/tmp/guide.tmb");
+  EXPECT_EQ(strShowable("/tmp/\x1b]0;PWNED\a.tmb"), "/tmp/\\033]0;PWNED\\007.tmb");
+  EXPECT_EQ(strShowable(std::string("a\0b", 3)), "a\\000b");
+  EXPECT_EQ(strShowable("line\nnext\r\t\x7f"), "line\\012next\\015\\011\\177");
+  // UTF-8 letters stay; C1 controls, raw or UTF-8 coded, do not.
+  EXPECT_EQ(strShowable("caf\xc3\xa9 \xe2\x82\xac"), "caf\xc3\xa9 \xe2\x82\xac");
+  EXPECT_EQ(strShowable("x\xc2\x9b" "31m"), "x\\302\\23331m");
+  EXPECT_EQ(strShowable("x\x9b" "31m"), "x\\23331m");
+  EXPECT_EQ(strShowable("\xc3\x9b\x9b"), "\xc3\x9b\\233") << "one letter, then a raw C1";
+  // Other bytes that are no UTF-8 are no control character and stay.
+  EXPECT_EQ(strShowable("\xe9t\xe9"), "\xe9t\xe9");
+  EXPECT_EQ(strShowable("d:\\path"), "d:\\path");
+  EXPECT_EQ(strShowable(""), "");
+}
+
 }  // namespace

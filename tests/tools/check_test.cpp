@@ -156,4 +156,50 @@ TEST(InfoTool, BundledManual) {
     EXPECT_NE(r.out.find(want), std::string::npos) << want << "\n" << r.out;
 }
 
+// File names in the reports of --info and --decompile show their control
+// characters, never send them.
+TEST(InfoTool, FileNamesShowTheirControlCharacters) {
+  tbtest::TempDir dir;
+  std::string src = dir.write("one.tbs", kHead + "first page\n");
+  const std::string db = dir.path("x\x1b]0;PWNED\a.tmb");
+  ASSERT_EQ(tbtest::runTool({src, "-o", db}, dir).status, 0);
+  tbtest::Run info = tbtest::runTool({"--info", db}, dir);
+  EXPECT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("x\\033]0;PWNED\\007.tmb"), std::string::npos) << info.out;
+  tbtest::Run dec = tbtest::runTool({"--decompile", db}, dir);
+  EXPECT_EQ(dec.status, 0) << dec.err;
+  EXPECT_NE(dec.out.find("x\\033]0;PWNED\\007.tmb"), std::string::npos) << dec.out;
+  const std::string missing = dir.path("gone\x1b[2J.tmb");
+  for (const char* mode : {"--info", "--decompile"}) {
+    tbtest::Run r = tbtest::runTool({mode, missing}, dir);
+    EXPECT_EQ(r.status, 1) << mode;
+    EXPECT_NE(r.err.find("gone\\033[2J.tmb"), std::string::npos) << mode << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << mode;
+  }
+  for (const tbtest::Run* r : {&info, &dec}) {
+    EXPECT_EQ(r->out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r->err.find('\x1b'), std::string::npos);
+  }
+}
+
+// --info on a database one of whose pages cannot be loaded reports that page
+// and fails.
+TEST(InfoTool, PageThatCannotBeLoadedFails) {
+  tbtest::TempDir dir;
+  std::string src = dir.write("two.tbs", kHead + "first page\n@page second\nsecond page\n");
+  ASSERT_EQ(tbtest::runTool({"--no-compress", src, "-o", dir.path("two.tmb")}, dir).status, 0);
+  tbtest::Bytes f = tbtest::readBytes(dir.path("two.tmb"));
+  auto get16 = [&](std::size_t at) { return static_cast<std::size_t>(f.at(at) | (f.at(at + 1) << 8)); };
+  // The page table (header chunk FD) gives the second page's record.
+  std::size_t fd = 6;
+  while (f.at(fd + 1) != 'D') fd += 4 + get16(fd + 2);
+  const std::size_t second = get16(fd + 10) | (get16(fd + 12) << 16);
+  for (std::size_t i = second + 2; i < second + 10 && i < f.size(); ++i) f[i] = 0xFF;
+  const std::string bad = dir.writeBytes("bad.tmb", f);
+  tbtest::Run r = tbtest::runTool({"--info", bad}, dir);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("    1  cannot be loaded"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << r.err;
+}
+
 }  // namespace

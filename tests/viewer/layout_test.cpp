@@ -88,6 +88,19 @@ TEST_F(Layout, WindowLargerThanTheScreenIsKeptOnIt) {
   expectRect(s.winLayout.window, {0, 0, 79, 24}, "window");
 }
 
+// A window placed partly off the screen is moved onto it, keeping its size
+// where the screen has room for it.
+TEST_F(Layout, WindowPartlyOffTheScreenIsMovedOntoIt) {
+  live().window = CfgWindow{20, 70, 12, 50};  // top, left, height, width on 80 x 25
+  PageBuilder p(5);
+  openPage(p.page);
+  expectRect(s.winLayout.window, {30, 13, 79, 24}, "window");
+  // Wider than the screen: as wide as the screen, its height kept.
+  live().window = CfgWindow{20, 70, 12, 100};
+  pageLayout(s);
+  expectRect(s.winLayout.window, {0, 13, 79, 24}, "window");
+}
+
 TEST_F(Layout, PageDrawnIntoTheWindow) {
   // A page that is not scrollable shows its lines up to column 78.
   PageBuilder p(3, "Drawn");

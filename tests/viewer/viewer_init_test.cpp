@@ -47,6 +47,38 @@ TEST_F(ViewerLoop, InitResultCodes) {
   }
 }
 
+// A failed start leaves one line saying what is wrong.
+TEST_F(ViewerLoop, InitFailuresSayWhatIsWrong) {
+  const struct {
+    const char* name;
+    void (*prepare)(ViewerLoop& t, Settings& s);
+    std::string detail;
+  } cases[] = {
+      {"a database with a home page", [](ViewerLoop&, Settings&) {}, ""},
+      {"start database missing",
+       [](ViewerLoop&, Settings& s) { strCopy(s.manStartupFile, "/tmp/no-such-dir-x/a.tmb"); },
+       "It cannot be read, or it is not a hypertext database."},
+      {"kernel heap smaller than the need", [](ViewerLoop&, Settings& s) { s.kernelMemSize = 200; },
+       "bytes of memory; 200 are there."},
+      {"database window of 7 rows", [](ViewerLoop& t, Settings&) { t.write(oneHome(true, "0,0,7,80")); },
+       "The window needs 8 rows and has 7."},
+      {"no page for the home code", [](ViewerLoop& t, Settings&) { t.write(oneHome(false)); },
+       "The database has no contents page (topic -8)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    write(oneHome());
+    c.prepare(*this, start);
+    viewerInit(s, start);
+    if (c.detail.empty())
+      EXPECT_EQ(s.view.failureDetail, "");
+    else
+      EXPECT_NE(s.view.failureDetail.find(c.detail), std::string::npos) << s.view.failureDetail;
+    viewerDone(s);
+  }
+}
+
 TEST_F(ViewerLoop, EntriesBeforeAndAfterInit) {
   write(oneHome());
   EXPECT_EQ(viewerRun(s, dbTopicHome), viewNotStarted);

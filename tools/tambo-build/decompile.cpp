@@ -12,6 +12,7 @@
 #include "parse.h"
 #include "picture.h"
 #include "source.h"
+#include "text/str.h"
 #include "values.h"
 
 namespace tb {
@@ -175,12 +176,12 @@ bool markupFits(const std::vector<std::string>& lines, std::vector<Entry>& entri
 bool openDatabase(Database& db, const std::string& path, std::string& error) {
   std::uint16_t need = 0;
   if (dbProbe(path.c_str(), &need, nullptr) != dbOk) {
-    error = "'" + path + "' cannot be read or is not a hypertext database";
+    error = "'" + strShowable(path) + "' cannot be read or is not a hypertext database";
     return false;
   }
   int rc = dbOpen(db.kernel, path.c_str(), db.heap);
   if (rc != dbOk) {
-    error = "'" + path + "': " + kernelReason(rc);
+    error = "'" + strShowable(path) + "': " + kernelReason(rc);
     return false;
   }
   return true;
@@ -198,7 +199,7 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
   std::vector<std::string> names = pageNames(k, count, tables.topics);
   Writer w(tables, names);
 
-  out = "@# Source of " + path + ", written by tambo-build --decompile.\n";
+  out = "@# Source of " + strShowable(path) + ", written by tambo-build --decompile.\n";
   if (info.name && *info.name) out += "@name " + cp437ToUtf8(info.name) + "\n";
   for (const std::string& s : tables.settings) {
     if (s.find('=') == std::string::npos || s[0] == '=')
@@ -216,7 +217,7 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
     if (rc == dbOk) rc = dbGetPageInfo(k, &pi);
     if (rc != dbOk) {
       dbClose(k);
-      error = "'" + path + "': page " + std::to_string(p) + ": " + kernelReason(rc);
+      error = "'" + strShowable(path) + "': page " + std::to_string(p) + ": " + kernelReason(rc);
       return false;
     }
     out += "\n@page " + names[p] + "\n";
@@ -338,12 +339,13 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
                 "File:        %s\nName:        %s\nVersion:     %c%c\nPages:       %u\n"
                 "Heap need:   %u bytes (size A %u, size B %u)\nCompressed:  %s\n"
                 "Dictionary:  %u words\nSettings:    %zu\n",
-                path.c_str(), cp437ToUtf8(info.name ? info.name : "").c_str(), info.version & 0xFF,
+                strShowable(path).c_str(), cp437ToUtf8(info.name ? info.name : "").c_str(), info.version & 0xFF,
                 info.version >> 8, info.pageCount, info.heapNeed, t.sizeA, t.sizeB,
                 t.compressed ? "yes" : "no", t.dictionaryWords, t.settings.size());
   out += buf;
   std::vector<std::string> titles(info.pageCount);
   std::string pages;
+  int unloadable = 0;
   std::snprintf(buf, sizeof buf, "%5s %5s %5s %5s %5s %5s  %-24s %s\n", "Page", "Lines", "Links",
                 "High", "Vals", "Pics", "Flags", "Title");
   pages += buf;
@@ -354,6 +356,7 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
     if (rc != dbOk) {
       std::snprintf(buf, sizeof buf, "%5d  cannot be loaded: %s\n", p, kernelReason(rc));
       pages += buf;
+      ++unloadable;
       continue;
     }
     titles[p] = cp437ToUtf8(pi.title ? pi.title : "");
@@ -384,6 +387,11 @@ bool infoDatabase(const std::string& path, std::string& out, std::string& error)
   }
   out += pages;
   dbClose(k);
+  if (unloadable > 0) {
+    error = std::to_string(unloadable) + (unloadable == 1 ? " page" : " pages") + " of '" + strShowable(path) +
+            "' cannot be loaded";
+    return false;
+  }
   return true;
 }
 

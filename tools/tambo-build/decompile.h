@@ -20,7 +20,9 @@ struct DecompileOptions {
 bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std::string& out,
                        std::string& warnings, std::string& error);
 
-// The report of --info.
+// The report of --info. False with a reason in `error` when the file
+// cannot be opened (`out` empty) or when a page cannot be loaded (`out`
+// holds the whole report, each such page marked).
 bool infoDatabase(const std::string& path, std::string& out, std::string& error);
 
 // A kernel and the heap of the largest size that it reads a database with.

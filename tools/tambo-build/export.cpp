@@ -1,4 +1,5 @@
 #include "export.h"
+#include "text/str.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -293,7 +294,7 @@ int exportUsage(const std::string& message) {
   std::fprintf(stderr,
                "tambo-build: %s\nUsage: tambo-build --text DATABASE [-o FILE]\n"
                "       tambo-build --html FOLDER DATABASE\n",
-               message.c_str());
+               strShowable(message).c_str());
   return 2;
 }
 
@@ -325,7 +326,7 @@ int exportMain(int argc, char** argv) {
   if (html) {
     if (rest.size() != 2 || !output.empty()) return exportUsage("--html needs a folder and one database file");
     if (!exportHtml(rest[1], rest[0], warnings, error)) {
-      std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+      std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
       return 1;
     }
     if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
@@ -334,7 +335,7 @@ int exportMain(int argc, char** argv) {
   if (rest.size() != 1) return exportUsage("--text needs one database file");
   std::string text;
   if (!exportText(rest[0], text, error)) {
-    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return 1;
   }
   if (output.empty()) {
@@ -345,7 +346,7 @@ int exportMain(int argc, char** argv) {
   f.write(text.data(), static_cast<std::streamsize>(text.size()));
   f.close();
   if (!f) {
-    std::fprintf(stderr, "tambo-build: cannot write '%s'\n", output.c_str());
+    std::fprintf(stderr, "tambo-build: cannot write '%s'\n", strShowable(output).c_str());
     std::remove(output.c_str());
     return 1;
   }

@@ -1,4 +1,5 @@
 #include "info_main.h"
+#include "text/str.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,7 +13,8 @@ namespace tb {
 namespace {
 
 int usage(const std::string& message) {
-  std::fprintf(stderr, "tambo-build: %s\nTry 'tambo-build --help' for more information.\n", message.c_str());
+  std::fprintf(stderr, "tambo-build: %s\nTry 'tambo-build --help' for more information.\n",
+               strShowable(message).c_str());
   return 2;
 }
 
@@ -75,7 +77,7 @@ int infoFromInfoMain(int argc, char** argv) {
   InfoStats stats;
   if (!infoReadFile(input, manual, error) || !infoBuild(manual, compress, bytes, &stats, error) ||
       !writeFile(output, bytes, error)) {
-    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return 1;
   }
   if (verbose)

@@ -18,6 +18,7 @@
 #include "kernel/dbwrite.h"
 #include "man_main.h"
 #include "parse.h"
+#include "text/str.h"
 
 #ifndef TAMBO_VERSION
 #define TAMBO_VERSION "0.0"
@@ -59,7 +60,7 @@ const char kUsage[] =
 
 int usageError(const std::string& message) {
   std::fprintf(stderr, "tambo-build: %s\nTry 'tambo-build --help' for more information.\n",
-               message.c_str());
+               strShowable(message).c_str());
   return 2;
 }
 
@@ -76,7 +77,7 @@ bool writeWhole(const std::string& path, const void* data, std::size_t size, std
   name.push_back('\0');
   int fd = mkstemp(name.data());
   if (fd < 0) {
-    error = "cannot create '" + path + "': " + std::strerror(errno);
+    error = "cannot create '" + strShowable(path) + "': " + std::strerror(errno);
     return false;
   }
   const char* p = static_cast<const char*>(data);
@@ -92,7 +93,7 @@ bool writeWhole(const std::string& path, const void* data, std::size_t size, std
   if (::close(fd) != 0) ok = false;
   if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
   if (!ok) {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
+    error = "cannot write '" + strShowable(path) + "': " + std::strerror(errno);
     std::remove(name.data());
     return false;
   }
@@ -175,13 +176,15 @@ int main(int argc, char** argv) {
       ok = tb::decompileDatabase(inputs[0], opt, out, warnings, error);
     }
     if (!ok) {
-      std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+      // The report of a database with damaged pages is still shown.
+      if (mode == Mode::info) std::fwrite(out.data(), 1, out.size(), stdout);
+      std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
       return 1;
     }
     if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
     if (mode == Mode::decompile && !output.empty()) {
       if (!writeWhole(output, out.data(), out.size(), error)) {
-        std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+        std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
         return 1;
       }
     } else {
@@ -227,7 +230,7 @@ int main(int argc, char** argv) {
 
   if (mode == Mode::check) {
     if (findings.empty()) {
-      std::printf("%s: %zu pages, heap need %u bytes: no problems found\n", inputs[0].c_str(),
+      std::printf("%s: %zu pages, heap need %u bytes: no problems found\n", strShowable(inputs[0]).c_str(),
                   db.pages.size(), static_cast<unsigned>(stats.heapNeed));
       return 0;
     }
@@ -236,12 +239,12 @@ int main(int argc, char** argv) {
   if (!built) return failed();
   std::string error;
   if (!writeWhole(output, bytes.data(), bytes.size(), error)) {
-    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return failed();
   }
   if (verbose)
     std::printf("%s: %zu pages, %zu bytes, heap need %u, records %u bytes stored as %u\n",
-                output.c_str(), db.pages.size(), bytes.size(), static_cast<unsigned>(stats.heapNeed),
+                strShowable(output).c_str(), db.pages.size(), bytes.size(), static_cast<unsigned>(stats.heapNeed),
                 static_cast<unsigned>(stats.recordBytes), static_cast<unsigned>(stats.storedBytes));
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "man_main.h"
+#include "text/str.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,7 +27,7 @@ int manUsage(const std::string& message) {
   std::fprintf(stderr,
                "tambo-build: %s\nUsage: tambo-build --from-man [--width N] [--no-compress] "
                "[--per-database N] PAGE|FILE|FOLDER... -o FILE\n",
-               message.c_str());
+               strShowable(message).c_str());
   return 2;
 }
 
@@ -193,13 +194,13 @@ int manMain(int argc, char** argv) {
       std::size_t before = wanted.size();
       for (const std::string& f : files) addFile(f, true);
       if (wanted.size() == before)
-        std::fprintf(stderr, "tambo-build: warning: no man pages in '%s'\n", in.c_str());
+        std::fprintf(stderr, "tambo-build: warning: no man pages in '%s'\n", strShowable(in).c_str());
     } else if (std::filesystem::is_regular_file(in, ec)) {
       addFile(in, false);
     } else {
       std::string path, error;
       if (!manLocate(in, path, error)) {
-        std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+        std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
         return 1;
       }
       addFile(path, false);
@@ -244,7 +245,8 @@ int manMain(int argc, char** argv) {
   std::vector<ManPage> pages;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (!failures[i].empty()) {
-      std::fprintf(stderr, "tambo-build: %s%s\n", many ? "warning: left out: " : "", failures[i].c_str());
+      std::fprintf(stderr, "tambo-build: %s%s\n", many ? "warning: left out: " : "",
+                   strShowable(failures[i]).c_str());
       if (!many) return 1;
       continue;
     }
@@ -257,14 +259,14 @@ int manMain(int argc, char** argv) {
   std::vector<ManVolume> volumes;
   std::string error;
   if (!manBuildVolumes(pages, opt, compress, perDatabase, volumes, error)) {
-    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return 1;
   }
   std::vector<std::string> names;
   for (std::size_t v = 0; v < volumes.size(); ++v) {
     names.push_back(manVolumeFile(output, v));
     if (!writeFileWhole(names.back(), volumes[v].bytes, error)) {
-      std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+      std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
       for (const std::string& n : names) std::remove(n.c_str());
       return 1;
     }

@@ -72,6 +72,7 @@
 #include <sstream>
 
 #include "cp437.h"
+#include "text/str.h"
 
 namespace tb {
 
@@ -80,8 +81,10 @@ const FlagName kFlagNames[8] = {
     {"command", 0x10}, {"noprompt", 0x20},   {"notitle", 0x40},      {"popup", 0x80}};
 
 std::string Diag::text() const {
-  if (at.line == 0) return at.file + ": " + message;
-  return at.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " + message;
+  // The file name and the quoted source in the message are outside text.
+  if (at.line == 0) return strShowable(at.file + ": " + message);
+  return strShowable(at.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": " +
+                     message);
 }
 
 bool isPageName(std::string_view s) {
