@@ -48,7 +48,7 @@ TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   EXPECT_EQ(bookmarkLine(f_.bookmarks, 2), 4);
 
   // The file did not exist: it is created with the bookmark in it.
-  IniFile ini(heap_);
+  IniFile ini;
   ASSERT_EQ(iniOpen(ini, ini_.c_str()), 0);
   char value[80] = "";
   iniGetString(ini, "Guide", "bkmk2", "", value, 70);

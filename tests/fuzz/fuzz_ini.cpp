@@ -82,7 +82,7 @@ Heap& fuzzHeap() {
 }
 
 IniFile& fuzzIni() {
-  static IniFile ini(fuzzHeap());
+  static IniFile ini;
   return ini;
 }
 
