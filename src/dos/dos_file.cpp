@@ -222,16 +222,23 @@ int dosCreate(const char* name, std::span<const std::string> printCommand) {
 }
 
 int dosCreateNew(const char* name) {
-  return static_cast<int>(critCall(DosOp::Create, -1, [&]() -> long {
-    const int fd = openFile(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    // A file that is there already (another process made it first, or a
-    // link stands under the name) is not an error a handler could mend.
-    if (fd < 0 && errno == EEXIST) {
-      dosimpl::setLastErrno(EEXIST);
-      return -2;
+  // A file that is there already (another process made it first, or a link
+  // stands under the name) is not an error a handler could mend.
+  bool exists = false;
+  const long fd = critCall(DosOp::Create, -1, [&]() -> long {
+    exists = false;
+    const int h = openFile(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (h < 0 && errno == EEXIST) {
+      exists = true;
+      return 0;
     }
-    return fd;
-  }));
+    return h;
+  });
+  if (exists) {
+    dosimpl::setLastErrno(EEXIST);
+    return -2;
+  }
+  return static_cast<int>(fd);
 }
 
 int dosRead(int handle, void* buffer, std::size_t count, std::size_t* got) {
