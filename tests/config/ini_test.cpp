@@ -410,7 +410,9 @@ TEST_F(IniTest, FailureAtEachWriteBackStepKeepsTheOldFile) {
 
 TEST_F(IniTest, SaveNeverWritesThroughAPlantedLink) {
   // Another user plants the old temporary name as a link to a file of the
-  // saver's; the save must neither write that file nor change its mode.
+  // saver's, in a shared directory with the sticky bit: the saver cannot
+  // remove the link (its deletes fail as there). The save must neither
+  // write that file nor change its mode.
   const std::string victim = path("VICTIM");
   writeFile(victim, "precious");
   ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
@@ -419,7 +421,11 @@ TEST_F(IniTest, SaveNeverWritesThroughAPlantedLink) {
   ASSERT_EQ(symlink(victim.c_str(), path("TAMBO.INI.new").c_str()), 0);
   ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
   ASSERT_EQ(iniPutString(ini_, "S", "k", "v"), 0);
-  ASSERT_EQ(iniClose(ini_), 0);
+  {
+    DosFaultScope faults;
+    dosFaultInject(DosOp::Delete, EPERM, 1000);
+    EXPECT_EQ(iniClose(ini_), 0);
+  }
   EXPECT_EQ(readFile(victim), "precious");
   struct stat st {};
   ASSERT_EQ(stat(victim.c_str(), &st), 0);

@@ -156,14 +156,15 @@ TEST(DosMemory, OnlyOwnBlocksCanBeFreed) {
 
 namespace {
 
-// The result of fn run in a child process that is killed when it takes more
-// than two seconds (-100 then): an open that waits would hang the test.
+// fn run in a child process that is killed when it takes more than two
+// seconds (-100 then): an open that waits would hang the test. 0 when fn
+// failed as for a missing file, 1 when it gave a handle, 2 for another error.
 int inChildWithin2s(int (*fn)(const char*), const std::string& name) {
   const pid_t child = fork();
   if (child == 0) {
     alarm(2);
     const int h = fn(name.c_str());
-    _exit(h < 0 ? 0 : 1);
+    _exit(h >= 0 ? 1 : dosLastErrno() == ENOENT ? 0 : 2);
   }
   int status = 0;
   if (waitpid(child, &status, 0) != child) return -101;
@@ -183,8 +184,6 @@ TEST(DosFile, FifoIsRefusedWithoutWaiting) {
   EXPECT_EQ(inChildWithin2s(openForReading, fifo), 0);
   EXPECT_EQ(inChildWithin2s(openForWriting, fifo), 0);
   EXPECT_EQ(inChildWithin2s(create, fifo), 0);
-  EXPECT_EQ(dosOpen(fifo.c_str(), 0), -1);
-  EXPECT_EQ(dosLastErrno(), ENOENT);  // the same as a missing file
 }
 
 TEST(DosFile, OnlyRegularFilesOpenAsFiles) {
