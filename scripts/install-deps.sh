@@ -5,8 +5,13 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libncurses-dev libpng-dev libvterm-dev
+  libncurses-dev libpng-dev libvterm-dev zlib1g-dev
   tmux
+  bash-doc
+  # The man page importer's formatter. Its tests read the man pages of ls,
+  # grep and bash, which come with those packages unless the image leaves
+  # /usr/share/man out (dpkg path-exclude); the tests skip then.
+  man-db groff-base
 )
 missing=()
 for p in "${packages[@]}"; do

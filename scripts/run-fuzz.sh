@@ -5,6 +5,11 @@ set -euo pipefail
 build=$(cd "$1" && pwd); seconds=$2
 top=$(cd "$(dirname "$0")/.." && pwd)
 status=0
+# Targets that must be in the build: one missing is a failure, not a skip.
+required=(fuzz_db fuzz_ini fuzz_source fuzz_termdecode fuzz_info)
+for name in "${required[@]}"; do
+  if [ ! -x "$build/tests/fuzz/$name" ]; then echo "$name: not built"; status=1; fi
+done
 shopt -s nullglob
 for target in "$build"/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue

@@ -13,7 +13,10 @@
 
 #include "compile.h"
 #include "decompile.h"
+#include "export.h"
+#include "info_main.h"
 #include "kernel/dbwrite.h"
+#include "man_main.h"
 #include "parse.h"
 
 #ifndef TAMBO_VERSION
@@ -27,6 +30,10 @@ const char kUsage[] =
     "       tambo-build --check SOURCE...\n"
     "       tambo-build --decompile FILE [-o SOURCE]\n"
     "       tambo-build --info FILE\n"
+    "       tambo-build --from-info MANUAL.info[.gz] -o FILE\n"
+    "       tambo-build --text FILE [-o TEXT]\n"
+    "       tambo-build --html FOLDER FILE\n"
+    "       tambo-build --from-man [--width N] PAGE|FILE|FOLDER... -o FILE\n"
     "Compile hypertext database sources (UTF-8 text) into a database file.\n"
     "\n"
     "  -o, --output=FILE   the file to write\n"
@@ -37,6 +44,13 @@ const char kUsage[] =
     "                      output, or to -o SOURCE); pictures become PNG files\n"
     "                      beside it\n"
     "      --info          report what a database file holds\n"
+    "      --text          write the text of a database file as UTF-8, every\n"
+    "                      page opened by a form feed and its number\n"
+    "      --html          write every page of a database file as an HTML file\n"
+    "                      into FOLDER, its pictures as PNG files\n"
+    "      --from-man      convert man pages (names, files or folders of them),\n"
+    "                      formatted --width columns wide (78), into a database;\n"
+    "                      more than fit one (or --per-database N) make several\n"
     "  -v, --verbose       report the size of what was written\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -125,12 +139,18 @@ int main(int argc, char** argv) {
       compress = false;
     } else if (a == "--no-dictionary") {
       dictionary = false;
+    } else if (a == "--from-info" || a.rfind("--from-info=", 0) == 0) {
+      return tb::infoFromInfoMain(argc, argv);
     } else if (a == "--check") {
       mode = Mode::check;
     } else if (a == "--decompile") {
       mode = Mode::decompile;
     } else if (a == "--info") {
       mode = Mode::info;
+    } else if (a == "--text" || a == "--html") {
+      return tb::exportMain(argc, argv);
+    } else if (a == "--from-man") {
+      return tb::manMain(argc, argv);
     } else if (a == "-v" || a == "--verbose") {
       verbose = true;
     } else if (a == "--") {

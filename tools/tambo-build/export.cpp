@@ -1,0 +1,355 @@
+#include "export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "cp437.h"
+#include "dbread.h"
+#include "decompile.h"
+#include "kernel/db.h"
+#include "picture.h"
+
+namespace tb {
+namespace {
+
+std::string pageError(const std::string& path, int page, int rc) {
+  return "'" + path + "': page " + std::to_string(page) + " cannot be loaded (kernel result " +
+         std::to_string(rc) + ")";
+}
+
+bool loadPage(Kernel& k, int p, PageInfo& pi) {
+  return dbLoadPage(k, p) == dbOk && dbGetPageInfo(k, &pi) == dbOk;
+}
+
+void appendHtml(std::string& out, std::string_view cp437) {
+  for (char ch : cp437) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: utf8Append(out, cp437ToUnicode(static_cast<std::uint8_t>(ch)));
+    }
+  }
+}
+
+std::string htmlOf(std::string_view cp437) {
+  std::string s;
+  appendHtml(s, cp437);
+  return s;
+}
+
+// The colour table a database shows with: its Colors value (25 attributes
+// as hex fields, an empty or bad field 0), else the viewer's defaults.
+std::vector<std::uint8_t> colourTable(const Kernel& k) {
+  static const char kDefault[] = "1f,1e,7f,1d,1c,10,3e,30,3f,1f,1f,1f,1f,70,71,71,70,71,71,78,0f,08,,,";
+  char value[256];
+  const char* text = dbGetFileValue(k, value, "Colors", sizeof value) == dbOk ? value : kDefault;
+  std::vector<std::uint8_t> table(25, 0);
+  const char* p = text;
+  for (std::uint8_t& entry : table) {
+    unsigned v = 0;
+    while (*p == ' ') ++p;
+    for (;; ++p) {
+      char c = *p;
+      int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c == ' ' ? -2 : -1;
+      if (d == -2) continue;
+      if (d < 0) break;
+      v = (v << 4) | static_cast<unsigned>(d);
+    }
+    entry = static_cast<std::uint8_t>(v & 0xFF);
+    while (*p && *p != ',') ++p;  // the rest of a bad field
+    if (*p == ',') ++p;
+  }
+  return table;
+}
+
+std::string cssColour(unsigned index) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(kPalette16[index & 15]));
+  return buf;
+}
+
+// A text attribute as CSS: low nibble the foreground, bits 4-6 the
+// background.
+std::string cssAttribute(std::uint8_t attr) {
+  return "color: " + cssColour(attr & 15) + "; background-color: " + cssColour((attr >> 4) & 7) + ";";
+}
+
+// The page's styles: plain text is entry 0 of the colour table, links
+// (kind 0) entry 1, the highlight kinds 1 to 6 entries 3 to 8; kind 7 has
+// no entry of its own and shows like kind 6.
+std::string styleSheet(const std::vector<std::uint8_t>& colours) {
+  static const int kEntry[8] = {1, 3, 4, 5, 6, 7, 8, 8};
+  std::string css = "body { font-family: monospace; " + cssAttribute(colours[0]) + " }\n" +
+                    "pre { margin: 0; }\n" +
+                    "nav a { margin-right: 1em; }\n" +
+                    "a { text-decoration: none; }\n" +
+                    "a:hover, a:focus { outline: 1px solid; }\n" +
+                    ".command { font-style: italic; }\n";
+  for (int kind = 0; kind < 8; ++kind)
+    css += ".k" + std::to_string(kind) + " { " + cssAttribute(colours[kEntry[kind]]) + " }\n";
+  return css;
+}
+
+std::string htmlHead(const std::string& title, const std::string& css) {
+  return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
+         "</title>\n<style>\n" + css + "</style>\n</head>\n<body>\n";
+}
+
+struct Mark {
+  int line, column, length, kind;
+  int page;  // the page a link leads to; -1 for highlights and commands
+  bool link;
+};
+
+// The page a link target leads to, through the topic map; -1 when it is a
+// command or leads outside the database.
+int targetPage(const Kernel& k, int target, int count) {
+  int page = target;
+  dbMapTopic(k, target, &page);
+  return page >= 0 && page < count ? page : -1;
+}
+
+}  // namespace
+
+std::string exportPageHeading(int page, const std::string& titleUtf8) {
+  std::string s = "\f--- page " + std::to_string(page);
+  if (!titleUtf8.empty()) s += ": " + titleUtf8;
+  return s + " ---";
+}
+
+bool exportText(const std::string& path, std::string& out, std::string& error) {
+  Database db;
+  if (!openDatabase(db, path, error)) return false;
+  Kernel& k = db.kernel;
+  DbInfo info{};
+  dbGetInfo(k, &info);
+  out.clear();
+  for (int p = 0; p < info.pageCount; ++p) {
+    PageInfo pi{};
+    if (!loadPage(k, p, pi)) {
+      error = pageError(path, p, dbLoadPage(k, p));
+      dbClose(k);
+      return false;
+    }
+    out += exportPageHeading(p, cp437ToUtf8(pi.title ? pi.title : "")) + "\n";
+    for (const std::string& line : dbrLines(k)) out += cp437ToUtf8(line) + "\n";
+  }
+  dbClose(k);
+  return true;
+}
+
+std::string exportHtmlName(int page) { return "page-" + std::to_string(page) + ".html"; }
+
+bool exportHtml(const std::string& path, const std::string& dir, std::string& warnings,
+                std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot make the folder '" + dir + "': " + ec.message();
+    return false;
+  }
+  Database db;
+  if (!openDatabase(db, path, error)) return false;
+  Kernel& k = db.kernel;
+  DbInfo info{};
+  dbGetInfo(k, &info);
+  const int count = info.pageCount;
+  const std::string dbName = htmlOf(info.name ? info.name : "");
+  const int home = targetPage(k, dbTopicHome, count);
+  const std::string css = styleSheet(colourTable(k));
+  int index = -1;
+  if (int page = -1; dbMapTopic(k, dbTopicIndex, &page) == dbOk && page >= 0 && page < count)
+    index = page;
+
+  auto writeFile = [&](const std::string& name, const std::string& text) {
+    std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+    f.close();
+    if (!f) error = "cannot write '" + dir + "/" + name + "'";
+    return static_cast<bool>(f);
+  };
+  auto fail = [&](std::string why) {
+    error = std::move(why);
+    dbClose(k);
+    return false;
+  };
+
+  std::vector<std::string> titles(count);
+  int commandLinks = 0;
+  for (int p = 0; p < count; ++p) {
+    PageInfo pi{};
+    if (!loadPage(k, p, pi)) return fail(pageError(path, p, dbLoadPage(k, p)));
+    titles[p] = htmlOf(pi.title ? pi.title : "");
+    const std::string shown = titles[p].empty() ? "Page " + std::to_string(p) : titles[p];
+    std::string html = htmlHead(shown + (dbName.empty() ? "" : " - " + dbName), css);
+
+    html += "<nav>";
+    if (home >= 0) html += "<a href=\"" + exportHtmlName(home) + "\">Home</a>";
+    if (index >= 0) html += "<a href=\"" + exportHtmlName(index) + "\">Index</a>";
+    html += "<a href=\"index.html\">All pages</a>";
+    if (p > 0) html += "<a href=\"" + exportHtmlName(p - 1) + "\">Previous</a>";
+    if (p + 1 < count) html += "<a href=\"" + exportHtmlName(p + 1) + "\">Next</a>";
+    html += "</nav>\n";
+    if (!(pi.flags & dbPageNoTitle) && !titles[p].empty()) html += "<h1>" + titles[p] + "</h1>\n";
+
+    for (int i = 0; i < pi.pictureCount; ++i) {
+      PictureInfo pic{};
+      if (dbGetPicture(k, i, &pic) != dbOk) continue;
+      std::vector<std::uint8_t> record;
+      for (std::uint16_t h : pic.header) {
+        record.push_back(static_cast<std::uint8_t>(h & 0xFF));
+        record.push_back(static_cast<std::uint8_t>(h >> 8));
+      }
+      record.insert(record.end(), pic.data, pic.data + pic.dataSize);
+      Pixels px;
+      Placement where;
+      std::string why;
+      const std::string file = "page-" + std::to_string(p) + "-" + std::to_string(i + 1) + ".png";
+      if (!pictureDecode(record, px, where, why) || !pngWrite(dir + "/" + file, px, why)) {
+        warnings += "page " + std::to_string(p) + ": picture " + std::to_string(i + 1) +
+                    " left out: " + why + "\n";
+        continue;
+      }
+      html += "<p><img src=\"" + file + "\" width=\"" + std::to_string(px.width) + "\" height=\"" +
+              std::to_string(px.height) + "\" alt=\"picture " + std::to_string(i + 1) + "\"></p>\n";
+    }
+
+    const std::vector<std::string> lines = dbrLines(k);
+    std::vector<Mark> marks;
+    for (const LinkRec& l : dbrLinks(k)) {
+      int to = targetPage(k, l.target, count);
+      if (to < 0) ++commandLinks;
+      marks.push_back(Mark{l.line, l.column, l.length, l.style - 1, to, true});
+    }
+    for (const LinkRec& h : dbrHighlights(k))
+      marks.push_back(Mark{h.line, h.column, h.length, h.style, -1, false});
+    std::stable_sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) {
+      return a.line != b.line ? a.line < b.line : a.column < b.column;
+    });
+
+    html += "<pre>";
+    std::size_t next = 0;
+    for (int n = 0; n < static_cast<int>(lines.size()); ++n) {
+      const std::string& line = lines[n];
+      const int size = static_cast<int>(line.size());
+      int col = 0;
+      for (; next < marks.size() && marks[next].line < n; ++next) {}
+      for (; next < marks.size() && marks[next].line == n; ++next) {
+        const Mark& m = marks[next];
+        // Marks that overlap one written before them, or reach past the
+        // line, keep only the part that is left.
+        int from = std::max(col, std::min(m.column, size));
+        int to = std::min(size, m.column + m.length);
+        if (to <= from) continue;
+        appendHtml(html, std::string_view(line).substr(col, from - col));
+        const std::string body = htmlOf(std::string_view(line).substr(from, to - from));
+        const std::string kind = "k" + std::to_string(std::clamp(m.kind, 0, 7));
+        if (m.link && m.page >= 0)
+          html += "<a class=\"" + kind + "\" href=\"" + exportHtmlName(m.page) + "\">" + body + "</a>";
+        else if (m.link)
+          html += "<span class=\"command " + kind + "\">" + body + "</span>";
+        else
+          html += "<span class=\"" + kind + "\">" + body + "</span>";
+        col = to;
+      }
+      appendHtml(html, std::string_view(line).substr(col));
+      html += "\n";
+    }
+    html += "</pre>\n</body>\n</html>\n";
+    if (!writeFile(exportHtmlName(p), html)) {
+      dbClose(k);
+      return false;
+    }
+  }
+  dbClose(k);
+  if (commandLinks > 0)
+    warnings += std::to_string(commandLinks) +
+                " links lead to viewer commands or outside the database; they are shown as text\n";
+
+  std::string list = htmlHead(dbName.empty() ? "Pages" : dbName, css);
+  list += "<h1>" + (dbName.empty() ? std::string("Pages") : dbName) + "</h1>\n<ul>\n";
+  if (home >= 0) list += "<li><a href=\"" + exportHtmlName(home) + "\">Home page</a></li>\n";
+  if (index >= 0) list += "<li><a href=\"" + exportHtmlName(index) + "\">Index</a></li>\n";
+  list += "</ul>\n<ol start=\"0\">\n";
+  for (int p = 0; p < count; ++p)
+    list += "<li><a href=\"" + exportHtmlName(p) + "\">" +
+            (titles[p].empty() ? "Page " + std::to_string(p) : titles[p]) + "</a></li>\n";
+  list += "</ol>\n</body>\n</html>\n";
+  return writeFile("index.html", list);
+}
+
+}  // namespace tb
+
+namespace tb {
+namespace {
+
+int exportUsage(const std::string& message) {
+  std::fprintf(stderr,
+               "tambo-build: %s\nUsage: tambo-build --text DATABASE [-o FILE]\n"
+               "       tambo-build --html FOLDER DATABASE\n",
+               message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int exportMain(int argc, char** argv) {
+  bool html = false;
+  std::string output;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--text") {
+    } else if (a == "--html") {
+      html = true;
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 >= argc) return exportUsage("option '" + a + "' needs a file name");
+      output = argv[++i];
+    } else if (a.rfind("--output=", 0) == 0) {
+      output = a.substr(9);
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) rest.push_back(argv[i]);
+    } else if (a.size() > 1 && a[0] == '-') {
+      return exportUsage("unknown option '" + a + "'");
+    } else {
+      rest.push_back(a);
+    }
+  }
+  std::string error, warnings;
+  if (html) {
+    if (rest.size() != 2 || !output.empty()) return exportUsage("--html needs a folder and one database file");
+    if (!exportHtml(rest[1], rest[0], warnings, error)) {
+      std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+      return 1;
+    }
+    if (!warnings.empty()) std::fprintf(stderr, "%s", warnings.c_str());
+    return 0;
+  }
+  if (rest.size() != 1) return exportUsage("--text needs one database file");
+  std::string text;
+  if (!exportText(rest[0], text, error)) {
+    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    return 1;
+  }
+  if (output.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  std::ofstream f(output, std::ios::binary | std::ios::trunc);
+  f.write(text.data(), static_cast<std::streamsize>(text.size()));
+  f.close();
+  if (!f) {
+    std::fprintf(stderr, "tambo-build: cannot write '%s'\n", output.c_str());
+    std::remove(output.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tb

@@ -1,0 +1,89 @@
+#include "info_main.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "info_convert.h"
+#include "info_read.h"
+
+namespace tb {
+namespace {
+
+int usage(const std::string& message) {
+  std::fprintf(stderr, "tambo-build: %s\nTry 'tambo-build --help' for more information.\n", message.c_str());
+  return 2;
+}
+
+// Writes beside `path` and renames over it, so that a failure leaves no
+// partial file.
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+  const std::string tmp = path + ".part";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(tmp.c_str());
+      error = "cannot write '" + path + "'";
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    error = "cannot write '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int infoFromInfoMain(int argc, char** argv) {
+  std::string input, output;
+  bool compress = true, verbose = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--from-info") {
+      if (i + 1 >= argc) return usage("option '--from-info' needs a file name");
+      if (!input.empty()) return usage("name one Info manual");
+      input = argv[++i];
+    } else if (a.rfind("--from-info=", 0) == 0) {
+      input = a.substr(12);
+    } else if (a == "-o" || a == "--output") {
+      if (i + 1 >= argc) return usage("option '" + a + "' needs a file name");
+      output = argv[++i];
+    } else if (a.rfind("--output=", 0) == 0) {
+      output = a.substr(9);
+    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
+      output = a.substr(2);
+    } else if (a == "--no-compress") {
+      compress = false;
+    } else if (a == "-v" || a == "--verbose") {
+      verbose = true;
+    } else {
+      return usage("'" + a + "' cannot go with --from-info");
+    }
+  }
+  if (input.empty()) return usage("option '--from-info' needs a file name");
+  if (output.empty()) return usage("no output file (-o FILE)");
+
+  InfoManual manual;
+  std::string error;
+  std::vector<std::uint8_t> bytes;
+  InfoStats stats;
+  if (!infoReadFile(input, manual, error) || !infoBuild(manual, compress, bytes, &stats, error) ||
+      !writeFile(output, bytes, error)) {
+    std::fprintf(stderr, "tambo-build: %s\n", error.c_str());
+    return 1;
+  }
+  if (verbose)
+    std::printf("%s: %zu nodes on %zu pages, %zu index terms on %zu pages, %zu pages for other manuals "
+                "or missing nodes, %zu images left out, %zu bytes\n",
+                output.c_str(), stats.nodes, stats.nodePages, stats.indexTerms, stats.indexPages,
+                stats.otherPages, stats.pictures, bytes.size());
+  return 0;
+}
+
+}  // namespace tb

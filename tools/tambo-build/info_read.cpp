@@ -1,0 +1,296 @@
+#include "info_read.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace tb {
+namespace {
+
+constexpr std::size_t kInflateMax = std::size_t{512} << 20;
+constexpr char kSeparator = '\x1F';
+constexpr char kQuote = '\x7F';
+
+std::string lineAt(std::string_view text, std::size_t pos) {
+  return std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(pos, text.size())), '\n'));
+}
+
+std::string trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// The header line's fields: "File: f,  Node: n,  Next: x,  Prev: p,  Up: u".
+// A value quoted with 7Fh bytes may hold commas.
+std::vector<std::pair<std::string, std::string>> headerFields(std::string_view line) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == ',')) ++at;
+    const std::size_t colon = line.find(':', at);
+    if (colon == std::string_view::npos) break;
+    std::string key = trim(line.substr(at, colon - at));
+    at = colon + 1;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    std::string value;
+    if (at < line.size() && line[at] == kQuote) {
+      const std::size_t end = line.find(kQuote, at + 1);
+      const std::size_t stop = end == std::string_view::npos ? line.size() : end;
+      value = std::string(line.substr(at + 1, stop - at - 1));
+      at = end == std::string_view::npos ? line.size() : end + 1;
+      while (at < line.size() && line[at] != ',') ++at;
+    } else {
+      std::size_t end = line.find(',', at);
+      if (end == std::string_view::npos) end = line.size();
+      value = trim(line.substr(at, end - at));
+      at = end;
+    }
+    out.emplace_back(std::move(key), std::move(value));
+  }
+  return out;
+}
+
+struct TagEntry {
+  bool anchor = false;
+  std::string name;
+  unsigned long long offset = 0;
+};
+
+struct ParseState {
+  InfoManual& manual;
+  std::vector<std::string> indirect;
+  std::vector<TagEntry> tags;
+};
+
+// One file's sections: nodes, the indirect table, the tag table, local variables.
+bool parseText(std::string_view text, const std::string& fileName, bool isMain, ParseState& st,
+               std::string& error) {
+  std::size_t at = text.find(kSeparator);
+  while (at != std::string_view::npos) {
+    std::size_t start = at + 1;
+    if (start < text.size() && text[start] == '\f') ++start;
+    std::size_t eol = text.find('\n', start);
+    // Whatever stands on the separator's own line is not part of the header.
+    const std::size_t headerStart = eol == std::string_view::npos ? text.size() : eol + 1;
+    std::size_t next = text.find(kSeparator, headerStart);
+    const std::size_t end = next == std::string_view::npos ? text.size() : next;
+    std::size_t headerEnd = text.find('\n', headerStart);
+    if (headerEnd == std::string_view::npos || headerEnd > end) headerEnd = end;
+    const std::string_view header = text.substr(headerStart, headerEnd - headerStart);
+    const std::size_t bodyStart = std::min(headerEnd + 1, end);
+    const std::string_view body = text.substr(bodyStart, end - bodyStart);
+
+    if (startsWith(header, "Indirect:")) {
+      if (isMain) {
+        std::istringstream lines{std::string(body)};
+        std::string l;
+        while (std::getline(lines, l)) {
+          const std::size_t colon = l.rfind(':');
+          if (colon == std::string::npos) continue;
+          std::string name = trim(std::string_view(l).substr(0, colon));
+          if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+            error = fileName + ":" + lineAt(text, headerStart) + ": bad entry in the indirect table";
+            return false;
+          }
+          st.indirect.push_back(std::move(name));
+        }
+      }
+    } else if (startsWith(header, "Tag Table:")) {
+      std::size_t p = 0;
+      while (p < body.size()) {
+        std::size_t e = body.find('\n', p);
+        if (e == std::string_view::npos) e = body.size();
+        const std::string_view l = body.substr(p, e - p);
+        p = e + 1;
+        const bool node = startsWith(l, "Node:"), ref = startsWith(l, "Ref:");
+        const std::size_t del = l.rfind(kQuote);
+        if ((!node && !ref) || del == std::string_view::npos) continue;
+        TagEntry t;
+        t.anchor = ref;
+        t.name = trim(l.substr(node ? 5 : 4, del - (node ? 5 : 4)));
+        for (std::size_t i = del + 1; i < l.size() && l[i] >= '0' && l[i] <= '9' && t.offset < (1ull << 40); ++i)
+          t.offset = t.offset * 10 + static_cast<unsigned>(l[i] - '0');
+        st.tags.push_back(std::move(t));
+      }
+    } else if (startsWith(header, "Local Variables:")) {
+      const std::size_t c = body.find("coding:");
+      if (c != std::string_view::npos) {
+        std::size_t e = body.find('\n', c);
+        std::string coding = trim(body.substr(c + 7, (e == std::string_view::npos ? body.size() : e) - c - 7));
+        for (char& ch : coding) ch = static_cast<char>(ch | 0x20);
+        st.manual.latin1 = coding.find("8859-1") != std::string::npos || coding.find("latin-1") != std::string::npos ||
+                           coding == "latin1";
+      }
+    } else if (!startsWith(header, "End Tag Table") && !trim(header).empty()) {
+      InfoNode n;
+      bool named = false;
+      for (auto& [key, value] : headerFields(header)) {
+        if (key == "Node") n.name = value, named = true;
+        else if (key == "Next") n.next = value;
+        else if (key == "Prev" || key == "Previous") n.prev = value;
+        else if (key == "Up") n.up = value;
+      }
+      if (!named || n.name.empty()) {
+        error = fileName + ":" + lineAt(text, headerStart) + ": node header without a node name: '" +
+                std::string(header.substr(0, 60)) + "'";
+        return false;
+      }
+      n.body = std::string(body);
+      n.part = fileName;
+      st.manual.nodes.push_back(std::move(n));
+    }
+    at = next;
+  }
+  return true;
+}
+
+// Each anchor stands in the node whose tag-table offset is the largest not
+// after its own.
+void placeAnchors(ParseState& st) {
+  std::vector<const TagEntry*> nodes;
+  for (const TagEntry& t : st.tags)
+    if (!t.anchor) nodes.push_back(&t);
+  std::stable_sort(nodes.begin(), nodes.end(), [](const TagEntry* a, const TagEntry* b) { return a->offset < b->offset; });
+  for (const TagEntry& t : st.tags) {
+    if (!t.anchor) continue;
+    auto it = std::upper_bound(nodes.begin(), nodes.end(), t.offset,
+                               [](unsigned long long off, const TagEntry* n) { return off < n->offset; });
+    if (it == nodes.begin()) continue;
+    st.manual.anchors.emplace(t.name, (*(it - 1))->name);
+  }
+}
+
+bool readWholeFile(const std::string& path, std::string& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open '" + path + "'";
+    return false;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read '" + path + "'";
+    return false;
+  }
+  out = ss.str();
+  return true;
+}
+
+bool fileExists(const std::string& path) { return static_cast<bool>(std::ifstream(path, std::ios::binary)); }
+
+}  // namespace
+
+bool infoInflate(std::string_view bytes, std::string& out, std::string& error) {
+  out.clear();
+  if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1F || static_cast<unsigned char>(bytes[1]) != 0x8B) {
+    out.assign(bytes);
+    return true;
+  }
+  z_stream zs{};
+  if (inflateInit2(&zs, 15 + 16) != Z_OK) {
+    error = "cannot start the gzip decoder";
+    return false;
+  }
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  zs.avail_in = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu));
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    zs.next_out = reinterpret_cast<Bytef*>(buf);
+    zs.avail_out = sizeof buf;
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - zs.avail_out);
+    if (out.size() > kInflateMax) {
+      error = "the gzip data inflates to more than 512 MiB";
+      ok = false;
+      break;
+    }
+    if (rc == Z_STREAM_END) {
+      // Another member may follow; trailing zero bytes are padding.
+      const std::size_t used = bytes.size() - zs.avail_in;
+      std::string_view rest = bytes.substr(used);
+      if (rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == 0x1F && static_cast<unsigned char>(rest[1]) == 0x8B) {
+        inflateReset(&zs);
+        continue;
+      }
+      if (rest.find_first_not_of('\0') != std::string_view::npos) {
+        error = "unexpected bytes after the end of the gzip data";
+        ok = false;
+      }
+      break;
+    }
+    if (rc == Z_OK) continue;
+    if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
+      error = "the gzip data ends early (truncated file)";
+    } else if (rc == Z_BUF_ERROR) {
+      continue;
+    } else {
+      error = std::string("damaged gzip data") + (zs.msg ? std::string(": ") + zs.msg : std::string());
+    }
+    ok = false;
+    break;
+  }
+  inflateEnd(&zs);
+  if (!ok) out.clear();
+  return ok;
+}
+
+bool infoParse(std::string_view text, const std::string& fileName, const InfoPartReader& readPart,
+               InfoManual& out, std::string& error) {
+  out.nodes.clear();
+  out.anchors.clear();
+  out.latin1 = false;
+  ParseState st{out, {}, {}};
+  if (!parseText(text, fileName, true, st, error)) return false;
+  for (const std::string& part : st.indirect) {
+    std::string partText, why;
+    if (!readPart || !readPart(part, partText, why)) {
+      error = fileName + ": cannot read the part '" + part + "'" + (why.empty() ? "" : ": " + why);
+      return false;
+    }
+    if (!parseText(partText, part, false, st, error)) return false;
+  }
+  if (out.nodes.empty()) {
+    error = fileName + ": no node found: not an Info file, or an empty one";
+    return false;
+  }
+  placeAnchors(st);
+  return true;
+}
+
+bool infoReadFile(const std::string& path, InfoManual& out, std::string& error) {
+  std::string raw, text;
+  if (!readWholeFile(path, raw, error)) return false;
+  if (!infoInflate(raw, text, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  raw.clear();
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ".gz") == 0) stem.resize(stem.size() - 3);
+  if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".info") == 0) stem.resize(stem.size() - 5);
+  out.file = stem;
+  auto readPart = [&](const std::string& name, std::string& partText, std::string& why) {
+    const std::string plain = dir + "/" + name;
+    const std::string gz = plain + ".gz";
+    std::string bytes;
+    const std::string& chosen = fileExists(plain) ? plain : gz;
+    if (!readWholeFile(chosen, bytes, why)) return false;
+    if (!infoInflate(bytes, partText, why)) {
+      why = chosen + ": " + why;
+      return false;
+    }
+    return true;
+  };
+  return infoParse(text, path, readPart, out, error);
+}
+
+}  // namespace tb

@@ -1,0 +1,228 @@
+#include "man_format.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+extern char** environ;
+
+namespace tb {
+namespace {
+
+const char* const kCompressed[] = {".gz", ".bz2", ".xz", ".lzma", ".Z", ".zst"};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The decompressing program for a compressed file, or "" for plain text.
+std::string decompressor(const std::string& path) {
+  if (endsWith(path, ".gz") || endsWith(path, ".Z")) return "gzip";
+  if (endsWith(path, ".bz2")) return "bzip2";
+  if (endsWith(path, ".xz") || endsWith(path, ".lzma")) return "xz";
+  if (endsWith(path, ".zst")) return "zstd";
+  return "";
+}
+
+std::string exitReason(const std::string& program, const ManRun& r) {
+  std::string why = !r.started     ? program + " could not be run"
+                    : r.status < 0 ? program + " was killed"
+                    : r.status == 0 ? program + " gave no text"
+                                    : program + " failed (exit status " + std::to_string(r.status) + ")";
+  std::string first = r.err.substr(0, r.err.find('\n'));
+  if (!first.empty()) why += ": " + first;
+  return why;
+}
+
+}  // namespace
+
+ManRun manRun(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  ManRun r;
+  if (argv.empty()) return r;
+  std::vector<std::string> envStrings;
+  for (char** e = environ; e && *e; ++e) {
+    std::string s = *e;
+    bool replaced = false;
+    for (const std::string& o : env)
+      if (s.compare(0, o.find('=') + 1, o, 0, o.find('=') + 1) == 0) replaced = true;
+    if (!replaced) envStrings.push_back(std::move(s));
+  }
+  envStrings.insert(envStrings.end(), env.begin(), env.end());
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (const std::string& e : envStrings) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+
+  int outPipe[2], errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return r;
+  if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return r;
+  }
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, errPipe[1], 2);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&fa);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (rc != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    r.err = std::strerror(rc);
+    return r;
+  }
+  r.started = true;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&r.out, &r.err};
+  int open = 2;
+  char buf[65536];
+  while (open > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+bool manHasProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t at = 0;
+  while (at <= dirs.size()) {
+    std::size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(at, end - at);
+    if (dir.empty()) dir = ".";
+    std::string file = dir + "/" + name;
+    if (access(file.c_str(), X_OK) == 0) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+bool manNameOfFile(const std::string& path, std::string& name, std::string& section) {
+  std::string base = std::filesystem::path(path).filename().string();
+  for (const char* ext : kCompressed)
+    if (endsWith(base, ext)) {
+      base.resize(base.size() - std::strlen(ext));
+      break;
+    }
+  std::size_t dot = base.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 >= base.size()) return false;
+  char first = base[dot + 1];
+  if (!((first >= '0' && first <= '9') || first == 'n' || first == 'l')) return false;
+  name = base.substr(0, dot);
+  section = base.substr(dot + 1);
+  return true;
+}
+
+bool manLocate(const std::string& page, std::string& path, std::string& error) {
+  std::vector<std::string> argv = {"man", "-w"};
+  std::string name = page;
+  std::size_t open = page.find('(');
+  if (open != std::string::npos && open > 0 && endsWith(page, ")")) {
+    argv.push_back(page.substr(open + 1, page.size() - open - 2));
+    name = page.substr(0, open);
+  }
+  argv.push_back("--");
+  argv.push_back(name);
+  if (!manHasProgram("man")) {
+    error = "cannot look up the man page '" + page + "': the man program is not installed (name a file instead)";
+    return false;
+  }
+  ManRun r = manRun(argv);
+  if (!r.started || r.status != 0 || r.out.empty()) {
+    error = "no man page '" + page + "'";
+    return false;
+  }
+  path = r.out.substr(0, r.out.find('\n'));
+  return true;
+}
+
+bool manFormat(const std::string& path, int width, std::string& out, std::string& error) {
+  const std::string w = std::to_string(width);
+  if (manHasProgram("man")) {
+    ManRun r = manRun({"man", "-l", "-E", "UTF-8", "--", path},
+                      {"MANWIDTH=" + w, "COLUMNS=" + w, "MAN_KEEP_FORMATTING=1", "MANPAGER=cat",
+                       "PAGER=cat", "MANOPT=", "LC_ALL=C.UTF-8"});
+    if (r.started && r.status == 0 && !r.out.empty()) {
+      out = std::move(r.out);
+      return true;
+    }
+    error = "'" + path + "': " + exitReason("man", r);
+    if (!manHasProgram("groff")) return false;
+  }
+  if (!manHasProgram("groff")) {
+    error = "cannot format '" + path + "': neither man nor groff is installed";
+    return false;
+  }
+  std::string input = path;
+  std::string plain;
+  if (std::string unpack = decompressor(path); !unpack.empty()) {
+    ManRun d = manRun({unpack, "-dc", "--", path});
+    if (!d.started || d.status != 0) {
+      error = "'" + path + "': " + exitReason(unpack, d);
+      return false;
+    }
+    char name[] = "/tmp/tambo-man-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd < 0) {
+      error = "cannot make a temporary file: " + std::string(std::strerror(errno));
+      return false;
+    }
+    bool ok = write(fd, d.out.data(), d.out.size()) == static_cast<ssize_t>(d.out.size());
+    close(fd);
+    plain = name;
+    if (!ok) {
+      std::remove(name);
+      error = "cannot write a temporary file";
+      return false;
+    }
+    input = plain;
+  }
+  ManRun r = manRun({"groff", "-man", "-Tutf8", "-t", "-rcR=1", "-rLL=" + w + "n",
+                     "-rLT=" + w + "n", "--", input},
+                    {"LC_ALL=C.UTF-8"});
+  if (!plain.empty()) std::remove(plain.c_str());
+  if (!r.started || r.status != 0 || r.out.empty()) {
+    error = "'" + path + "': " + exitReason("groff", r);
+    return false;
+  }
+  out = std::move(r.out);
+  return true;
+}
+
+}  // namespace tb

@@ -1,0 +1,39 @@
+// The --from-man command: man pages named, given as files or found in
+// folders, formatted by the system's formatter and made into one database,
+// or several when they are too many for one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "man_import.h"
+
+namespace tb {
+
+// One database of a set of man pages too many for one: the model, its
+// file's bytes and how many of the man pages it holds.
+struct ManVolume {
+  DbwDatabase db;
+  std::vector<std::uint8_t> bytes;
+  std::size_t manPages = 0;
+};
+
+// Builds the man pages, in order, into as few databases as they fit: at
+// most perDatabase man pages each (0: no limit), halved again while the
+// writer finds them too large for one. With more than one database each
+// is named after its first and last page. false with a reason when even
+// one man page alone does not make a database.
+bool manBuildVolumes(const std::vector<ManPage>& pages, const ManOptions& opt, bool compress,
+                     std::size_t perDatabase, std::vector<ManVolume>& out, std::string& error);
+
+// The file of database `volume` (from 0) of OUT: OUT itself, then OUT-2,
+// OUT-3, ... before its extension ("man.tmb", "man-2.tmb").
+std::string manVolumeFile(const std::string& output, std::size_t volume);
+
+// The command line of --from-man (argv as main() gets it). Returns the exit
+// status.
+int manMain(int argc, char** argv);
+
+}  // namespace tb
