@@ -89,7 +89,11 @@ int linkUnnamed(DosTempFile& temp, const std::string& target) {
   const std::string self = "/proc/self/fd/" + std::to_string(temp.handle);
   for (int tries = 0; tries < 8; ++tries) {
     std::string name = randomName(target);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    int r = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc the handle itself is linked (allowed to fewer users).
+    if (r != 0 && errno == ENOENT)
+      r = ::linkat(temp.handle, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (r == 0) {
       temp.name = std::move(name);
       return 0;
     }

@@ -2,9 +2,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -458,6 +460,28 @@ TEST_F(IniTest, ProcessKilledDuringTheWriteLeavesNoTemporaryFile) {
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
   EXPECT_EQ(readFile(path()), "[S]\r\n");
   EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+}
+
+TEST_F(IniTest, ASaveRemovesTemporaryFilesThatEarlierSavesLeft) {
+  // Where a temporary file must have a name from the start, a killed save
+  // leaves it behind; the next save removes it once no save can own it any
+  // more (a minute), and leaves a younger one, and other files, alone.
+  writeFile(path(), "[S]\r\n");
+  const std::string stale = path("TAMBO.INI.new-AbCdEfGh1234");
+  const std::string young = path("TAMBO.INI.new-ZyXwVuTs9876");
+  const std::string other = path("TAMBO.INI.new-short");
+  writeFile(stale, "left by a killed save");
+  writeFile(young, "being written");
+  writeFile(other, "not ours");
+  const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimes(stale.c_str(), old), 0);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  ASSERT_EQ(iniPutString(ini_, "S", "k", "v"), 0);
+  ASSERT_EQ(iniClose(ini_), 0);
+  std::vector<std::string> names = listing();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TAMBO.INI", "TAMBO.INI.new-ZyXwVuTs9876",
+                                             "TAMBO.INI.new-short"}));
 }
 
 TEST_F(IniTest, SectionNamesNeverReachAcrossLineEnds) {
