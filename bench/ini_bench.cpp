@@ -52,7 +52,7 @@ struct Fixture {
 
 void BM_LoadSizedReads(benchmark::State& state) {
   Fixture f;
-  IniFile ini(f.heap);
+  IniFile ini;
   if (iniOpen(ini, f.path.c_str()) != 0) {
     state.SkipWithError("cannot open");
     return;
@@ -69,7 +69,7 @@ BENCHMARK(BM_LoadSizedReads);
 
 void BM_SaveSizedWrites(benchmark::State& state) {
   Fixture f;
-  IniFile ini(f.heap);
+  IniFile ini;
   if (iniOpen(ini, f.path.c_str()) != 0) {
     state.SkipWithError("cannot open");
     return;

@@ -4,10 +4,11 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/initext.h"
 #include "dos/dos.h"
-#include "dos/heap.h"
 #include "text/str.h"
 
 namespace {
@@ -15,7 +16,8 @@ namespace {
 constexpr std::uint8_t kCtrlZ = 26;
 
 void forget(IniFile& ini) {
-  heapFree(*ini.heap, ini.text.data);
+  ini.buffer.clear();
+  ini.buffer.shrink_to_fit();
   ini.text = IniText{};
   ini.handle = -1;
   ini.path.clear();
@@ -34,33 +36,28 @@ int readAll(int handle, std::uint8_t* buffer, std::size_t size, std::size_t* tot
   return 0;
 }
 
-// The new text replaces the file: written to a temporary file beside it
-// that has the old file's permissions from the start, forced to the disk
-// and renamed over the file. Until the rename the old file is untouched;
-// after any failure the temporary file is removed. 0 or 5.
+// The new text replaces the file: written to a temporary file of our own
+// beside it (created exclusively, never through a link, nameless or under an
+// unpredictable name) that has the old file's permissions before any text is
+// in it, forced to the disk and renamed over the file. Until the rename the
+// old file is untouched; after any failure the temporary file is removed.
+// 0 or 5.
 int writeBack(const IniFile& ini) {
   unsigned mode = 0;
   if (dosGetFileMode(ini.path.c_str(), &mode) != 0) return 5;
-  std::string temp = ini.path + ".new";
-  // A stale temporary file, or a link planted under its name, goes first so
-  // that the create below makes a fresh file of our own.
-  dosDelete(temp.c_str());
-
-  int h = dosCreate(temp.c_str());
-  if (h < 0) return 5;
-  // The permissions are set before any text is written, so that a file
-  // readable only by its owner is never readable by others, not even
-  // briefly.
-  bool ok = dosSetFileMode(temp.c_str(), mode) == 0;
-  ok = ok && (ini.text.len == 0 || dosWrite(h, ini.text.data, ini.text.len) == 0);
-  ok = ok && dosCommit(h) == 0;
-  if (dosClose(h) != 0) ok = false;
-  ok = ok && dosRename(temp.c_str(), ini.path.c_str()) == 0;
+  DosTempFile temp;
+  if (dosTempCreate(temp, ini.path.c_str()) != 0) return 5;
+  // The permissions are set on the handle before any text is written, so
+  // that a file readable only by its owner is never readable by others, not
+  // even briefly.
+  bool ok = dosSetHandleMode(temp.handle, mode) == 0;
+  ok = ok && (ini.text.len == 0 || dosWrite(temp.handle, ini.text.data, ini.text.len) == 0);
+  ok = ok && dosCommit(temp.handle) == 0;
   if (!ok) {
-    dosDelete(temp.c_str());
+    dosTempDiscard(temp);
     return 5;
   }
-  return 0;
+  return dosTempReplace(temp, ini.path.c_str()) == 0 ? 0 : 5;
 }
 
 }  // namespace
@@ -78,23 +75,21 @@ int iniOpen(IniFile& ini, const char* path) {
   std::uint32_t size = dosFileSize(h);
   if (size >= kIniMaxFileSize) {
     dosClose(h);
-    return 5;
+    return 6;
   }
-  auto* buffer = static_cast<std::uint8_t*>(heapAlloc(*ini.heap, size + kIniRoom));
-  if (buffer == nullptr) {
-    dosClose(h);
-    return 5;
-  }
+  // The buffer is the file's own, not the working heap's: a file of any
+  // size below the limit loads with its room for growth.
+  std::vector<std::uint8_t> buffer(size + kIniRoom);
   std::size_t len = 0;
-  if (size > 0 && readAll(h, buffer, size, &len) != 0) {
-    heapFree(*ini.heap, buffer);
+  if (size > 0 && readAll(h, buffer.data(), size, &len) != 0) {
     dosClose(h);
     return 5;
   }
   if (len > 0 && buffer[len - 1] == kCtrlZ) --len;
   ini.handle = h;
   ini.path = path;
-  ini.text.data = buffer;
+  ini.buffer = std::move(buffer);
+  ini.text.data = ini.buffer.data();
   ini.text.len = len;
   ini.text.cap = size + kIniRoom;
   ini.text.modified = false;

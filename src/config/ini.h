@@ -3,8 +3,8 @@
 // An IniFile is one open file: the caller holds it for one open, any number
 // of reads and writes, and the close; closing writes the file back only when
 // something was changed. Between a close and the next open nothing of the
-// file is held. The text lives in a block of the working heap the IniFile
-// was made with.
+// file is held. The text lives in a buffer the IniFile owns (not in the
+// working heap, which has no room for a file near the size limit).
 //
 // Syntax: lines of "[section]" headers and "key=value" lines. Lines that
 // begin with ';' or with the letters "rem" (any case) are comments. Names
@@ -15,47 +15,46 @@
 // file's own lines end (LF when they end in LF alone, CR LF otherwise).
 //
 // Result codes: 0 success, 4 no room in the buffer, 5 file error (cannot
-// open, read or write, no memory for the buffer, file too large, or no file
-// open).
+// open, read or write, or no file open), 6 file too large (iniOpen).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "config/initext.h"
-
-struct Heap;
 
 // Growth room added to the file's size at every open, shared by all changes
 // made until the matching close.
 inline constexpr std::size_t kIniRoom = 1000;
-// Files of this size or more are refused by iniOpen (5).
+// Files of this size or more are refused by iniOpen (6).
 inline constexpr std::size_t kIniMaxFileSize = 65536;
 
 // The state of one open file. Invariant: handle is -1 exactly when no file
 // is open, and then text.data is null. The fields belong to ini.cpp.
 struct IniFile {
-  explicit IniFile(Heap& heap) : heap(&heap) {}
+  IniFile() = default;
   // A file still open is let go without being written back.
   ~IniFile();
   IniFile(const IniFile&) = delete;
   IniFile& operator=(const IniFile&) = delete;
 
-  Heap* heap;
+  std::vector<std::uint8_t> buffer;  // the text's storage; text.data points into it
   int handle = -1;
   IniText text;
   std::string path;
 };
 
-// Opens and loads the file; 0, or 5 (missing, read-only, too large, no
-// memory, read error, or this IniFile has a file open already). A trailing
-// Ctrl-Z is dropped.
+// Opens and loads the file; 0, 5 (missing, read-only, read error, or this
+// IniFile has a file open already) or 6 (kIniMaxFileSize bytes or more).
+// A trailing Ctrl-Z is dropped.
 int iniOpen(IniFile& ini, const char* path);
 
 // Closes the file. When the text was changed, the new text replaces the file
-// atomically (written to a temporary file in the same directory, flushed,
-// given the old file's permissions and renamed over it); on any failure the
+// atomically (written to a temporary file of its own in the same directory,
+// created exclusively and never through a link, given the old file's
+// permissions, flushed and renamed over it); on any failure the
 // old file stays whole and the result is 5. Unchanged files are never
 // rewritten. With no file open: 5.
 int iniClose(IniFile& ini);

@@ -11,14 +11,22 @@ std::uint8_t fold(std::uint8_t c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<std::uint8_t>(c + ('a' - 'A')) : c;
 }
 
-// True when the bytes at pos begin with name, letters folded. Never reads
-// beyond len.
+// True when the bytes at pos begin with name, letters folded, on one line:
+// a match never runs across a line end. Never reads beyond len.
 bool matchesAt(const IniText& t, std::size_t pos, const char* name, std::size_t n) {
   if (pos > t.len || t.len - pos < n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    if (fold(t.data[pos + i]) != fold(static_cast<std::uint8_t>(name[i]))) return false;
+    const std::uint8_t c = t.data[pos + i];
+    if (c == kCR || c == kLF) return false;
+    if (fold(c) != fold(static_cast<std::uint8_t>(name[i]))) return false;
   }
   return true;
+}
+
+// A name no line of the file could hold: no header holds ']' or a line end
+// in its name, no key line '=' or a line end in its key.
+bool badName(const char* name, const char* forbidden) {
+  return name[std::strcspn(name, forbidden)] != '\0';
 }
 
 bool isComment(const IniText& t, std::size_t pos) {
@@ -76,6 +84,7 @@ std::size_t iniNextLine(const IniText& t, std::size_t pos) {
 }
 
 std::size_t iniFindSection(const IniText& t, const char* name) {
+  if (badName(name, "]\r\n")) return kIniMissing;
   std::size_t pos = 0;
   while (pos < t.len) {
     if (isHeaderOf(t, pos, name)) return iniNextLine(t, pos);
@@ -85,6 +94,7 @@ std::size_t iniFindSection(const IniText& t, const char* name) {
 }
 
 std::size_t iniFindKey(const IniText& t, std::size_t first, const char* key) {
+  if (badName(key, "=\r\n")) return kIniMissing;
   // The first line is tested for a header too: an empty section is directly
   // followed by the next one, whose keys are not this section's.
   for (std::size_t pos = first; pos < t.len && t.data[pos] != '['; pos = iniNextLine(t, pos)) {

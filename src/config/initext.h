@@ -25,10 +25,11 @@ void iniDetectLineEnds(IniText& t);
 
 // Start of the next line after pos that is not a comment (or len).
 std::size_t iniNextLine(const IniText& t, std::size_t pos);
-// Start of the section's first non-comment line, or kIniMissing.
+// Start of the section's first non-comment line, or kIniMissing. Names
+// compare on one line only; a name holding ']', CR or LF is no section's.
 std::size_t iniFindSection(const IniText& t, const char* name);
 // Start of the key's line within the section starting at first, or
-// kIniMissing.
+// kIniMissing. A key holding '=', CR or LF is no line's.
 std::size_t iniFindKey(const IniText& t, std::size_t first, const char* key);
 // Start of the value of the key line at line (behind '=' and spaces) and its
 // length (up to CR, LF or the end).

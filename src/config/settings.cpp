@@ -99,6 +99,9 @@ void report(const Config& c, CfgSaveMsg msg) {
     case CfgSaveMsg::saved:
       reporter(c.reporterContext, msg, "Configuration saved.", 35);
       break;
+    case CfgSaveMsg::tooLarge:
+      reporter(c.reporterContext, msg, "Configuration file too large (64 KB or more).", 51);
+      break;
   }
 }
 
@@ -167,9 +170,9 @@ int cfgDatabaseFromKernel(Kernel& k, CfgDatabase& db, std::uint8_t screenRows,
   return dbOk;
 }
 
-void cfgLoadGlobal(Config& c, Heap& h, Settings& s) {
+void cfgLoadGlobal(Config& c, Heap& /*heap*/, Settings& s) {
   const char* path = c.strings.iniPath;
-  IniFile ini(h);
+  IniFile ini;
   if (!dosFileExists(path) || iniOpen(ini, path) != 0) return;
 
   setFlag(s, cfgFlagCgaSnow, readOnOff(ini, kGlobal, "vidCtlCgaSnow", false));
@@ -232,8 +235,8 @@ void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
   if (hasFlag(s, cfgFlagBlackWhite)) std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
 }
 
-void cfgApplyDatabaseSection(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
-  IniFile ini(h);
+void cfgApplyDatabaseSection(Config& c, Heap& /*heap*/, Settings& s, const CfgDatabase& db) {
+  IniFile ini;
   if (iniOpen(ini, c.strings.iniPath) != 0) return;
   const char* section = db.name;
   setFlag(s, cfgFlagNoShadow, readOnOff(ini, section, "vidNoWinShadow", hasFlag(s, cfgFlagNoShadow)));
@@ -275,6 +278,8 @@ int cfgPutDatabase(IniFile& ini, const Settings& s, const CfgDatabase& db) {
   return keep(r, putWindow(ini, db.name, s, db));
 }
 
+void cfgReportSave(const Config& c, CfgSaveMsg msg) { report(c, msg); }
+
 CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter, void* context) {
   CfgSaveReporter old = c.reporter != nullptr ? c.reporter : reportSilently;
   c.reporter = reporter;
@@ -282,10 +287,10 @@ CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter, void* co
   return old;
 }
 
-int cfgSave(Config& c, Heap& h, const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
+int cfgSave(Config& c, Heap& /*heap*/, const Settings& s, const CfgDatabase& db, const CfgMenuState& menu,
             bool databasePart, bool globalPart) {
   const char* path = c.strings.iniPath;
-  IniFile ini(h);
+  IniFile ini;
 
   // A missing file is created, and its global keys written, first. Failures
   // of this step are not reported.
@@ -293,16 +298,20 @@ int cfgSave(Config& c, Heap& h, const Settings& s, const CfgDatabase& db, const 
     char dir[kDosPathMax];
     pathDir(dir, path);
     if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return 5;
-    int h = dosCreate(path);
-    if (h < 0) return 5;
-    if (dosClose(h) != 0) return 5;
-    if (iniOpen(ini, path) != 0) return 5;
-    cfgPutGlobal(c, ini, s, db, menu);
-    iniClose(ini);
+    // Created exclusively: a file or link that appeared meanwhile is
+    // opened below as it is.
+    const int h = dosCreateNew(path);
+    if (h == -1) return 5;
+    if (h >= 0) {
+      if (dosClose(h) != 0) return 5;
+      if (iniOpen(ini, path) != 0) return 5;
+      cfgPutGlobal(c, ini, s, db, menu);
+      iniClose(ini);
+    }
   }
 
-  if (iniOpen(ini, path) != 0) {
-    report(c, CfgSaveMsg::cannotOpen);
+  if (const int r = iniOpen(ini, path); r != 0) {
+    report(c, r == 6 ? CfgSaveMsg::tooLarge : CfgSaveMsg::cannotOpen);
     return 5;
   }
   int put = 0;

@@ -207,6 +207,7 @@ enum class CfgSaveMsg {
   cannotOpen,  // "Unable to open configuration file."
   cannotSave,  // "Unable to save configuration."
   saved,       // "Configuration saved."
+  tooLarge,    // "Configuration file too large (64 KB or more)."
 };
 
 // Shows a save result: the message box has an empty title, 4 rows, the
@@ -232,6 +233,10 @@ struct Config {
 // Installs a reporter with its context (null puts the silent default back);
 // returns the old reporter.
 CfgSaveReporter cfgSetSaveReporter(Config& c, CfgSaveReporter reporter, void* context = nullptr);
+
+// Shows a save result through c's reporter, as cfgSave does (the bookmarks
+// report a failed save of theirs the same way).
+void cfgReportSave(const Config& c, CfgSaveMsg msg);
 
 // Writes TAMBO.INI (creating it, and its directory, when missing) and
 // reports the result through c's reporter. Returns 0 when saved; 5 when the

@@ -44,6 +44,10 @@ inline constexpr std::size_t kDosPathMax = kPathRoom;
 int dosOpen(const char* name, int accessMode, std::span<const std::string> printCommand = {});
 // Creates or truncates; the handle is open for reading and writing. (crit)
 int dosCreate(const char* name, std::span<const std::string> printCommand = {});
+// Creates a file that does not exist yet, exclusively and never through a
+// link: the handle (open for reading and writing), -2 when something is there
+// under the name already, or -1. (crit)
+int dosCreateNew(const char* name);
 // 0 when at least one byte was read, -2 when none (end of file), -1 on error.
 // The count read is given through `got` when the caller asks for it. (crit)
 int dosRead(int handle, void* buffer, std::size_t count, std::size_t* got = nullptr);
@@ -204,3 +208,29 @@ void pathListAdd(char* list, const char* dir, std::size_t room);
 // The errno of the calling thread's last failed service call (0 when it
 // succeeded); per thread, as errno is.
 int dosLastErrno();
+
+// ---- replacing a file whole ----
+
+// A temporary file for the text that is to replace a file: an open handle,
+// and its name beside the file once it has one (empty before).
+struct DosTempFile {
+  int handle = -1;
+  std::string name;
+};
+
+// Creates the temporary file in target's directory, readable and writable by
+// its owner only. Where the file system allows it the file has no name at
+// all until dosTempReplace (a process killed before leaves nothing behind);
+// elsewhere it is created exclusively, never through a link, under an
+// unpredictable name beside target. Temporary files of target that an
+// earlier run left (older than a minute, of this user) are removed first.
+// 0 or -1. (crit)
+int dosTempCreate(DosTempFile& temp, const char* target);
+// Names the file (when it has no name yet), closes it and renames it over
+// target. On failure the temporary file is removed and target is untouched.
+// 0 or -1. (crit)
+int dosTempReplace(DosTempFile& temp, const char* target);
+// Closes and removes the temporary file (nothing when there is none).
+void dosTempDiscard(DosTempFile& temp);
+// Sets the permission bits of the open file. 0 or -1. (crit)
+int dosSetHandleMode(int handle, unsigned mode);

@@ -153,14 +153,26 @@ const Device* deviceOf(int handle) {
   return it == g_devices.end() ? nullptr : &it->second;
 }
 
-// open(2) that refuses directories, as a DOS open does.
+// open(2) of a regular file. The open never waits (a FIFO without a writer
+// would block it for ever), and anything that is not a regular file - a
+// directory, a FIFO, a device node, a socket - is refused as a file that
+// does not exist, as a DOS open refuses what is not a file. The DOS device
+// names are not files and never come here.
 int openFile(const char* name, int flags, mode_t mode) {
-  const int fd = ::open(name, flags | O_CLOEXEC, mode);
+  const int fd = ::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
   if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
     ::close(fd);
-    errno = EISDIR;
+    errno = err;
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
     return -1;
   }
   return fd;
@@ -207,6 +219,26 @@ int dosCreate(const char* name, std::span<const std::string> printCommand) {
   return static_cast<int>(critCall(DosOp::Create, -1, [&]() -> long {
     return device ? openDevice(kind, O_WRONLY, printCommand) : openFile(name, O_RDWR | O_CREAT | O_TRUNC, 0666);
   }));
+}
+
+int dosCreateNew(const char* name) {
+  // A file that is there already (another process made it first, or a link
+  // stands under the name) is not an error a handler could mend.
+  bool exists = false;
+  const long fd = critCall(DosOp::Create, -1, [&]() -> long {
+    exists = false;
+    const int h = openFile(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (h < 0 && errno == EEXIST) {
+      exists = true;
+      return 0;
+    }
+    return h;
+  });
+  if (exists) {
+    dosimpl::setLastErrno(EEXIST);
+    return -2;
+  }
+  return static_cast<int>(fd);
 }
 
 int dosRead(int handle, void* buffer, std::size_t count, std::size_t* got) {

@@ -56,21 +56,23 @@ const char* parseNumber(const char* p, int* out) {
   return p;
 }
 
-// The configuration file for writing: created (with its directory) when it
-// does not exist yet, so that a bookmark survives even before the first
-// Save Setup.
-bool openIniForWriting(IniFile& ini, Config& config) {
+// The configuration file for writing: created (with its directory, and
+// exclusively) when it does not exist yet, so that a bookmark survives even
+// before the first Save Setup. 0, or what iniOpen gives (5 for any other
+// failure).
+int openIniForWriting(IniFile& ini, Config& config) {
   const char* path = config.strings.iniPath;
-  if (path[0] == '\0') return false;
+  if (path[0] == '\0') return 5;
   if (!dosFileExists(path)) {
     char dir[kDosPathMax];
     pathDir(dir, path);
-    if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return false;
-    const int h = dosCreate(path);
-    if (h < 0) return false;
-    if (dosClose(h) != 0) return false;
+    if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return 5;
+    // A file or link that appeared meanwhile is opened as it is.
+    const int h = dosCreateNew(path);
+    if (h == -1) return 5;
+    if (h >= 0 && dosClose(h) != 0) return 5;
   }
-  return iniOpen(ini, path) == 0;
+  return iniOpen(ini, path);
 }
 
 }  // namespace
@@ -141,14 +143,19 @@ int bookmarkPlace(Bookmarks& b, const CurrentFile& file, Config& config, Heap& h
   bookmarkMakeLabel(label, n, title);
   const int r = bookmarkSet(b, heap, ui, n, code, line, label);
   if (r != 0) return r;
-  IniFile ini(heap);
-  if (file.open && file.name[0] != '\0' && openIniForWriting(ini, config)) {
-    char key[6];
-    bookmarkKey(n, key);
-    char value[kBookmarkValueRoom + 1];
-    bookmarkFormat(value, kBookmarkValueRoom, code, line, label + 4);
-    iniPutString(ini, file.name, key, value);
-    iniClose(ini);
+  IniFile ini;
+  if (file.open && file.name[0] != '\0') {
+    // A save that fails is shown as a failed Save Setup is.
+    if (const int opened = openIniForWriting(ini, config); opened != 0) {
+      cfgReportSave(config, opened == 6 ? CfgSaveMsg::tooLarge : CfgSaveMsg::cannotOpen);
+    } else {
+      char key[6];
+      bookmarkKey(n, key);
+      char value[kBookmarkValueRoom + 1];
+      bookmarkFormat(value, kBookmarkValueRoom, code, line, label + 4);
+      const int put = iniPutString(ini, file.name, key, value);
+      if (iniClose(ini) != 0 || put != 0) cfgReportSave(config, CfgSaveMsg::cannotSave);
+    }
   }
   showLabel(b, ui, n);
   return 0;
@@ -165,7 +172,7 @@ void bookmarksClear(Bookmarks& b, Heap& heap, Ui& ui) {
 
 void bookmarksLoad(Bookmarks& b, const CurrentFile& file, Config& config, Heap& heap, Ui& ui) {
   if (!file.open || file.name[0] == '\0') return;
-  IniFile ini(heap);
+  IniFile ini;
   if (iniOpen(ini, config.strings.iniPath) != 0) return;
   for (int n = 1; n <= kBookmarkSlots; ++n) {
     char key[6];

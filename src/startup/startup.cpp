@@ -22,6 +22,7 @@
 #include "startup/import.h"
 #include "startup/messages.h"
 #include "text/str.h"
+#include "ui/errbox.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/vid.h"
@@ -64,6 +65,7 @@ class StartSession {
   void leaveScreen() {
     if (!screenTaken_) return;
     screenTaken_ = false;
+    dlgReleaseScreenReports(s_.ui);
     mouHide(s_.ui);
     mouReset(s_.ui);
     vidRestoreScreen(s_.ui, 1);
@@ -290,6 +292,8 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession
   }
   session.setScreenTaken();
   vidInit(s.ui);
+  // No report may be written raw over the screen from here on.
+  dlgHoldScreenReports(s.ui);
   // The working heap again, now with room for the saves of this screen.
   // Nothing lives in it yet: the configuration file was closed when it was
   // loaded.

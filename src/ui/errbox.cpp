@@ -123,6 +123,17 @@ void dlgInstallReports(Ui& ui, Config& config) {
 
 void dlgRemoveReports(Ui& ui, Config& config) {
   if (critInstalled()) critRestore();
-  reportSetHook(ui.heap.reporter, nullptr);
+  reportSetHook(ui.heap.reporter, ui.errbox.screenHeld ? reportToBox : nullptr, &ui);
   cfgSetSaveReporter(config, nullptr);
+}
+
+void dlgHoldScreenReports(Ui& ui) {
+  ui.errbox.screenHeld = true;
+  reportSetHook(ui.heap.reporter, reportToBox, &ui);
+}
+
+void dlgReleaseScreenReports(Ui& ui) {
+  if (!ui.errbox.screenHeld) return;
+  ui.errbox.screenHeld = false;
+  reportSetHook(ui.heap.reporter, nullptr);
 }

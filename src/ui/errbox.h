@@ -12,6 +12,10 @@ struct ErrBoxModule {
   // Set while an error box is up: a report raised while it opens (the heap
   // cannot give the box its save block) must not open another box.
   bool showing = false;
+  // Set while the screen is the viewer's (dlgHoldScreenReports): internal
+  // errors go to the box then even outside a run of the viewer, never raw
+  // to standard error over the screen.
+  bool screenHeld = false;
 };
 
 // The internal-error box: the text centred, a rule, "Press any key...";
@@ -45,5 +49,14 @@ int dlgDiskError(Ui& ui, uint16_t ax, uint16_t di);
 // answers them at a time.)
 void dlgInstallReports(Ui& ui, Config& config);
 
-// Takes the hooks out again (the critical-error callback back to none).
+// Takes the hooks out again (the critical-error callback back to none). While
+// the screen is held the internal-error report stays with the box.
 void dlgRemoveReports(Ui& ui, Config& config);
+
+// From the moment the terminal is taken until it is given back, the working
+// heap's internal-error report goes to the box of ui (nothing else is
+// installed: the disk-error question and the save messages belong to a run
+// of the viewer).
+void dlgHoldScreenReports(Ui& ui);
+// The screen goes back: the report goes to standard error again.
+void dlgReleaseScreenReports(Ui& ui);

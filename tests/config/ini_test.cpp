@@ -1,6 +1,12 @@
 // The configuration file engine: syntax, reads, changes and write-back.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <string>
@@ -42,7 +48,7 @@ class IniTest : public cfgtest::ScratchTest {
     return readFile(path());
   }
 
-  IniFile ini_{heap_};
+  IniFile ini_;
 };
 
 // ---- reading ----------------------------------------------------------------
@@ -259,12 +265,16 @@ TEST_F(IniTest, OpenFailuresGive5) {
   EXPECT_EQ(get("S", "k"), "1");
 }
 
-TEST_F(IniTest, BufferComesFromTheWorkingHeap) {
+TEST_F(IniTest, FileLargerThanTheWorkingHeapLoadsAndSaves) {
+  // The buffer is not the working heap's: a file larger than the whole heap
+  // loads, changes and saves without a report.
   std::string text = "[S]\r\n" + std::string(kHeapSize, ';') + "\r\n";
   writeFile(path(), text);
-  EXPECT_EQ(iniOpen(ini_, path().c_str()), 5);
-  EXPECT_FALSE(iniIsOpen(ini_));
-  EXPECT_EQ(reports_, 1);  // the heap reported its exhaustion
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  EXPECT_EQ(iniPutString(ini_, "S", "k", "v"), 0);
+  EXPECT_EQ(iniClose(ini_), 0);
+  EXPECT_TRUE(readFile(path()) == text + "k=v\r\n");  // behind the comment line
+  EXPECT_EQ(reports_, 0);
 }
 
 class IniLargeTest : public cfgtest::ScratchTest {
@@ -275,13 +285,13 @@ class IniLargeTest : public cfgtest::ScratchTest {
     ScratchTest::TearDown();
   }
 
-  IniFile ini_{heap_};
+  IniFile ini_;
 };
 
 TEST_F(IniLargeTest, FilesOf64KiBAreRefused) {
-  // The largest buffer a heap block holds is 65,534 bytes, room included.
+  // Every file below the limit loads, the largest one included.
   std::string text = "[S]\r\nk=1\r\n";
-  text.resize(65534 - kIniRoom, ';');
+  text.resize(kIniMaxFileSize - 1, ';');
   writeFile(path(), text);
   ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
   char out[8];
@@ -290,7 +300,7 @@ TEST_F(IniLargeTest, FilesOf64KiBAreRefused) {
 
   text.resize(65536, ';');
   writeFile(path(), text);
-  EXPECT_EQ(iniOpen(ini_, path().c_str()), 5);  // refused before any allocation
+  EXPECT_EQ(iniOpen(ini_, path().c_str()), 6);  // too large, refused before any allocation
   EXPECT_FALSE(iniIsOpen(ini_));
   EXPECT_EQ(reports_, 0);
 }
@@ -400,6 +410,96 @@ TEST_F(IniTest, FailureAtEachWriteBackStepKeepsTheOldFile) {
   EXPECT_EQ(readFile(path()), "[S]\r\nk=changed\r\n; keep me\r\n");
 }
 
+TEST_F(IniTest, SaveNeverWritesThroughAPlantedLink) {
+  // Another user plants the old temporary name as a link to a file of the
+  // saver's, in a shared directory with the sticky bit: the saver cannot
+  // remove the link (its deletes fail as there). The save must neither
+  // write that file nor change its mode.
+  const std::string victim = path("VICTIM");
+  writeFile(victim, "precious");
+  ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+  writeFile(path(), "[S]\r\n");
+  ASSERT_EQ(chmod(path().c_str(), 0640), 0);
+  ASSERT_EQ(symlink(victim.c_str(), path("TAMBO.INI.new").c_str()), 0);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  ASSERT_EQ(iniPutString(ini_, "S", "k", "v"), 0);
+  {
+    DosFaultScope faults;
+    dosFaultInject(DosOp::Delete, EPERM, 1000);
+    EXPECT_EQ(iniClose(ini_), 0);
+  }
+  EXPECT_EQ(readFile(victim), "precious");
+  struct stat st {};
+  ASSERT_EQ(stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat(path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);  // the saved file keeps its mode
+  EXPECT_EQ(readFile(path()), "[S]\r\nk=v\r\n");
+}
+
+TEST_F(IniTest, ProcessKilledDuringTheWriteLeavesNoTemporaryFile) {
+  // The child's save is killed in the middle of writing the new text (its
+  // file size limit raises SIGXFSZ); no temporary file may stay behind.
+  writeFile(path(), "[S]\r\n");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rlimit none {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    IniFile ini;
+    if (iniOpen(ini, path().c_str()) != 0) _exit(2);
+    if (iniPutString(ini, "S", "k", std::string(200, 'v').c_str()) != 0) _exit(2);
+    struct rlimit small {16, 16};
+    setrlimit(RLIMIT_FSIZE, &small);
+    iniClose(ini);
+    _exit(3);  // not reached: the write is killed
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+  EXPECT_EQ(readFile(path()), "[S]\r\n");
+  EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+}
+
+TEST_F(IniTest, ASaveRemovesTemporaryFilesThatEarlierSavesLeft) {
+  // Where a temporary file must have a name from the start, a killed save
+  // leaves it behind; the next save removes it once no save can own it any
+  // more (a minute), and leaves a younger one, and other files, alone.
+  writeFile(path(), "[S]\r\n");
+  const std::string stale = path("TAMBO.INI.new-AbCdEfGh1234");
+  const std::string young = path("TAMBO.INI.new-ZyXwVuTs9876");
+  const std::string other = path("TAMBO.INI.new-short");
+  writeFile(stale, "left by a killed save");
+  writeFile(young, "being written");
+  writeFile(other, "not ours");
+  const timeval old[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+  ASSERT_EQ(utimes(stale.c_str(), old), 0);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  ASSERT_EQ(iniPutString(ini_, "S", "k", "v"), 0);
+  ASSERT_EQ(iniClose(ini_), 0);
+  std::vector<std::string> names = listing();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"TAMBO.INI", "TAMBO.INI.new-ZyXwVuTs9876",
+                                             "TAMBO.INI.new-short"}));
+}
+
+TEST_F(IniTest, SectionNamesNeverReachAcrossLineEnds) {
+  // The fuzz finding: a database name holding "]\r\n" must not read the
+  // key of another section, nor of a line of this one.
+  open("[A]\r\nx=1\r\n[B]\r\nk=2\r\n");
+  EXPECT_EQ(get("A]\r\nx=1\r\n[B", "x"), "<none>");
+  EXPECT_EQ(get("A]\r\nx=1\r\n[B", "k"), "<none>");
+  EXPECT_EQ(get("A]", "x"), "<none>");
+  EXPECT_EQ(get("A\r\nx=1", "x"), "<none>");
+  EXPECT_EQ(get("A", "x\r\n[B]\r\nk"), "<none>");
+  EXPECT_EQ(get("A", "x=1"), "<none>");
+  // What get refuses, put refuses as well; the file's own names still read.
+  EXPECT_EQ(iniPutString(ini_, "A]\r\nx=1\r\n[B", "x", "9"), 5);
+  EXPECT_EQ(get("A", "x"), "1");
+  EXPECT_EQ(get("B", "k"), "2");
+}
+
 TEST_F(IniTest, StaleTemporaryFileIsReplaced) {
   writeFile(path(), "[S]\r\n");
   writeFile(path("TAMBO.INI.new"), "stale");
@@ -416,8 +516,8 @@ TEST_F(IniTest, EachIniFileHoldsItsOwnFile) {
   writeFile(path("ONE.INI"), "[S]\r\nk=1\r\n");
   writeFile(path("TWO.INI"), "[S]\nk=2\n");
   {
-    IniFile one(heap_);
-    IniFile two(heap_);
+    IniFile one;
+    IniFile two;
     ASSERT_EQ(iniOpen(one, path("ONE.INI").c_str()), 0);
     ASSERT_EQ(iniOpen(two, path("TWO.INI").c_str()), 0);
     char out[8];

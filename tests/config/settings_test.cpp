@@ -338,7 +338,7 @@ TEST_F(SettingsTest, PutGlobalOnAFreshFile) {
   s.window = CfgWindow{0, 0, 12, 80};
   FakeDb values;
   CfgDatabase db = dbNamed("Guide", values);
-  IniFile ini(heap_);
+  IniFile ini;
   ASSERT_EQ(iniOpen(ini, path().c_str()), 0);
   EXPECT_EQ(cfgPutGlobal(config_, ini, s, db, CfgMenuState{}), 0);
   ASSERT_EQ(iniClose(ini), 0);

@@ -1,4 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -144,6 +150,86 @@ TEST(DosMemory, OnlyOwnBlocksCanBeFreed) {
   void* b = dosAlloc(0);
   EXPECT_NE(b, nullptr);
   EXPECT_EQ(dosFree(b), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// fn run in a child process that is killed when it takes more than two
+// seconds (-100 then): an open that waits would hang the test. 0 when fn
+// failed as for a missing file, 1 when it gave a handle, 2 for another error.
+int inChildWithin2s(int (*fn)(const char*), const std::string& name) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(2);
+    const int h = fn(name.c_str());
+    _exit(h >= 0 ? 1 : dosLastErrno() == ENOENT ? 0 : 2);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -101;
+  if (!WIFEXITED(status)) return -100;
+  return WEXITSTATUS(status);
+}
+
+int openForReading(const char* name) { return dosOpen(name, 0); }
+int openForWriting(const char* name) { return dosOpen(name, 2); }
+int create(const char* name) { return dosCreate(name); }
+
+TEST(DosFile, FifoIsRefusedWithoutWaiting) {
+  tsupport::ScratchDir tmp;
+  const std::string fifo = tmp.file("f.tmb");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // No writer and no reader: a plain open would wait for ever.
+  EXPECT_EQ(inChildWithin2s(openForReading, fifo), 0);
+  EXPECT_EQ(inChildWithin2s(openForWriting, fifo), 0);
+  EXPECT_EQ(inChildWithin2s(create, fifo), 0);
+}
+
+TEST(DosFile, OnlyRegularFilesOpenAsFiles) {
+  tsupport::ScratchDir tmp;
+  // A device node and a socket are no files either.
+  EXPECT_EQ(dosOpen("/dev/null", 0), -1);
+  EXPECT_EQ(dosLastErrno(), ENOENT);
+  const std::string sock = tmp.file("s");
+  const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(sock.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  EXPECT_EQ(dosOpen(sock.c_str(), 0), -1);
+  close(s);
+  // The DOS device names still open as the devices they stand for.
+  const int nul = dosOpen("NUL", 2);
+  ASSERT_GE(nul, 0);
+  EXPECT_EQ(dosIsDevice(nul), 1);
+  EXPECT_EQ(dosClose(nul), 0);
+  const int prn = dosOpen("LPT1", 1, std::vector<std::string>{"/nonexistent/print"});
+  ASSERT_GE(prn, 0);
+  EXPECT_EQ(dosIsDevice(prn), 1);
+  EXPECT_EQ(dosClose(prn), 0);
+  // A regular file still opens, and reads without the open's no-wait mode.
+  tmp.write("ok.bin", "x");
+  const int h = dosOpen(tmp.file("ok.bin").c_str(), 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(fcntl(h, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_EQ(dosClose(h), 0);
+}
+
+TEST(DosFile, CreateNewIsExclusiveAndNeverFollowsALink) {
+  tsupport::ScratchDir tmp;
+  tmp.write("victim", "precious");
+  const std::string link = tmp.file("TAMBO.INI");
+  ASSERT_EQ(symlink(tmp.file("victim").c_str(), link.c_str()), 0);
+  EXPECT_EQ(dosCreateNew(link.c_str()), -2);
+  EXPECT_EQ(tmp.read("victim"), "precious");
+  const std::string fresh = tmp.file("NEW.INI");
+  const int h = dosCreateNew(fresh.c_str());
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dosClose(h), 0);
+  EXPECT_EQ(dosCreateNew(fresh.c_str()), -2);
 }
 
 }  // namespace

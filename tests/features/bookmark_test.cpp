@@ -1,8 +1,13 @@
 // Bookmarks: labels, the configuration form and its reading, the menu items,
 // and slots that belong to one database only.
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "config/ini.h"
+#include "config/settings.h"
 #include "features_testutil.h"
 
 namespace {
@@ -48,7 +53,7 @@ TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   EXPECT_EQ(bookmarkLine(f_.bookmarks, 2), 4);
 
   // The file did not exist: it is created with the bookmark in it.
-  IniFile ini(heap_);
+  IniFile ini;
   ASSERT_EQ(iniOpen(ini, ini_.c_str()), 0);
   char value[80] = "";
   iniGetString(ini, "Guide", "bkmk2", "", value, 70);
@@ -58,6 +63,47 @@ TEST_F(BookmarkTest, PlaceWritesTheDatabasesSectionAndFillsTheMenuItem) {
   // A cut label stores its cut title.
   ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 5, -8, 0, "A title of thirty characters!!"), 0);
   EXPECT_NE(readFile(ini_).find("bkmk5=-8,0,A title of thirty ch..."), std::string::npos);
+}
+
+// The save messages shown, as the configuration's save reporter gets them.
+void keepSaveMessage(void* context, CfgSaveMsg, const char* text, int) {
+  static_cast<std::vector<std::string>*>(context)->push_back(text);
+}
+
+TEST_F(BookmarkTest, AFailedSaveIsShownAsSaveSetupShowsIt) {
+  std::vector<std::string> shown;
+  cfgSetSaveReporter(config_, keepSaveMessage, &shown);
+  std::filesystem::create_directories(ini_.substr(0, ini_.rfind('/')));
+  // A directory where TAMBO.INI should be.
+  std::filesystem::create_directory(ini_);
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 1, 3, 0, "First"), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{"Unable to open configuration file."});
+  EXPECT_TRUE(bookmarkIsSet(f_.bookmarks, 1));  // the slot is placed all the same
+  std::filesystem::remove(ini_);
+
+  // A read-only TAMBO.INI (the owner's permissions do not bind root).
+  if (geteuid() != 0) {
+    shown.clear();
+    writeFile(ini_, "[Guide]\r\n");
+    std::filesystem::permissions(ini_, std::filesystem::perms::owner_read);
+    ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 2, 3, 0, "Second"), 0);
+    EXPECT_EQ(shown, std::vector<std::string>{"Unable to open configuration file."});
+    std::filesystem::remove(ini_);
+  }
+
+  // A file too large for the engine says so.
+  shown.clear();
+  writeFile(ini_, "[Guide]\r\n" + std::string(kIniMaxFileSize, ';'));
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 3, 3, 0, "Third"), 0);
+  EXPECT_EQ(shown, std::vector<std::string>{"Configuration file too large (64 KB or more)."});
+
+  // A save that goes through shows nothing.
+  shown.clear();
+  writeFile(ini_, "[Guide]\r\n");
+  ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 4, 3, 0, "Fourth"), 0);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_NE(readFile(ini_).find("bkmk4=3,0,Fourth"), std::string::npos);
+  cfgSetSaveReporter(config_, nullptr);
 }
 
 TEST_F(BookmarkTest, ConfigurationFormRoundTripsThroughClearAndLoad) {

@@ -4,7 +4,8 @@
 // writing outside a buffer, the engine must keep its word:
 //  - a key put with result 0 reads back as the value put (leading spaces
 //    skipped, cut at the first CR or LF); no other key changes;
-//  - a put refused (4 no room, 5 a name no line can hold) changes nothing;
+//  - a put refused (4 no room, 5 a name no line can hold) changes nothing,
+//    and a read of such a name finds nothing;
 //  - deleting a key changes no other key;
 //  - a value read never passes the room asked for;
 //  - all changes together grow the text by at most kIniRoom bytes;
@@ -82,7 +83,7 @@ Heap& fuzzHeap() {
 }
 
 IniFile& fuzzIni() {
-  static IniFile ini(fuzzHeap());
+  static IniFile ini;
   return ini;
 }
 
@@ -194,6 +195,10 @@ Probe readKey(const std::string& section, const std::string& key) {
   check(std::strlen(out.data()) == static_cast<std::size_t>(n), "length differs from text");
   p.present = !(n == 1 && out[0] == '\r');
   if (p.present) p.value.assign(out.data(), static_cast<std::size_t>(n));
+  // What no line can hold, no read may find: a name that put refuses
+  // would otherwise reach across line ends into other lines.
+  check(!p.present || !(refusedSection(section) || refusedKey(key)),
+        "a name no line can hold was read", "[" + show(section) + "] " + show(key));
   return p;
 }
 

@@ -4,6 +4,7 @@
 // the terminal shows the shell's screen again afterwards.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -273,6 +274,28 @@ TEST_F(EndToEnd, FailuresAreReportedOnTheShellScreen) {
     TmuxSession t(80, 25, command("--help"));
     EXPECT_EQ(exitCode(), 0);
     ASSERT_TRUE(t.waitFor("/Q   (Quiet) Don't display logo; minimize messages.")) << t.screen();
+  }
+}
+
+TEST_F(EndToEnd, AFifoIsRefusedAsNotFoundWithoutWaiting) {
+  // A FIFO with no writer would hold a plain open for ever, on a blank raw
+  // screen; it is no file, and is reported as a missing one.
+  ASSERT_EQ(mkfifo((dir_ + "f").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir_ + "g.tmb").c_str(), 0600), 0);
+  struct Case {
+    std::string args, shown;
+  };
+  const Case cases[] = {
+      {shellQuote(dir_ + "f"), dir_ + "f"},
+      {shellQuote("/M=" + dir_ + "f"), dir_ + "f"},
+      {shellQuote(dir_ + "g.tmb"), dir_ + "g.tmb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(200, 25, command(c.args));
+    EXPECT_EQ(exitCode(), 1);
+    ASSERT_TRUE(t.waitFor("File '" + c.shown + "' not found or not a hypertext file.")) << t.screen();
   }
 }
 

@@ -236,3 +236,24 @@ TEST_F(ErrBoxTest, SaveMessagesWaitForOneAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ErrBoxTest, WhileTheScreenIsHeldReportsGoToTheBoxEvenAfterAViewerRun) {
+  dlgHoldScreenReports(screen.ui);
+  // A run of the viewer installs its hooks and takes them out again; the
+  // screen is still the viewer's, so the report must stay with the box.
+  dlgInstallReports(screen.ui, config);
+  dlgRemoveReports(screen.ui, config);
+  EXPECT_NE(screen.ui.heap.reporter.hook, nullptr);
+  const std::string before = screen.chars();
+  headlessPushKey(screen.ui.pc, 'x');
+  reportInternalError(screen.ui.heap.reporter, "held report");
+  EXPECT_EQ(headlessPending(screen.ui.pc), 0);  // the box took the key that closes it
+  EXPECT_EQ(screen.chars(), before);            // and is gone again
+  // Once the screen is given back the report goes to standard error again.
+  dlgReleaseScreenReports(screen.ui);
+  EXPECT_EQ(screen.ui.heap.reporter.hook, nullptr);
+}
+
+}  // namespace
