@@ -19,6 +19,8 @@ constexpr const char* kUsageLines[] = {
     "         Keys may be: NONE or Cx or Ax; Cx sets Ctrl+x and Ax sets Alt+x",
     "    /U   Uninstalls (removes from memory).",
     "    /Q   (Quiet) Don't display logo; minimize messages.",
+    "Also: FILE.info[.gz] or NAME.info opens an Info manual, --man PAGE a man page",
+    "      (both imported once into the cache); -h, --help this text; --version.",
 };
 
 std::string format1(const char* tmpl, const std::string& arg, std::size_t room) {

@@ -232,6 +232,7 @@ TEST(StartMessages, UsageAndFailureTexts) {
   EXPECT_EQ(usage.rfind("\nHypertext Viewer Version 2.01\n\ntambo [lookup] [/M=filespec[.K!]]", 0), 0u)
       << usage;
   EXPECT_NE(usage.find("    /Q   (Quiet) Don't display logo; minimize messages.\n"), std::string::npos);
+  EXPECT_NE(usage.find("--man PAGE a man page"), std::string::npos) << "the Linux forms are named";
   EXPECT_EQ(usage.find('\r'), std::string::npos);  // host line ends only
   EXPECT_EQ(usage.back(), '\n');
 
