@@ -129,6 +129,10 @@ int dosFindNext();  // (crit)
 int dosFileExists(const char* name);
 // 1 when name is an existing directory, else 0.
 int dosDirExists(const char* name);
+// 1 when name exists and is neither a regular file nor a directory (a FIFO,
+// a device node, a socket): nothing a manual can be read from. Links are
+// followed.
+int dosIsSpecialFile(const char* name);
 
 // ---- drives and directories ----
 

@@ -139,6 +139,12 @@ int dosDirExists(const char* name) {
   return name && ::stat(name, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
+int dosIsSpecialFile(const char* name) {
+  struct stat st {};
+  if (name == nullptr || ::stat(name, &st) != 0) return 0;
+  return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : 1;
+}
+
 int dosFileExists(const char* name) {
   DosDta own;
   DosDta* saved = g_dta;

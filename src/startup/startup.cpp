@@ -276,6 +276,12 @@ std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Setting
   }
   if (opts.blackWhite) start.flags |= cfgFlagBlackWhite;
   if (opts.haveManName) initialName = opts.manName;
+  // A named FIFO, device or socket is no manual: refused as a missing file
+  // is, while the user's own screen is still there.
+  if (opts.haveManName && dosIsSpecialFile(opts.manName.c_str())) {
+    writeErr(startFailureText(1, opts.manName) + "\n");
+    return startExitFail;
+  }
   return std::nullopt;
 }
 

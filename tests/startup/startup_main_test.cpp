@@ -3,6 +3,7 @@
 // databases made by the writer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -316,3 +317,19 @@ TEST_F(StartMain, AFifteenHundredCharacterPathOpensWhole) {
 }
 
 }  // namespace
+
+TEST_F(StartMain, ANamedFifoIsRefusedBeforeTheScreenIsTaken) {
+  const std::string fifo = dir_ + "other/f";
+  std::filesystem::create_directories(dir_ + "other");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((fifo + ".tmb").c_str(), 0600), 0);
+  for (const std::string& word : {fifo, "/M=" + fifo, fifo + ".tmb"}) {
+    SCOPED_TRACE(word);
+    std::string err;
+    EXPECT_EQ(run({word}, &err), 1);
+    const std::string named = word.rfind("/M=", 0) == 0 ? word.substr(3) : word;
+    EXPECT_EQ(err, "File '" + named + "' not found or not a hypertext file.\n");
+    // Taking the screen sizes the working heap for it: never done here.
+    EXPECT_EQ(s.heap.regionBytes, kHeapSize);
+  }
+}
