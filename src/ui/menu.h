@@ -14,7 +14,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+
+#include "ui/vid.h"
 
 // One menu record, fields in table order.
 struct MenuItem {
@@ -110,3 +113,32 @@ int menuFindHot(Ui& ui, int menu, int key);
 // tick mark, the hot letter, disabled items in parentheses on a colour set
 // whose disabled colour equals the menu colour. Writes exactly n cells.
 void menuRenderItem(Ui& ui, const MenuItem& item, int n, bool selected, std::span<uint16_t> cells);
+
+// ---- the menu loop ---------------------------------------------------------
+
+// Draws the menu bar with sel's menu selected (-1: none); the loop calls it
+// whenever the selection on the bar changes.
+using MenuBarDraw = std::function<void(int sel)>;
+
+// Box of a pull-down: items on rows top + 1 .. bottom, columns left + 1 ..
+// right; the frame stands on (left, top, right + 1, bottom + 1).
+struct MenuBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int count = 0;  // visible items
+};
+
+// The title of menu (a menu id) on the bar: one row, columns left .. right.
+// False when the menu has no title on the bar.
+bool menuTitleRect(Ui& ui, const VidRect& bar, int menu, VidRect* out);
+
+// The box of menu's pull-down under the bar (a submenu beside its parent
+// item, whose menu's box is parentBox).
+MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox);
+
+// The menu loop. start = -1: opened by a press on the bar (the title under
+// the pointer opens, nothing selected); otherwise the menu or item id to
+// open at. Returns the chosen item id, or -1 when the user cancelled. Every
+// pull-down is closed, the screen under it put back, and the bar redrawn
+// without a selection before it returns. Nothing opens while the menu bar
+// is hidden.
+int menuRun(Ui& ui, const VidRect& bar, const MenuBarDraw& drawBar, int start);

@@ -1,0 +1,239 @@
+// The menu loop on the headless screen: key and mouse scripts against the
+// chosen item, the screen put back, and the pull-downs as drawn.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "dos/heap.h"
+#include "platform/headless.h"
+#include "ui/kbdkeys.h"
+#include "ui/menu.h"
+#include "ui/mou.h"
+#include "ui/vidheadless.h"
+#include "ui/win.h"
+
+namespace {
+
+std::string repeat(const char* s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A press, drag or release: the mouse at (col, row) with these buttons.
+struct Mouse {
+  int col, row, buttons;
+};
+
+// One scripted input: a key (mouse.buttons < 0) or a mouse event.
+struct Input {
+  int key = 0;
+  Mouse mouse{0, 0, -1};
+};
+Input K(int key) { return Input{key, {0, 0, -1}}; }
+Input M(int col, int row, int buttons) { return Input{0, {col, row, buttons}}; }
+
+// A fresh screen, heap, menu table and colours.
+struct Rig {
+  Rig() {
+    heapInitDefault(screen.ui.heap);
+    menuTableReset(screen.ui);
+    std::memcpy(live.colors, cfgColorDefaults, kColorCount);
+    live.flags = 0;
+    winSetSettings(screen.ui, &live);
+    mouSetPresent(screen.ui, 1);
+    // A recognisable background, so that saving and restoring shows.
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) vidPutChar(screen.ui, 'a' + (r + c) % 26, r, c, 0x1E);
+  }
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+  ~Rig() {
+    menuTableReset(screen.ui);
+    winSetSettings(screen.ui, nullptr);
+    heapReset(screen.ui.heap);
+  }
+
+  int run(int start, const std::vector<Input>& script) {
+    for (const Input& in : script) {
+      if (in.mouse.buttons < 0)
+        screen.key(in.key);
+      else {
+        // One look of the mouse sees each position: a pause between them.
+        screen.pause(1);
+        screen.mouse(in.mouse.col, in.mouse.row, in.mouse.buttons);
+      }
+    }
+    bars.clear();
+    return menuRun(screen.ui, bar, [this](int sel) { bars.push_back(sel); }, start);
+  }
+
+  HeadlessScreen screen;
+  Settings live;
+  VidRect bar{0, 0, 79, 0};
+  std::vector<int> bars;  // the selections the bar was drawn with
+};
+
+struct MenuRun : ::testing::Test, Rig {};
+
+// Columns of the titles: File 0..6, Configure 6..17, Goto 17..23, Help 23..29.
+// File's items are on rows 2 (Open), 3 (rule), 4 (Print), ...; Goto's on rows
+// 2 (Backtrack) .. 12 (Find Again), its Bookmarks on row 5.
+TEST_F(MenuRun, ScriptsChooseItems) {
+  const struct {
+    const char* name;
+    int start;
+    std::vector<Input> script;
+    int result;
+    int bells;
+  } cases[] = {
+      {"Alt+F, Down passes the rule, Enter", 0x0000, {K(keyDown), K(keyEnter)}, 0x0003, 0},
+      {"Enter on the first item", 0x0000, {K(keyEnter)}, 0x0001, 0},
+      {"Up wraps and passes the disabled Find Again", 0x0500, {K(keyUp), K(keyEnter)}, 0x050A, 0},
+      {"Down wraps from the last item", 0x0000, {K(keyUp), K(keyDown), K(keyEnter)}, 0x0001, 0},
+      {"hot letter", 0x0000, {K('x')}, 0x0008, 0},
+      {"upper-case hot letter", 0x0000, {K('V')}, 0x0006, 0},
+      {"a key that matches nothing beeps", 0x0000, {K('q'), K(keyEsc)}, -1, 1},
+      {"Esc cancels", 0x0100, {K(keyEsc)}, -1, 0},
+      {"Left from File wraps to Help", 0x0000, {K(keyLeft), K(keyEnter)}, 0x0901, 0},
+      {"Right to Configure", 0x0000, {K(keyRight), K(keyUp), K(keyEnter)}, 0x0105, 0},
+      {"Right on an item of the Colors submenu opens Goto", 0x0100,
+       {K(keyEnter), K(keyRight), K(keyEnter)}, 0x0501, 0},
+      {"into Bookmarks and Place bookmark", 0x0500,
+       {K(keyDown), K(keyDown), K(keyRight), K(keyRight), K(keyDown), K(keyEnter)}, 0x0702, 0},
+      {"Esc goes back one level", 0x0500,
+       {K('m'), K(keyEsc), K(keyDown), K(keyEnter)}, 0x0506, 0},
+      {"Left in a submenu goes back to Goto", 0x0500,
+       {K('m'), K(keyLeft), K(keyDown), K(keyEnter)}, 0x0506, 0},
+      {"hot letter of a submenu item opens it", 0x0100, {K('w'), K('b')}, 0x0303, 0},
+      {"mouse: press on File and release there, then a click on Print", -1,
+       {M(2, 0, 1), M(2, 0, 0), M(3, 4, 1), M(3, 4, 0)}, 0x0003, 0},
+      {"mouse: drag across titles to Goto, release on History", -1,
+       {M(2, 0, 1), M(10, 0, 1), M(19, 0, 1), M(19, 2, 1), M(19, 3, 1), M(19, 3, 0)}, 0x0502, 0},
+      {"mouse: drag into Bookmarks and Place bookmark, release on 3", -1,
+       {M(19, 0, 1), M(19, 5, 1), M(41, 5, 1), M(60, 5, 1), M(60, 7, 1), M(60, 7, 0)}, 0x0703, 0},
+      {"mouse: a release on a disabled item does nothing", -1,
+       {M(19, 0, 1), M(19, 12, 1), M(19, 12, 0), K(keyUp), K(keyEnter)}, 0x050A, 0},
+      {"mouse: a release on a rule does nothing", -1,
+       {M(2, 0, 1), M(3, 3, 1), M(3, 3, 0), K(keyDown), K(keyEnter)}, 0x0001, 0},
+      {"mouse: a click outside closes", 0x0000, {M(70, 20, 1), M(70, 20, 0)}, -1, 0},
+      {"mouse: a press on no title opens nothing", -1, {M(60, 0, 1)}, -1, 0},
+      {"mouse: a press on a title with keys afterwards", -1,
+       {M(19, 0, 1), M(19, 0, 0), K(keyDown), K(keyEnter)}, 0x0501, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    HeadlessScreen& screen = rig.screen;
+    if (c.start == -1 && !c.script.empty()) {
+      // The press that opened the loop has already been seen.
+      screen.mouse(c.script[0].mouse.col, c.script[0].mouse.row, c.script[0].mouse.buttons);
+      mouPoll(screen.ui);
+    }
+    const std::string chars = screen.chars(), attrs = screen.attrs();
+    const int bellsBefore = screen.bells();
+    std::vector<Input> rest = c.script;
+    if (c.start == -1 && !rest.empty()) rest.erase(rest.begin());
+    EXPECT_EQ(rig.run(c.start, rest), c.result);
+    EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
+    EXPECT_EQ(headlessPending(screen.ui.pc), 0);
+    EXPECT_EQ(screen.bells() - bellsBefore, c.bells);
+    // The screen under the menus is back, exactly; the bar ends unselected.
+    EXPECT_EQ(screen.chars(), chars);
+    EXPECT_EQ(screen.attrs(), attrs);
+    ASSERT_FALSE(rig.bars.empty());
+    EXPECT_EQ(rig.bars.back(), -1);
+  }
+}
+
+TEST_F(MenuRun, BarShowsTheOpenTitle) {
+  screen.key(keyRight);
+  screen.key(keyEsc);
+  EXPECT_EQ(run(0x0000, {}), -1);
+  // Closing File shows Configure selected, and opening it draws it again.
+  EXPECT_EQ(bars, (std::vector<int>{0x0000, 0x0100, 0x0100, -1}));
+}
+
+TEST_F(MenuRun, NothingOpensWhileTheBarIsHidden) {
+  live.flags |= cfgFlagMenuBarHidden;
+  EXPECT_EQ(run(0x0000, {}), -1);
+  EXPECT_TRUE(bars.empty());
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
+}
+
+// Without room to save the screen the menu still works (one error beep per
+// pull-down) and its image stays: what was drawn can be read off the screen.
+TEST_F(MenuRun, PullDownsAsDrawn) {
+  heapReset(screen.ui.heap);
+  screen.key(keyEnter);  // Configure: Colors opens its submenu
+  screen.key(keyEsc);    // back to Configure
+  screen.key(keyEsc);
+  EXPECT_EQ(run(0x0100, {}), -1);
+  EXPECT_EQ(screen.bells(), 2);
+  // Configure's box: title left 6, inner width 19 ("&Colors          ►" + 1);
+  // the frame on columns 6 .. 26, rows 1 .. 7.
+  EXPECT_EQ(screen.row(7, 6, 26), "└" + repeat("─", 19) + "┘");
+  EXPECT_EQ(screen.row(3, 6, 26), "│ Window Size     ► │");
+  EXPECT_EQ(screen.row(6, 6, 26).substr(0, std::string("│ Save Setup").size()), "│ Save Setup");
+  // The separator in the disabled colour, the hot letters in the hot colour.
+  EXPECT_EQ(screen.attrRow(5, 7, 8), "7878");
+  EXPECT_EQ(screen.attrRow(3, 8, 8), "71");
+  // Colors was selected when its submenu opened.
+  EXPECT_EQ(screen.attrRow(2, 7, 25), repeat("0F", 19));
+  // The shadow: two columns right of the frame, one row below it from the
+  // third column.
+  EXPECT_EQ(screen.attrRow(7, 27, 28), "0808");
+  EXPECT_EQ(screen.attrRow(8, 7, 9), "1E0808");
+  EXPECT_EQ(screen.attrRow(8, 28, 29), "081E");
+  // The submenu level with its parent item, its left frame on the parent's
+  // right frame: first item on row 2, frame columns 26 .. 53.
+  EXPECT_EQ(screen.row(1, 26, 26), "┌");
+  EXPECT_EQ(screen.row(1, 53, 53), "┐");
+  EXPECT_EQ(screen.row(2, 27, 52), "  Custom Colors...    F7  ");
+  EXPECT_EQ(screen.row(6, 26, 26), "└");
+}
+
+TEST_F(MenuRun, TickMarksAndDisabledItemsAsDrawn) {
+  heapReset(screen.ui.heap);
+  screen.key('w');  // Window Size, whose Full Screen has the tick mark
+  screen.key(keyEsc);
+  screen.key(keyEsc);
+  EXPECT_EQ(run(0x0100, {}), -1);
+  // The Window Size submenu beside its item on row 3, inner width 14.
+  EXPECT_EQ(screen.row(3, 26, 41), "│√ Full Screen │");
+  EXPECT_EQ(screen.row(4, 27, 40), "  Top half    ");
+  screen.key(keyEsc);
+  EXPECT_EQ(run(0x0500, {}), -1);
+  // Goto (drawn last, over Configure's image): Find Again in the disabled colour.
+  EXPECT_EQ(screen.row(12, 18, 37), " Find Again  Shft-F4");
+  EXPECT_EQ(screen.attrRow(12, 19, 19), "78");
+}
+
+TEST(MenuBoxGeometry, BoxesAndSubmenus) {
+  HeadlessScreen screen;
+  menuTableReset(screen.ui);
+  Settings live;
+  std::memcpy(live.colors, cfgColorDefaults, kColorCount);
+  winSetSettings(screen.ui, &live);
+  const VidRect bar{0, 0, 79, 0};
+  const MenuBox gotoBox = menuBox(screen.ui, bar, 0x0500, nullptr);
+  EXPECT_EQ(gotoBox.left, 17);
+  EXPECT_EQ(gotoBox.top, 1);
+  EXPECT_EQ(gotoBox.right, 38);
+  EXPECT_EQ(gotoBox.count, 11);
+  EXPECT_EQ(gotoBox.bottom, 12);
+  const MenuBox marks = menuBox(screen.ui, bar, 0x0600, &gotoBox);
+  EXPECT_EQ(marks.left, 39);
+  EXPECT_EQ(marks.top, 4);  // its first item level with Bookmarks on row 5
+  // A bar at the bottom of the screen: the box stands above it.
+  const VidRect low{0, 24, 79, 24};
+  const MenuBox above = menuBox(screen.ui, low, 0x0000, nullptr);
+  EXPECT_EQ(above.bottom, 22);
+  EXPECT_EQ(above.top, 22 - 8);
+  winSetSettings(screen.ui, nullptr);
+}
+
+}  // namespace
