@@ -90,6 +90,13 @@ struct PageLoop {
     return kGoOn;
   }
 
+  // The menu loop over the page; a chosen item is carried out like its
+  // shortcut key.
+  int runMenu(int start) const {
+    const int id = menuRun(s.ui, s.winLayout.menuBar, [this](int sel) { menuDrawBar(s, sel); }, start);
+    return id >= 0 ? menuItem(id) : kGoOn;
+  }
+
   int menuItem(int id) const {
     if (menuIsSetting(s.ui, id)) return settingItem(id);
     if (const int slot = bookmarkOfItem(id); slot > 0) {
@@ -106,10 +113,8 @@ struct PageLoop {
   int act(int key) {
     switch (key) {
       case zoneCodeMenuBar:
-        // The pull-down menus are not available. The box opens once the
-        // button that pressed the bar is up.
-        viewUnimplemented(s);
-        return kGoOn;
+        // The press on the bar is still held: the title under it opens.
+        return runMenu(-1);
       case zoneCodeShortName:
         return command(viewCmdFileList);
       case zoneCodeRight:
@@ -131,11 +136,7 @@ struct PageLoop {
     }
     if (const int cmd = btnLookup(s, key); cmd != btnNone) return command(cmd);
     if (const int id = menuFindKey(s.ui, key); id >= 0) return menuItem(id);
-    if (menuFindHot(s.ui, -1, key) >= 0) {
-      // Alt plus a menu's letter would open that menu.
-      viewUnimplemented(s);
-      return kGoOn;
-    }
+    if (const int title = menuFindHot(s.ui, -1, key); title >= 0) return runMenu(title);
     vs.cursor = moveCursor(s, key, vs.cursor);
     return kGoOn;
   }

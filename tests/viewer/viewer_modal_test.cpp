@@ -1,5 +1,5 @@
 // What the main loop does around the things it does not have yet and around
-// changes of the screen's size: the box after a press on the menu bar,
+// changes of the screen's size: the menu after a press on the menu bar,
 // browsing past pages with pictures, waits that a resize does not end, and
 // a terminal made too small for the window.
 #include <gtest/gtest.h>
@@ -71,24 +71,25 @@ TEST_F(Modal, BrowsingStepsOverPagesWithPictures) {
   }
 }
 
-TEST_F(Modal, APressOnTheMenuBarShowsTheBoxUntilTheNextKey) {
+TEST_F(Modal, APressOnTheMenuBarOpensItsMenuUntilEsc) {
   DbwDatabase db;
   db.pages.push_back(Page("Home").line("Welcome.").page);
   db.topics.push_back({dbTopicHome, 0});
   write(db);
   start.flags &= static_cast<std::uint16_t>(~cfgFlagMouseIgnore);
   // Press on "File", held while the loop looks at the mouse a few times
-  // (each look passes one pause), and released there; then 'x' answers the
-  // box; F10 leaves.
+  // (each look passes one pause), and released there: the File menu stays
+  // open; Esc closes it; F10 leaves.
   screen.mouse(2, 0, 1);
   for (int i = 0; i < 10; ++i) screen.pause(1);
   screen.mouse(2, 0, 0);
-  screen.key('x');
+  screen.key(keyEsc);
   screen.key(keyF10);
   EXPECT_EQ(run(dbTopicHome), 0);
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_EQ(headlessPending(s.pc), 0);
-  // The 'x' went to the box: on the page it would have beeped.
+  // The Esc went to the menu: on the page it would have gone back out of
+  // the viewer and left the F10 unread.
   EXPECT_EQ(screen.bells(), 0);
   EXPECT_FALSE(screenHas("Unimplemented Feature"));
 }
