@@ -137,6 +137,40 @@ DbwDatabase edgeDatabase() {
   return db;
 }
 
+TEST_F(EndToEnd, AltFOpensTheFileMenuAndEscPutsTheScreenBack) {
+  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
+  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  const std::string before = t.screen();
+  const std::string beforeColours = t.screen(true);
+
+  t.keys("M-f");  // Alt+F arrives as Esc and the letter
+  ASSERT_TRUE(t.waitFor("Open...")) << t.screen();
+  std::vector<std::string> rows = t.rows();
+  EXPECT_NE(rows[1].find("┌"), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find("Open...         F9"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[4].find("Print topic     F5"), std::string::npos) << rows[4];
+  EXPECT_NE(rows[9].find("eXit           F10"), std::string::npos) << rows[9];
+  EXPECT_EQ(t.screen().find("Unimplemented Feature"), std::string::npos);
+  t.keys("Right");  // on to Configure
+  ASSERT_TRUE(t.waitFor("Save Setup")) << t.screen();
+  EXPECT_EQ(t.screen().find("Open..."), std::string::npos) << t.screen();
+  t.keys("Enter");  // Colors opens its submenu
+  ASSERT_TRUE(t.waitFor("Custom Colors...")) << t.screen();
+  t.keys("Escape");  // back to Configure
+  ASSERT_TRUE(t.waitGone("Custom Colors...")) << t.screen();
+  EXPECT_NE(t.screen().find("Save Setup"), std::string::npos) << t.screen();
+  t.keys("Escape");  // closed
+  ASSERT_TRUE(t.waitGone("Save Setup")) << t.screen();
+  EXPECT_EQ(t.screen(), before);
+  EXPECT_EQ(t.screen(true), beforeColours);
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(EndToEnd, EdgeCasesOnADatabaseOfTheWriter) {
   DbwError err;
   ASSERT_EQ(dbwWriteFile(edgeDatabase(), (dir_ + "docs/edge.tmb").c_str(), err), dbwOk)
