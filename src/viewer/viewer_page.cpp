@@ -2,7 +2,9 @@
 // shortcuts become the next command code.
 #include <algorithm>
 
+#include "config/settings.h"
 #include "features/bookmark.h"
+#include "features/fileopen.h"
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "ui/errbox.h"
@@ -30,6 +32,10 @@ constexpr int kGoOn = 0x10000;
 // Commands of the Place bookmark items (Ctrl+F1 .. Ctrl+F9): 80 .. 88.
 constexpr int kPlaceBookmarkFirst = 80;
 constexpr int kPlaceBookmarkLast = 88;
+// Save Setup's command, and the items whose tick marks it saves.
+constexpr int kSaveSetup = 32;
+constexpr int kStartupItem = 0x0405;        // Options, Startup with this file
+constexpr int kBlackAndWhiteItem = 0x0203;  // Colors, force Black and white
 
 // The in-page loop's state for one page. The link cursor is the viewer's
 // (vs.cursor, -1 none): the pointer zones and a redraw after a resize move
@@ -74,8 +80,8 @@ struct PageLoop {
     return target;
   }
 
-  // A settings item: placing a bookmark is carried out here; the other
-  // settings commands are not available.
+  // A settings item: placing a bookmark and Save Setup are carried out
+  // here; the other settings commands are not available.
   int settingItem(int id) const {
     const int cmd = menuItemCmd(s.ui, id);
     if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
@@ -84,6 +90,14 @@ struct PageLoop {
       bookmarkPlace(s.features.bookmarks, s.features.current, s.config, s.heap, s.ui,
                     cmd - kPlaceBookmarkFirst + 1, code, s.winLayout.topLine,
                     info.title ? info.title : "");
+      return kGoOn;
+    }
+    if (cmd == kSaveSetup) {
+      // Both parts of the settings; the result is reported in a box.
+      const CfgMenuState marks{menuIsMarked(s.ui, kStartupItem) == 1,
+                               menuIsMarked(s.ui, kBlackAndWhiteItem) == 1};
+      cfgSave(s.config, s.heap, s.view.live, fileCurrentCfg(s.features.current, s.kernel, s.ui),
+              marks, true, true);
       return kGoOn;
     }
     viewUnimplemented(s);

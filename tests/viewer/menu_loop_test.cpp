@@ -2,6 +2,9 @@
 // the bar open the menus, and a chosen item reaches its command.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,26 @@ TEST_F(MenuLoop, TheScreenIsRestoredWhenTheMenuCloses) {
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
   EXPECT_EQ(screen.chars(), plainChars);
   EXPECT_EQ(screen.attrs(), plainAttrs);
+}
+
+TEST_F(MenuLoop, SaveSetupWritesTheConfigurationFile) {
+  twoPages();
+  const std::filesystem::path ini = s.config.strings.iniPath;
+  std::filesystem::remove(ini);
+  // Configure, Save Setup by its letter; Enter answers "Configuration saved.".
+  screen.key(menuAltCode('C'));
+  screen.key('s');
+  screen.key(keyEnter);
+  screen.key(keyF10);
+  EXPECT_EQ(run(dbTopicHome), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+  EXPECT_EQ(headlessPending(s.pc), 0);
+  EXPECT_EQ(screen.bells(), 0);
+  EXPECT_FALSE(screenHas("Unimplemented Feature"));
+  std::ifstream in(ini);
+  ASSERT_TRUE(in.good()) << ini;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("[Viewer Global]"), std::string::npos) << text;
 }
 
 }  // namespace
