@@ -1,4 +1,4 @@
-// The file list page and the text file page.
+// The file list, history list, About and text file pages.
 #include "viewer/special.h"
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "dos/heap.h"
 #include "features/filelist.h"
 #include "features/fileopen.h"
+#include "features/visited.h"
 #include "kernel/db.h"
 #include "text/cp437.h"
 #include "text/str.h"
@@ -262,4 +263,71 @@ std::optional<int> cmdFileList(Session& s) {
     return viewCmdBack;
   }
   return text ? static_cast<int>(viewCmdTextFile) : static_cast<int>(dbTopicHome);
+}
+
+std::optional<int> cmdHistoryList(Session& s) {
+  const Visited& v = s.features.visited;
+  FileList& fl = s.features.fileList;
+  const int count = visitedCount(v);
+  GenPage g;
+  if (genStart(s, g, count + 1, 1, 133 * static_cast<std::size_t>(count) + 419) != dbOk)
+    return viewCmdBack;
+  genLine(g, "", genCentre);
+  const auto a = static_cast<std::size_t>(g.w / 2 + g.w / 8);
+  // A title cut or padded to a columns, behind one space.
+  auto column = [a](const char* text) {
+    std::string c(a + 1, '\0');
+    strCopyMax(c.data(), text, a);
+    strPadRight(c.data(), a);
+    return " " + std::string(c.c_str());
+  };
+  genHighlight(g, (column("Topic") + "Hypertext Database Name").c_str(), genLeft, 1);
+  genLine(g, "-", genLeft);
+  for (int i = count - 1; i >= 0; --i) {
+    const char* name = visitedDatabaseName(v, fl, i);
+    const std::string text = column(visitedTitle(v, i)) + (name ? name : "");
+    genLink(g, text.c_str(), genLeft, i);
+  }
+  genLine(g, "-", genLeft);
+  genLink(g, "<< Go Back >>", genCentre, viewCmdBack);
+  if (genFinish(s, g, viewCmdHistoryList, "<< History List >>", true) != dbOk) {
+    sndErrorBeep(s.ui);
+    return viewCmdBack;
+  }
+  const int r = showPage(s, viewCmdHistoryList);
+  if (r < 0 || r >= count) return r;
+  const int database = visitedDatabase(v, r);
+  const int code = visitedCode(v, r);
+  if (database >= 0 && database != fileCurrentIndex(s.features.current, fl, s.heap) &&
+      fileOpenEntry(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, database) != 0) {
+    sndErrorBeep(s.ui);
+    return viewCmdBack;
+  }
+  return code;
+}
+
+std::optional<int> cmdAbout(Session& s) {
+  const CurrentFile& cf = s.features.current;
+  GenPage g;
+  if (genStart(s, g, 1, 2, 3990) != dbOk) return viewCmdBack;
+  genLine(g, cf.name, genCentre);
+  if (cf.kind != fileKindText) {
+    // The values of _cA, _cB, ... up to _cI, to the first that is missing.
+    char key[] = "_cA";
+    for (char c = 'A'; c <= 'I'; ++c) {
+      key[2] = c;
+      char value[256] = "";
+      if (dbGetFileValue(s.kernel, value, key, sizeof value) != dbOk) break;
+      genLine(g, value, genCentre);
+    }
+  }
+  genLine(g, "-", genLeft);
+  genLine(g, "Quillon System Version 2.01", genCentre);
+  genLine(g, "", genCentre);
+  genLink(g, "Press Enter to continue...", genCentre, viewCmdBack);
+  if (genFinish(s, g, viewCmdAbout, "<< About This Hypertext Database >>", true) != dbOk) {
+    sndErrorBeep(s.ui);
+    return viewCmdBack;
+  }
+  return showPage(s, viewCmdAbout);
 }

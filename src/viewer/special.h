@@ -1,5 +1,6 @@
-// The viewer's own pages, built in memory: the file list (-17) and the page
-// that shows a plain text file (-24, and -26 to show it again). Each builds
+// The viewer's own pages, built in memory: the file list (-17), the history
+// list (-18), the About page (-23) and the page that shows a plain text file
+// (-24, and -26 to show it again). Each builds
 // its page, shows it and turns the user's choice into the next command code.
 #pragma once
 
@@ -14,6 +15,13 @@ struct Session;
 // open one checked. A chosen text file gives -24, a chosen database its home
 // page (-8), an entry that cannot be opened -4.
 std::optional<int> cmdFileList(Session& s);
+// The history list: a link for every visited page, newest first, with its
+// database's name. A choice opens that database when it is not the open one
+// and gives the page's code.
+std::optional<int> cmdHistoryList(Session& s);
+// The About page: the open file's name, a database's _cA .. _cI values, the
+// version line and a link back.
+std::optional<int> cmdAbout(Session& s);
 // The current text file as a page; -4 with a beep when it cannot be read.
 std::optional<int> cmdTextFile(Session& s);
 // The text file page again: shown as it is when it is still the current

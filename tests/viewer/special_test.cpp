@@ -19,7 +19,7 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyF9 = -67;
+constexpr int keyF6 = -64, keyF8 = -66, keyF9 = -67;
 
 // The code page 437 bytes of the panel.
 const std::string kShade = "\xB1", kLight = "\xB0", kFull = "\xDB";
@@ -232,6 +232,81 @@ TEST_F(Special, AMissingTextFileBeepsAndGoesBack) {
   EXPECT_EQ(viewerRun(s, dbTopicHome), 0);
   EXPECT_EQ(screen.bells(), 1);
   EXPECT_NE(titleRow().find("<< File List >>"), std::string::npos) << titleRow();
+}
+
+TEST_F(Special, AboutWithoutValuesShowsTheNameTheVersionAndTheLink) {
+  EXPECT_EQ(runKeys({keyF6}), 0);
+  EXPECT_NE(titleRow().find("<< About This Hypertext Database >>"), std::string::npos) << titleRow();
+  const std::vector<std::string> lines = pageLines();
+  ASSERT_GT(lines.size(), 7u);
+  EXPECT_NE(lines[2].find("Special test"), std::string::npos) << shown(lines[2]);
+  EXPECT_NE(lines[3].find(times(68, "\xC4")), std::string::npos) << shown(lines[3]);
+  EXPECT_NE(lines[4].find("Quillon System Version 2.01"), std::string::npos) << shown(lines[4]);
+  EXPECT_EQ(lines[5].find_first_not_of(' ', 3), lines[5].find(kFull, 3)) << shown(lines[5]);
+  EXPECT_NE(lines[6].find("Press Enter to continue..."), std::string::npos) << shown(lines[6]);
+  EXPECT_EQ(lines.size(), s.winLayout.visibleLines);
+}
+
+TEST_F(Special, AboutShowsTheValuesToTheFirstMissingOneAndEnterGoesBack) {
+  DbwDatabase db;
+  db.name = "Valued";
+  db.settings = {{"_cA", "First line"}, {"_cB", "Second line"}, {"_cD", "Not shown"}};
+  db.pages.push_back(Page("Home").line("Welcome.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db, "valued.tmb");
+  EXPECT_EQ(runKeys({keyF6}), 0);
+  std::vector<std::string> lines = pageLines();
+  ASSERT_GT(lines.size(), 6u);
+  EXPECT_NE(lines[2].find("Valued"), std::string::npos) << shown(lines[2]);
+  EXPECT_NE(lines[3].find("First line"), std::string::npos) << shown(lines[3]);
+  EXPECT_NE(lines[4].find("Second line"), std::string::npos) << shown(lines[4]);
+  EXPECT_NE(lines[6].find("Quillon System Version 2.01"), std::string::npos) << shown(lines[6]);
+  EXPECT_FALSE(screenHas("Not shown"));
+  fresh();
+  write(db, "valued.tmb");
+  EXPECT_EQ(runKeys({keyF6, keyEnter}), 0);
+  EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+  EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
+}
+
+TEST_F(Special, AHistoryEntryOfAnotherDatabaseOpensItAndItsPage) {
+  DbwDatabase other;
+  other.name = "Other base";
+  other.pages.push_back(Page("Other home").line("Elsewhere.").page);
+  other.topics.push_back({dbTopicHome, 0});
+  write(other, "zother.tmb");
+  write(DbwDatabase{"Special test", {}, {{dbTopicHome, 0}},
+                    {Page("Home").line("Welcome home.").page}, {}},
+        "test.tmb");
+  // F9, the second database (Other home); F8 and the history list.
+  EXPECT_EQ(runKeys({keyF9, keyDown, keyEnter, keyF8}), 0);
+  EXPECT_NE(titleRow().find("<< History List >>"), std::string::npos) << titleRow();
+  EXPECT_EQ(s.features.current.name, std::string("Other base"));
+  std::vector<std::string> lines = pageLines();
+  ASSERT_GT(lines.size(), 8u);
+  // The header as a highlight, a rule, then the newest entry first.
+  EXPECT_EQ(lines[3].substr(3, 1 + 42 + 23), " Topic" + std::string(37, ' ') + "Hypertext Database Name");
+  EXPECT_EQ(lines[5].substr(3, 1 + 42 + 10), " Other home" + std::string(32, ' ') + "Other base");
+  EXPECT_EQ(lines[6].substr(3, 1 + 42), " << File List >>" + std::string(27, ' '));
+  EXPECT_EQ(lines[7].substr(3, 1 + 42 + 12), " Home" + std::string(38, ' ') + "Special test");
+  // Choosing Home opens its database again.
+  fresh();
+  write(other, "zother.tmb");
+  write(DbwDatabase{"Special test", {}, {{dbTopicHome, 0}},
+                    {Page("Home").line("Welcome home.").page}, {}},
+        "test.tmb");
+  EXPECT_EQ(runKeys({keyF9, keyDown, keyEnter, keyF8, keyDown, keyDown, keyEnter}), 0);
+  EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+  EXPECT_EQ(titleRow().find("Other"), std::string::npos) << titleRow();
+  EXPECT_EQ(s.features.current.name, std::string("Special test"));
+  EXPECT_EQ(screen.bells(), 0);
+}
+
+TEST_F(Special, GoBackOnTheHistoryListIsTheBackCommand) {
+  // The list holds Home: down from it to << Go Back >>.
+  EXPECT_EQ(runKeys({keyF8, keyDown, keyEnter}), 0);
+  EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+  EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
 }
 
 TEST(TextConvert, LinesBytesAndTheCutOfLongLines) {

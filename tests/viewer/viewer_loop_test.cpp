@@ -197,8 +197,6 @@ TEST_F(Loop, CommandsWithoutAFeatureShowTheBoxAndGoBack) {
     std::vector<int> keys;
   } cases[] = {
       {"F5 menu key: print topic", {keyF5}},
-      {"F8 menu key: history list", {keyF8}},
-      {"F6 menu key: About", {keyF6}},
       {"Shift+F5 menu key: copy text", {keyShiftF5}},
   };
   for (const auto& c : cases) {
