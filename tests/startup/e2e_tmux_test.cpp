@@ -133,6 +133,21 @@ TEST_F(EndToEnd, ATextFileOfTheFileList) {
   ASSERT_TRUE(t.waitFor("<< File List >>")) << t.screen();
   t.keys("Escape");
   ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  // F8 lists the visited pages, newest first, and opens the one chosen.
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("What TAMBO Is")) << t.screen();
+  t.keys("F8");
+  ASSERT_TRUE(t.waitFor("<< History List >>")) << t.screen();
+  const std::string history = t.screen();
+  const std::size_t newest = history.find("What TAMBO Is      ");
+  const std::size_t older = history.find("TAMBO User's Guide - Contents  ");
+  ASSERT_NE(newest, std::string::npos) << history;
+  ASSERT_NE(older, std::string::npos) << history;
+  EXPECT_LT(newest, older) << history;
+  t.keys("Down");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  EXPECT_EQ(t.screen().find("<< History List >>"), std::string::npos) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }
