@@ -73,9 +73,15 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
   const bool read = readProbe(h, head, want);
   dosClose(h);
   if (!read) return 5;
-  bool crlf = false;
-  for (std::size_t i = 0; i + 1 < want && !crlf; ++i) crlf = head[i] == '\r' && head[i + 1] == '\n';
-  if (!crlf) return 5;
+  // A line end within the first bytes (LF, alone or after CR) and no NUL
+  // there: a binary file, a database that could not be read among them, is
+  // not text.
+  bool lineEnd = false;
+  for (std::size_t i = 0; i < want; ++i) {
+    if (head[i] == 0) return 5;
+    lineEnd = lineEnd || head[i] == '\n';
+  }
+  if (!lineEnd) return 5;
   if (memoryNeed != nullptr) *memoryNeed = static_cast<std::uint16_t>(size + size / 16);
   if (title != nullptr) {
     // The name is cut so that " (text)" always fits the title's room.

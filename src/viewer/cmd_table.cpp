@@ -5,6 +5,7 @@
 
 #include "viewer/cmd.h"
 #include "viewer/search.h"
+#include "viewer/special.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 
@@ -20,15 +21,15 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdBrowsePrev, true, viewKindWipeLeft, cmdBrowsePrev},
     {viewCmdBrowseNext, true, viewKindWipeRight, cmdBrowseNext},
     {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic},
-    {viewCmdFileList, true, viewKindPlain, nullptr},
-    {viewCmdHistoryList, true, viewKindPlain, nullptr},
+    {viewCmdFileList, true, viewKindPlain, cmdFileList},
+    {viewCmdHistoryList, true, viewKindPlain, cmdHistoryList},
     {viewCmdPrint, true, viewKindPlain, nullptr},
     {viewCmdFind, true, viewKindPlain, cmdFindText},
     {viewCmdLookupTopic, true, viewKindPlain, cmdTopicSearch},
     {viewCmdFindAgain, true, viewKindPlain, cmdFindAgain},
-    {viewCmdAbout, true, viewKindPlain, nullptr},
-    {viewCmdTextFile, true, viewKindPlain, nullptr},
-    {viewCmdTextAgain, true, viewKindPlain, nullptr},
+    {viewCmdAbout, true, viewKindPlain, cmdAbout},
+    {viewCmdTextFile, true, viewKindPlain, cmdTextFile},
+    {viewCmdTextAgain, true, viewKindPlain, cmdTextAgain},
     {viewCmdColors, true, viewKindPlain, nullptr},
     {viewCmdPasteView, true, viewKindPlain, nullptr},
     {viewCmdPasteCopy, true, viewKindPlain, nullptr},

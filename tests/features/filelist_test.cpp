@@ -28,7 +28,7 @@ struct TextCase {
   int result;
 };
 
-TEST_F(FeatureTest, TextTestTakesSmallFilesWithCrLfInTheirFirst255Bytes) {
+TEST_F(FeatureTest, TextTestTakesSmallFilesWithALineEndInTheirFirst255Bytes) {
   const std::string crlfAtEnd = std::string(253, 'x') + "\r\n";      // bytes 253, 254
   const std::string crlfTooLate = std::string(254, 'x') + "\r\n";    // bytes 254, 255
   const TextCase cases[] = {
@@ -38,9 +38,11 @@ TEST_F(FeatureTest, TextTestTakesSmallFilesWithCrLfInTheirFirst255Bytes) {
       {"one line end", "\r\n", 0},
       {"CR LF at bytes 253 and 254", crlfAtEnd + "tail", 0},
       {"CR LF only from byte 254", crlfTooLate + "tail", 5},
-      {"LF alone", "one\ntwo\n", 5},
+      {"LF alone", "one\ntwo\n", 0},
       {"CR alone", "one\rtwo\r", 5},
-      {"LF CR", "one\n\rtwo", 5},
+      {"LF CR", "one\n\rtwo", 0},
+      {"LF only from byte 255", std::string(255, 'x') + "\ntail", 5},
+      {"a NUL before the line end", std::string("one\0two\r\n", 10), 5},
   };
   const std::string d = dir("t");
   for (const TextCase& c : cases) {

@@ -88,10 +88,10 @@ TEST_F(EndToEnd, TheBundledManual) {
   ASSERT_TRUE(t.waitFor("Index")) << t.screen();
   t.keys("BSpace");
   ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
-  t.keys("F9");  // the file list is not there yet
-  ASSERT_TRUE(t.waitFor("Unimplemented Feature")) << t.screen();
-  t.keys("Enter");
-  ASSERT_TRUE(t.waitGone("Unimplemented Feature")) << t.screen();
+  t.keys("F9");  // the file list
+  ASSERT_TRUE(t.waitFor("<< File List >>")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("<< File List >>")) << t.screen();
   EXPECT_NE(t.screen().find("TAMBO User's Guide - Contents"), std::string::npos);
 
   // A terminal resize: the full-screen window follows.
@@ -108,6 +108,48 @@ TEST_F(EndToEnd, TheBundledManual) {
   EXPECT_EQ(exitCode(), 0);
   ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
   EXPECT_EQ(t.screen().find("F1:Help"), std::string::npos) << t.screen();
+}
+
+TEST_F(EndToEnd, ATextFileOfTheFileList) {
+  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
+  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  std::ofstream(dir_ + "docs/notes.txt") << "Hello notes\n\tTabbed line\ncaf\xC3\xA9 \xE2\x94\x80 end\n";
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  t.keys("F9");
+  ASSERT_TRUE(t.waitFor("notes.txt (text)")) << t.screen();
+  EXPECT_NE(t.screen().find("\u221A  TAMBO User's Guide"), std::string::npos) << t.screen();
+  t.keys("Down");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("End of File")) << t.screen();
+  const std::string page = t.screen();
+  EXPECT_NE(page.find("<< File: " + dir_ + "docs/notes.txt >>"), std::string::npos) << page;
+  EXPECT_NE(page.find("\u2502Hello notes"), std::string::npos) << page;
+  EXPECT_NE(page.find("\u2502        Tabbed line"), std::string::npos) << page;
+  EXPECT_NE(page.find("\u2502caf\u00E9 \u2500 end"), std::string::npos) << page;
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("<< File List >>")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  // F8 lists the visited pages, newest first, and opens the one chosen.
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("What TAMBO Is")) << t.screen();
+  t.keys("F8");
+  ASSERT_TRUE(t.waitFor("<< History List >>")) << t.screen();
+  const std::string history = t.screen();
+  const std::size_t newest = history.find("What TAMBO Is      ");
+  const std::size_t older = history.find("TAMBO User's Guide - Contents  ");
+  ASSERT_NE(newest, std::string::npos) << history;
+  ASSERT_NE(older, std::string::npos) << history;
+  EXPECT_LT(newest, older) << history;
+  t.keys("Down");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  EXPECT_EQ(t.screen().find("<< History List >>"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
 }
 
 // Home with links to its own code, to -8 through another page, to a pop-up

@@ -196,12 +196,8 @@ TEST_F(Loop, CommandsWithoutAFeatureShowTheBoxAndGoBack) {
     const char* name;
     std::vector<int> keys;
   } cases[] = {
-      {"F9 button: file list", {keyF9}},
       {"F5 menu key: print topic", {keyF5}},
-      {"F8 menu key: history list", {keyF8}},
-      {"F6 menu key: About", {keyF6}},
       {"Shift+F5 menu key: copy text", {keyShiftF5}},
-      {"link with target -17", {keyDown, keyDown, keyDown, keyDown, keyDown, keyEnter}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
