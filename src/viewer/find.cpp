@@ -68,6 +68,14 @@ bool userStops(Session& s) {
   return key == dlgCodeCancel || key == dlgCodeOk;
 }
 
+// True while the text file page is the page shown and the kernel's current
+// page: its lines are what Find Text searches then.
+bool textPageShown(Session& s) {
+  PageInfo info{};
+  return s.view.code == viewCmdTextFile && dbGetPageInfo(s.kernel, &info) == dbOk &&
+         info.pageNumber == static_cast<std::uint16_t>(viewCmdTextFile);
+}
+
 // The "Not found" / "Search canceled." box, waited on.
 void reportFailure(Session& s, bool stopped) {
   if (dlgStandard(s.ui, kFindTitle, kBoxHeight, kBoxWidth, dlgOkButton) != 1) return;
@@ -109,6 +117,13 @@ int findInPage(Session& s, const char* text, int line, int* column) {
 SearchHit findInPages(Session& s, const char* text, int page, int line) {
   SearchHit hit;
   int column = 0;
+  if (page == viewCmdTextFile) {
+    // A text file: only the lines of its page, which must still be shown.
+    if (!textPageShown(s)) return hit;
+    if (const int at = findInPage(s, text, line, &column); at >= 0)
+      hit = SearchHit{page, at, column, true};
+    return hit;
+  }
   if (line != 0) {
     // Resuming inside the page of the last hit.
     if (dbLoadPage(s.kernel, page) != dbOk) return hit;
@@ -193,6 +208,7 @@ std::optional<int> cmdFindAgain(Session& s) {
     std::strcat(quoted, "'");
     dlgLine(s.ui, quoted, 3, dlgAlignCentre);
   }
+  const bool inText = st.nextPage == viewCmdTextFile;
   const SearchHit hit = findInPages(s, st.text, st.nextPage, st.nextLine);
   if (boxOpen) dlgClose(s.ui);
 
@@ -201,6 +217,14 @@ std::optional<int> cmdFindAgain(Session& s) {
     st.nextPage = 0;
     st.nextLine = 0;
     menuSetDisabled(s.ui, kFindAgainItem, 1);
+    if (inText && textPageShown(s)) {
+      // The text file page is shown again as it is, not built anew; the
+      // entry the command pushed is taken back so that it starts with the
+      // top line and link it had.
+      viewPop(s);
+      s.view.restore = true;
+      return viewCmdTextAgain;
+    }
     // The page that was shown is loaded again by going back.
     return viewCmdBack;
   }
@@ -239,6 +263,8 @@ std::optional<int> cmdFindText(Session& s) {
   st.nextPage = 0;
   st.nextLine = 0;
   if (!searchDialog(s, kFindTitle, kFindPrompt, st.text)) return viewCmdBack;
+  // While a text file is shown only its lines are searched.
+  if (textPageShown(s)) st.nextPage = viewCmdTextFile;
   menuSetDisabled(s.ui, kFindAgainItem, 0);
   return cmdFindAgain(s);
 }

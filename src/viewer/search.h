@@ -38,8 +38,9 @@ struct SearchHit {
 // The search from (page, line) on, page by page to the last page of the
 // open database; pop-up, picture and announcement pages are skipped. The
 // user stops it between pages with Esc, Enter, a right click or the box's
-// [Cancel] button (line -1 then). Needs the "Find Text" box open for its
-// progress line.
+// [Cancel] button (line -1 then). Page -24 searches the lines of the text
+// file page from line on, and finds nothing when that page is no longer the
+// one shown. Needs the "Find Text" box open for its progress line.
 SearchHit findInPages(Session& s, const char* text, int page, int line);
 
 // The search of the current page from line on: the first line that holds

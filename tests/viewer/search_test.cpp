@@ -4,6 +4,7 @@
 // search, and the topic walk over the databases of the file list.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ using vloop::ViewerLoop;
 
 constexpr int keyF4 = -62;
 constexpr int keyShiftF4 = -87;
+constexpr int keyF9 = -67;
 constexpr int kFindAgainItem = 0x050B;
 // The markers beside a hit, as the screen shows them.
 const std::string kMarkLeft = "\u25BA";
@@ -234,6 +236,98 @@ TEST_F(Find, TheDialogProposesTheLastText) {
   screen.key('q');       // waiting after page 0: read and dropped, the search goes on
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_EQ(s.search.nextLine, 3);  // line 2 again, not line 4
+}
+
+// Find Text while a text file is shown: only its lines are searched.
+class FindInText : public Find {
+ protected:
+  void SetUp() override {
+    Find::SetUp();
+    const std::string startPath = start.manStartupFile;
+    dir_ = startPath.substr(0, startPath.rfind('/') + 1);
+    std::ofstream(dir_ + "notes.txt", std::ios::binary)
+        << "first line\r\nthe needle here\r\nnothing\r\nanother NEEDLE\r\n";
+  }
+  // The line of the current page that holds text, -1 when none does; the
+  // column where it stands.
+  int lineOf(const std::string& text, int* column = nullptr) {
+    PageInfo info{};
+    EXPECT_EQ(dbGetPageInfo(s.kernel, &info), dbOk);
+    for (int i = 0; i < info.lineCount; ++i) {
+      char line[dbLineMax] = "";
+      dbGetLine(s.kernel, i, sizeof line, line);
+      if (const auto at = std::string(line).find(text); at != std::string::npos) {
+        if (column) *column = static_cast<int>(at);
+        return i;
+      }
+    }
+    return -1;
+  }
+  int runText() {
+    screen.key(keyF10);
+    const int rc = viewerRun(s, dbTopicHome);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+    return rc;
+  }
+  std::string dir_;
+};
+
+TEST_F(FindInText, AHitInTheTextFileIsShownOnItsPage) {
+  screen.key(keyF9);
+  screen.key(keyDown);
+  screen.key(keyEnter);
+  find("needle");
+  ASSERT_EQ(init(), 0);
+  fileSearchListSet(s.features.fileList, dir_.c_str());
+  EXPECT_EQ(runText(), 0);
+  EXPECT_NE(titleRow().find("<< File: " + dir_ + "notes.txt >>"), std::string::npos) << titleRow();
+  int column = 0;
+  const int line = lineOf("the needle here", &column);
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(s.search.nextPage, viewCmdTextFile);
+  EXPECT_EQ(s.search.nextLine, line + 1);
+  EXPECT_EQ(attrs(rowOfLine(line), colOf(column + 4), 6), selected(6));
+  EXPECT_EQ(screen.bells(), 0);
+}
+
+TEST_F(FindInText, FindAgainGoesToTheNextHitInTheTextFile) {
+  screen.key(keyF9);
+  screen.key(keyDown);
+  screen.key(keyEnter);
+  find("needle");
+  again();
+  ASSERT_EQ(init(), 0);
+  fileSearchListSet(s.features.fileList, dir_.c_str());
+  EXPECT_EQ(runText(), 0);
+  EXPECT_NE(titleRow().find("<< File: "), std::string::npos) << titleRow();
+  int column = 0;
+  const int line = lineOf("another NEEDLE", &column);
+  ASSERT_GE(line, 0);
+  EXPECT_EQ(s.search.nextPage, viewCmdTextFile);
+  EXPECT_EQ(s.search.nextLine, line + 1);
+  EXPECT_EQ(attrs(rowOfLine(line), colOf(column + 8), 6), selected(6));
+  // The first hit is no longer marked: the page was drawn again.
+  EXPECT_NE(attrs(rowOfLine(line - 2), colOf(column + 4), 6), selected(6));
+}
+
+TEST_F(FindInText, AMissReturnsToTheTextFileNotToADatabasePage) {
+  // "zebra" is on the database's home page, not in the text file.
+  screen.key(keyF9);
+  screen.key(keyDown);
+  screen.key(keyEnter);
+  find("zebra");
+  screen.key('x');  // closes "Text not found."
+  ASSERT_EQ(init(), 0);
+  fileSearchListSet(s.features.fileList, dir_.c_str());
+  EXPECT_EQ(runText(), 0);
+  EXPECT_NE(titleRow().find("<< File: " + dir_ + "notes.txt >>"), std::string::npos) << titleRow();
+  EXPECT_TRUE(screenHas("the needle here"));
+  EXPECT_EQ(s.search.nextPage, 0);
+  EXPECT_EQ(s.search.nextLine, 0);
+  EXPECT_TRUE(menuIsDisabled(s.ui, kFindAgainItem));
+  // The entry F4 pushed is taken back: the text page, over the file list,
+  // over home; F10 pushes the text page once more.
+  EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8, viewCmdFileList, viewCmdTextFile}));
 }
 
 // The search itself, with the progress box open as Find Again has it.
