@@ -5,7 +5,7 @@
 
 #include "viewer/cmd.h"
 #include "viewer/search.h"
-#include "viewer/special.h"
+#include "viewer/ownpages.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
 

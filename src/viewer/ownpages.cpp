@@ -1,5 +1,5 @@
 // The file list, history list, About and text file pages.
-#include "viewer/special.h"
+#include "viewer/ownpages.h"
 
 #include <cstring>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "text/cp437.h"
 #include "viewer/genpage.h"
 #include "viewer/layout.h"
-#include "viewer/special.h"
+#include "viewer/ownpages.h"
 
 namespace {
 
