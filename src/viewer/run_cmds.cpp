@@ -24,6 +24,7 @@ constexpr std::size_t kComspecRoom = 128;
 // a beep and the home page.
 constexpr int kNotRun = -14;
 constexpr char kDialogTitle[] = "Run Commands";
+constexpr char kQuestion[] = "Run them? Enter runs them, Esc skips them.";
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -41,10 +42,9 @@ std::string databaseFile(Session& s) {
   return strShowable(name);
 }
 
-// The dialog before the commands run: the database's file name and every
-// command as it will be given to the command processor. True only for Enter
-// or the OK button; Esc, the Cancel button and the right button refuse.
-bool askToRun(Session& s, const std::vector<RunRecord>& records) {
+}  // namespace
+
+int runDialogOpen(Session& s, const std::vector<RunRecord>& records) {
   std::vector<std::string> lines;
   for (const RunRecord& r : records)
     for (const std::string& c : r.commands) {
@@ -53,16 +53,18 @@ bool askToRun(Session& s, const std::vector<RunRecord>& records) {
       lines.push_back(shown);
     }
   const std::string file = databaseFile(s);
-  std::size_t longest = std::max<std::size_t>(file.size() + 16, 40);
+  // Wide enough for the question, the file name and the commands, as the
+  // screen allows (longer lines are cut with "...").
+  std::size_t longest = std::max<std::size_t>(file.size() + 3, sizeof kQuestion);
   for (const std::string& l : lines) longest = std::max(longest, l.size() + 2);
-  const int width = std::clamp(static_cast<int>(longest) + 4, 44, std::max(vidCols(s.ui) - 4, 44));
+  const int width = std::clamp(static_cast<int>(longest) + 4, 48, std::max(vidCols(s.ui) - 4, 48));
   // Rows: frame, heading, file, rule, the commands, rule, question, buttons.
   const int room = std::max(vidRows(s.ui) - 10, 1);
   int shown = static_cast<int>(lines.size());
   if (shown > room) shown = room - 1;
   const bool more = shown < static_cast<int>(lines.size());
   const int height = 6 + shown + (more ? 1 : 0) + 1;
-  if (dlgStandard(s.ui, kDialogTitle, height, width, dlgOkCancelButtons) == 0) return false;
+  if (dlgStandard(s.ui, kDialogTitle, height, width, dlgOkCancelButtons) == 0) return 0;
   int row = 1;
   dlgLine(s.ui, "This page runs commands of the database", row++, dlgAlignLeft);
   dlgLine(s.ui, ("  " + file + ":").c_str(), row++, dlgAlignLeft);
@@ -73,7 +75,17 @@ bool askToRun(Session& s, const std::vector<RunRecord>& records) {
     dlgLine(s.ui, rest.c_str(), row++, dlgAlignLeft);
   }
   dlgLine(s.ui, "-", row++, dlgAlignLeft);
-  dlgLine(s.ui, "Run them? Enter runs them, Esc skips them.", row, dlgAlignCentre);
+  dlgLine(s.ui, kQuestion, row, dlgAlignCentre);
+  return 1;
+}
+
+namespace {
+
+// The dialog before the commands run. True only for Enter or the OK button;
+// Esc, the Cancel button and the right button refuse; other keys are no
+// answer.
+bool askToRun(Session& s, const std::vector<RunRecord>& records) {
+  if (runDialogOpen(s, records) == 0) return false;
   int key = 0;
   for (;;) {
     key = dlgWait(s.ui);

@@ -43,6 +43,11 @@ bool runParseRecord(const char* value, RunRecord& out);
 // letter (a value too long to read counts as missing).
 std::vector<RunRecord> runPageRecords(Session& s);
 
+// Opens and draws the dialog that asks before the records run: the
+// database's file name and every command as the command processor will get
+// it (an A record's row in front). 1, or 0 when it could not be opened.
+int runDialogOpen(Session& s, const std::vector<RunRecord>& records);
+
 // Runs the current page's commands: -4 when all ran (or there were none),
 // -14 when the page is not a command page, a resident copy exists or this
 // one is popped up (s.view.residentPresent), the user or manRunCommands
