@@ -70,9 +70,10 @@ int pick(Session& s, int first, bool pointer, int& line) {
   const bool mouse = pointer && mouPresent(s.ui) != 0;
   int shownTop = -1;
   int lastMove = 0;  // the movement key the pointer gave last
-  if (mouse) mouPoll(s.ui);
-  int col = mouse ? mouCol(s.ui) : -1, row = mouse ? mouRow(s.ui) : -1;
-  int buttons = mouse ? mouButtons(s.ui) : 0;
+  // The pointer is first looked at in the wait: a button found down there
+  // is a press.
+  int col = -1, row = -1;
+  int buttons = 0;
   for (;;) {
     paintBlock(s, first < 0 ? line : first, line);
     if (topLine(s) != shownTop) {
@@ -83,16 +84,18 @@ int pick(Session& s, int first, bool pointer, int& line) {
     // the pointer stays above or below the text area the page moves on.
     int key = 0;
     for (;;) {
-      if (kbdPeek(s.ui) != 0) {
-        key = kbdRead(s.ui);
-        break;
-      }
       if (!mouse) {
         key = kbdRead(s.ui);
         break;
       }
+      // The pointer first: a key look steps around a button change that
+      // waits, and the press would come after the keys behind it.
       mouPoll(s.ui);
       const int b = mouButtons(s.ui);
+      if (b == 0 && kbdPeek(s.ui) != 0) {
+        key = kbdRead(s.ui);
+        break;
+      }
       if (b != 0 && buttons == 0) {
         const TextArea t = textArea(s);
         const int at = std::clamp(mouRow(s.ui), t.top, t.bottom) - t.top + topLine(s);
@@ -129,11 +132,6 @@ int pick(Session& s, int first, bool pointer, int& line) {
     if (key == keyEnter) return 1;
     if (copyMoveKey(s, key, line) == 0) sndErrorBeep(s.ui);
   }
-}
-
-bool sameButtons(Session& s, int buttons) {
-  mouPoll(s.ui);
-  return mouButtons(s.ui) == buttons;
 }
 
 }  // namespace
@@ -192,39 +190,46 @@ int copyPickFirst(Session& s, int& first) {
 }
 
 int copyPickLast(Session& s, int first, int& last) {
-  if (mouPresent(s.ui) != 0) {
-    mouPoll(s.ui);
-    if (mouButtons(s.ui) != 0) return copyDragLast(s, first, last);
-  }
+  // Held: as the pointer was last seen (the press that picked the first
+  // line); a fresh look could already take the release.
+  if (mouPresent(s.ui) != 0 && mouButtons(s.ui) != 0) return copyDragLast(s, first, last);
   last = first;
   return pick(s, first, false, last);
 }
 
 int copyDragLast(Session& s, int first, int& last) {
   const TextArea t = textArea(s);
-  mouSetLimits(s.ui, t.left, t.right, t.top, t.bottom);
-  mouPoll(s.ui);
+  // The buttons and the row as last seen; the moves are taken from there.
   const int buttons = mouButtons(s.ui);
-  int row = mouRow(s.ui);
+  int row = std::clamp(mouRow(s.ui), t.top, t.bottom);
+  mouSetLimits(s.ui, t.left, t.right, t.top, t.bottom);
   last = first;
   paintBlock(s, first, last);
-  while (sameButtons(s, buttons)) {
+  for (;;) {
+    mouPoll(s.ui);
     const int now = mouRow(s.ui);
-    int step = 0;
-    if (now != row) {
-      step = now > row ? 1 : -1;
-      row += step;
-    } else if (now == t.bottom) {
-      step = 1;
-    } else if (now == t.top) {
-      step = -1;
-    }
-    if (step == 0) continue;
+    const bool held = mouButtons(s.ui) == buttons;
     const int shownTop = topLine(s);
-    copyMoveKey(s, step > 0 ? keyDown : keyUp, last);
-    paintBlock(s, first, last);
-    if (topLine(s) != shownTop) winDrawScrollBar(s);
-    if (now == row) tmrDelay(s.ui, kScrollPauseMs);
+    // Every row the pointer moved is a line; moves that came together are
+    // taken together.
+    bool moved = false;
+    while (row != now) {
+      const int step = now > row ? 1 : -1;
+      row += step;
+      copyMoveKey(s, step > 0 ? keyDown : keyUp, last);
+      moved = true;
+    }
+    // Resting on the first or the last row keeps the page moving.
+    if (!moved && held && (now == t.bottom || now == t.top)) {
+      copyMoveKey(s, now == t.bottom ? keyDown : keyUp, last);
+      moved = true;
+      tmrDelay(s.ui, kScrollPauseMs);
+    }
+    if (moved) {
+      paintBlock(s, first, last);
+      if (topLine(s) != shownTop) winDrawScrollBar(s);
+    }
+    if (!held) break;
   }
   mouSetLimits(s.ui, 0, vidCols(s.ui) - 1, 0, vidRows(s.ui) - 1);
   return 1;

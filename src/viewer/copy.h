@@ -22,11 +22,12 @@ std::optional<int> copyTextCommand(Session& s);
 // (Backspace, Esc, -3). The cursor line starts at the first line shown.
 int copyPickFirst(Session& s, int& first);
 // The last line: 1 with it in last, 0 when cancelled. The block from first
-// to the cursor stays marked; by the mouse (copyDragLast) when a button is
-// held on entry.
+// to the cursor stays marked; by the mouse (copyDragLast) when a button was
+// held as the pointer was last seen.
 int copyPickLast(Session& s, int first, int& last);
-// While the button stays down: the pointer, confined to the text area, moves
-// the cursor line; its release gives the line.
+// While the button last seen stays down: the pointer, confined to the text
+// area, moves the cursor line a line for each row; its release gives the
+// line.
 int copyDragLast(Session& s, int first, int& last);
 // Applies a movement key (keypad 1, 2, 7, 8, Ctrl+End, Down, Ctrl+Home, Up)
 // to line, scrolling the window where the table of the command says; 0 when

@@ -177,6 +177,7 @@ std::optional<int> printTopicCommand(Session& s) {
   char status[134];
   strFormat(status, "Printing to '%1' %2", strShowable(live.prnName).c_str(), note, nullptr, 133);
   viewBarLine(s, status);
+  pcFlush(s.pc);  // on the screen while the text goes out
   TopicPrinter printer(s, h);
   if (!printer.send(live.prnSetup, false) || !printer.send(" ", false)) {
     printEnd(s, h, true);

@@ -114,6 +114,23 @@ TEST_F(Copy, MovingPastTheWindowScrollsThePage) {
   EXPECT_EQ(got, "Line " + std::to_string(s.winLayout.visibleLines + 1) + "\n");
 }
 
+TEST_F(Copy, AMouseDragMarksTheBlock) {
+  // A press on a line picks the first line; dragging with the button held
+  // moves the last line with the pointer; the release picks it.
+  writePage(6);
+  start.flags &= static_cast<std::uint16_t>(~cfgFlagMouseIgnore);
+  const int top = 2;  // the text area's first row: below the menu bar and the frame
+  screen.key(keyShiftF5);
+  screen.pause(1);  // the hand goes to the mouse after the key
+  screen.mouse(10, top + 1, 1);
+  screen.mouse(10, top + 2, 1);
+  screen.mouse(10, top + 3, 1);
+  screen.mouse(10, top + 3, 0);
+  screen.key(keyEnter);
+  EXPECT_EQ(runKeys({}), "Line 1\nLine 2\nLine 3\n");
+  EXPECT_EQ(s.winLayout.textTop, top);
+}
+
 TEST_F(Copy, CopyingDisabledByTheDatabaseOnlyBeeps) {
   writePage(3, {}, {{"DisableCopy", "1"}});
   sndSetBeepDisable(s.ui, 1);  // the plain beep sounds even so
