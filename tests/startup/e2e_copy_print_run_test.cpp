@@ -153,8 +153,12 @@ TEST_F(FeaturesEndToEnd, ACommandPageAsksRunsAndComesBack) {
   EXPECT_NE(dialog.find("Press Enter to continue"), std::string::npos) << dialog;  // the pause command
   EXPECT_NE(dialog.find("[Enter=OK]"), std::string::npos) << dialog;
   t.keys("Enter");
-  ASSERT_TRUE(t.waitFor("Press Enter to continue...")) << t.screen();
+  // The dialog names the pause's prompt too: the output says the commands ran.
+  ASSERT_TRUE(t.waitFor("COMMAND-OUTPUT-TWO")) << t.screen();
+  ASSERT_TRUE(t.waitUntil([&] { return !t.rows().empty() && t.screen().find("\nPress Enter to continue...") != std::string::npos; }))
+      << t.screen();
   const std::string shell = t.screen();
+  EXPECT_EQ(shell.find("Run Commands"), std::string::npos) << shell;
   EXPECT_NE(shell.find("COMMAND-OUTPUT-ONE"), std::string::npos) << shell;
   EXPECT_NE(shell.find("COMMAND-OUTPUT-TWO"), std::string::npos) << shell;
   EXPECT_EQ(shell.find("F1:Help"), std::string::npos) << shell;
