@@ -167,6 +167,24 @@ TEST_F(RunCommands, TheDialogListsTheCommandsAndTheFile) {
     EXPECT_NE(shown.find(text), std::string::npos) << text << "\n" << shown;
 }
 
+TEST_F(RunCommands, ADialogTooLongForTheScreenSaysHowManyMore) {
+  std::vector<DbwKeyValue> records;
+  for (char c = 'A'; c <= 'Z'; ++c) records.push_back({std::string("_r") + c, std::string("Ncommand-") + c});
+  writeCommandPage(records);
+  screen.key(keyF10);
+  ASSERT_EQ(run(dbTopicHome), 0);
+  ASSERT_EQ(cmdLoadCode(s, 1), dbOk);
+  ASSERT_EQ(runDialogOpen(s, runPageRecords(s)), 1);
+  const std::string shown = screen.chars();
+  const VidRect box = dlgBox(s.ui);
+  dlgClose(s.ui);
+  // 25 rows leave room for 14 of the 26 commands.
+  EXPECT_NE(shown.find("command-N"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("command-O"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("... and 12 more"), std::string::npos) << shown;
+  EXPECT_LT(box.bottom, 25);
+}
+
 TEST_F(RunCommands, NeverWhileAResidentCopyExists) {
   tsupport::EnvGuard comspec("COMSPEC", comspec_.c_str());
   writeCommandPage({{"_rA", "Necho hi"}});
