@@ -70,9 +70,9 @@ int pick(Session& s, int first, bool pointer, int& line) {
   const bool mouse = pointer && mouPresent(s.ui) != 0;
   int shownTop = -1;
   int lastMove = 0;  // the movement key the pointer gave last
-  // The pointer is first looked at in the wait: a button found down there
-  // is a press.
-  int col = -1, row = -1;
+  // Moves count from where the pointer was last seen (resting there is no
+  // move); a button found down at the first look is a press.
+  int col = mouse ? mouCol(s.ui) : -1, row = mouse ? mouRow(s.ui) : -1;
   int buttons = 0;
   for (;;) {
     paintBlock(s, first < 0 ? line : first, line);
@@ -92,10 +92,6 @@ int pick(Session& s, int first, bool pointer, int& line) {
       // waits, and the press would come after the keys behind it.
       mouPoll(s.ui);
       const int b = mouButtons(s.ui);
-      if (b == 0 && kbdPeek(s.ui) != 0) {
-        key = kbdRead(s.ui);
-        break;
-      }
       if (b != 0 && buttons == 0) {
         const TextArea t = textArea(s);
         const int at = std::clamp(mouRow(s.ui), t.top, t.bottom) - t.top + topLine(s);
@@ -107,23 +103,29 @@ int pick(Session& s, int first, bool pointer, int& line) {
       const bool moved = mouCol(s.ui) != col || mouRow(s.ui) != row;
       col = mouCol(s.ui);
       row = mouRow(s.ui);
-      if (row < t.top || row > t.bottom) {
-        lastMove = row < t.top ? keyUp : keyDown;
-        key = lastMove;
-        if (!moved) tmrDelay(s.ui, kScrollPauseMs);
+      const bool outside = row < t.top || row > t.bottom;
+      const bool beside = !outside && (col < t.left || col > t.right);
+      if (moved && !outside && !beside) {
+        lastMove = 0;
+        line = std::min(row - t.top + topLine(s), std::max(lineCount(s) - 1, 0));
         break;
       }
-      if (col < t.left || col > t.right) {
-        if (lastMove != 0) {
-          key = lastMove;
-          if (!moved) tmrDelay(s.ui, kScrollPauseMs);
-          break;
-        }
-        continue;
+      if (moved && outside) {
+        // Above or below: Up or Down, again on every pass while it stays
+        // there; beside the text the last of them goes on.
+        lastMove = row < t.top ? keyUp : keyDown;
+        key = lastMove;
+        break;
       }
-      lastMove = 0;
-      if (moved) {
-        line = std::min(row - t.top + topLine(s), std::max(lineCount(s) - 1, 0));
+      if (b == 0 && kbdPeek(s.ui) != 0) {
+        key = kbdRead(s.ui);
+        break;
+      }
+      if (!outside && !beside) {
+        lastMove = 0;
+      } else if (lastMove != 0) {
+        tmrDelay(s.ui, kScrollPauseMs);
+        key = lastMove;
         break;
       }
     }

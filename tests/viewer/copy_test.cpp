@@ -131,6 +131,42 @@ TEST_F(Copy, AMouseDragMarksTheBlock) {
   EXPECT_EQ(s.winLayout.textTop, top);
 }
 
+TEST_F(Copy, ThePointerMovesTheFirstLine) {
+  const int top = 2;  // the text area's first row
+  const struct {
+    const char* name;
+    std::vector<int> rows;  // the pointer's rows after the key, one move each
+    std::string expected;
+  } cases[] = {
+      {"resting below the text is no move", {}, "Line 0\n"},
+      {"onto a line", {top + 3}, "Line 3\n"},
+      {"onto a line and back up", {top + 3, top + 1}, "Line 1\n"},
+      // The move below is Down (line 4); the pass after it, the pointer still
+      // there, Down again (line 5); then the waiting Enter ends it.
+      {"onto a line, then below the text: Down while it stays", {top + 3, 24}, "Line 5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::filesystem::remove(paste_);
+    writePage(40);
+    start.flags &= static_cast<std::uint16_t>(~cfgFlagMouseIgnore);
+    screen.mouse(10, 24, 0);  // the pointer rests on the button bar
+    screen.key(keyShiftF5);
+    screen.pause(1);
+    for (int r : c.rows) {
+      screen.mouse(10, r, 0);
+      screen.pause(1);
+    }
+    // The first line by Enter, then the same line as the last.
+    screen.pause(20);
+    screen.key(keyEnter);
+    screen.key(keyEnter);
+    screen.key(keyEnter);
+    EXPECT_EQ(runKeys({}), c.expected);
+  }
+}
+
 TEST_F(Copy, CopyingDisabledByTheDatabaseOnlyBeeps) {
   writePage(3, {}, {{"DisableCopy", "1"}});
   sndSetBeepDisable(s.ui, 1);  // the plain beep sounds even so
