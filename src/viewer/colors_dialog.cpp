@@ -229,8 +229,9 @@ struct Dialog {
       std::memcpy(s.view.live.colors, kept, kColorCount);
       return 0;
     }
+    // Built over the live table (a reset's entries 6, 7, 8 and 21 stay);
+    // entries 2 and 13 are built anew.
     std::uint8_t colors[kColorCount];
-    std::memcpy(s.view.live.colors, kept, kColorCount);
     built(colors);
     std::memcpy(s.view.live.colors, colors, kColorCount);
     viewRedrawColors(s);
