@@ -126,6 +126,20 @@ TEST_F(MenuSettings, FindAgainBrowsingAndThePasteFile) {
   }
 }
 
+TEST_F(MenuSettings, FindAgainsKeyWithNothingToGoOnGoesToThePage) {
+  threePages();
+  // A text searched for, but nothing to go on with (as after "Text not
+  // found."): Shift+F4 finds no enabled item and no search starts; the
+  // page has no use for the key and beeps.
+  strCopy(s.search.text, "Welcome");
+  runKeys({keyShiftF1 - 3});
+  EXPECT_EQ(s.search.nextPage, 0);
+  EXPECT_EQ(s.search.nextLine, 0);  // a search would have found line 0
+  EXPECT_EQ(screen.bells(), 1);
+  EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+  EXPECT_EQ(menuIsDisabled(s.ui, 0x050B), 1);
+}
+
 TEST_F(MenuSettings, StartupWithThisFileIsMarkedWhenTheConfigurationNamesIt) {
   const std::string path = threePages();
   ASSERT_EQ(init(), 0);
