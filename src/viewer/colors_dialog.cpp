@@ -58,9 +58,19 @@ constexpr const char* kSample[kSampleLines] = {
     "\xB3                        \xB3\xB0\xB3",
     "\xB3 -- Highlighted Text -- \xB3\xB0\xB3",
     "\xB3    HL#1  HL#2  HL#3    \xB3\x19\xB3",
-    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xD9",
+    "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xD9",
     "F1 Help\xB3""F2 xxxx  \xB3""Esc=Goback",
 };
+
+constexpr bool sampleWidthsAre28() {
+  for (const char* line : kSample) {
+    int n = 0;
+    while (line[n] != '\0') ++n;
+    if (n != kSampleWidth) return false;
+  }
+  return true;
+}
+static_assert(sampleWidthsAre28(), "every sample line is 28 characters");
 
 // Cells painted over the sample: line, first column, length, entry.
 struct Paint {

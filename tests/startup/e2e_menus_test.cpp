@@ -108,6 +108,8 @@ TEST_F(MenusEndToEnd, CustomColorsByMouseAndKeysThenSaveSetup) {
   EXPECT_NE(rows[5].find(" File  Options     │ Manual "), std::string::npos) << rows[5];
   EXPECT_NE(rows[12].find("│    Hyperlink Cursor    │░│"), std::string::npos) << rows[12];
   EXPECT_NE(rows[18].find(" Highlight Color #3 "), std::string::npos) << rows[18];
+  EXPECT_NE(rows[17].find("└────────────────────────┴─┘"), std::string::npos) << rows[17];
+  EXPECT_NE(rows[18].find("F1 Help│F2 xxxx  │Esc=Goback"), std::string::npos) << rows[18];
   EXPECT_NE(rows[20].find("[←][→]=select color. [↑][↓]=select screen element."), std::string::npos)
       << rows[20];
   EXPECT_NE(rows[22].find("[Enter=OK]  [Esc=Cancel]  [F9=B&W only]  [F10=Reset]"), std::string::npos)
