@@ -196,6 +196,7 @@ TEST_F(MenuSettings, CommandsChangeTheLiveRecord) {
          EXPECT_TRUE(s.view.live.flags & cfgFlagBlackWhite);
          EXPECT_EQ(0, std::memcmp(s.view.live.colors, cfgMonoDefaults, kColorCount));
          EXPECT_EQ(menuIsMarked(s.ui, 0x0203), 1);
+         EXPECT_EQ(headlessAttrsRow(s.pc, 2, 1, 1), "07");  // the page drawn in them
        }},
       {"Black and white off keeps the colours", cfgFlagBlackWhite, full, {menuAltCode('C'), 'c', 'b'},
        [](Session& s) {
@@ -207,6 +208,13 @@ TEST_F(MenuSettings, CommandsChangeTheLiveRecord) {
        [](Session& s) {
          EXPECT_FALSE(s.view.live.flags & cfgFlagBlackWhite);
          EXPECT_EQ(0, std::memcmp(s.view.live.colors, cfgColorDefaults, kColorCount));
+         EXPECT_EQ(headlessAttrsRow(s.pc, 2, 1, 1), "1F");
+       }},
+      {"place bookmark 3 from the Bookmarks menu", 0, full, {menuAltCode('G'), 'm', 'p', '3'},
+       [](Session& s) {
+         EXPECT_TRUE(bookmarkIsSet(s.features.bookmarks, 3));
+         EXPECT_EQ(bookmarkCode(s.features.bookmarks, 3), dbTopicHome);  // as the page was shown
+         EXPECT_FALSE(bookmarkIsSet(s.features.bookmarks, 1));
        }},
       {"disable blink+bold bkgd", 0, full, {menuAltCode('C'), 'c', 'k'},
        [](Session& s) {
