@@ -5,6 +5,7 @@
 
 #include "viewer/cmd.h"
 #include "viewer/copy.h"
+#include "viewer/menu_settings.h"
 #include "viewer/print.h"
 #include "viewer/search.h"
 #include "viewer/ownpages.h"
@@ -32,7 +33,7 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdAbout, true, viewKindPlain, cmdAbout},
     {viewCmdTextFile, true, viewKindPlain, cmdTextFile},
     {viewCmdTextAgain, true, viewKindPlain, cmdTextAgain},
-    {viewCmdColors, true, viewKindPlain, nullptr},
+    {viewCmdColors, true, viewKindPlain, cmdColors},
     {viewCmdPasteView, true, viewKindPlain, viewPasteCommand},
     {viewCmdPasteCopy, true, viewKindPlain, copyTextCommand},
 };

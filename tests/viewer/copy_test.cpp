@@ -168,11 +168,17 @@ TEST_F(Copy, ThePointerMovesTheFirstLine) {
 }
 
 TEST_F(Copy, CopyingDisabledByTheDatabaseOnlyBeeps) {
+  // The command itself, as a link or a button of the database issues it
+  // (the menu's Shift+F5 is disabled then).
   writePage(3, {}, {{"DisableCopy", "1"}});
+  EXPECT_EQ(runKeys({}), "");
   sndSetBeepDisable(s.ui, 1);  // the plain beep sounds even so
-  EXPECT_EQ(runKeys({keyShiftF5}), "");
+  const std::string before = screen.chars();
+  EXPECT_EQ(copyTextCommand(s), viewCmdBack);
   EXPECT_FALSE(std::filesystem::exists(paste_));
   EXPECT_EQ(screen.bells(), 1);
+  EXPECT_EQ(screen.chars(), before);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(Copy, APasteFileThatCannotBeWrittenShowsTheError) {

@@ -176,10 +176,18 @@ TEST_F(Print, EachTopicIsAppendedToTheFile) {
 }
 
 TEST_F(Print, PrintingDisabledByTheDatabaseDoesNothing) {
+  // The command itself, as a link or a button of the database issues it
+  // (the menu's F5 is disabled then).
   writePage("Topic", 1, {}, {{"DisablePrint", "1"}});
-  EXPECT_EQ(print(0), "");
+  screen.key(keyF10);
+  ASSERT_EQ(run(dbTopicHome), 0);
+  CwdGuard cwd(files_.path());
+  strCopy(s.view.live.prnName, "OUT.PRN");
+  const std::string before = screen.chars();
+  EXPECT_EQ(printTopicCommand(s), viewCmdBack);
   EXPECT_FALSE(std::filesystem::exists(files_.file("OUT.PRN")));
   EXPECT_EQ(screen.bells(), 0);
+  EXPECT_EQ(screen.chars(), before);
 }
 
 // The printer: PRN through the print command found on PATH, here a stand-in

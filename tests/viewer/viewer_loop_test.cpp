@@ -196,15 +196,13 @@ TEST_F(Loop, PrintAndCopyGoBackToThePageTheyWereIssuedFrom) {
     const char* name;
     std::vector<int> keys;
   } cases[] = {
-      {"F5 menu key: print topic, printing disabled", {keyF5}},
+      {"F5 menu key: print topic (to the NUL device)", {keyF5}},
       {"Shift+F5 menu key: copy text, cancelled at the first line", {keyShiftF5, keyEsc}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
-    DbwDatabase db = loopDatabase();
-    db.settings.push_back({"DisablePrint", "1"});
-    write(db);
+    strCopy(start.prnName, "NUL");
     for (int k : c.keys) screen.key(k);
     EXPECT_EQ(runToExit(dbTopicHome), 0);
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
