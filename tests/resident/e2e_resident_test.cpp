@@ -123,6 +123,28 @@ TEST_F(ResidentE2E, DiskSwappingStartsEachPopUpFromItsImageFile) {
   EXPECT_EQ(t->flag("alternate_on"), "0");
 }
 
+TEST_F(ResidentE2E, TheForegroundScreenStaysAroundASmallWindow) {
+  scratch_->write("cfg/TAMBO.INI", "[Copy Guide]\r\nwindow=5,10,14,50\r\n");
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // Inside tmux the pane as it was is the foreground screen.
+  type(*t, "clear; echo FOREGROUND-MARK; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "1");
+  EXPECT_EQ(t->row(0).rfind("FOREGROUND-MARK", 0), 0u) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  // A screen handed in as a file takes its place.
+  scratch_->write("screen.txt", "LINE ONE OF THE FILE\nSECOND\n");
+  type(*t, "clear; " + command("--pop-up --screen " + dir_ + "screen.txt --cursor 1,3") +
+               "; echo FILE-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  EXPECT_EQ(t->row(0).rfind("LINE ONE OF THE FILE", 0), 0u) << t->screen();
+  EXPECT_EQ(t->row(1).rfind("SECOND", 0), 0u) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("FILE-RC=0")) << t->screen();
+}
+
 TEST_F(ResidentE2E, InstallShowsTheReport) {
   const auto t = pane();
   type(*t, command("/I") + "; echo INSTALL-RC=$?");
