@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -143,6 +144,21 @@ TEST_F(ResidentE2E, TheForegroundScreenStaysAroundASmallWindow) {
   EXPECT_EQ(t->row(1).rfind("SECOND", 0), 0u) << t->screen();
   t->keys("F10");
   ASSERT_TRUE(t->waitFor("FILE-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  std::filesystem::remove(dir_ + "docs/guide.tmb");
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("initializing Viewer.")) << t->screen();
+  EXPECT_NE(t->screen().find("Press any key"), std::string::npos) << t->screen();
+  t->keys("Enter");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=1")) << t->screen();
+  EXPECT_NE(t->screen().find("The pop-up ended with result 00"), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+  // The copy is still there.
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
 }
 
 TEST_F(ResidentE2E, InstallShowsTheReport) {

@@ -23,7 +23,7 @@ namespace {
 
 using rtest::Ran;
 
-class ResCopy : public rtest::CopyFixture {
+class CopyTest : public rtest::CopyFixture {
  protected:
   // One request on a connection of its own; false when no answer came.
   bool ask(const ResRequest& r, ResAnswer* a) const {
@@ -52,7 +52,7 @@ class ResCopy : public rtest::CopyFixture {
   }
 };
 
-TEST_F(ResCopy, InstallQuietlyTwiceAndRemove) {
+TEST_F(CopyTest, InstallQuietlyTwiceAndRemove) {
   // /I /Q: nothing written, no viewer (there is no terminal at all).
   const Ran first = tambo("/I /Q");
   EXPECT_EQ(first.rc, 0) << first.err;
@@ -81,7 +81,7 @@ TEST_F(ResCopy, InstallQuietlyTwiceAndRemove) {
   EXPECT_EQ(none.err, "Can't uninstall: Currently not resident in memory.\n");
 }
 
-TEST_F(ResCopy, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
+TEST_F(CopyTest, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
   ASSERT_EQ(tambo("/I /Q /K=CF1,NONE").rc, 0);
   const Ran again = tambo("/I");
   EXPECT_EQ(again.err, "tambo already installed.  Use <Ctrl>+<F1> or (not used) to pop up.\n\n");
@@ -90,7 +90,7 @@ TEST_F(ResCopy, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
   EXPECT_EQ(quiet.err, "");
 }
 
-TEST_F(ResCopy, DiskSwappingKeepsItsImageFileUntilRemoved) {
+TEST_F(CopyTest, DiskSwappingKeepsItsImageFileUntilRemoved) {
   ASSERT_EQ(tambo("/ID /Q").rc, 0);
   const std::string image = private_ + "{tb}swap.tsr";
   EXPECT_TRUE(std::filesystem::is_regular_file(image));
@@ -104,7 +104,7 @@ TEST_F(ResCopy, DiskSwappingKeepsItsImageFileUntilRemoved) {
   EXPECT_FALSE(std::filesystem::exists(image));
 }
 
-TEST_F(ResCopy, TheApiFunctionsThroughTheSocket) {
+TEST_F(CopyTest, TheApiFunctionsThroughTheSocket) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   ResRequest r;
   r.op = resOpApi;
@@ -165,7 +165,7 @@ TEST_F(ResCopy, TheApiFunctionsThroughTheSocket) {
   EXPECT_EQ(a.result, resNoTerminal);
 }
 
-TEST_F(ResCopy, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
+TEST_F(CopyTest, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   std::vector<std::byte> api = resEncodeRequest([] {
     ResRequest r;
@@ -201,7 +201,7 @@ TEST_F(ResCopy, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
   }
 }
 
-TEST_F(ResCopy, AStaleSocketIsRemovedAndMeansNoCopy) {
+TEST_F(CopyTest, AStaleSocketIsRemovedAndMeansNoCopy) {
   // A socket whose process is gone: bound, never listened on.
   std::filesystem::create_directories(private_);
   chmod(private_.c_str(), 0700);
@@ -227,7 +227,7 @@ TEST_F(ResCopy, AStaleSocketIsRemovedAndMeansNoCopy) {
   EXPECT_GT(copyPid(), 0);
 }
 
-TEST_F(ResCopy, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
+TEST_F(CopyTest, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
   std::filesystem::create_directories(private_);
   chmod(private_.c_str(), 0750);
   Ran r = tambo("/I /Q");
@@ -247,7 +247,7 @@ TEST_F(ResCopy, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
   EXPECT_EQ(copyPid(), -1);
 }
 
-TEST_F(ResCopy, SigtermEndsTheCopyAndRemovesWhatItMade) {
+TEST_F(CopyTest, SigtermEndsTheCopyAndRemovesWhatItMade) {
   ASSERT_EQ(tambo("/ID /Q").rc, 0);
   const int pid = copyPid();
   ASSERT_GT(pid, 0);
