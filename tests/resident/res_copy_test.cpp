@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -257,6 +258,33 @@ TEST_F(CopyTest, SigtermEndsTheCopyAndRemovesWhatItMade) {
   EXPECT_FALSE(std::filesystem::exists(private_ + "socket"));
   EXPECT_FALSE(std::filesystem::exists(private_ + "{tb}swap.tsr"));
   EXPECT_EQ(tambo("--api 0").rc, 1);
+}
+
+TEST_F(CopyTest, AClientOfAnotherUserGetsNoAnswer) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  // Let the other user reach the socket at all: the copy itself must
+  // still refuse it.
+  for (const std::string& d : {dir_, dir_ + "run", private_}) ASSERT_EQ(chmod(d.c_str(), 0711), 0);
+  ASSERT_EQ(chmod((private_ + "socket").c_str(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const int fd = dosConnectUnix(resSocketPath(private_));
+    if (fd < 0) _exit(4);
+    ResAnswer a;
+    _exit(resExchange(fd, ResRequest{}, &a, 3000) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 3: no such user, 4: could not connect";
+  // Its own user is still served.
+  chmod(private_.c_str(), 0700);
+  ResAnswer a;
+  ASSERT_TRUE(ask(ResRequest{}, &a));
+  EXPECT_EQ(a.result, resResident);
 }
 
 TEST(ResParseApi, ArgumentsOfEachFunction) {
