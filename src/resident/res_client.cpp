@@ -7,6 +7,7 @@
 #include "dos/dos.h"
 #include "dos/dos_proc.h"
 #include "dos/dos_socket.h"
+#include "platform/terminal.h"
 #include "resident/res_client.h"
 #include "resident/res_copy.h"
 #include "resident/res_hooks.h"
@@ -175,9 +176,13 @@ int resPopUpClient(const ResPopUpArgs& args) {
   }
   // The answer comes when the viewer is closed; until then the terminal's
   // size changes, which reach this process, are passed on.
+  const TermModes modes = termSaveModes(tty);
   ResAnswer a;
   const bool ok = waitForAnswer(fd, r, tty, &a);
   dosCloseFd(fd);
+  // A pop-up that ended abnormally may have left the terminal as the
+  // viewer had it.
+  if (!ok || a.result == resPopUpLost) termRescue(tty, modes);
   if (own) dosCloseFd(tty);
   if (!ok) {
     say("The resident copy did not answer.");

@@ -100,6 +100,9 @@ ResTask* startTask(ResCopy& c, const std::string& key) {
     }
     c.tasks.clear();
     dosEndRequestsRestore();
+    // A copy that goes (even killed) takes its pop-ups with it, and their
+    // terminals are put back.
+    if (dosEndWithParent() != 0) dosEndProcess(1);
     resTaskLoop(c, pair[1], oneShot);
     dosEndProcess(0);
   }
@@ -226,7 +229,7 @@ void taskAnswered(ResCopy& c, std::size_t i) {
   }
   // The child is gone: its client learns it, the task starts afresh next
   // time.
-  if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resBadRequest, "The pop-up ended abnormally."));
+  if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resPopUpLost, "The pop-up ended abnormally."));
   endTask(c, i, true);
 }
 
