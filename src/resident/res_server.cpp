@@ -78,7 +78,11 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
 }
 
 // A new child for a task, forked from the copy as installation left it.
-ResTask* startTask(ResCopy& c, const std::string& key) {
+// client and tty are the connection and terminal of the pop-up it is
+// started for: the child gets the terminal again with the job, so its
+// inherited copies are closed (a terminal held open would keep a pop-up
+// window of the multiplexer from closing when its client ends).
+ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty) {
   int pair[2];
   if (dosSocketPair(pair) != 0) return nullptr;
   const bool oneShot = c.swapKind == 'D' || c.swapKind == 'X';
@@ -94,6 +98,8 @@ ResTask* startTask(ResCopy& c, const std::string& key) {
     dosCloseFd(pair[0]);
     dosCloseFd(c.listenFd);
     dosCloseFd(c.endFd);
+    dosCloseFd(client);
+    dosCloseFd(tty);
     for (ResTask& t : c.tasks) {
       dosCloseFd(t.channel);
       dosCloseFd(t.clientFd);
@@ -165,7 +171,7 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty) {
           break;
         }
     }
-    t = startTask(c, key);
+    t = startTask(c, key, client, tty);
   }
   if (!t || !resWriteMessage(t->channel, resEncodeRequest(r), tty)) {
     answer(client, answerOf(c, resBadRequest, "The pop-up cannot be started."));
