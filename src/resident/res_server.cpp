@@ -19,6 +19,7 @@ constexpr std::uint64_t kPendingMs = 989;
 // The time a connection has to bring its whole request.
 constexpr int kRequestMs = 2000;
 constexpr int kSigTerm = 15;
+constexpr int kSigKill = 9;
 // Terminal sessions with a state of their own kept at a time.
 constexpr std::size_t kTaskMax = 16;
 
@@ -73,7 +74,12 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
   if (kill) dosSignal(t.pid, kSigTerm);
   dosCloseFd(t.channel);
   dosCloseFd(t.clientFd);
-  if (kill) dosWaitChild(t.pid, 2000);
+  // A child that does not end on the request is killed (its client then
+  // puts the terminal back).
+  if (kill && dosWaitChild(t.pid, 2000) != 0) {
+    dosSignal(t.pid, kSigKill);
+    dosWaitChild(t.pid, 2000);
+  }
   c.tasks.erase(c.tasks.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
