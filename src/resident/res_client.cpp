@@ -35,9 +35,8 @@ std::string hex4(std::uint16_t v) {
 // runs in one ($TMUX: socket, server, session), else empty (the terminal
 // device stands for it).
 std::string taskName() {
-  const char* tmux = std::getenv("TMUX");
-  if (!tmux || !*tmux) return std::string();
-  std::string name = tmux;
+  std::string name;
+  if (!envGet("TMUX", name) || name.empty()) return std::string();
   // Only printable characters go into a request.
   for (char& ch : name)
     if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
@@ -47,9 +46,8 @@ std::string taskName() {
 std::vector<std::pair<std::string, std::string>> terminalEnv() {
   std::vector<std::pair<std::string, std::string>> env;
   for (const char* name : resEnvNames) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) continue;
-    std::string value = v;
+    std::string value;
+    if (!envGet(name, value) || value.empty()) continue;
     bool printable = value.size() <= resFieldRoom;
     for (char ch : value)
       if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) printable = false;
