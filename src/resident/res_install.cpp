@@ -12,6 +12,8 @@
 #include "resident/res_copy.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
+#include "text/str.h"
+#include "ui/menu.h"
 #include "ui/vid.h"
 #include "platform/termout.h"
 #include "viewer/session.h"
@@ -76,6 +78,8 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   visitedClear(s.features.visited, s.heap);
   bookmarksClear(s.features.bookmarks, s.heap, s.ui);
   fileListClear(s.features.fileList, s.heap);
+  // The database menu's texts are blocks of this heap too.
+  menuClearDbMenu(s.ui);
   // The screen layer forgets its save of the installing screen, which the
   // new heap does not hold; every pop-up saves its own.
   vidResetModule(s.ui);
@@ -84,6 +88,16 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
   viewerDone(s);
 
+  // The copy works from the root directory: a manual named relative to the
+  // directory it was installed from is named from the root instead.
+  if (start.manStartupFile[0] != '\0' && start.manStartupFile[0] != '/') {
+    char dir[kDosPathMax];
+    if (dosCurDir(dir) == 0) {
+      const std::string full = std::string(dir) + start.manStartupFile;
+      if (full.size() <= static_cast<std::size_t>(kStartupFileRoom))
+        strCopyMax(start.manStartupFile, full.c_str(), kStartupFileRoom);
+    }
+  }
   ResCopy c(s, start);
   c.swapKind = opts.swapKind;
   c.keys.popupKey = opts.popupKey;
