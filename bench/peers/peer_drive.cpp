@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
           else if (ch < 0x20) { char t[8]; std::snprintf(t, sizeof t, "\\x%02X", ch); esc += t; }
           else esc += static_cast<char>(ch);
         }
-        std::fprintf(stderr, "RAW %zd: %s\n", got, esc.c_str());
+        std::fprintf(stderr, "RAW +%.3f ms %zd: %s\n", (last - since) / 1e6, got, esc.c_str());
       }
       emu.feed(buf, static_cast<size_t>(got));
     }

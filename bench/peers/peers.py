@@ -211,8 +211,8 @@ def main():
     down = "\\e[B"
     programs = []
     tambo_steps = [("link", "\\r"), ("scroll", down)]
-    programs.append(("tambo", tambo_steps, [tools["tambo"], "/M=" + db], dict(env, TAMBOINIT=cfg_default)))
-    programs.append(("tambo zoom off", tambo_steps, [tools["tambo"], "/M=" + db], dict(env, TAMBOINIT=cfg_nozoom)))
+    programs.append(("tambo", tambo_steps, [tools["tambo"], "/M=" + db], dict(env, TAMBOINIT=cfg_default + "/")))
+    programs.append(("tambo zoom off", tambo_steps, [tools["tambo"], "/M=" + db], dict(env, TAMBOINIT=cfg_nozoom + "/")))
     if shutil.which("less"):
         programs.append(("less", [("link", ":n"), ("scroll", down)], ["less", top_txt, intro_txt], env))
     if have_info and kind[0].isdigit():
