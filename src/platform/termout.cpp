@@ -163,6 +163,7 @@ void TermWriter::resize(int rows, int cols) {
 
 void TermWriter::invalidate() {
   std::fill(shown_.begin(), shown_.end(), kUnknown);
+  lastCells_.clear();
   pen_ = kUnknown;
   curRow_ = curCol_ = -1;
   cursorShown_ = -1;
@@ -411,6 +412,13 @@ size_t TermWriter::eraseRun(std::span<const uint16_t> cells, bool blinkEnabled, 
 
 void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, bool cursorVisible,
                         bool blinkEnabled, std::string& out) {
+  if (!lastCells_.empty() && cursorPos == lastCursorPos_ && cursorVisible == lastCursorVisible_ &&
+      blinkEnabled == lastBlink_ && std::equal(cells.begin(), cells.end(), lastCells_.begin(), lastCells_.end()))
+    return;
+  lastCells_.assign(cells.begin(), cells.end());
+  lastCursorPos_ = cursorPos;
+  lastCursorVisible_ = cursorVisible;
+  lastBlink_ = blinkEnabled;
   size_t n = std::min(cells.size(), shown_.size());
   // An erase of the screen or a scroll is looked for only when much changed
   // (counted a row at a time, a loop the compiler can widen).

@@ -131,6 +131,12 @@ class TermWriter {
   int cols_ = 0;
   std::vector<uint32_t> shown_;
   std::vector<uint32_t> want_;  // keys of the screen being brought up
+  // The cells, cursor and blink state of the last update: the same again
+  // (a program looking at its input in a loop) sends nothing at once.
+  std::vector<uint16_t> lastCells_;
+  uint16_t lastCursorPos_ = 0;
+  bool lastCursorVisible_ = false;
+  bool lastBlink_ = false;
   uint32_t pen_ = kUnknown;  // attribute part of the key last sent
   int curRow_ = -1;          // terminal cursor; -1 unknown
   int curCol_ = -1;          // -1 unknown (also after the last column)
