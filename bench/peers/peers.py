@@ -205,9 +205,20 @@ def main():
         open(top_txt, "w").write(pages[0])
         open(intro_txt, "w").write(pages[1] if len(pages) > 1 else pages[0])
 
+    # The programs run in a folder of their own: the database and the two
+    # texts, none of the scratch files above (the viewer's file list looks
+    # at every database of its current folder).
+    run_dir = os.path.join(work, "run")
+    os.makedirs(run_dir, exist_ok=True)
+    for f in (db, top_txt, intro_txt):
+        shutil.copy(f, run_dir)
+    db, top_txt, intro_txt = (os.path.join(run_dir, os.path.basename(f)) for f in (db, top_txt, intro_txt))
     env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", COLORTERM="",
                LESS="", INFOPATH="/usr/share/info")
     env.pop("COLORTERM")
+    # A plain terminal, not a multiplexer's pane.
+    for name in ("TMUX", "TMUX_PANE", "STY"):
+        env.pop(name, None)
     down = "\\e[B"
     programs = []
     tambo_steps = [("link", "\\r"), ("scroll", down)]
@@ -227,7 +238,7 @@ def main():
     for r in range(a.rounds):
         print("Round %d of %d ..." % (r + 1, a.rounds), file=sys.stderr)
         for name, steps, cmd, penv in programs:
-            got = drive(tools, steps, cmd, penv, work)
+            got = drive(tools, steps, cmd, penv, run_dir)
             for step, v in got.items():
                 results[name].setdefault(step, []).append(v)
 
