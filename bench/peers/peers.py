@@ -6,9 +6,9 @@ It builds one database from the machine's Info manuals (each converted with
 tambo-build --from-info, their sources merged into one; a generated corpus
 when the machine has none), runs the programs through peer_drive in rounds,
 the programs interleaved in every round, and prints the medians as a table
-with ratios. Also: the database's size against gzip -9 and xz -9 of its text,
-its decompiling against its compiling, and page decoding (--text) against
-gunzip.
+with ratios. Also: the database's size against gzip -9 and xz -9 of its text
+(tambo-build --text), its decompiling against its compiling, and page decoding
+(peer_decode: every page loaded, every line expanded) against gunzip.
 
   bench/peers/peers.py --build BUILD_DIR [--rounds N] [--work DIR] [--tambo BIN]
 
@@ -172,6 +172,7 @@ def main():
         "tambo": os.path.abspath(a.tambo or os.path.join(a.build, "src/startup/tambo")),
         "build": os.path.abspath(a.tambo_build or os.path.join(a.build, "tools/tambo-build/tambo-build")),
         "drive": os.path.abspath(os.path.join(a.build, "bench/peer_drive")),
+        "decode": os.path.abspath(os.path.join(a.build, "bench/peer_decode")),
     }
     for k, v in tools.items():
         if not os.access(v, os.X_OK):
@@ -253,9 +254,10 @@ def main():
     # The other rows: size, decompiling, decoding.
     db_size = os.path.getsize(db)
     text_path = os.path.join(work, "text.txt")
-    t = time.perf_counter()
     run([tools["build"], "--text", db, "-o", text_path])
-    text_s = time.perf_counter() - t
+    decode = run([tools["decode"], db, "3"]).stdout.decode()
+    m = re.search(r"mbps=([\d.]+)", decode)
+    decode_mbps = float(m.group(1)) if m else 0.0
     text = open(text_path, "rb").read()
     gz = gzip.compress(text, 9)
     xz = run(["xz", "-9", "-c", text_path]).stdout if shutil.which("xz") else b""
@@ -317,9 +319,14 @@ def main():
           % (decompile_s, compile_s, rx(decompile_s / compile_s)))
     print("| database size | %s bytes | gzip -9 of the text %s, xz -9 %s | %s | ≤ 1.5 × gzip -9 |"
           % (num(db_size), num(len(gz)), num(len(xz)) if xz else "—", rx(db_size / len(gz))))
-    print("| page decode (--text, all pages) | %.0f MB/s | gunzip %.0f MB/s | %s | ≥ 300 MB/s |"
-          % (len(text) / text_s / 1e6, len(text) / gunzip_s / 1e6, rx((len(text) / text_s) / (len(text) / gunzip_s))))
+    gunzip_mbps = len(text) / gunzip_s / 1e6
+    print("| page decode (every page loaded, every line expanded) | %.0f MB/s | gunzip of the text %.0f MB/s | %s | ≥ 300 MB/s |"
+          % (decode_mbps, gunzip_mbps, rx(decode_mbps / gunzip_mbps)))
     print()
+    print("Keys: tambo Enter follows the first link, Down scrolls; less :n shows the linked page's")
+    print("text (its next file), Down scrolls; info Tab and Enter follow the first link, Down to the")
+    print("last line and one more scrolls; pinfo Enter. Times: from the keys (or the start) to the")
+    print("last byte before %d ms of quiet." % QUIET_MS)
     print("Minimum: changed cells and the cursor moves between them, erase allowed, one band of")
     print("full rows scrolled allowed (peer_drive's estimate from the screens before and after).")
 
