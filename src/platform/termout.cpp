@@ -14,9 +14,11 @@ namespace {
 // would (a scroll costs about twenty bytes and the lines it brings in).
 constexpr int kMaxScrollLines = 3;
 constexpr int kMinScrollGain = 48;
-// The whole screen is erased when that leaves at least this many more cells
-// right than writing them would (an erase costs about fifteen bytes).
+// The whole screen is erased when that saves at least this many bytes over
+// writing its blanks (the erase itself costs about fifteen).
 constexpr int kMinEraseGain = 64;
+
+int utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 int decimalDigits(size_t n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
@@ -353,8 +355,8 @@ bool TermWriter::erasable(uint32_t key) const {
 
 bool TermWriter::eraseScreenIfBlank(std::span<const uint16_t> cells, bool blinkEnabled, std::string& out) {
   const size_t n = shown_.size();
-  if (n == 0 || cells.size() < n) return false;
-  // The blanks the changed cells want, by key (a screen has few of them).
+  if (n == 0 || cells.size() < n || cols_ <= 0) return false;
+  // The blank the most changed cells want (a screen has few kinds of them).
   std::vector<std::pair<uint32_t, int>> blanks;
   for (size_t i = 0; i < n; ++i) {
     const uint32_t key = keyOf(cells[i], blinkEnabled);
@@ -366,15 +368,28 @@ bool TermWriter::eraseScreenIfBlank(std::span<const uint16_t> cells, bool blinkE
       blanks.emplace_back(key, 1);
   }
   uint32_t best = kUnknown;
-  int gain = 0;
+  int most = 0;
   for (const auto& [key, count] : blanks)
-    if (count > gain && erasable(key)) best = key, gain = count;
-  if (best == kUnknown || gain < kMinEraseGain) return false;
-  // Cells right now that the erase would undo.
-  int loss = 0;
-  for (size_t i = 0; i < n && gain - loss >= kMinEraseGain; ++i) {
-    const uint32_t key = keyOf(cells[i], blinkEnabled);
-    loss += key == shown_[i] && key != best;
+    if (count > most && erasable(key)) best = key, most = count;
+  if (best == kUnknown) return false;
+  // In bytes, row by row: what the erase saves is the blanks the row would
+  // otherwise get (a byte each, or an erase of the row's own of about
+  // kRowEraseBytes); what it costs is the cells right now that it undoes,
+  // written again (their characters and a move to them).
+  constexpr int kRowEraseBytes = 8, kMoveBytes = 4;
+  int gain = 0, loss = 0;
+  for (int r = 0; r < rows_; ++r) {
+    int blanksWanted = 0, undoneBytes = 0;
+    for (size_t i = static_cast<size_t>(r) * cols_, e = i + cols_; i < e; ++i) {
+      const uint32_t key = keyOf(cells[i], blinkEnabled);
+      if (key == shown_[i]) {
+        if (key != best) undoneBytes += config_.utf8 ? utf8Length(cp437Unicode[charOf(key)]) : 1;
+      } else if (key == best) {
+        ++blanksWanted;
+      }
+    }
+    gain += std::min(blanksWanted, kRowEraseBytes);
+    loss += undoneBytes + (undoneBytes > 0 ? kMoveBytes : 0);
   }
   if (gain - loss < kMinEraseGain) return false;
   setPen(best, out);
