@@ -1,0 +1,390 @@
+#include "kernel/dbwrite_tune.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/dbformat.h"
+
+namespace {
+
+bool isWordChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+
+bool needsEscape(unsigned char c) {
+  return (c >= dbfmt::codeRun && c <= dbfmt::codeCapSpace) || c == dbfmt::codeEscape;
+}
+
+constexpr std::size_t maxRun = 255;
+constexpr float kInfinite = std::numeric_limits<float>::max();
+
+// Candidate strings are at most this long; longer repeats are rare in
+// manuals and every extra byte widens the count.
+constexpr std::size_t maxCandidate = 16;
+constexpr unsigned kRounds = 5;
+
+// One candidate string and what its occurrences would save: `span` sums the
+// cost of the text each occurrence covers (with the space after it when one
+// follows) under the round's coding.
+struct Candidate {
+  std::uint64_t hash = 0;
+  const char* text = nullptr;  // first occurrence; its first byte may differ (capital)
+  std::uint16_t length = 0;    // 0: free slot
+  std::uint8_t first = 0;      // the first byte as stored (lower-case for a capital)
+  std::uint32_t count = 0;
+  std::uint32_t spaced = 0;     // occurrences followed by a space
+  std::uint32_t capital = 0;    // occurrences with a capital initial
+  std::uint32_t capSpaced = 0;  // both
+  double span = 0;
+};
+
+// Open addressing over the candidates of one round.
+class CandidateTable {
+ public:
+  CandidateTable() : slots_(1u << 16) {}
+
+  Candidate& at(std::uint64_t hash, const char* text, std::uint16_t length, std::uint8_t first) {
+    if (used_ * 2 >= slots_.size()) grow();
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Candidate& c = slots_[i];
+      if (c.length == 0) {
+        c.hash = hash;
+        c.text = text;
+        c.length = length;
+        c.first = first;
+        ++used_;
+        return c;
+      }
+      if (c.hash == hash && c.length == length && c.first == first &&
+          std::equal(text + 1, text + length, c.text + 1))
+        return c;
+    }
+  }
+  const std::vector<Candidate>& slots() const { return slots_; }
+
+ private:
+  void grow() {
+    std::vector<Candidate> old(slots_.size() * 2);
+    old.swap(slots_);
+    std::size_t mask = slots_.size() - 1;
+    for (const Candidate& c : old) {
+      if (c.length == 0) continue;
+      std::size_t i = c.hash & mask;
+      while (slots_[i].length != 0) i = (i + 1) & mask;
+      slots_[i] = c;
+    }
+  }
+  std::vector<Candidate> slots_;
+  std::size_t used_ = 0;
+};
+
+constexpr std::uint64_t kPrime = 0x100000001B3ull;
+std::uint64_t hashStart(std::uint8_t first) { return (0xCBF29CE484222325ull ^ first) * kPrime; }
+std::uint64_t hashStep(std::uint64_t h, std::uint8_t b) { return (h ^ b) * kPrime; }
+
+// Counts every candidate of `text` against the cheapest coding's prefix
+// costs: strings that begin at a word's start or at any other character,
+// end at a word's end or after any other character, and do not end in a
+// space unless they are spaces only (the word-and-space codes take a
+// following space).
+void countCandidates(std::string_view s, const std::vector<float>& prefix, CandidateTable& table) {
+  const std::size_t n = s.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (isWordChar(c) && i > 0 && isWordChar(static_cast<unsigned char>(s[i - 1]))) continue;
+    const bool cap = isUpper(c);
+    const std::uint8_t first = cap ? static_cast<std::uint8_t>(c + 0x20) : c;
+    std::uint64_t h = hashStart(first);
+    bool allSpace = c == ' ';
+    const std::size_t stop = std::min(n, i + maxCandidate);
+    for (std::size_t j = i + 2; j <= stop; ++j) {
+      const unsigned char b = static_cast<unsigned char>(s[j - 1]);
+      h = hashStep(h, b);
+      allSpace = allSpace && b == ' ';
+      if (isWordChar(b) && j < n && isWordChar(static_cast<unsigned char>(s[j]))) continue;
+      if (b == ' ' && !allSpace) continue;
+      const bool spaced = !allSpace && j < n && s[j] == ' ';
+      Candidate& cand = table.at(h, s.data() + i, static_cast<std::uint16_t>(j - i), first);
+      ++cand.count;
+      cand.spaced += spaced;
+      cand.capital += cap;
+      cand.capSpaced += cap && spaced;
+      cand.span += prefix[spaced ? j + 1 : j] - prefix[i];
+    }
+  }
+}
+
+// Bits a dictionary entry costs in the file: its bytes and NUL, stored
+// as they are in the header.
+double entryBits(std::size_t length) { return 8.0 * static_cast<double>(length + 1); }
+
+struct Scored {
+  std::string word;
+  double saving = 0;
+  double uses = 0;
+};
+
+// Gives the most used words the numbers of the most frequent other bytes
+// (bytes 1..N for N words); returns the words in number order.
+std::vector<std::string> numberWords(std::vector<Scored> chosen,
+                                     const std::array<std::uint64_t, 256>& plainCounts) {
+  std::stable_sort(chosen.begin(), chosen.end(),
+                   [](const Scored& a, const Scored& b) { return a.uses > b.uses; });
+  std::vector<int> values;
+  for (int b = 1; b <= static_cast<int>(chosen.size()); ++b) values.push_back(b);
+  std::stable_sort(values.begin(), values.end(),
+                   [&](int a, int b) { return plainCounts[a] > plainCounts[b]; });
+  std::vector<std::string> words(chosen.size());
+  for (std::size_t k = 0; k < chosen.size(); ++k)
+    words[static_cast<std::size_t>(values[k]) - 1] = std::move(chosen[k].word);
+  return words;
+}
+
+}  // namespace
+
+DbwBits dbwBitsFromCounts(const std::array<std::uint64_t, 256>& counts, bool flat) {
+  DbwBits bits;
+  bits.fill(8.0f);
+  if (flat) return bits;
+  double total = 0;
+  for (std::uint64_t c : counts) total += static_cast<double>(c);
+  if (total == 0) return bits;
+  for (int b = 0; b < 256; ++b)
+    bits[b] = static_cast<float>(std::log2((total + 1.0) / (static_cast<double>(counts[b]) + 0.5)));
+  return bits;
+}
+
+DbwCoder::DbwCoder(std::vector<std::string> words) : words_(std::move(words)) {
+  if (words_.size() > dbfmt::maxDictWords) words_.resize(dbfmt::maxDictWords);
+  std::size_t bytes = 0;
+  for (const std::string& w : words_) bytes += w.size();
+  std::size_t slots = 16;
+  while (slots < 2 * bytes + 2) slots *= 2;
+  childKey_.assign(slots, 0);
+  childNode_.assign(slots, 0);
+  wordAt_.assign(1, 0);
+  for (std::size_t k = 0; k < words_.size(); ++k) {
+    std::uint32_t node = 0;
+    for (unsigned char b : words_[k]) {
+      const std::uint32_t key = node * 256 + b + 1;
+      std::size_t i = (key * 2654435761u) & (slots - 1);
+      while (childKey_[i] != 0 && childKey_[i] != key) i = (i + 1) & (slots - 1);
+      if (childKey_[i] == 0) {
+        childKey_[i] = key;
+        childNode_[i] = static_cast<std::uint32_t>(wordAt_.size());
+        wordAt_.push_back(0);
+      }
+      node = childNode_[i];
+    }
+    if (!words_[k].empty() && wordAt_[node] == 0) wordAt_[node] = static_cast<std::uint8_t>(k + 1);
+  }
+  rootChild_.fill(0);
+  for (std::size_t i = 0; i < slots; ++i)
+    if (childKey_[i] != 0 && childKey_[i] <= 256) rootChild_[childKey_[i] - 1] = childNode_[i];
+}
+
+std::uint32_t DbwCoder::child(std::uint32_t node, std::uint8_t byte) const {
+  if (node == 0) return rootChild_[byte];
+  const std::uint32_t key = node * 256 + byte + 1;
+  const std::size_t mask = childKey_.size() - 1;
+  for (std::size_t i = (key * 2654435761u) & mask;; i = (i + 1) & mask) {
+    if (childKey_[i] == key) return childNode_[i];
+    if (childKey_[i] == 0) return 0;
+  }
+}
+
+// The cheapest coding as a shortest path over the text's positions: from
+// each position a plain byte (or an escape), a run of the byte there, and
+// every dictionary word that matches there (with the following space, and
+// with a capital initial, when the codes allow) lead further on.
+void DbwCoder::parse(std::string_view text, const DbwBits& bits, std::vector<float>& cost,
+                     std::vector<Step>* steps) const {
+  const std::size_t n = text.size();
+  cost.assign(n + 1, kInfinite);
+  cost[0] = 0;
+  if (steps) steps->assign(n + 1, Step{});
+  auto relax = [&](std::size_t to, float c, std::size_t from, std::uint8_t b0, std::uint8_t b1,
+                   std::uint8_t b2, std::uint8_t size) {
+    if (c >= cost[to]) return;
+    cost[to] = c;
+    if (steps) (*steps)[to] = Step{static_cast<std::uint32_t>(from), {b0, b1, b2}, size};
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const float here = cost[i];
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (needsEscape(c))
+      relax(i + 1, here + bits[dbfmt::codeEscape] + bits[c], i, dbfmt::codeEscape, c, 0, 2);
+    else
+      relax(i + 1, here + bits[c], i, c, 0, 0, 1);
+    if (i + 2 < n && text[i + 1] == text[i] && text[i + 2] == text[i]) {
+      std::size_t r = 3;
+      while (i + r < n && r < maxRun && text[i + r] == text[i]) ++r;
+      relax(i + r, here + bits[dbfmt::codeRun] + bits[r] + bits[c], i, dbfmt::codeRun,
+            static_cast<std::uint8_t>(r), c, 3);
+    }
+    // Every word that matches here, walking the trie along the text.
+    auto tryWords = [&](std::uint8_t firstByte, bool capital) {
+      const std::uint8_t code = capital ? dbfmt::codeCap : dbfmt::codeWord;
+      std::uint32_t node = child(0, firstByte);
+      for (std::size_t j = i + 1; node != 0; ++j) {
+        if (std::uint8_t w = wordAt_[node]) {
+          relax(j, here + bits[code] + bits[w], i, code, w, 0, 2);
+          if (j < n && text[j] == ' ')
+            relax(j + 1, here + bits[code + 1u] + bits[w], i, static_cast<std::uint8_t>(code + 1), w, 0, 2);
+        }
+        if (j >= n) break;
+        node = child(node, static_cast<std::uint8_t>(text[j]));
+      }
+    };
+    if (!words_.empty()) {
+      tryWords(c, false);
+      if (isUpper(c)) tryWords(static_cast<std::uint8_t>(c + 0x20), true);
+    }
+  }
+}
+
+void DbwCoder::encode(std::string_view text, const DbwBits& bits, std::vector<std::uint8_t>& out,
+                      std::array<std::uint64_t, 256>* counts, std::vector<std::uint32_t>* uses,
+                      std::vector<float>* prefix) const {
+  std::vector<float> own;
+  std::vector<float>& cost = prefix ? *prefix : own;
+  std::vector<Step> steps;
+  parse(text, bits, cost, &steps);
+  std::vector<std::uint32_t> path;  // the positions where steps end, last first
+  for (std::size_t at = text.size(); at > 0; at = steps[at].from) path.push_back(static_cast<std::uint32_t>(at));
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const Step& s = steps[*it];
+    for (std::uint8_t k = 0; k < s.size; ++k) {
+      out.push_back(s.bytes[k]);
+      if (counts) ++(*counts)[s.bytes[k]];
+    }
+    if (uses && s.bytes[0] >= dbfmt::codeWord && s.bytes[0] <= dbfmt::codeCapSpace) ++(*uses)[s.bytes[1] - 1u];
+  }
+  out.push_back(dbfmt::codeEnd);
+  if (counts) ++(*counts)[dbfmt::codeEnd];
+}
+
+DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
+  const bool flat = !in.huffman;
+  const unsigned maxWords = std::min<unsigned>(in.maxWords, dbfmt::maxDictWords);
+  // Before any round: the bytes as they stand.
+  std::array<std::uint64_t, 256> counts = in.otherCounts;
+  for (std::string_view t : in.texts) {
+    for (unsigned char c : t) {
+      if (needsEscape(c)) ++counts[dbfmt::codeEscape];
+      ++counts[c];
+    }
+    ++counts[dbfmt::codeEnd];
+  }
+  DbwBits bits = dbwBitsFromCounts(counts, flat);
+
+  DbwTuneResult best;
+  best.bits = bits;
+  double bestTotal = std::numeric_limits<double>::max();
+  std::vector<std::string> words;
+  std::vector<std::uint8_t> scratch;
+  std::vector<float> prefix;
+  for (unsigned round = 0; round < kRounds; ++round) {
+    const DbwCoder coder(words);
+    counts = in.otherCounts;
+    std::vector<std::uint32_t> uses(words.size(), 0);
+    // The candidates are counted against this round's coding as it is made.
+    const bool last = round + 1 == kRounds || maxWords == 0;
+    CandidateTable table;
+    for (std::string_view t : in.texts) {
+      scratch.clear();
+      coder.encode(t, bits, scratch, &counts, &uses, &prefix);
+      if (!last) countCandidates(t, prefix, table);
+    }
+    const DbwBits measured = dbwBitsFromCounts(counts, flat);
+    double total = 0, symbols = 0;
+    for (int b = 0; b < 256; ++b) {
+      total += static_cast<double>(counts[b]) * measured[b];
+      symbols += static_cast<double>(counts[b]);
+    }
+    for (const std::string& w : words) total += entryBits(w.size());
+    if (std::getenv("TB_TUNE_DEBUG")) {
+      double other = 0; for (int b = 0; b < 256; ++b) other += in.otherCounts[b] * measured[b];
+      std::fprintf(stderr, "round %u: %zu words, %.0f bytes, other %.0f, symbols %.0f\n", round, words.size(), total / 8, other / 8, symbols);
+      if (round + 1 == kRounds) for (std::size_t k = 0; k < words.size(); ++k) std::fprintf(stderr, "  %zu [%s] %u\n", k + 1, words[k].c_str(), uses[k]);
+    }
+    if (total < bestTotal) {
+      bestTotal = total;
+      best.words = words;
+      best.bits = measured;
+    }
+    bits = measured;
+    if (last) break;
+
+    // What each word in use saves: its uses against spelling it out.
+    std::vector<Scored> pool;
+    std::array<std::uint64_t, 256> plainCounts = counts;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      plainCounts[k + 1] -= std::min<std::uint64_t>(plainCounts[k + 1], uses[k]);
+      double spelled = 0;
+      for (unsigned char c : words[k]) spelled += bits[c];
+      const double saving = uses[k] * (spelled - bits[dbfmt::codeWord] - bits[k + 1]) - entryBits(words[k].size());
+      if (saving > 0) pool.push_back({words[k], saving, static_cast<double>(uses[k])});
+    }
+    // What the candidates would save against this round's coding.
+    // A word's number is a symbol shared with the byte of the same value:
+    // one used as often as the k-th most used word gets the k-th most
+    // frequent byte, and costs what their counts together cost.
+    std::vector<std::uint64_t> slotCounts(plainCounts.begin() + 1, plainCounts.end());
+    std::sort(slotCounts.begin(), slotCounts.end(), std::greater<>());
+    std::vector<double> usesSorted;
+    for (const Scored& p : pool) usesSorted.push_back(p.uses);
+    std::sort(usesSorted.begin(), usesSorted.end(), std::greater<>());
+    auto indexBits = [&](double count) {
+      const std::size_t rank = static_cast<std::size_t>(
+          std::upper_bound(usesSorted.begin(), usesSorted.end(), count, std::greater<>()) - usesSorted.begin());
+      const double shared = static_cast<double>(slotCounts[std::min<std::size_t>(rank, slotCounts.size() - 1)]) + count;
+      return std::log2((symbols + 1.0) / shared);
+    };
+    std::vector<Scored> fresh;
+    for (const Candidate& c : table.slots()) {
+      if (c.length == 0 || c.count < 2) continue;
+      const double index = indexBits(c.count);
+      const double plain = c.count - c.spaced - c.capital + c.capSpaced;
+      const double tokens = c.count * index + plain * bits[dbfmt::codeWord] +
+                            (c.spaced - c.capSpaced) * bits[dbfmt::codeWordSpace] +
+                            (c.capital - c.capSpaced) * bits[dbfmt::codeCap] +
+                            c.capSpaced * bits[dbfmt::codeCapSpace];
+      const double saving = c.span - tokens - entryBits(c.length);
+      if (saving <= 0) continue;
+      std::string word(c.text, c.length);
+      word[0] = static_cast<char>(c.first);
+      fresh.push_back({std::move(word), saving, static_cast<double>(c.count)});
+    }
+    std::sort(fresh.begin(), fresh.end(), [](const Scored& a, const Scored& b) {
+      return a.saving != b.saving ? a.saving > b.saving : a.word < b.word;
+    });
+    // New entries of one round must not feed on the same occurrences: one
+    // that holds or lies inside another new one waits for the next round,
+    // which measures it against a coding that uses the other.
+    const std::size_t batch = round == 0 ? maxWords / 2 + 1 : maxWords / 4 + 1;
+    std::vector<std::string> taken;
+    for (const Scored& s : fresh) {
+      if (taken.size() >= batch) break;
+      if (std::any_of(pool.begin(), pool.end(), [&](const Scored& p) { return p.word == s.word; })) continue;
+      if (std::any_of(taken.begin(), taken.end(), [&](const std::string& t) {
+            return t.find(s.word) != std::string::npos || s.word.find(t) != std::string::npos;
+          }))
+        continue;
+      taken.push_back(s.word);
+      pool.push_back(s);
+    }
+    std::stable_sort(pool.begin(), pool.end(),
+                     [](const Scored& a, const Scored& b) { return a.saving > b.saving; });
+    if (pool.size() > maxWords) pool.resize(maxWords);
+    words = numberWords(std::move(pool), plainCounts);
+  }
+  return best;
+}
