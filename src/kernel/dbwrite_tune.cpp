@@ -4,8 +4,6 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <cstdio>
-#include <cstdlib>
 
 #include "kernel/dbformat.h"
 
@@ -26,16 +24,19 @@ constexpr float kInfinite = std::numeric_limits<float>::max();
 
 // Candidate strings are at most this long; longer repeats are rare in
 // manuals and every extra byte widens the count.
-constexpr std::size_t maxCandidate = 16;
+constexpr std::size_t maxCandidate = 12;
 constexpr unsigned kRounds = 5;
+
+constexpr std::uint64_t kPrime = 0x100000001B3ull;
+std::uint64_t hashStart(std::uint8_t first) { return (0xCBF29CE484222325ull ^ first) * kPrime; }
+std::uint64_t hashStep(std::uint64_t h, std::uint8_t b) { return (h ^ b) * kPrime; }
 
 // One candidate string and what its occurrences would save: `span` sums the
 // cost of the text each occurrence covers (with the space after it when one
 // follows) under the round's coding.
 struct Candidate {
-  std::uint64_t hash = 0;
   const char* text = nullptr;  // first occurrence; its first byte may differ (capital)
-  std::uint16_t length = 0;    // 0: free slot
+  std::uint8_t length = 0;
   std::uint8_t first = 0;      // the first byte as stored (lower-case for a capital)
   std::uint32_t count = 0;
   std::uint32_t spaced = 0;     // occurrences followed by a space
@@ -44,82 +45,132 @@ struct Candidate {
   double span = 0;
 };
 
-// Open addressing over the candidates of one round.
-class CandidateTable {
+// The candidates of all texts, found once: strings that begin at a word's
+// start or at any other character, end at a word's end or after any other
+// character, and do not end in a space unless they are spaces only (the
+// word-and-space codes take a following space). Each round then only sums
+// the spans of the occurrences against its own coding.
+class CandidateSet {
  public:
-  CandidateTable() : slots_(1u << 16) {}
-
-  Candidate& at(std::uint64_t hash, const char* text, std::uint16_t length, std::uint8_t first) {
-    if (used_ * 2 >= slots_.size()) grow();
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      Candidate& c = slots_[i];
-      if (c.length == 0) {
-        c.hash = hash;
-        c.text = text;
-        c.length = length;
-        c.first = first;
-        ++used_;
-        return c;
+  // Finds the candidates of the next text (texts come in order, once).
+  void collect(std::string_view s) {
+    starts_.push_back(static_cast<std::uint32_t>(occurrences_.size()));
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (isWordChar(c) && i > 0 && isWordChar(static_cast<unsigned char>(s[i - 1]))) continue;
+      const bool cap = isUpper(c);
+      const std::uint8_t first = cap ? static_cast<std::uint8_t>(c + 0x20) : c;
+      std::uint64_t h = hashStart(first);
+      bool allSpace = c == ' ';
+      const std::size_t stop = std::min(n, i + maxCandidate);
+      for (std::size_t j = i + 2; j <= stop; ++j) {
+        const unsigned char b = static_cast<unsigned char>(s[j - 1]);
+        h = hashStep(h, b);
+        allSpace = allSpace && b == ' ';
+        if (isWordChar(b) && j < n && isWordChar(static_cast<unsigned char>(s[j]))) continue;
+        if (b == ' ' && !allSpace) continue;
+        const bool spaced = !allSpace && j < n && s[j] == ' ';
+        const std::uint32_t k = find(h, s.data() + i, static_cast<std::uint8_t>(j - i), first);
+        Candidate& cand = candidates_[k];
+        ++cand.count;
+        cand.spaced += spaced;
+        cand.capital += cap;
+        cand.capSpaced += cap && spaced;
+        occurrences_.push_back({static_cast<std::uint32_t>(i), k, static_cast<std::uint8_t>(j - i), spaced});
       }
-      if (c.hash == hash && c.length == length && c.first == first &&
-          std::equal(text + 1, text + length, c.text + 1))
-        return c;
     }
   }
-  const std::vector<Candidate>& slots() const { return slots_; }
+
+  // After the last text: forgets the strings seen once (a dictionary entry
+  // must be used at least twice to pay) and the look-up table.
+  void finish() {
+    starts_.push_back(static_cast<std::uint32_t>(occurrences_.size()));
+    std::vector<std::uint32_t> renumber(candidates_.size(), 0);
+    std::vector<Candidate> kept;
+    for (std::size_t k = 0; k < candidates_.size(); ++k) {
+      if (candidates_[k].count < 2) continue;
+      renumber[k] = static_cast<std::uint32_t>(kept.size()) + 1;
+      kept.push_back(candidates_[k]);
+    }
+    candidates_.swap(kept);
+    std::size_t out = 0;
+    for (std::size_t t = 0; t + 1 < starts_.size(); ++t) {
+      const std::uint32_t from = starts_[t], to = starts_[t + 1];
+      starts_[t] = static_cast<std::uint32_t>(out);
+      for (std::uint32_t o = from; o < to; ++o) {
+        if (std::uint32_t k = renumber[occurrences_[o].candidate]) {
+          occurrences_[out] = occurrences_[o];
+          occurrences_[out++].candidate = k - 1;
+        }
+      }
+    }
+    starts_.back() = static_cast<std::uint32_t>(out);
+    occurrences_.resize(out);
+    occurrences_.shrink_to_fit();
+    slots_ = {};
+  }
+
+  // Adds the spans of text `t`'s occurrences under its cheapest coding.
+  void addSpans(std::size_t t, const std::vector<float>& prefix) {
+    const std::size_t end = t + 1 < starts_.size() ? starts_[t + 1] : occurrences_.size();
+    for (std::size_t o = starts_[t]; o < end; ++o) {
+      const Occurrence& occ = occurrences_[o];
+      candidates_[occ.candidate].span += prefix[occ.at + occ.length + (occ.spaced ? 1 : 0)] - prefix[occ.at];
+    }
+  }
+  void clearSpans() {
+    for (Candidate& c : candidates_) c.span = 0;
+  }
+  const std::vector<Candidate>& candidates() const { return candidates_; }
 
  private:
+  struct Occurrence {
+    std::uint32_t at;
+    std::uint32_t candidate;
+    std::uint8_t length;
+    bool spaced;
+  };
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t candidate = 0;  // index + 1; 0: free
+  };
+
+  std::uint32_t find(std::uint64_t hash, const char* text, std::uint8_t length, std::uint8_t first) {
+    if (slots_.empty()) slots_.resize(1u << 16);
+    if (candidates_.size() * 2 >= slots_.size()) grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.candidate == 0) {
+        slot.hash = hash;
+        candidates_.push_back(Candidate{text, length, first});
+        slot.candidate = static_cast<std::uint32_t>(candidates_.size());
+        return slot.candidate - 1;
+      }
+      if (slot.hash != hash) continue;
+      const Candidate& c = candidates_[slot.candidate - 1];
+      if (c.length == length && c.first == first && std::equal(text + 1, text + length, c.text + 1))
+        return slot.candidate - 1;
+    }
+  }
   void grow() {
-    std::vector<Candidate> old(slots_.size() * 2);
+    std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    std::size_t mask = slots_.size() - 1;
-    for (const Candidate& c : old) {
-      if (c.length == 0) continue;
-      std::size_t i = c.hash & mask;
-      while (slots_[i].length != 0) i = (i + 1) & mask;
-      slots_[i] = c;
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (s.candidate == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (slots_[i].candidate != 0) i = (i + 1) & mask;
+      slots_[i] = s;
     }
   }
-  std::vector<Candidate> slots_;
-  std::size_t used_ = 0;
+
+  std::vector<Slot> slots_;
+  std::vector<Candidate> candidates_;
+  std::vector<Occurrence> occurrences_;
+  std::vector<std::uint32_t> starts_;  // per text: its first occurrence; one more entry at the end
 };
-
-constexpr std::uint64_t kPrime = 0x100000001B3ull;
-std::uint64_t hashStart(std::uint8_t first) { return (0xCBF29CE484222325ull ^ first) * kPrime; }
-std::uint64_t hashStep(std::uint64_t h, std::uint8_t b) { return (h ^ b) * kPrime; }
-
-// Counts every candidate of `text` against the cheapest coding's prefix
-// costs: strings that begin at a word's start or at any other character,
-// end at a word's end or after any other character, and do not end in a
-// space unless they are spaces only (the word-and-space codes take a
-// following space).
-void countCandidates(std::string_view s, const std::vector<float>& prefix, CandidateTable& table) {
-  const std::size_t n = s.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (isWordChar(c) && i > 0 && isWordChar(static_cast<unsigned char>(s[i - 1]))) continue;
-    const bool cap = isUpper(c);
-    const std::uint8_t first = cap ? static_cast<std::uint8_t>(c + 0x20) : c;
-    std::uint64_t h = hashStart(first);
-    bool allSpace = c == ' ';
-    const std::size_t stop = std::min(n, i + maxCandidate);
-    for (std::size_t j = i + 2; j <= stop; ++j) {
-      const unsigned char b = static_cast<unsigned char>(s[j - 1]);
-      h = hashStep(h, b);
-      allSpace = allSpace && b == ' ';
-      if (isWordChar(b) && j < n && isWordChar(static_cast<unsigned char>(s[j]))) continue;
-      if (b == ' ' && !allSpace) continue;
-      const bool spaced = !allSpace && j < n && s[j] == ' ';
-      Candidate& cand = table.at(h, s.data() + i, static_cast<std::uint16_t>(j - i), first);
-      ++cand.count;
-      cand.spaced += spaced;
-      cand.capital += cap;
-      cand.capSpaced += cap && spaced;
-      cand.span += prefix[spaced ? j + 1 : j] - prefix[i];
-    }
-  }
-}
 
 // Bits a dictionary entry costs in the file: its bytes and NUL, stored
 // as they are in the header.
@@ -185,9 +236,16 @@ DbwCoder::DbwCoder(std::vector<std::string> words) : words_(std::move(words)) {
     }
     if (!words_[k].empty() && wordAt_[node] == 0) wordAt_[node] = static_cast<std::uint8_t>(k + 1);
   }
+  // The first two levels are looked up directly: most walks end there.
   rootChild_.fill(0);
   for (std::size_t i = 0; i < slots; ++i)
     if (childKey_[i] != 0 && childKey_[i] <= 256) rootChild_[childKey_[i] - 1] = childNode_[i];
+  secondChild_.assign(256 * 256, 0);
+  for (unsigned first = 0; first < 256; ++first) {
+    if (rootChild_[first] == 0) continue;
+    for (unsigned second = 0; second < 256; ++second)
+      secondChild_[first * 256 + second] = child(rootChild_[first], static_cast<std::uint8_t>(second));
+  }
 }
 
 std::uint32_t DbwCoder::child(std::uint32_t node, std::uint8_t byte) const {
@@ -232,7 +290,7 @@ void DbwCoder::parse(std::string_view text, const DbwBits& bits, std::vector<flo
     // Every word that matches here, walking the trie along the text.
     auto tryWords = [&](std::uint8_t firstByte, bool capital) {
       const std::uint8_t code = capital ? dbfmt::codeCap : dbfmt::codeWord;
-      std::uint32_t node = child(0, firstByte);
+      std::uint32_t node = rootChild_[firstByte];
       for (std::size_t j = i + 1; node != 0; ++j) {
         if (std::uint8_t w = wordAt_[node]) {
           relax(j, here + bits[code] + bits[w], i, code, w, 0, 2);
@@ -240,7 +298,8 @@ void DbwCoder::parse(std::string_view text, const DbwBits& bits, std::vector<flo
             relax(j + 1, here + bits[code + 1u] + bits[w], i, static_cast<std::uint8_t>(code + 1), w, 0, 2);
         }
         if (j >= n) break;
-        node = child(node, static_cast<std::uint8_t>(text[j]));
+        const std::uint8_t next = static_cast<std::uint8_t>(text[j]);
+        node = j == i + 1 ? secondChild_[firstByte * 256u + next] : child(node, next);
       }
     };
     if (!words_.empty()) {
@@ -291,18 +350,22 @@ DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
   std::vector<std::string> words;
   std::vector<std::uint8_t> scratch;
   std::vector<float> prefix;
+  CandidateSet candidates;
   for (unsigned round = 0; round < kRounds; ++round) {
     const DbwCoder coder(words);
     counts = in.otherCounts;
     std::vector<std::uint32_t> uses(words.size(), 0);
     // The candidates are counted against this round's coding as it is made.
     const bool last = round + 1 == kRounds || maxWords == 0;
-    CandidateTable table;
-    for (std::string_view t : in.texts) {
+    candidates.clearSpans();
+    for (std::size_t t = 0; t < in.texts.size(); ++t) {
       scratch.clear();
-      coder.encode(t, bits, scratch, &counts, &uses, &prefix);
-      if (!last) countCandidates(t, prefix, table);
+      coder.encode(in.texts[t], bits, scratch, &counts, &uses, &prefix);
+      if (last) continue;
+      if (round == 0) candidates.collect(in.texts[t]);
+      candidates.addSpans(t, prefix);
     }
+    if (round == 0) candidates.finish();
     const DbwBits measured = dbwBitsFromCounts(counts, flat);
     double total = 0, symbols = 0;
     for (int b = 0; b < 256; ++b) {
@@ -310,11 +373,6 @@ DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
       symbols += static_cast<double>(counts[b]);
     }
     for (const std::string& w : words) total += entryBits(w.size());
-    if (std::getenv("TB_TUNE_DEBUG")) {
-      double other = 0; for (int b = 0; b < 256; ++b) other += in.otherCounts[b] * measured[b];
-      std::fprintf(stderr, "round %u: %zu words, %.0f bytes, other %.0f, symbols %.0f\n", round, words.size(), total / 8, other / 8, symbols);
-      if (round + 1 == kRounds) for (std::size_t k = 0; k < words.size(); ++k) std::fprintf(stderr, "  %zu [%s] %u\n", k + 1, words[k].c_str(), uses[k]);
-    }
     if (total < bestTotal) {
       bestTotal = total;
       best.words = words;
@@ -343,14 +401,14 @@ DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
     for (const Scored& p : pool) usesSorted.push_back(p.uses);
     std::sort(usesSorted.begin(), usesSorted.end(), std::greater<>());
     auto indexBits = [&](double count) {
+      if (flat) return 8.0;
       const std::size_t rank = static_cast<std::size_t>(
           std::upper_bound(usesSorted.begin(), usesSorted.end(), count, std::greater<>()) - usesSorted.begin());
       const double shared = static_cast<double>(slotCounts[std::min<std::size_t>(rank, slotCounts.size() - 1)]) + count;
       return std::log2((symbols + 1.0) / shared);
     };
     std::vector<Scored> fresh;
-    for (const Candidate& c : table.slots()) {
-      if (c.length == 0 || c.count < 2) continue;
+    for (const Candidate& c : candidates.candidates()) {
       const double index = indexBits(c.count);
       const double plain = c.count - c.spaced - c.capital + c.capSpaced;
       const double tokens = c.count * index + plain * bits[dbfmt::codeWord] +
@@ -369,7 +427,7 @@ DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
     // New entries of one round must not feed on the same occurrences: one
     // that holds or lies inside another new one waits for the next round,
     // which measures it against a coding that uses the other.
-    const std::size_t batch = round == 0 ? maxWords / 2 + 1 : maxWords / 4 + 1;
+    const std::size_t batch = maxWords / 3 + 1;
     std::vector<std::string> taken;
     for (const Scored& s : fresh) {
       if (taken.size() >= batch) break;

@@ -58,6 +58,7 @@ class DbwCoder {
   std::vector<std::uint32_t> childKey_;      // 0: free
   std::vector<std::uint32_t> childNode_;
   std::array<std::uint32_t, 256> rootChild_{};
+  std::vector<std::uint32_t> secondChild_;  // first byte * 256 + second byte -> node
 };
 
 // What the tuning is told besides the texts.
