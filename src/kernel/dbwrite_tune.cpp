@@ -333,9 +333,18 @@ void DbwCoder::encode(std::string_view text, const DbwBits& bits, std::vector<st
 DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
   const bool flat = !in.huffman;
   const unsigned maxWords = std::min<unsigned>(in.maxWords, dbfmt::maxDictWords);
+  // A large database is tuned on a sample of its lines, every k-th, with
+  // the other bytes of the records scaled alike.
+  std::size_t textBytes = 0;
+  for (std::string_view t : in.texts) textBytes += t.size() + 1;
+  const std::size_t every = std::max<std::size_t>(1, (textBytes + in.sampleBytes - 1) / std::max<std::size_t>(in.sampleBytes, 1));
+  std::vector<std::string_view> texts;
+  for (std::size_t i = 0; i < in.texts.size(); i += every) texts.push_back(in.texts[i]);
+  std::array<std::uint64_t, 256> other = in.otherCounts;
+  for (std::uint64_t& c : other) c /= every;
   // Before any round: the bytes as they stand.
-  std::array<std::uint64_t, 256> counts = in.otherCounts;
-  for (std::string_view t : in.texts) {
+  std::array<std::uint64_t, 256> counts = other;
+  for (std::string_view t : texts) {
     for (unsigned char c : t) {
       if (needsEscape(c)) ++counts[dbfmt::codeEscape];
       ++counts[c];
@@ -353,16 +362,16 @@ DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
   CandidateSet candidates;
   for (unsigned round = 0; round < kRounds; ++round) {
     const DbwCoder coder(words);
-    counts = in.otherCounts;
+    counts = other;
     std::vector<std::uint32_t> uses(words.size(), 0);
     // The candidates are counted against this round's coding as it is made.
     const bool last = round + 1 == kRounds || maxWords == 0;
     candidates.clearSpans();
-    for (std::size_t t = 0; t < in.texts.size(); ++t) {
+    for (std::size_t t = 0; t < texts.size(); ++t) {
       scratch.clear();
-      coder.encode(in.texts[t], bits, scratch, &counts, &uses, &prefix);
+      coder.encode(texts[t], bits, scratch, &counts, &uses, &prefix);
       if (last) continue;
-      if (round == 0) candidates.collect(in.texts[t]);
+      if (round == 0) candidates.collect(texts[t]);
       candidates.addSpans(t, prefix);
     }
     if (round == 0) candidates.finish();

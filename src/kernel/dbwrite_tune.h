@@ -67,6 +67,8 @@ struct DbwTuneInput {
   std::array<std::uint64_t, 256> otherCounts{};  // bytes of the records outside the text
   bool huffman = true;                        // records Huffman-coded (else stored as they are)
   unsigned maxWords = 255;
+  // Texts beyond about this many bytes are tuned on a sample of their lines.
+  std::size_t sampleBytes = std::size_t{1} << 18;
 };
 
 struct DbwTuneResult {
