@@ -182,23 +182,23 @@ struct Scored {
   double uses = 0;
 };
 
-// Gives the most used words the numbers of the most frequent other bytes
-// (bytes 1..N for N words); returns the words in number order.
-std::vector<std::string> numberWords(std::vector<Scored> chosen,
-                                     const std::array<std::uint64_t, 256>& plainCounts) {
-  std::stable_sort(chosen.begin(), chosen.end(),
-                   [](const Scored& a, const Scored& b) { return a.uses > b.uses; });
-  std::vector<int> values;
-  for (int b = 1; b <= static_cast<int>(chosen.size()); ++b) values.push_back(b);
-  std::stable_sort(values.begin(), values.end(),
-                   [&](int a, int b) { return plainCounts[a] > plainCounts[b]; });
-  std::vector<std::string> words(chosen.size());
-  for (std::size_t k = 0; k < chosen.size(); ++k)
-    words[static_cast<std::size_t>(values[k]) - 1] = std::move(chosen[k].word);
-  return words;
-}
-
 }  // namespace
+
+std::vector<std::string> dbwNumberWords(const std::vector<std::string>& words,
+                                        const std::vector<double>& uses,
+                                        const std::array<std::uint64_t, 256>& otherCounts) {
+  std::vector<std::size_t> byUse(words.size());
+  for (std::size_t k = 0; k < byUse.size(); ++k) byUse[k] = k;
+  std::stable_sort(byUse.begin(), byUse.end(), [&](std::size_t a, std::size_t b) { return uses[a] > uses[b]; });
+  std::vector<int> values;
+  for (int v = 1; v <= static_cast<int>(words.size()); ++v) values.push_back(v);
+  std::stable_sort(values.begin(), values.end(),
+                   [&](int a, int b) { return otherCounts[a] > otherCounts[b]; });
+  std::vector<std::string> numbered(words.size());
+  for (std::size_t k = 0; k < byUse.size(); ++k)
+    numbered[static_cast<std::size_t>(values[k]) - 1] = words[byUse[k]];
+  return numbered;
+}
 
 DbwBits dbwBitsFromCounts(const std::array<std::uint64_t, 256>& counts, bool flat) {
   DbwBits bits;
@@ -451,7 +451,36 @@ DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in) {
     std::stable_sort(pool.begin(), pool.end(),
                      [](const Scored& a, const Scored& b) { return a.saving > b.saving; });
     if (pool.size() > maxWords) pool.resize(maxWords);
-    words = numberWords(std::move(pool), plainCounts);
+    words.clear();
+    std::vector<double> poolUses;
+    for (Scored& p : pool) {
+      words.push_back(std::move(p.word));
+      poolUses.push_back(p.uses);
+    }
+    words = dbwNumberWords(words, poolUses, plainCounts);
+  }
+  // The numbers were given from the counts of the round before the best
+  // dictionary was in use: give them again from the uses and the other
+  // bytes of its own coding, and take the costs of the coding that follows.
+  if (!best.words.empty() && !flat) {
+    const DbwCoder coder(best.words);
+    counts = other;
+    std::vector<std::uint32_t> uses(best.words.size(), 0);
+    for (std::string_view t : texts) {
+      scratch.clear();
+      coder.encode(t, best.bits, scratch, &counts, &uses);
+    }
+    std::vector<double> used(uses.begin(), uses.end());
+    for (std::size_t k = 0; k < best.words.size(); ++k) counts[k + 1] -= std::min<std::uint64_t>(counts[k + 1], uses[k]);
+    std::vector<std::string> renumbered = dbwNumberWords(best.words, used, counts);
+    for (std::size_t k = 0; k < best.words.size(); ++k) {
+      // The uses now count towards the byte of the word's new number.
+      const std::size_t to = static_cast<std::size_t>(
+          std::find(renumbered.begin(), renumbered.end(), best.words[k]) - renumbered.begin());
+      counts[to + 1] += uses[k];
+    }
+    best.bits = dbwBitsFromCounts(counts, flat);
+    best.words = std::move(renumbered);
   }
   return best;
 }

@@ -61,6 +61,14 @@ class DbwCoder {
   std::vector<std::uint32_t> secondChild_;  // first byte * 256 + second byte -> node
 };
 
+// Numbers the entries by their uses: the most used one gets the number of
+// the most frequent byte among 1..N (N entries) in `otherCounts` (the bytes
+// as other symbols than word numbers), the next the next, and so on.
+// Returns the entries in number order (entry k is result[k - 1]).
+std::vector<std::string> dbwNumberWords(const std::vector<std::string>& words,
+                                        const std::vector<double>& uses,
+                                        const std::array<std::uint64_t, 256>& otherCounts);
+
 // What the tuning is told besides the texts.
 struct DbwTuneInput {
   std::vector<std::string_view> texts;        // every title and line
