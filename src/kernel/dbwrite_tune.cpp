@@ -26,6 +26,9 @@ constexpr float kInfinite = std::numeric_limits<float>::max();
 // manuals and every extra byte widens the count.
 constexpr std::size_t maxCandidate = 12;
 constexpr unsigned kRounds = 5;
+// Inside a word, candidates begin only in its last few characters: word
+// endings ("ing", "ed") pay, other pieces of words seldom do.
+constexpr std::size_t kSuffix = 3;
 
 constexpr std::uint64_t kPrime = 0x100000001B3ull;
 std::uint64_t hashStart(std::uint8_t first) { return (0xCBF29CE484222325ull ^ first) * kPrime; }
@@ -46,9 +49,9 @@ struct Candidate {
 };
 
 // The candidates of all texts, found once: strings that begin at a word's
-// start or at any other character, end at a word's end or after any other
-// character, and do not end in a space unless they are spaces only (the
-// word-and-space codes take a following space). Each round then only sums
+// start, in its last characters or at any other character, end at a word's
+// end or after any other character, and do not end in a space unless they
+// are spaces only (the word-and-space codes take a following space). Each round then only sums
 // the spans of the occurrences against its own coding.
 class CandidateSet {
  public:
@@ -58,7 +61,12 @@ class CandidateSet {
     const std::size_t n = s.size();
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = static_cast<unsigned char>(s[i]);
-      if (isWordChar(c) && i > 0 && isWordChar(static_cast<unsigned char>(s[i - 1]))) continue;
+      const bool inside = isWordChar(c) && i > 0 && isWordChar(static_cast<unsigned char>(s[i - 1]));
+      if (inside) {
+        std::size_t e = i;
+        while (e < n && isWordChar(static_cast<unsigned char>(s[e]))) ++e;
+        if (e - i > kSuffix) continue;
+      }
       const bool cap = isUpper(c);
       const std::uint8_t first = cap ? static_cast<std::uint8_t>(c + 0x20) : c;
       std::uint64_t h = hashStart(first);
