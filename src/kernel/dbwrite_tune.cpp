@@ -22,8 +22,8 @@ bool needsEscape(unsigned char c) {
 constexpr std::size_t maxRun = 255;
 constexpr float kInfinite = std::numeric_limits<float>::max();
 
-// Candidate strings are at most this long; longer repeats are rare in
-// manuals and every extra byte widens the count.
+// Candidate strings are at most this long: on real manuals longer ones
+// made no smaller files and cost time.
 constexpr std::size_t maxCandidate = 12;
 constexpr unsigned kRounds = 5;
 // Inside a word, candidates begin only in its last few characters: word
@@ -51,8 +51,8 @@ struct Candidate {
 // The candidates of all texts, found once: strings that begin at a word's
 // start, in its last characters or at any other character, end at a word's
 // end or after any other character, and do not end in a space unless they
-// are spaces only (the word-and-space codes take a following space). Each round then only sums
-// the spans of the occurrences against its own coding.
+// are spaces only (the word-and-space codes take a following space). Each
+// round then only sums the spans of the occurrences against its own coding.
 class CandidateSet {
  public:
   // Finds the candidates of the next text (texts come in order, once).
@@ -275,7 +275,7 @@ void DbwCoder::parse(std::string_view text, const DbwBits& bits, std::vector<flo
   const std::size_t n = text.size();
   cost.assign(n + 1, kInfinite);
   cost[0] = 0;
-  if (steps) steps->assign(n + 1, Step{});
+  if (steps) steps->resize(n + 1);  // every entry past 0 is written before it is read
   auto relax = [&](std::size_t to, float c, std::size_t from, std::uint8_t b0, std::uint8_t b1,
                    std::uint8_t b2, std::uint8_t size) {
     if (c >= cost[to]) return;
@@ -320,11 +320,11 @@ void DbwCoder::parse(std::string_view text, const DbwBits& bits, std::vector<flo
 void DbwCoder::encode(std::string_view text, const DbwBits& bits, std::vector<std::uint8_t>& out,
                       std::array<std::uint64_t, 256>* counts, std::vector<std::uint32_t>* uses,
                       std::vector<float>* prefix) const {
-  std::vector<float> own;
-  std::vector<float>& cost = prefix ? *prefix : own;
-  std::vector<Step> steps;
+  std::vector<float>& cost = prefix ? *prefix : cost_;
+  std::vector<Step>& steps = steps_;
   parse(text, bits, cost, &steps);
-  std::vector<std::uint32_t> path;  // the positions where steps end, last first
+  std::vector<std::uint32_t>& path = path_;  // the positions where steps end, last first
+  path.clear();
   for (std::size_t at = text.size(); at > 0; at = steps[at].from) path.push_back(static_cast<std::uint32_t>(at));
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     const Step& s = steps[*it];

@@ -25,7 +25,8 @@ using DbwBits = std::array<float, 256>;
 // costs 8 bits (records stored as they are).
 DbwBits dbwBitsFromCounts(const std::array<std::uint64_t, 256>& counts, bool flat);
 
-// A dictionary ready for matching: word k (1-based) is words[k - 1].
+// A dictionary ready for matching: word k (1-based) is words[k - 1]. One
+// coder serves one thread at a time (it keeps its work buffers).
 class DbwCoder {
  public:
   explicit DbwCoder(std::vector<std::string> words);
@@ -54,6 +55,10 @@ class DbwCoder {
   // an open-addressed table of (node * 256 + byte + 1) keys.
   std::uint32_t child(std::uint32_t node, std::uint8_t byte) const;
   std::vector<std::string> words_;
+  // Work buffers of encode, kept between lines (a coder serves one thread).
+  mutable std::vector<float> cost_;
+  mutable std::vector<Step> steps_;
+  mutable std::vector<std::uint32_t> path_;
   std::vector<std::uint8_t> wordAt_;         // per node: the word number ending there, 0 none
   std::vector<std::uint32_t> childKey_;      // 0: free
   std::vector<std::uint32_t> childNode_;
