@@ -25,7 +25,7 @@ constexpr float kInfinite = std::numeric_limits<float>::max();
 // Candidate strings are at most this long: on real manuals longer ones
 // made no smaller files and cost time.
 constexpr std::size_t maxCandidate = 12;
-constexpr unsigned kRounds = 5;
+constexpr unsigned kRounds = 7;
 // Inside a word, candidates begin only in its last few characters: word
 // endings ("ing", "ed") pay, other pieces of words seldom do.
 constexpr std::size_t kSuffix = 3;
