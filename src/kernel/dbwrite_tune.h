@@ -91,8 +91,9 @@ struct DbwTuneResult {
 
 // Chooses the dictionary and the word numbers for the texts in a few rounds:
 // each round codes every line at its cheapest, measures what the words in
-// use save and what candidate strings (runs of whole words, punctuation and
-// indentation in the text) would save against that coding, keeps the best
-// entries and numbers them. The round whose coding, with its dictionary,
-// costs the fewest bits wins.
+// use save and what candidate strings (runs of whole words, word endings,
+// punctuation and indentation in the text) would save against that coding,
+// keeps the best entries and numbers them. The round whose coding, with its
+// dictionary, costs the fewest bits wins; its entries are then numbered
+// again from their own uses.
 DbwTuneResult dbwTuneDictionary(const DbwTuneInput& in);
