@@ -94,7 +94,7 @@ int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std
     kheapRelease(k.heap, work);
     return dbFileError;
   }
-  // The table decodes four bits at a time; trees too large for it bit by bit.
+  // The table decodes several bytes a look-up.
   DecodeTable& table = k.decode;
   if (!table.ready()) table.use(tree, hd.decodeTreeSize);
   TreeDecoder dec{tree};

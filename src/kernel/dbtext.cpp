@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "kernel/db.h"
@@ -25,7 +27,48 @@ constexpr std::array<std::uint8_t, 256> codeSizes = [] {
 
 inline std::size_t codeSize(std::uint8_t b) { return codeSizes[b]; }
 
+// Bytes that begin a code rather than stand for themselves: the end of the
+// line, the run, the four word codes and the escape.
+inline bool isCode(std::uint8_t b) { return b <= dbfmt::codeCapSpace || b == dbfmt::codeEscape; }
+
+// The first code byte of s[i..size) at or after i, or size when the rest
+// stands for itself. Eight bytes are tested at a time where eight are
+// there; an unbounded source (SIZE_MAX) is read byte by byte, never past
+// the code that ends it.
+inline std::size_t nextCode(const std::uint8_t* s, std::size_t i, std::size_t size) {
+  if (size != SIZE_MAX) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (size - i >= 8) {
+      std::uint64_t x;
+      std::memcpy(&x, s + i, 8);
+      if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+      // The lowest flagged byte is exact: below 6 (x - 6 borrows), or 0xFF
+      // (~x is zero); a wrong flag can only stand above a right one.
+      const std::uint64_t low = (x - ones * (dbfmt::codeCapSpace + 1)) & ~x & highs;
+      const std::uint64_t escape = (~x - ones) & x & highs;
+      if (const std::uint64_t m = low | escape; m != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(m) >> 3);
+      i += 8;
+    }
+  }
+  while (i < size && !isCode(s[i])) ++i;
+  return i;
+}
+
 }  // namespace
+
+void kIndexWords(KernelState& k) {
+  k.words = WordCache{};
+  if (k.header.dictTable == 0) return;
+  const std::uint8_t* table = kheapPtr(k.heap, k.header.dictTable);
+  const unsigned last = std::min<unsigned>(k.header.dictCount, dbfmt::maxDictWords);
+  for (unsigned w = 1; w <= last; ++w) {
+    const char* word = reinterpret_cast<const char*>(kheapPtr(k.heap, kGet16(table + 2 * w)));
+    k.words.text[w] = word;
+    k.words.length[w] = word ? static_cast<std::uint32_t>(std::strlen(word)) : 0;
+  }
+}
 
 const char* dictWord(const KernelState& k, unsigned w) {
   if (!k.open || w == 0 || w > k.header.dictCount || k.header.dictTable == 0) return nullptr;
@@ -36,6 +79,8 @@ const char* dictWord(const KernelState& k, unsigned w) {
 std::size_t codedLineSize(const std::uint8_t* s, std::size_t size) {
   std::size_t i = 0;
   while (i < size) {
+    i = nextCode(s, i, size);
+    if (i >= size) break;
     const std::uint8_t b = s[i];
     if (b == dbfmt::codeEnd) return i + 1;
     i += codeSize(b);
@@ -47,6 +92,8 @@ std::uint32_t countLines(const std::uint8_t* s, std::size_t size, std::uint32_t 
   std::uint32_t lines = 0;
   std::size_t i = 0;
   while (lines < want && i < size) {
+    i = nextCode(s, i, size);
+    if (i >= size) break;
     const std::uint8_t b = s[i];
     if (b == dbfmt::codeEnd) ++lines;
     i += codeSize(b);
@@ -62,10 +109,22 @@ std::size_t expandCoded(const KernelState& k, const std::uint8_t* s, std::size_t
     return 0;
   }
   const std::size_t limit = max - 1;
+  // The words of the open database; none when no database is open.
+  const WordCache* words = k.open ? &k.words : nullptr;
   std::size_t count = 0;
   std::size_t i = 0;
   while (i < size && count < limit) {
     const std::uint8_t b = s[i];
+    if (!isCode(b)) {
+      // Bytes that stand for themselves, as many as there is room for.
+      const std::size_t room = limit - count;
+      const std::size_t end = size == SIZE_MAX ? std::min(nextCode(s, i, size), i + room)
+                                               : nextCode(s, i, size - i > room ? i + room : size);
+      std::memcpy(out + count, s + i, end - i);
+      count += end - i;
+      i = end;
+      continue;
+    }
     if (b == dbfmt::codeEnd) break;
     const std::size_t need = codeSize(b);
     if (i + need > size) {  // an operand cut off by the end of the source
@@ -83,10 +142,10 @@ std::size_t expandCoded(const KernelState& k, const std::uint8_t* s, std::size_t
       case dbfmt::codeWordSpace:
       case dbfmt::codeCap:
       case dbfmt::codeCapSpace: {
-        const char* word = dictWord(k, s[i + 1]);
-        if (word) {
-          const std::size_t len = std::min(std::strlen(word), limit - count);
-          std::memcpy(out + count, word, len);
+        const unsigned w = s[i + 1];
+        if (words && words->text[w]) {
+          const std::size_t len = std::min<std::size_t>(words->length[w], limit - count);
+          std::memcpy(out + count, words->text[w], len);
           if (len > 0 && (b == dbfmt::codeCap || b == dbfmt::codeCapSpace))
             out[count] = static_cast<char>(out[count] - 0x20);
           count += len;
@@ -95,11 +154,8 @@ std::size_t expandCoded(const KernelState& k, const std::uint8_t* s, std::size_t
           out[count++] = ' ';
         break;
       }
-      case dbfmt::codeEscape:
+      default:  // the escape
         out[count++] = static_cast<char>(s[i + 1]);
-        break;
-      default:
-        out[count++] = static_cast<char>(b);
         break;
     }
     i += need;
