@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/dos.h"
 #include "kernel/db.h"
 #include "kernel/dbformat.h"
 #include "kernel/internal/dbcheck.h"
@@ -88,9 +87,9 @@ int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std
   std::uint8_t* buf = kheapPtr(k.heap, work);
   const int h = k.file;
   std::size_t got = 0;
-  // The work buffer is filled straight from the file, past the reader's
-  // buffer, which the seek empties.
-  if (rdSeek(k.reader, h, offset) != 0 || dosRead(h, buf, size, &got) != 0 || got < 2) {
+  // The work buffer takes what the reader's buffer holds of the record (the
+  // length word was read through it), the rest straight from the file.
+  if (rdReadAt(k.reader, h, offset, buf, size, &got) != 0 || got < 2) {
     kheapRelease(k.heap, work);
     return dbFileError;
   }
@@ -105,7 +104,7 @@ int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std
     if (table.ready()) in += table.run(buf + in, got - in, out, &produced, count, &node);
     else in += dec.run(buf + in, got - in, out, &produced, count);
     if (produced == count) break;
-    if (dosRead(h, buf, size, &got) != 0 || got == 0) {
+    if (rdReadSome(k.reader, h, buf, size, &got) != 0 || got == 0) {
       kheapRelease(k.heap, work);
       return dbFileError;
     }

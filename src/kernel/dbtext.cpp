@@ -7,6 +7,9 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "kernel/db.h"
 #include "kernel/dbformat.h"
@@ -31,28 +34,62 @@ inline std::size_t codeSize(std::uint8_t b) { return codeSizes[b]; }
 // line, the run, the four word codes and the escape.
 inline bool isCode(std::uint8_t b) { return b <= dbfmt::codeCapSpace || b == dbfmt::codeEscape; }
 
+// Bit j set: p[j] is a code byte, for the 16 bytes at p.
+inline unsigned codeMask16(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(dbfmt::codeCapSpace)), x);
+  const __m128i escape = _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(dbfmt::codeEscape)));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, escape)));
+#else
+  unsigned m = 0;
+  for (unsigned j = 0; j < 16; ++j) m |= static_cast<unsigned>(isCode(p[j])) << j;
+  return m;
+#endif
+}
+
 // The first code byte of s[i..size) at or after i, or size when the rest
-// stands for itself. Eight bytes are tested at a time where eight are
+// stands for itself. Sixteen bytes are tested at a time where sixteen are
 // there; an unbounded source (SIZE_MAX) is read byte by byte, never past
 // the code that ends it.
 inline std::size_t nextCode(const std::uint8_t* s, std::size_t i, std::size_t size) {
   if (size != SIZE_MAX) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    while (size - i >= 8) {
-      std::uint64_t x;
-      std::memcpy(&x, s + i, 8);
-      if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-      // The lowest flagged byte is exact: below 6 (x - 6 borrows), or 0xFF
-      // (~x is zero); a wrong flag can only stand above a right one.
-      const std::uint64_t low = (x - ones * (dbfmt::codeCapSpace + 1)) & ~x & highs;
-      const std::uint64_t escape = (~x - ones) & x & highs;
-      if (const std::uint64_t m = low | escape; m != 0)
-        return i + static_cast<std::size_t>(std::countr_zero(m) >> 3);
-      i += 8;
+    while (size - i >= 16) {
+      if (const unsigned m = codeMask16(s + i); m != 0)
+        return i + static_cast<std::size_t>(std::countr_zero(m));
+      i += 16;
     }
   }
   while (i < size && !isCode(s[i])) ++i;
+  return i;
+}
+
+// Walks the codes of s[0..size) from the start, calling atCode(position,
+// byte) for each code byte at a code boundary until it returns false.
+// Returns the position after the last code handled (size or more when the
+// walk ran to the end).
+template <typename F>
+inline std::size_t walkCodes(const std::uint8_t* s, std::size_t size, F atCode) {
+  std::size_t i = 0;
+  while (size - i >= 16) {
+    const std::size_t block = i;
+    unsigned m = codeMask16(s + block);
+    while (m != 0) {
+      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(m));
+      m &= m - 1;
+      if (at < i) continue;  // an operand of the code before
+      const std::uint8_t b = s[at];
+      if (!atCode(at, b)) return at + codeSize(b);
+      i = at + codeSize(b);
+    }
+    i = std::max(i, block + 16);
+    if (i >= size) return i;
+  }
+  while (i < size) {
+    const std::uint8_t b = s[i];
+    if (isCode(b) && !atCode(i, b)) return i + codeSize(b);
+    i += codeSize(b);
+  }
   return i;
 }
 
@@ -77,27 +114,27 @@ const char* dictWord(const KernelState& k, unsigned w) {
 }
 
 std::size_t codedLineSize(const std::uint8_t* s, std::size_t size) {
-  std::size_t i = 0;
-  while (i < size) {
-    i = nextCode(s, i, size);
-    if (i >= size) break;
-    const std::uint8_t b = s[i];
-    if (b == dbfmt::codeEnd) return i + 1;
-    i += codeSize(b);
+  if (size == SIZE_MAX) {  // unbounded: byte by byte up to the NUL
+    std::size_t i = 0;
+    while (s[i] != dbfmt::codeEnd) i += codeSize(s[i]);
+    return i + 1;
   }
-  return 0;
+  std::size_t end = 0;
+  walkCodes(s, size, [&](std::size_t at, std::uint8_t b) {
+    if (b != dbfmt::codeEnd) return true;
+    end = at + 1;
+    return false;
+  });
+  return end;
 }
 
 std::uint32_t countLines(const std::uint8_t* s, std::size_t size, std::uint32_t want) {
   std::uint32_t lines = 0;
-  std::size_t i = 0;
-  while (lines < want && i < size) {
-    i = nextCode(s, i, size);
-    if (i >= size) break;
-    const std::uint8_t b = s[i];
+  if (want == 0) return 0;
+  walkCodes(s, size, [&](std::size_t, std::uint8_t b) {
     if (b == dbfmt::codeEnd) ++lines;
-    i += codeSize(b);
-  }
+    return lines < want;
+  });
   return lines;
 }
 

@@ -2,6 +2,7 @@
 // ones go straight to their destination.
 #include "kernel/internal/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dos/dos.h"
@@ -85,6 +86,40 @@ int rdRead(ReaderState& r, int handle, std::uint16_t n, void* dest) {
     r.bufpos += n;
   }
   return n;
+}
+
+int rdReadSome(ReaderState& r, int handle, void* dest, std::size_t n, std::size_t* got) {
+  auto* out = static_cast<std::uint8_t*>(dest);
+  std::size_t have = 0;
+  if (r.bufpos >= 0) {
+    have = std::min(n, static_cast<std::size_t>(r.buflen - r.bufpos));
+    std::memcpy(out, r.buffer + r.bufpos, have);
+    r.bufpos += static_cast<int>(have);
+    if (have == n) {
+      *got = n;
+      return 0;
+    }
+    // The buffer is used up: the file stands at its end.
+    r.pos += static_cast<std::uint32_t>(r.buflen);
+    r.bufpos = -1;
+    r.buflen = 0;
+  }
+  std::size_t more = 0;
+  const int rc = dosRead(handle, out + have, n - have, &more);
+  r.pos += static_cast<std::uint32_t>(more);
+  *got = have + more;
+  // The end of the file after buffered bytes is a short read, not a failure.
+  return rc == 0 || (rc == -2 && have > 0) ? 0 : -1;
+}
+
+int rdReadAt(ReaderState& r, int handle, std::uint32_t offset, void* dest, std::size_t n,
+             std::size_t* got) {
+  *got = 0;
+  if (r.bufpos >= 0 && offset >= r.pos && offset - r.pos < static_cast<std::uint32_t>(r.buflen))
+    r.bufpos = static_cast<int>(offset - r.pos);
+  else if (rdSeek(r, handle, offset) != 0)
+    return -1;
+  return rdReadSome(r, handle, dest, n, got);
 }
 
 int rdSkip(ReaderState& r, int handle, std::uint16_t n) {

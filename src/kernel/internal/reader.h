@@ -3,6 +3,7 @@
 // operation returns -1 on failure. Private to the kernel.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int rdBufferSize = 128;
@@ -26,6 +27,17 @@ int rdSeek(ReaderState& r, int handle, std::uint32_t offset);
 // Reads exactly n bytes into dest: n, or -1 when the file ends first or a
 // read fails. Reads above 128 bytes go straight into dest.
 int rdRead(ReaderState& r, int handle, std::uint16_t n, void* dest);
+
+// Reads up to n bytes from the logical position into dest: the buffered
+// bytes first, the rest straight from the file. *got is the bytes delivered
+// (fewer only at the end of the file). 0 when at least one byte came, else
+// -1.
+int rdReadSome(ReaderState& r, int handle, void* dest, std::size_t n, std::size_t* got);
+
+// rdSeek to `offset`, then rdReadSome; when the buffer already holds the
+// byte at `offset` the file is not positioned again.
+int rdReadAt(ReaderState& r, int handle, std::uint32_t offset, void* dest, std::size_t n,
+             std::size_t* got);
 
 // Skips n bytes: n, or -1 when a seek fails. A skip of 0 returns 0.
 int rdSkip(ReaderState& r, int handle, std::uint16_t n);
