@@ -87,9 +87,10 @@ int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std
   std::uint8_t* buf = kheapPtr(k.heap, work);
   const int h = k.file;
   std::size_t got = 0;
-  // The work buffer takes what the reader's buffer holds of the record (the
-  // length word was read through it), the rest straight from the file.
-  if (rdReadAt(k.reader, h, offset, buf, size, &got) != 0 || got < 2) {
+  // The work buffer is filled from the record's offset on, the bytes of the
+  // file after it; a refill takes the bytes that follow.
+  std::uint32_t next = offset;
+  if (rdReadAt(k.reader, h, next, buf, size, &got) != 0 || got < 2) {
     kheapRelease(k.heap, work);
     return dbFileError;
   }
@@ -104,7 +105,8 @@ int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std
     if (table.ready()) in += table.run(buf + in, got - in, out, &produced, count, &node);
     else in += dec.run(buf + in, got - in, out, &produced, count);
     if (produced == count) break;
-    if (rdReadSome(k.reader, h, buf, size, &got) != 0 || got == 0) {
+    next += static_cast<std::uint32_t>(got);
+    if (rdReadAt(k.reader, h, next, buf, size, &got) != 0 || got == 0) {
       kheapRelease(k.heap, work);
       return dbFileError;
     }
@@ -221,9 +223,9 @@ int dbLoadPage(Kernel& kernel, int n) {
   std::uint16_t size = 0;
   if (compressed) {
     std::uint8_t w[2];
+    std::size_t got = 0;
     if (next - offset < 2) return dbFileError;
-    if (rdSeek(k.reader, k.file, offset) != 0 || rdRead(k.reader, k.file, 2, w) != 2)
-      return dbFileError;
+    if (rdReadAt(k.reader, k.file, offset, w, 2, &got) != 0 || got != 2) return dbFileError;
     size = kGet16(w);
   } else {
     size = static_cast<std::uint16_t>(next - offset);

@@ -30,6 +30,7 @@ bool fill(ReaderState& r, int handle) {
 }  // namespace
 
 int rdOpen(ReaderState& r, const char* path) {
+  r.windowLen = 0;
   r.bufpos = -1;
   r.buflen = 0;
   r.pos = 0;
@@ -38,6 +39,7 @@ int rdOpen(ReaderState& r, const char* path) {
 }
 
 int rdClose(ReaderState& r, int handle) {
+  r.windowLen = 0;
   r.bufpos = -1;
   r.buflen = 0;
   r.pos = 0;
@@ -88,38 +90,42 @@ int rdRead(ReaderState& r, int handle, std::uint16_t n, void* dest) {
   return n;
 }
 
-int rdReadSome(ReaderState& r, int handle, void* dest, std::size_t n, std::size_t* got) {
-  auto* out = static_cast<std::uint8_t*>(dest);
-  std::size_t have = 0;
-  if (r.bufpos >= 0) {
-    have = std::min(n, static_cast<std::size_t>(r.buflen - r.bufpos));
-    std::memcpy(out, r.buffer + r.bufpos, have);
-    r.bufpos += static_cast<int>(have);
-    if (have == n) {
-      *got = n;
-      return 0;
-    }
-    // The buffer is used up: the file stands at its end.
-    r.pos += static_cast<std::uint32_t>(r.buflen);
-    r.bufpos = -1;
-    r.buflen = 0;
-  }
-  std::size_t more = 0;
-  const int rc = dosRead(handle, out + have, n - have, &more);
-  r.pos += static_cast<std::uint32_t>(more);
-  *got = have + more;
-  // The end of the file after buffered bytes is a short read, not a failure.
-  return rc == 0 || (rc == -2 && have > 0) ? 0 : -1;
-}
-
 int rdReadAt(ReaderState& r, int handle, std::uint32_t offset, void* dest, std::size_t n,
              std::size_t* got) {
   *got = 0;
-  if (r.bufpos >= 0 && offset >= r.pos && offset - r.pos < static_cast<std::uint32_t>(r.buflen))
-    r.bufpos = static_cast<int>(offset - r.pos);
-  else if (rdSeek(r, handle, offset) != 0)
-    return -1;
-  return rdReadSome(r, handle, dest, n, got);
+  if (n == 0) return -1;
+  // From the window when it holds the bytes, or all the file has of them.
+  if (r.windowLen != 0 && offset >= r.windowPos && offset - r.windowPos < r.windowLen) {
+    const std::size_t at = offset - r.windowPos;
+    const std::size_t have = r.windowLen - at;
+    if (have >= n || r.windowAtEnd) {
+      const std::size_t take = std::min(have, n);
+      std::memcpy(dest, r.window.data() + at, take);
+      *got = take;
+      return 0;
+    }
+  }
+  // Positioned anew: the header buffer is empty and the file stands after
+  // the bytes read.
+  if (rdSeek(r, handle, offset) != 0) return -1;
+  std::size_t read = 0, delivered = 0;
+  int rc = 0;
+  if (n > rdWindowSize) {
+    r.windowLen = 0;
+    rc = dosRead(handle, dest, n, &read);
+    delivered = read;
+  } else {
+    r.window.resize(rdWindowSize);
+    rc = dosRead(handle, r.window.data(), rdWindowSize, &read);
+    r.windowPos = offset;
+    r.windowLen = rc == 0 ? read : 0;
+    r.windowAtEnd = read < rdWindowSize;
+    delivered = std::min(r.windowLen, n);
+    std::memcpy(dest, r.window.data(), delivered);
+  }
+  r.pos = offset + static_cast<std::uint32_t>(read);
+  *got = delivered;
+  return rc == 0 && delivered > 0 ? 0 : -1;
 }
 
 int rdSkip(ReaderState& r, int handle, std::uint16_t n) {
