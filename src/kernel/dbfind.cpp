@@ -1,7 +1,8 @@
 // Text search over the lines of the current page. Before a line is
 // expanded, its coded bytes are scanned for the bytes that can stand for
 // one position of the text (the key): the key's own two bytes as they are,
-// escaped or repeated, and the dictionary words that hold one of them. A
+// escaped or repeated, the dictionary words that hold one of them, and for
+// a space the word codes that add one. A
 // line without such a byte cannot hold the text and is stepped over whole.
 #include <algorithm>
 #include <cstring>
@@ -129,6 +130,11 @@ void dbFindPrepare(const Kernel& kernel, const char* upper, const char* lower, D
   wordsGiving(l, giving);
   for (unsigned w = 1; w <= dbfmt::maxDictWords; ++w)
     if ((giving[w >> 6] >> (w & 63)) & 1u) addToSet(t, static_cast<std::uint8_t>(w));
+  // The word codes that add a space after the word.
+  if (u == ' ' || l == ' ') {
+    addToSet(t, dbfmt::codeWordSpace);
+    addToSet(t, dbfmt::codeCapSpace);
+  }
 }
 
 int dbFindInPage(Kernel& kernel, const DbFindText& t, int from, int* column) {
