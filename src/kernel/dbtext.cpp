@@ -64,33 +64,104 @@ inline std::size_t nextCode(const std::uint8_t* s, std::size_t i, std::size_t si
   return i;
 }
 
-// Walks the codes of s[0..size) from the start, calling atCode(position,
-// byte) for each code byte at a code boundary until it returns false.
-// Returns the position after the last code handled (size or more when the
-// walk ran to the end).
-template <typename F>
-inline std::size_t walkCodes(const std::uint8_t* s, std::size_t size, F atCode) {
+// The code bytes of the 16 bytes at p as three masks (bit j for p[j]):
+// every code, the line ends, the runs.
+struct CodeMasks {
+  unsigned code, end, run;
+};
+
+inline CodeMasks codeMasks16(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(dbfmt::codeCapSpace)), x);
+  const __m128i escape = _mm_cmpeq_epi8(x, _mm_set1_epi8(static_cast<char>(dbfmt::codeEscape)));
+  return {static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, escape))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()))),
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(dbfmt::codeRun))))};
+#else
+  CodeMasks m{0, 0, 0};
+  for (unsigned j = 0; j < 16; ++j) {
+    m.code |= static_cast<unsigned>(isCode(p[j])) << j;
+    m.end |= static_cast<unsigned>(p[j] == dbfmt::codeEnd) << j;
+    m.run |= static_cast<unsigned>(p[j] == dbfmt::codeRun) << j;
+  }
+  return m;
+#endif
+}
+
+// Set bits of x (without relying on a population-count instruction).
+inline unsigned bitCount(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<unsigned>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The operand bytes of a block of 64 whose bit j is set when byte j is a
+// code with one operand, the block beginning at a code boundary: a code
+// takes the byte after it whatever that is, so in a series of such codes
+// the first, third, ... take the next. The series starting on odd bits are
+// moved to even ones by an addition, which gives every series' operands at
+// once. An operand of the last byte falls outside the block.
+inline std::uint64_t operandsOf(std::uint64_t codes) {
+  constexpr std::uint64_t even = 0x5555555555555555ull;
+  const std::uint64_t follows = codes << 1;
+  const std::uint64_t oddStarts = codes & ~even & ~follows;
+  const std::uint64_t evenSeries = oddStarts + codes;
+  return (even ^ (evenSeries << 1)) & follows;
+}
+
+// Walks the codes of s[0..size) from the start and counts the line ends
+// (NULs at code boundaries) up to `want`; *after is the position after the
+// last one counted, 0 when none. Blocks of 64 bytes are taken whole, runs
+// first counted as codes of one operand: that is the walk itself up to the
+// first run at a code boundary, after which the next block begins.
+std::uint32_t countEnds(const std::uint8_t* s, std::size_t size, std::uint32_t want,
+                        std::size_t* after) {
+  std::uint32_t lines = 0;
+  *after = 0;
+  if (want == 0) return 0;
   std::size_t i = 0;
-  while (size - i >= 16) {
-    const std::size_t block = i;
-    unsigned m = codeMask16(s + block);
-    while (m != 0) {
-      const std::size_t at = block + static_cast<std::size_t>(std::countr_zero(m));
-      m &= m - 1;
-      if (at < i) continue;  // an operand of the code before
-      const std::uint8_t b = s[at];
-      if (!atCode(at, b)) return at + codeSize(b);
-      i = at + codeSize(b);
+  while (i <= size && size - i >= 64) {
+    std::uint64_t code = 0, end = 0, run = 0;
+    for (unsigned q = 0; q < 4; ++q) {
+      const CodeMasks c = codeMasks16(s + i + 16 * q);
+      code |= static_cast<std::uint64_t>(c.code) << (16 * q);
+      end |= static_cast<std::uint64_t>(c.end) << (16 * q);
+      run |= static_cast<std::uint64_t>(c.run) << (16 * q);
     }
-    i = std::max(i, block + 16);
-    if (i >= size) return i;
+    const std::uint64_t withOperand = code & ~end;
+    const std::uint64_t operands = operandsOf(withOperand);
+    // Up to the first run at a code boundary the walk is the one found; the
+    // next block begins after that run.
+    const std::uint64_t runs = run & ~operands;
+    const unsigned firstRun = runs != 0 ? static_cast<unsigned>(std::countr_zero(runs)) : 64;
+    const std::uint64_t before = firstRun == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << firstRun) - 1;
+    const std::uint64_t ends = end & ~operands & before;
+    const unsigned count = bitCount(ends);
+    if (lines + count >= want) {
+      std::uint64_t m = ends;
+      for (std::uint32_t k = want - lines; k > 1; --k) m &= m - 1;
+      *after = i + static_cast<std::size_t>(std::countr_zero(m)) + 1;
+      return want;
+    }
+    lines += count;
+    if (firstRun < 64) {
+      i += firstRun + codeSize(dbfmt::codeRun);
+    } else {
+      // A code in the last byte has its operand in the next block.
+      i += 64 + static_cast<std::size_t>(((withOperand & ~operands) >> 63) & 1u);
+    }
   }
   while (i < size) {
     const std::uint8_t b = s[i];
-    if (isCode(b) && !atCode(i, b)) return i + codeSize(b);
+    if (b == dbfmt::codeEnd && ++lines == want) {
+      *after = i + 1;
+      return lines;
+    }
     i += codeSize(b);
   }
-  return i;
+  return lines;
 }
 
 }  // namespace
@@ -119,23 +190,14 @@ std::size_t codedLineSize(const std::uint8_t* s, std::size_t size) {
     while (s[i] != dbfmt::codeEnd) i += codeSize(s[i]);
     return i + 1;
   }
-  std::size_t end = 0;
-  walkCodes(s, size, [&](std::size_t at, std::uint8_t b) {
-    if (b != dbfmt::codeEnd) return true;
-    end = at + 1;
-    return false;
-  });
-  return end;
+  std::size_t after = 0;
+  countEnds(s, size, 1, &after);
+  return after;
 }
 
 std::uint32_t countLines(const std::uint8_t* s, std::size_t size, std::uint32_t want) {
-  std::uint32_t lines = 0;
-  if (want == 0) return 0;
-  walkCodes(s, size, [&](std::size_t, std::uint8_t b) {
-    if (b == dbfmt::codeEnd) ++lines;
-    return lines < want;
-  });
-  return lines;
+  std::size_t after = 0;
+  return countEnds(s, size, want, &after);
 }
 
 std::size_t expandCoded(const KernelState& k, const std::uint8_t* s, std::size_t size, char* out,
