@@ -262,8 +262,8 @@ std::size_t expandCoded(const KernelState& k, const std::uint8_t* s, std::size_t
   out[count] = 0;
   if (chars) *chars = count;
   // From i (a code boundary) to the end of the line: with its NUL, or all of
-  // the source when none ends it.
-  const std::size_t rest = i < size ? codedLineSize(s + i, size - i) : 0;
+  // the source when none ends it (an unbounded source stays unbounded).
+  const std::size_t rest = i < size ? codedLineSize(s + i, size == SIZE_MAX ? SIZE_MAX : size - i) : 0;
   return rest != 0 ? i + rest : size;
 }
 

@@ -100,10 +100,14 @@ TEST_F(DbFind, HitsHoweverTheTextIsCoded) {
     int column = -1, refColumn = -1;
     const int line = find(c.text, c.from, &column);
     EXPECT_EQ(line, c.line);
-    if (c.line >= 0) EXPECT_EQ(column, c.column);
+    if (c.line >= 0) {
+      EXPECT_EQ(column, c.column);
+    }
     // The line-by-line search agrees.
     EXPECT_EQ(reference(c.text, c.from, &refColumn), c.line);
-    if (c.line >= 0) EXPECT_EQ(refColumn, c.column);
+    if (c.line >= 0) {
+      EXPECT_EQ(refColumn, c.column);
+    }
   }
 }
 
@@ -141,7 +145,9 @@ TEST_F(DbFind, AgreesWithTheLineByLineSearchOnMixedCodes) {
     int column = -1, refColumn = -1;
     const int want = reference(text, from, &refColumn);
     ASSERT_EQ(find(text, from, &column), want) << round << " '" << text << "'";
-    if (want >= 0) ASSERT_EQ(column, refColumn) << round;
+    if (want >= 0) {
+      ASSERT_EQ(column, refColumn) << round;
+    }
   }
 }
 

@@ -200,7 +200,9 @@ TEST_F(Reader, ReadsAtAnOffsetThroughTheWindow) {
     std::size_t got = 99;
     EXPECT_EQ(rdReadAt(reader, handle_, c.offset, out.data(), c.n, &got), c.rc);
     EXPECT_EQ(got, c.got);
-    if (c.got > 0) EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(c.got)), slice(c.offset, c.got));
+    if (c.got > 0) {
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(c.got)), slice(c.offset, c.got));
+    }
   }
   // The header reads go on from where they are asked for.
   std::uint8_t two[2];
