@@ -94,6 +94,37 @@ std::size_t DecodeTable::run(const std::uint8_t* in, std::size_t size, std::uint
       stepBit();
       continue;
     }
+    // With eight input bytes and 32 bytes of room ahead, four look-ups a
+    // load (at most 48 of its 57 or more bits) and nothing to check but a
+    // code longer than the look-up.
+    bool longCode = false;
+    while (size - (pos >> 3) >= 8 && count - n >= 32) {
+      std::uint64_t w;
+      std::memcpy(&w, in + (pos >> 3), 8);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      w <<= pos & 7;
+      unsigned used = 0;
+      for (int step = 0; step < 4; ++step) {
+        const DecodeEntry& e = table[w >> (64 - lookBits)];
+        if (e.count == 0) {
+          longCode = true;
+          break;
+        }
+        std::memcpy(out + n, &e, 8);  // the bytes past the entry's are written over next
+        n += e.count;
+        w <<= e.bits;
+        used += e.bits;
+      }
+      written = std::max(written, n + 8);
+      pos += used;
+      if (longCode) break;
+    }
+    if (longCode) {
+      do stepBit();
+      while (at != 0 && pos < end);
+      continue;
+    }
+    if (n == count || pos >= end) break;
     unsigned valid = 0;
     bool whole = false;  // eight bytes were there: reload when fewer than lookBits are left
     const std::uint64_t w = peekBits(in, size, pos, &valid, &whole);
