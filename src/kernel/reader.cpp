@@ -1,5 +1,6 @@
 // Buffered reader: small header reads come from one 128-byte buffer, larger
-// ones go straight to their destination.
+// ones go straight to their destination; page records come through the
+// read-ahead window.
 #include "kernel/internal/reader.h"
 
 #include <algorithm>

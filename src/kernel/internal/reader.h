@@ -1,6 +1,7 @@
 // Buffered file reader of the kernel: one 128-byte read-ahead buffer for
-// the file it reads. Files are reached through the DOS services. Every
-// operation returns -1 on failure. Private to the kernel.
+// the header reads of the file it reads, and a larger window for the page
+// records. Files are reached through the DOS services. Every operation
+// returns -1 on failure. Private to the kernel.
 #pragma once
 
 #include <cstddef>
