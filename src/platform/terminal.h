@@ -24,10 +24,25 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminput.h"
 #include "platform/termout.h"
+
+// The size of the terminal fd is open on; 25 x 80 when it tells none.
+void termSize(int fd, int* rows, int* cols);
+
+// The modes of a terminal as they are now, to put them back after a
+// program that took it over ended without doing so itself (killed).
+struct TermModes {
+  bool saved = false;
+  std::vector<unsigned char> bytes;  // the saved terminal attributes
+};
+TermModes termSaveModes(int fd);
+// Puts the modes back and leaves what a Terminal turns on: mouse reports,
+// autowrap off, the hidden cursor, the alternate screen.
+void termRescue(int fd, const TermModes& modes);
 
 // The monotonic clock in nanoseconds (an arbitrary but fixed origin).
 uint64_t termNowNs();
@@ -62,6 +77,18 @@ class Terminal {
   // Puts the terminal back exactly as it was (main screen, cursor, modes,
   // mouse reporting off). Safe to call more than once.
   void stop();
+
+  // Hands the terminal to a program run in the foreground: put back as by
+  // stop, but kept, so that resume takes it over again. Nothing is shown in
+  // between.
+  void suspend();
+  // Takes it over again after suspend: everything is sent again at the next
+  // present, and a size changed meanwhile is reported by next.
+  void resume();
+  bool suspended() const { return suspended_; }
+  // Bytes straight to the terminal, unchanged (a clipboard sequence while it
+  // is ours, a cursor move while it is handed back).
+  void send(std::string_view bytes);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -112,4 +139,5 @@ class Terminal {
   int cursorStyle_ = -1;
   bool resizePending_ = false;
   bool dead_ = false;
+  bool suspended_ = false;
 };

@@ -72,8 +72,12 @@ struct ViewState {
   char topicText[viewTopicRoom + 1] = "";
   bool installing = false;  // start-up is installing the resident copy
                             // (announcements are timed)
+  bool residentPresent = false;  // a resident copy exists, or this viewer is
+                                 // one popped up: command pages never run
   std::string failureDetail;  // after a failed viewerInit: one line saying
                               // what is wrong (empty when nothing to add)
+  bool pasteFileSeen = false;  // the paste file was found once: View paste
+                               // file stays enabled
 
   // The page being shown.
   int code = 0;             // the command code it was shown under
