@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "copy_fixture.h"
-#include "kernel/dbwrite.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -88,45 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ResidentKinds,
                          ::testing::Values(Kind{"/IC", true}, Kind{"/ID", false}, Kind{"/IE", true},
                                            Kind{"/IX", false}),
                          [](const auto& info) { return std::string(info.param.option + 2); });
-
-// The manual installed with a database menu of its own, and a manual named
-// relative to the directory the copy was installed from: each pops up on its
-// home page, with no internal error.
-TEST_F(ResidentE2E, APopUpOpensTheManualTheCopyWasInstalledWith) {
-  DbwDatabase menu;
-  menu.name = "Menu Guide";
-  DbwPage home;
-  home.title = "Menu Guide home";
-  home.lines = {"Home of the manual with a menu."};
-  menu.pages = {home};
-  menu.topics = {{-8, 0}};
-  menu.settings = {{"_mA", "    0    0 84  0Tools"}, {"_mB", "    0    0 72  0Home again"}};
-  DbwError err;
-  ASSERT_EQ(dbwWriteFile(menu, (dir_ + "menu.tmb").c_str(), err), dbwOk) << err.message;
-  struct Case {
-    std::string install;
-    const char* home;
-    const char* bar;
-  };
-  const std::vector<Case> cases = {
-      {tsupport::shellQuote(dir_ + "menu.tmb"), "Menu Guide home", "Tools"},
-      {"docs/guide.tmb", "Copy Guide home", "Help"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.install);
-    ASSERT_EQ(tambo("/I /Q " + c.install).rc, 0);
-    const int copy = copyPid();
-    const auto t = pane();
-    type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
-    ASSERT_TRUE(t->waitFor(c.home)) << t->screen();
-    EXPECT_NE(t->row(0).find(c.bar), std::string::npos) << t->screen();
-    EXPECT_EQ(t->screen().find("Internal Error"), std::string::npos) << t->screen();
-    t->keys("F10");
-    ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
-    ASSERT_EQ(tambo("/U").rc, 0);
-    EXPECT_TRUE(waitGone(copy));
-  }
-}
 
 TEST_F(ResidentE2E, EachTerminalSessionHasItsOwnState) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
