@@ -7,15 +7,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/dbwrite.h"
-#include "support/scratch_dir.h"
+#include "support/program_pane.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -40,49 +37,27 @@ DbwDatabase menusDatabase() {
   return db;
 }
 
-class MenusEndToEnd : public ::testing::Test {
+class MenusEndToEnd : public tsupport::ProgramPaneTest {
  protected:
+  MenusEndToEnd() : ProgramPaneTest("te2m") {}
+
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
-    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    scratch_.emplace("te2m");
-    ASSERT_TRUE(scratch_->ok());
-    dir_ = scratch_->dir();
-    std::filesystem::create_directories(dir_ + "cfg");
-    std::filesystem::create_directories(dir_ + "docs");
+    ProgramPaneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     DbwError err;
     ASSERT_EQ(dbwWriteFile(menusDatabase(), (dir_ + "docs/menus.tmb").c_str(), err), dbwOk)
         << err.message;
   }
-  void TearDown() override { scratch_.reset(); }
 
   // The pane's command: lines of the shell's screen (one in red), the
-  // program on the test database, its exit code into a file.
+  // program on the test database.
   std::string command() const {
-    return "cd " + shellQuote(dir_) +
-           " && printf 'SHELL-SCREEN-MARK\\n' && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do "
-           "echo \"earlier line $i\"; done && printf '\\033[31mRED EARLIER LINE\\033[0m\\n' && TAMBOINIT=" +
-           shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") + " " +
-           shellQuote(program_) + " /Q docs/menus.tmb; echo $? > exit-code; exec sleep 60";
+    return paneCommand(
+        "printf 'SHELL-SCREEN-MARK\\n' && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do "
+        "echo \"earlier line $i\"; done && printf '\\033[31mRED EARLIER LINE\\033[0m\\n' && ",
+        "", "/Q docs/menus.tmb");
   }
-  int exitCode() const {
-    for (int i = 0; i < 100; ++i) {
-      std::ifstream in(dir_ + "exit-code");
-      int code = -1;
-      if (in >> code) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-  std::string ini() const {
-    std::ifstream in(dir_ + "cfg/TAMBO.INI");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
-  std::string program_;
-  std::optional<tsupport::ScratchDir> scratch_;
-  std::string dir_;
+  std::string ini() const { return read("cfg/TAMBO.INI"); }
 };
 
 TEST_F(MenusEndToEnd, CustomColorsByMouseAndKeysThenSaveSetup) {
