@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_viewer.h"
 #include "config/settings.h"
 #include "features/history.h"
 #include "kernel/db.h"
@@ -84,13 +85,7 @@ void writeFiles() {
     for (const std::string& l : page.lines) text << l << '\n';
     db.pages.push_back(std::move(page));
   }
-  db.topics.push_back({dbTopicHome, 0});
-  db.options.compress = true;
-  DbwError err;
-  if (dbwWriteFile(db, dbPath().c_str(), err) != dbwOk) {
-    std::fprintf(stderr, "cannot write the database: %s\n", err.message.c_str());
-    std::exit(1);
-  }
+  bench::writeDatabase(db, dbPath());
 }
 
 void ensureFiles() {
@@ -98,29 +93,10 @@ void ensureFiles() {
   (void)written;
 }
 
-std::vector<std::uint8_t>& kernelBlock() {
-  static std::vector<std::uint8_t> block(65280);
-  return block;
-}
-
 // A viewer started on the database, as start-up leaves it.
 void startViewer(Session& s) {
-  headlessStart(s.pc);
-  vidResetModule(s.ui);
-  mouResetModule(s.ui);
-  tmrResetModule(s.ui);
-  sessionReset(s);
-  strCopy(s.config.strings.iniPath, (dir() + "TAMBO.INI").c_str());
-  Settings st;
-  cfgInitRecord(st);
-  st.kernelMem = kernelBlock().data();
-  st.kernelMemSize = static_cast<std::uint16_t>(kernelBlock().size());
-  std::memcpy(st.colors, cfgColorDefaults, kColorCount);
-  st.flags |= cfgFlagMouseIgnore;
-  strCopy(st.manStartupFile, dbPath().c_str());
-  if (viewerInit(s, st) != 0) std::exit(2);
-  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0);
-  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0);
+  bench::freshWorld(s, dir() + "TAMBO.INI");
+  bench::openViewer(s, bench::startRecord(dbPath(), 0));
 }
 
 // One search from the first page as Find Again runs it; seconds.

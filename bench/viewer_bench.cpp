@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_viewer.h"
 #include "config/settings.h"
 #include "dos/heap.h"
 #include "features/filelist.h"
@@ -92,13 +93,7 @@ void writeDatabase() {
     for (int i = 2; i < kLinesPerPage; ++i) page.lines.push_back(textLine(rng));
     db.pages.push_back(std::move(page));
   }
-  db.topics.push_back({dbTopicHome, 0});
-  db.options.compress = true;
-  DbwError err;
-  if (dbwWriteFile(db, dbPath().c_str(), err) != dbwOk) {
-    std::fprintf(stderr, "cannot write the database: %s\n", err.message.c_str());
-    std::exit(1);
-  }
+  bench::writeDatabase(db, dbPath());
 }
 
 void ensureDatabase() {
@@ -106,37 +101,11 @@ void ensureDatabase() {
   (void)written;
 }
 
-std::vector<std::uint8_t>& kernelBlock() {
-  static std::vector<std::uint8_t> block(65280);
-  return block;
-}
-
-// A fresh machine and viewer world, as at program start.
-void freshWorld(Session& s) {
-  headlessStart(s.pc);
-  vidResetModule(s.ui);
-  mouResetModule(s.ui);
-  tmrResetModule(s.ui);
-  sessionReset(s);
-  strCopy(s.config.strings.iniPath, (dbDir() + "TAMBO.INI").c_str());
-}
-
-Settings startRecord() {
-  Settings s;
-  cfgInitRecord(s);
-  s.kernelMem = kernelBlock().data();
-  s.kernelMemSize = static_cast<std::uint16_t>(kernelBlock().size());
-  std::memcpy(s.colors, cfgColorDefaults, kColorCount);
-  s.flags |= cfgFlagZoomOff | cfgFlagMouseIgnore;
-  strCopy(s.manStartupFile, dbPath().c_str());
-  return s;
-}
-
 // What start-up does from the file list to the first frame, then the keys.
 // Returns the seconds spent in the viewer run (keys included).
 double runViewer(Session& s, int startCode, const std::vector<int>& keys, bool withFileList,
                  double* startSeconds = nullptr) {
-  freshWorld(s);
+  bench::freshWorld(s, dbDir() + "TAMBO.INI");
   for (int k : keys) headlessPushKey(s.pc, k);
   headlessPushKey(s.pc, keyF10);
   const auto t0 = std::chrono::steady_clock::now();
@@ -146,9 +115,7 @@ double runViewer(Session& s, int startCode, const std::vector<int>& keys, bool w
     (void)fileListMaxNeed(s.features.fileList, s.config, s.heap, s.ui);
     fileListClear(s.features.fileList, s.heap);
   }
-  if (viewerInit(s, startRecord()) != 0) std::exit(2);
-  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0);
-  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0);
+  bench::openViewer(s, bench::startRecord(dbPath(), cfgFlagZoomOff));
   const auto t1 = std::chrono::steady_clock::now();
   if (viewerRun(s, startCode) != 0) std::exit(3);
   const auto t2 = std::chrono::steady_clock::now();
