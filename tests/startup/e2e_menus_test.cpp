@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,6 +183,27 @@ TEST_F(MenusEndToEnd, StartupQuestionAndAFailedSave) {
   ASSERT_TRUE(t.waitFor("Second page")) << t.screen();
   t.keys("s");
   ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(MenusEndToEnd, ATextFileOfTheFileListHasNoDatabaseMenu) {
+  std::ofstream(dir_ + "docs/notes.txt") << "Plain notes\n";
+  TmuxSession t(80, 25, command());
+  ASSERT_TRUE(t.waitFor("Plain text of the home page.")) << t.screen();
+  EXPECT_NE(t.row(0).find("File  Configure  Goto  Tools  Help"), std::string::npos) << t.row(0);
+  t.keys("F9");
+  ASSERT_TRUE(t.waitFor("notes.txt (text)")) << t.screen();
+  // The open database is selected, first; the bundled manual may stand
+  // between it and the text file.
+  const std::string list = t.screen();
+  const std::size_t notes = list.find("notes.txt (text)");
+  ASSERT_LT(list.find("Menus test"), notes) << list;
+  const std::size_t manual = list.find("TAMBO User's Guide");
+  t.keys(manual < notes ? "Down Down Enter" : "Down Enter");
+  ASSERT_TRUE(t.waitFor("Plain notes")) << t.screen();
+  EXPECT_NE(t.row(0).find("File  Configure  Goto  Help"), std::string::npos) << t.row(0);
+  EXPECT_EQ(t.row(0).find("Tools"), std::string::npos) << t.row(0);
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }
