@@ -218,22 +218,10 @@ void BM_PeakMemory(benchmark::State& state) {
   ensureDatabase();
   long peakKb = 0;
   for (auto _ : state) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv(kChildVar, dbPath().c_str(), 1);
-      ::execl("/proc/self/exe", "viewer_bench", "--benchmark_filter=^child",
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::FILE* in = std::fopen((dbDir() + "peak").c_str(), "r");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in || std::fscanf(in, "%ld", &peakKb) != 1) {
-      if (in) std::fclose(in);
+    if (!bench::childPeakKb(kChildVar, dbPath(), "viewer_bench", dbDir() + "peak", peakKb)) {
       state.SkipWithError("the child run failed");
       break;
     }
-    std::fclose(in);
   }
   state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
 }
@@ -256,18 +244,7 @@ void childRun(benchmark::State& state, const char* path) {
     ::setenv("TAMBOINIT", dir.c_str(), 1);
     ::setenv("TAMBOPATH", dir.c_str(), 1);
     const int rc = startMain(s, env);
-    // The high-water mark of this process image's memory (the fork that
-    // started it does not count, unlike its rusage).
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long hwm = -1;
-    while (status && std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "VmHWM: %ld kB", &hwm) == 1) break;
-    if (status) std::fclose(status);
-    if (std::FILE* out = std::fopen((dir + "peak").c_str(), "w")) {
-      std::fprintf(out, "%ld\n", hwm);
-      std::fclose(out);
-    }
+    bench::writePeak(dir + "peak");
     std::_Exit(rc);
   }
 }
