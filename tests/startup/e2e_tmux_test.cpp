@@ -395,8 +395,7 @@ TEST_F(EndToEnd, ASavedZoomOffStaysOffWithADatabaseOpen) {
   ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
-  std::ifstream in(dir_ + "cfg/TAMBO.INI");
-  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string ini = read("cfg/TAMBO.INI");
   EXPECT_NE(ini.find("vidZoomDisable=1"), std::string::npos) << ini;
   EXPECT_NE(ini.find("sndBeepDisable=1"), std::string::npos) << ini;
 }
