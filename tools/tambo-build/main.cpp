@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "compile.h"
 #include "decompile.h"
 #include "export.h"
@@ -129,13 +130,9 @@ int main(int argc, char** argv) {
     } else if (a == "-V" || a == "--version") {
       std::printf("tambo-build %s\n", TAMBO_VERSION);
       return 0;
-    } else if (a == "-o" || a == "--output") {
-      if (i + 1 >= argc) return usageError("option '" + a + "' needs a file name");
-      output = argv[++i];
-    } else if (a.rfind("--output=", 0) == 0) {
-      output = a.substr(9);
-    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
-      output = a.substr(2);
+    } else if (const tb::CliOutput o = tb::cliOutputOption(argc, argv, i, output);
+               o != tb::CliOutput::other) {
+      if (o == tb::CliOutput::missing) return usageError("option '" + a + "' needs a file name");
     } else if (a == "--no-compress") {
       compress = false;
     } else if (a == "--no-dictionary") {
