@@ -27,6 +27,9 @@
 
 namespace {
 
+// The viewer's kernel block: the most heap a database it opens may need.
+constexpr std::uint32_t kViewerKernelBlock = 65280;
+
 const char kUsage[] =
     "Usage: tambo-build [OPTION]... SOURCE... -o FILE\n"
     "       tambo-build --check SOURCE...\n"
@@ -239,6 +242,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return failed();
   }
+  // The format takes a heap need up to 65,500 bytes, but the viewer's kernel
+  // block holds 65,280: say so rather than leave the file to be refused there.
+  if (stats.heapNeed > kViewerKernelBlock)
+    std::fprintf(stderr,
+                 "tambo-build: warning: %s needs %u bytes of heap; the viewer's kernel block holds %u, so "
+                 "the viewer will refuse it with \"Not enough memory.\"\n",
+                 strShowable(output).c_str(), static_cast<unsigned>(stats.heapNeed),
+                 static_cast<unsigned>(kViewerKernelBlock));
   if (verbose)
     std::printf("%s: %zu pages, %zu bytes, heap need %u, records %u bytes stored as %u\n",
                 strShowable(output).c_str(), db.pages.size(), bytes.size(), static_cast<unsigned>(stats.heapNeed),
