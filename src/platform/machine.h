@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/pc.h"
 
 // A wait without a deadline.
@@ -53,6 +54,12 @@ struct PcMachine {
   int blinkEnabled = 1;
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
+  // The graphics adapter (mode 10h, 11h, 12h) and its fonts, read on the
+  // first switch to a mode that needs them.
+  GfxAdapter gfx;
+  GfxFont font14;
+  GfxFont font16;
+  bool fontsRead = false;
 
   // Keyboard: ring of 16 words, 15 usable; head == tail is empty.
   uint16_t ring[16] = {};
