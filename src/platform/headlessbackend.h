@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -29,6 +30,10 @@ struct PcHeadless {
   uint64_t emptyLooks = 0;
   int bells = 0;
   std::string biosLog;
+  // The graphics screen each time the program looked for input in a
+  // graphics mode after it changed (what a terminal would have been shown).
+  std::vector<GfxAdapter> shots;
+  uint64_t shotGeneration = 0;
 };
 
 PcHeadless& pcHeadless(Pc& pc);

@@ -122,21 +122,25 @@ std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
   const int top = std::max((t.termRows - g.rows) / 2, 0);
   const int left = std::max((t.termCols - gfxCols) / 2, 0);
   const int rows = std::min(g.rows, t.termRows), cols = std::min(gfxCols, t.termCols);
+  // A terminal with fewer rows than the grid shows its first rows and, on
+  // its last row, the grid's last one (where the prompt bar is).
+  auto gridRow = [&](int r) { return (rows < g.rows && r == rows - 1) ? g.rows - 1 : r; };
   const bool anyPicture = std::any_of(g.cells.begin(), g.cells.end(), [](const GfxCell& c) { return c.picture; });
   CanvasPtr canvas;
   if (anyPicture) canvas = drawCanvas(g, CHAFA_PIXEL_MODE_SYMBOLS, gfxCols, g.rows, 8, g.charHeight);
   for (int r = 0; r < rows; ++r) {
     appendf(out, "\x1b[%d;%dH", top + r + 1, left + 1);
+    const int gr = gridRow(r);
     for (int c = 0; c < cols; ++c) {
-      const GfxCell& cell = g.cells[static_cast<size_t>(r) * gfxCols + c];
+      const GfxCell& cell = g.cells[static_cast<size_t>(gr) * gfxCols + c];
       uint32_t fg = 0, bg = 0;
       char32_t ch = ' ';
       if (cell.picture && canvas) {
         gint f = 0, b = 0;
-        chafa_canvas_get_colors_at(canvas.get(), c, r, &f, &b);
+        chafa_canvas_get_colors_at(canvas.get(), c, gr, &f, &b);
         fg = f < 0 ? 0 : static_cast<uint32_t>(f);
         bg = b < 0 ? 0 : static_cast<uint32_t>(b);
-        ch = chafa_canvas_get_char_at(canvas.get(), c, r);
+        ch = chafa_canvas_get_char_at(canvas.get(), c, gr);
         if (!t.utf8) {
           // No block symbols: the cell in the colour most of it has.
           ch = ' ';

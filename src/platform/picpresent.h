@@ -7,8 +7,9 @@
 //   scaled to the largest 4:3 area the terminal's pixels hold and centred
 //   (whole cells; the image covers exactly the cells of that area).
 // - Symbols: the mode's character grid on terminal cells one to one (80
-//   columns by 25 or 30 rows, centred when the terminal is larger, cut when
-//   smaller). A cell that holds plain text (the text lines, the bars) is
+//   columns by 25 or 30 rows, centred when the terminal is larger; on a
+//   terminal with fewer rows, its first rows and, on its last row, the
+//   grid's last row, so that the prompt bar stays in sight). A cell that holds plain text (the text lines, the bars) is
 //   written as that text in its colours; only the cells that pixels were
 //   written into are drawn as Unicode block symbols, each covering its 8
 //   pixels by one character of the picture.
