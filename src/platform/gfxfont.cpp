@@ -1,6 +1,7 @@
 // The graphics modes' fonts (platform/gfxfont.h).
 #include "platform/gfxfont.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/psf.h"
@@ -44,6 +45,15 @@ GfxFont gfxFontLoad(const std::string& dir, int height) {
     font.glyphs.assign(256u * 14, 0);
     missing.clear();
     for (int b = 0; b < 256; ++b) missing.push_back(b);
+  }
+  // A glyph left empty for a character that is not blank counts as missing
+  // too (the 8 x 14 font has such a hole).
+  for (int b = 1; b < 255; ++b) {
+    if (b == ' ') continue;
+    const auto first = font.glyphs.begin() + b * 14;
+    if (std::all_of(first, first + 14, [](uint8_t v) { return v == 0; }) &&
+        std::find(missing.begin(), missing.end(), b) == missing.end())
+      missing.push_back(b);
   }
   if (have16)
     for (int b : missing)
