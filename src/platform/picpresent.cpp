@@ -93,7 +93,8 @@ CanvasPtr drawCanvas(const GfxAdapter& g, ChafaPixelMode mode, int cols, int row
 // terminal database.
 std::unique_ptr<ChafaTermInfo, TermInfoFree> termInfoFor(PicProtocol p) {
   std::unique_ptr<ChafaTermDb, TermDbFree> db(chafa_term_db_new());
-  char term[] = "TERM=xterm-256color";
+  // Entries of chafa's terminal database that have the sequences.
+  char term[] = "TERM=mlterm";
   char kittyTerm[] = "TERM=xterm-kitty";
   char kittyId[] = "KITTY_WINDOW_ID=1";
   char* sixelEnv[] = {term, nullptr};
