@@ -65,9 +65,25 @@ void appendColour(std::string& out, bool fg, uint32_t rgb, bool truecolor) {
     appendf(out, fg ? "\x1b[38;5;%dm" : "\x1b[48;5;%dm", picColor256(rgb));
 }
 
-// A chafa canvas of cols x rows cells holding the adapter's screen.
-CanvasPtr drawCanvas(const GfxAdapter& g, ChafaPixelMode mode, int cols, int rows, int cellW,
-                     int cellH) {
+// The screen as RGBA pixels of width x height, each the colour of the
+// screen pixel it falls on (no blending: the 16 colours stay as they are).
+std::vector<uint8_t> scaledRgba(const GfxAdapter& g, int width, int height) {
+  const std::vector<uint8_t> src = gfxRgba(g);
+  std::vector<uint8_t> out(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y) {
+    const int sy = static_cast<int>(static_cast<long>(y) * g.height / height);
+    for (int x = 0; x < width; ++x) {
+      const int sx = static_cast<int>(static_cast<long>(x) * gfxWidth / width);
+      std::copy_n(src.begin() + (static_cast<long>(sy) * gfxWidth + sx) * 4, 4,
+                  out.begin() + (static_cast<long>(y) * width + x) * 4);
+    }
+  }
+  return out;
+}
+
+// A chafa canvas of cols x rows cells holding the RGBA pixels.
+CanvasPtr drawCanvas(const std::vector<uint8_t>& rgba, int width, int height, ChafaPixelMode mode,
+                     int cols, int rows, int cellW, int cellH) {
   CanvasConfigPtr config(chafa_canvas_config_new());
   chafa_canvas_config_set_geometry(config.get(), cols, rows);
   chafa_canvas_config_set_cell_geometry(config.get(), cellW, cellH);
@@ -83,9 +99,8 @@ CanvasPtr drawCanvas(const GfxAdapter& g, ChafaPixelMode mode, int cols, int row
     chafa_canvas_config_set_symbol_map(config.get(), map.get());
   }
   CanvasPtr canvas(chafa_canvas_new(config.get()));
-  const std::vector<uint8_t> rgba = gfxRgba(g);
-  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), gfxWidth,
-                               g.height, gfxWidth * 4);
+  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width, height,
+                               width * 4);
   return canvas;
 }
 
@@ -109,7 +124,10 @@ std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
   if (t.protocol == PicProtocol::Kitty) out = "\x1b_Ga=d\x1b\\" + out;
   if (place.cols <= 0 || place.rows <= 0) return out;
   const ChafaPixelMode mode = t.protocol == PicProtocol::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS;
-  CanvasPtr canvas = drawCanvas(g, mode, place.cols, place.rows, t.cellWidth, t.cellHeight);
+  // Scaled here, to exactly the image's pixels, so that chafa has nothing
+  // to resample.
+  CanvasPtr canvas = drawCanvas(scaledRgba(g, place.width, place.height), place.width, place.height, mode,
+                                place.cols, place.rows, t.cellWidth, t.cellHeight);
   auto info = termInfoFor(t.protocol);
   appendf(out, "\x1b[%d;%dH", place.row + 1, place.col + 1);
   GString* s = chafa_canvas_print(canvas.get(), info.get());
@@ -128,7 +146,8 @@ std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
   auto gridRow = [&](int r) { return (rows < g.rows && r == rows - 1) ? g.rows - 1 : r; };
   const bool anyPicture = std::any_of(g.cells.begin(), g.cells.end(), [](const GfxCell& c) { return c.picture; });
   CanvasPtr canvas;
-  if (anyPicture) canvas = drawCanvas(g, CHAFA_PIXEL_MODE_SYMBOLS, gfxCols, g.rows, 8, g.charHeight);
+  if (anyPicture)
+    canvas = drawCanvas(gfxRgba(g), gfxWidth, g.height, CHAFA_PIXEL_MODE_SYMBOLS, gfxCols, g.rows, 8, g.charHeight);
   for (int r = 0; r < rows; ++r) {
     appendf(out, "\x1b[%d;%dH", top + r + 1, left + 1);
     const int gr = gridRow(r);

@@ -5,7 +5,9 @@
 // Three ways, by the terminal's graphics protocol:
 // - Sixel and the kitty graphics protocol: the whole screen as one image,
 //   scaled to the largest 4:3 area the terminal's pixels hold and centred
-//   (whole cells; the image covers exactly the cells of that area).
+//   (whole cells; the image covers exactly the cells of that area). Each
+//   image pixel takes the colour of the screen pixel it falls on, so that
+//   the 16 colours stay unblended.
 // - Symbols: the mode's character grid on terminal cells one to one (80
 //   columns by 25 or 30 rows, centred when the terminal is larger; on a
 //   terminal with fewer rows, its first rows and, on its last row, the

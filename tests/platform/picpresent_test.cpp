@@ -124,8 +124,9 @@ TEST(PicPresent, SixelDecodesToTheScreenAtItsScale) {
     double edgeShare;
   } cases[] = {
       {"one to one", 30, 80, 8, 16, 640, 480, 1, 1, 0.0},
-      {"larger cells", 30, 80, 10, 20, 800, 600, 1, 1, 0.10},
-      {"a wide terminal: centred", 24, 120, 8, 16, 512, 384, 1, 29, 0.10},
+      {"larger cells", 30, 80, 10, 20, 800, 600, 1, 1, 0.0},
+      {"a wide terminal: centred", 24, 120, 8, 16, 512, 384, 1, 29, 0.0},
+      {"a tall terminal: centred", 60, 80, 9, 18, 720, 540, 16, 1, 0.0},
   };
   tsupport::ScratchDir dir("tsx");
   ASSERT_TRUE(dir.ok());
@@ -220,7 +221,7 @@ TEST(PicPresent, KittyCarriesTheScreenAtItsScale) {
   img.height = height;
   img.channels = 4;
   img.pixels = rgba;
-  expectScreen(img, g, 0.10);
+  expectScreen(img, g, 0.0);
 }
 
 // ---- Symbols ------------------------------------------------------------------------
