@@ -124,10 +124,11 @@ std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
   if (t.protocol == PicProtocol::Kitty) out = "\x1b_Ga=d\x1b\\" + out;
   if (place.cols <= 0 || place.rows <= 0) return out;
   const ChafaPixelMode mode = t.protocol == PicProtocol::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS;
-  // Scaled here, to exactly the image's pixels, so that chafa has nothing
-  // to resample.
-  CanvasPtr canvas = drawCanvas(scaledRgba(g, place.width, place.height), place.width, place.height, mode,
-                                place.cols, place.rows, t.cellWidth, t.cellHeight);
+  // Scaled here, to exactly the pixels chafa sends, so that it has nothing
+  // to resample: a sixel image is whole bands of 6 pixel rows.
+  const int height = t.protocol == PicProtocol::Sixel ? place.height / 6 * 6 : place.height;
+  CanvasPtr canvas = drawCanvas(scaledRgba(g, place.width, height), place.width, height, mode, place.cols,
+                                place.rows, t.cellWidth, t.cellHeight);
   auto info = termInfoFor(t.protocol);
   appendf(out, "\x1b[%d;%dH", place.row + 1, place.col + 1);
   GString* s = chafa_canvas_print(canvas.get(), info.get());

@@ -127,6 +127,8 @@ TEST(PicPresent, SixelDecodesToTheScreenAtItsScale) {
       {"larger cells", 30, 80, 10, 20, 800, 600, 1, 1, 0.0},
       {"a wide terminal: centred", 24, 120, 8, 16, 512, 384, 1, 29, 0.0},
       {"a tall terminal: centred", 60, 80, 9, 18, 720, 540, 16, 1, 0.0},
+      // 34 rows of 13 pixels: the sixel image is cut to whole bands of 6.
+      {"cells that are no whole sixel band", 40, 100, 6, 13, 600, 438, 4, 1, 0.0},
   };
   tsupport::ScratchDir dir("tsx");
   ASSERT_TRUE(dir.ok());
@@ -185,43 +187,49 @@ int keyValue(const std::string& control, const std::string& key) {
 }
 
 TEST(PicPresent, KittyCarriesTheScreenAtItsScale) {
+  const struct {
+    int rows, cols, cellW, cellH;
+    int width, height, placeCols, placeRows;
+  } cases[] = {{30, 80, 8, 16, 640, 480, 80, 30}, {40, 100, 6, 13, 600, 442, 100, 34}};
   const GfxAdapter g = blocks();
-  PicTarget t;
-  t.protocol = PicProtocol::Kitty;
-  t.termRows = 30;
-  t.termCols = 80;
-  t.cellWidth = 8;
-  t.cellHeight = 16;
-  const std::string out = picPresent(g, t);
-  // Earlier images go first; then the commands, each ESC _ G control ; data ESC \.
-  EXPECT_EQ(out.find("\x1b_Ga=d\x1b\\"), 0u);
-  std::string controls;
-  std::vector<uint8_t> rgba;
-  for (size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 3)) {
-    const size_t end = out.find("\x1b\\", at);
-    ASSERT_NE(end, std::string::npos);
-    const std::string body = out.substr(at + 3, end - at - 3);
-    const size_t semi = body.find(';');
-    controls += body.substr(0, semi) + ",";
-    // Each chunk is base64 of its own.
-    if (semi != std::string::npos) {
-      const std::vector<uint8_t> chunk = base64(body.substr(semi + 1));
-      rgba.insert(rgba.end(), chunk.begin(), chunk.end());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    PicTarget t;
+    t.protocol = PicProtocol::Kitty;
+    t.termRows = c.rows;
+    t.termCols = c.cols;
+    t.cellWidth = c.cellW;
+    t.cellHeight = c.cellH;
+    const std::string out = picPresent(g, t);
+    // Earlier images go first; then the commands, each ESC _ G control ; data ESC \.
+    EXPECT_EQ(out.find("\x1b_Ga=d\x1b\\"), 0u);
+    std::string controls;
+    std::vector<uint8_t> rgba;
+    for (size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 3)) {
+      const size_t end = out.find("\x1b\\", at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string body = out.substr(at + 3, end - at - 3);
+      const size_t semi = body.find(';');
+      controls += body.substr(0, semi) + ",";
+      // Each chunk is base64 of its own.
+      if (semi != std::string::npos) {
+        const std::vector<uint8_t> chunk = base64(body.substr(semi + 1));
+        rgba.insert(rgba.end(), chunk.begin(), chunk.end());
+      }
     }
+    EXPECT_EQ(keyValue(controls, "f"), 32);  // RGBA
+    EXPECT_EQ(keyValue(controls, "s"), c.width);
+    EXPECT_EQ(keyValue(controls, "v"), c.height);
+    EXPECT_EQ(keyValue(controls, "c"), c.placeCols);
+    EXPECT_EQ(keyValue(controls, "r"), c.placeRows);
+    ASSERT_EQ(rgba.size(), static_cast<size_t>(c.width) * c.height * 4);
+    Image img;
+    img.width = c.width;
+    img.height = c.height;
+    img.channels = 4;
+    img.pixels = rgba;
+    expectScreen(img, g, 0.0);
   }
-  const int width = keyValue(controls, "s"), height = keyValue(controls, "v");
-  EXPECT_EQ(keyValue(controls, "f"), 32);  // RGBA
-  EXPECT_EQ(keyValue(controls, "c"), 80);
-  EXPECT_EQ(keyValue(controls, "r"), 30);
-  ASSERT_GT(width, 0);
-  ASSERT_GT(height, 0);
-  ASSERT_EQ(rgba.size(), static_cast<size_t>(width) * height * 4);
-  Image img;
-  img.width = width;
-  img.height = height;
-  img.channels = 4;
-  img.pixels = rgba;
-  expectScreen(img, g, 0.0);
 }
 
 // ---- Symbols ------------------------------------------------------------------------
