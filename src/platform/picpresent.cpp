@@ -88,7 +88,12 @@ CanvasPtr drawCanvas(const std::vector<uint8_t>& rgba, int width, int height, Ch
   chafa_canvas_config_set_geometry(config.get(), cols, rows);
   chafa_canvas_config_set_cell_geometry(config.get(), cellW, cellH);
   chafa_canvas_config_set_pixel_mode(config.get(), mode);
-  chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
+  // Sixel in the fixed 240 colours of the 256-colour palette: chafa's own
+  // palette for a sixel image is made from a sample of its pixels and loses
+  // a colour that few pixels have; the fixed one keeps every colour
+  // apart (each within 10 of 255 of its value).
+  chafa_canvas_config_set_canvas_mode(
+      config.get(), mode == CHAFA_PIXEL_MODE_SIXELS ? CHAFA_CANVAS_MODE_INDEXED_240 : CHAFA_CANVAS_MODE_TRUECOLOR);
   // 16 flat colours: no dithering, so that each pixel keeps its colour.
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   if (mode == CHAFA_PIXEL_MODE_SYMBOLS) {

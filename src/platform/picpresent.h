@@ -7,7 +7,8 @@
 //   scaled to the largest 4:3 area the terminal's pixels hold and centred
 //   (whole cells; the image covers exactly the cells of that area). Each
 //   image pixel takes the colour of the screen pixel it falls on, so that
-//   the 16 colours stay unblended.
+//   the 16 colours stay unblended. Sixel uses the 240 fixed colours of the
+//   256-colour palette (picColor256), kitty the colours themselves.
 // - Symbols: the mode's character grid on terminal cells one to one (80
 //   columns by 25 or 30 rows, centred when the terminal is larger; on a
 //   terminal with fewer rows, its first rows and, on its last row, the

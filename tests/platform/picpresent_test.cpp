@@ -94,14 +94,28 @@ Image readPng(const std::string& path) {
   return img;
 }
 
-// Compares a decoded image with the screen at its scale: every pixel away
-// from an edge within the slack, and at most `edgeShare` of all pixels off.
-void expectScreen(const Image& img, const GfxAdapter& g, double edgeShare) {
+// The colour of a 256-colour palette entry 16..255.
+uint32_t rgb256(int index) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
+    return v << 16 | v << 8 | v;
+  }
+  const int i = index - 16;
+  return static_cast<uint32_t>(kLevels[i / 36]) << 16 | static_cast<uint32_t>(kLevels[i / 6 % 6]) << 8 |
+         static_cast<uint32_t>(kLevels[i % 6]);
+}
+
+// Compares a decoded image with the screen at its scale (each colour as
+// the palette entry it becomes with palette256): every pixel away from an
+// edge within the slack, and at most `edgeShare` of all pixels off.
+void expectScreen(const Image& img, const GfxAdapter& g, double edgeShare, bool palette256 = false) {
   const double sx = static_cast<double>(img.width) / gfxWidth, sy = static_cast<double>(img.height) / g.height;
   long off = 0, offInside = 0;
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) {
-      const uint32_t want = gfxRgb(g, gfxPixel(g, static_cast<int>(x / sx), static_cast<int>(y / sy)));
+      uint32_t want = gfxRgb(g, gfxPixel(g, static_cast<int>(x / sx), static_cast<int>(y / sy)));
+      if (palette256) want = rgb256(picColor256(want));
       if (near(want, img.at(x, y))) continue;
       ++off;
       if (awayFromEdges(g, sx, sy, x, y) && ++offInside <= 3)
@@ -153,8 +167,37 @@ TEST(PicPresent, SixelDecodesToTheScreenAtItsScale) {
     const Image img = readPng(png);
     ASSERT_EQ(img.width, c.width);
     ASSERT_EQ(img.height, c.height);
-    expectScreen(img, g, c.edgeShare);
+    expectScreen(img, g, c.edgeShare, true);
   }
+}
+
+// A colour that few pixels have keeps its own colour: a black screen with
+// a spot of 8 x 2 pixels of each colour.
+TEST(PicPresent, SixelKeepsColoursThatFewPixelsHave) {
+  if (std::system("command -v sixel2png >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "sixel2png (libsixel-bin) is not installed";
+  GfxAdapter g;
+  gfxSetMode(g, gfxModeVga16);
+  for (int colour = 1; colour < 16; ++colour)
+    for (int p = 0; p < 4; ++p) {
+      if (!(colour >> p & 1)) continue;
+      gfxSetMapMask(g, static_cast<uint8_t>(1 << p));
+      const uint8_t spot[] = {0xFF};
+      for (int y = 0; y < 2; ++y) gfxWrite(g, static_cast<size_t>(100 + y) * gfxBytesPerRow + colour * 4, spot);
+    }
+  PicTarget t;
+  t.protocol = PicProtocol::Sixel;
+  t.termRows = 30;
+  t.termCols = 80;
+  const std::string out = picPresent(g, t);
+  tsupport::ScratchDir dir("tsx");
+  ASSERT_TRUE(dir.ok());
+  const std::string six = dir.path("a.six"), png = dir.path("a.png");
+  std::ofstream(six, std::ios::binary) << out.substr(out.find("\x1bP"));
+  ASSERT_EQ(std::system(("sixel2png -i '" + six + "' -o '" + png + "'").c_str()), 0);
+  const Image img = readPng(png);
+  ASSERT_EQ(img.width, 640);
+  expectScreen(img, g, 0.0, true);
 }
 
 // ---- Kitty --------------------------------------------------------------------------
