@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -64,6 +65,18 @@ class Terminal {
   // Puts the terminal back exactly as it was (main screen, cursor, modes,
   // mouse reporting off). Safe to call more than once.
   void stop();
+
+  // Hands the terminal to a program run in the foreground: put back as by
+  // stop, but kept, so that resume takes it over again. Nothing is shown in
+  // between.
+  void suspend();
+  // Takes it over again after suspend: everything is sent again at the next
+  // present, and a size changed meanwhile is reported by next.
+  void resume();
+  bool suspended() const { return suspended_; }
+  // Bytes straight to the terminal, unchanged (a clipboard sequence while it
+  // is ours, a cursor move while it is handed back).
+  void send(std::string_view bytes);
 
   int rows() const { return rows_; }
   int cols() const { return cols_; }
@@ -140,4 +153,5 @@ class Terminal {
   int cursorStyle_ = -1;
   bool resizePending_ = false;
   bool dead_ = false;
+  bool suspended_ = false;
 };

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "viewer/cmd.h"
+#include "viewer/copy.h"
+#include "viewer/menu_settings.h"
+#include "viewer/print.h"
 #include "viewer/search.h"
 #include "viewer/ownpages.h"
 #include "viewer/viewer.h"
@@ -23,16 +26,16 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic},
     {viewCmdFileList, true, viewKindPlain, cmdFileList},
     {viewCmdHistoryList, true, viewKindPlain, cmdHistoryList},
-    {viewCmdPrint, true, viewKindPlain, nullptr},
+    {viewCmdPrint, true, viewKindPlain, printTopicCommand},
     {viewCmdFind, true, viewKindPlain, cmdFindText},
     {viewCmdLookupTopic, true, viewKindPlain, cmdTopicSearch},
     {viewCmdFindAgain, true, viewKindPlain, cmdFindAgain},
     {viewCmdAbout, true, viewKindPlain, cmdAbout},
     {viewCmdTextFile, true, viewKindPlain, cmdTextFile},
     {viewCmdTextAgain, true, viewKindPlain, cmdTextAgain},
-    {viewCmdColors, true, viewKindPlain, nullptr},
-    {viewCmdPasteView, true, viewKindPlain, nullptr},
-    {viewCmdPasteCopy, true, viewKindPlain, nullptr},
+    {viewCmdColors, true, viewKindPlain, cmdColors},
+    {viewCmdPasteView, true, viewKindPlain, viewPasteCommand},
+    {viewCmdPasteCopy, true, viewKindPlain, copyTextCommand},
 };
 
 }  // namespace

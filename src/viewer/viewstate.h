@@ -74,6 +74,11 @@ struct ViewState {
                             // (announcements are timed)
   std::string failureDetail;  // after a failed viewerInit: one line saying
                               // what is wrong (empty when nothing to add)
+  bool residentPresent = false;  // a resident copy exists, or this viewer is
+                                 // the resident copy popped up: command
+                                 // pages never run then
+  bool pasteFileSeen = false;  // the paste file was found once: View paste
+                               // file stays enabled
 
   // The page being shown.
   int code = 0;             // the command code it was shown under
