@@ -394,4 +394,59 @@ TEST_F(Pictures, TheTextScreenIsBackAfterwards) {
   EXPECT_TRUE(screenHas("Pictures"));
 }
 
+// The picture title page (-10): chosen at start on EGA and VGA when the
+// database has one (else the text title page, -9), shown as an
+// announcement without a title bar; timed (while installing) without the
+// prompt bar either.
+TEST_F(Pictures, ThePictureTitlePageAtStart) {
+  const struct {
+    const char* name;
+    int adapter;
+    bool mapped;
+    bool installing;
+    int titlePage;  // viewerTitlePage
+    bool prompt;
+  } cases[] = {
+      {"VGA with -10", pcClassVga, true, false, 2, true},
+      {"VGA with -10, timed", pcClassVga, true, true, 2, false},
+      {"EGA with -10", pcClassEga, true, false, 2, true},
+      {"CGA: the text title page", pcClassCga, true, false, 1, false},
+      {"VGA without -10", pcClassVga, false, false, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    headlessStart(s.pc, 25, 80, c.adapter);
+    vidResetModule(s.ui);
+    DbwDatabase db;
+    db.pages.push_back(Page("Home").line("Welcome.").page);
+    db.pages.push_back(Page("Words", dbwPageAnnounce).line("   WORDS").page);
+    DbwPage title = picturePage("Picture title", {record(flat(16, 8, 1, 1), "CC")}, {"  the subtitle"});
+    title.flags |= dbwPageAnnounce;
+    db.pages.push_back(title);
+    db.topics = {{dbTopicHome, 0}, {dbTopicTitle1, 1}};
+    if (c.mapped) db.topics.push_back({dbTopicTitle2, 2});
+    write(db);
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(viewerTitlePage(s), c.titlePage);
+    s.view.installing = c.installing;
+    if (!c.installing) screen.key('x');  // past the title page
+    // A key already waiting after a picture announcement is discarded:
+    // F10 comes later.
+    headlessPushPause(s.pc, 1);
+    screen.key(keyF10);
+    EXPECT_EQ(viewerRun(s, viewerTitlePage(s)), 0);
+    const bool picture = c.titlePage == 2;
+    ASSERT_EQ(headlessGraphicsShots(s.pc), picture ? 1 : 0);
+    if (!picture) continue;
+    const GfxAdapter& g = headlessGraphicsShot(s.pc, 0);
+    EXPECT_EQ(gridRow(g, 0).substr(0, 14), "  the subtitle");  // no title bar
+    EXPECT_EQ(gridRow(g, g.rows - 1).find("Press any key") != std::string::npos, c.prompt);
+    if (!c.installing) {
+      EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+      EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+    }
+  }
+}
+
 }  // namespace
