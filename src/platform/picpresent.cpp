@@ -57,12 +57,23 @@ void appendf(std::string& out, const char* fmt, int a, int b = 0, int c = 0) {
   out += buf;
 }
 
-void appendColour(std::string& out, bool fg, uint32_t rgb, bool truecolor) {
-  if (truecolor)
-    appendf(out, fg ? "\x1b[38;2;%d;%d;%dm" : "\x1b[48;2;%d;%d;%dm", static_cast<int>(rgb >> 16 & 0xFF),
-            static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF));
-  else
-    appendf(out, fg ? "\x1b[38;5;%dm" : "\x1b[48;5;%dm", picColor256(rgb));
+void appendColour(std::string& out, bool fg, uint32_t rgb, PicTarget::Colours colours) {
+  switch (colours) {
+    case PicTarget::Colours::Direct:
+      appendf(out, fg ? "\x1b[38;2;%d;%d;%dm" : "\x1b[48;2;%d;%d;%dm", static_cast<int>(rgb >> 16 & 0xFF),
+              static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF));
+      break;
+    case PicTarget::Colours::Palette256:
+      appendf(out, fg ? "\x1b[38;5;%dm" : "\x1b[48;5;%dm", picColor256(rgb));
+      break;
+    case PicTarget::Colours::Ansi16: {
+      // PC colour bits are blue, green, red; the terminal's red, green, blue.
+      const int pc = picColor16(rgb);
+      const int ansi = (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2;
+      appendf(out, "\x1b[%dm", (fg ? 30 : 40) + ((pc & 8) ? 60 : 0) + ansi);
+      break;
+    }
+  }
 }
 
 // The screen as RGBA pixels of width x height, each the colour of the
@@ -178,8 +189,8 @@ std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
         ch = cp437Unicode[cell.ch];
         if (!t.utf8) ch = static_cast<unsigned char>(cp437Ascii(cell.ch));
       }
-      appendColour(out, true, fg, t.truecolor);
-      appendColour(out, false, bg, t.truecolor);
+      appendColour(out, true, fg, t.colours);
+      appendColour(out, false, bg, t.colours);
       utf8Append(out, ch);
     }
   }
@@ -224,6 +235,20 @@ std::string picPresent(const GfxAdapter& g, const PicTarget& t) {
 std::string picClear(PicProtocol p) {
   std::string out = p == PicProtocol::Kitty ? "\x1b_Ga=d\x1b\\" : "";
   return out + "\x1b[0m\x1b[2J";
+}
+
+int picColor16(uint32_t rgb) {
+  auto dist = [](uint32_t a, uint32_t b) {
+    const int dr = static_cast<int>(a >> 16 & 0xFF) - static_cast<int>(b >> 16 & 0xFF);
+    const int dg = static_cast<int>(a >> 8 & 0xFF) - static_cast<int>(b >> 8 & 0xFF);
+    const int db = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
+    return dr * dr + dg * dg + db * db;
+  };
+  int best = 0;
+  for (int i = 1; i < 16; ++i)
+    if (dist(rgb, gfxDefaultPalette[static_cast<size_t>(i)]) < dist(rgb, gfxDefaultPalette[static_cast<size_t>(best)]))
+      best = i;
+  return best;
 }
 
 int picColor256(uint32_t rgb) {

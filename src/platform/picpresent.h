@@ -29,7 +29,9 @@ enum class PicProtocol : uint8_t { Symbols, Sixel, Kitty };
 
 struct PicTarget {
   PicProtocol protocol = PicProtocol::Symbols;
-  bool truecolor = true;  // symbols: 24-bit colours, else the 256-colour palette
+  // Symbols: the colours the terminal has: 24-bit, the 256-colour palette,
+  // or only the 16 colours (each cell then in the nearest of the PC's 16).
+  enum class Colours : uint8_t { Direct, Palette256, Ansi16 } colours = Colours::Direct;
   bool utf8 = true;       // symbols and text: else ASCII stand-ins
   int termRows = 25;
   int termCols = 80;
@@ -68,3 +70,5 @@ std::string picClear(PicProtocol p);
 // The xterm 256-colour palette index nearest to 0xRRGGBB (the colour cube
 // and the grey ramp, 16..255).
 int picColor256(uint32_t rgb);
+// The PC colour (0..15 of the default palette) nearest to 0xRRGGBB.
+int picColor16(uint32_t rgb);

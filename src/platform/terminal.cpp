@@ -66,6 +66,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
   std::string_view term = envOr("TERM");
   TermOutConfig config;
   config.color = termColorFor(term, envOr("COLORTERM"), !envOr("NO_COLOR").empty(), caps.colors);
+  caps256_ = caps.colors >= 256;
   config.utf8 = termUtf8For(envOr("LC_ALL"), envOr("LC_CTYPE"), envOr("LANG"));
   adapter_ = termAdapterFor(envOr("TAMBO_ADAPTER"), config.color);
   config.mono = adapter_ == pcClassMono;
@@ -193,7 +194,16 @@ void Terminal::detectGraphics() {
       picProtocolFor(forced, term, kitty, multiplexer, "") != PicProtocol::Sixel)
     attributes = query("\x1b[c", 'c', 500).value_or("");
   gfxTarget_.protocol = picProtocolFor(forced, term, kitty, multiplexer, attributes);
-  gfxTarget_.truecolor = writer_.config().color == TermColor::Direct;
+  switch (writer_.config().color) {
+    case TermColor::Direct:
+      gfxTarget_.colours = PicTarget::Colours::Direct;
+      break;
+    case TermColor::Ansi16:
+    case TermColor::Ansi8:
+    case TermColor::None:
+      gfxTarget_.colours = caps256_ ? PicTarget::Colours::Palette256 : PicTarget::Colours::Ansi16;
+      break;
+  }
   gfxTarget_.utf8 = writer_.config().utf8;
   struct winsize ws {};
   int cw = 0, chh = 0;

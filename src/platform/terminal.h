@@ -129,6 +129,7 @@ class Terminal {
   // Finds the graphics protocol and the cell size (once).
   void detectGraphics();
 
+  bool caps256_ = false;  // the description says 256 colours or more
   bool gfxDetected_ = false;
   bool gfxShown_ = false;
   uint64_t gfxShownGen_ = 0;

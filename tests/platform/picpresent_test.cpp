@@ -377,28 +377,36 @@ TEST(PicPresent, SymbolsShowTextAsTextAndPicturesAsBlocks) {
   const struct {
     const char* name;
     int rows, cols;
-    bool truecolor;
+    PicTarget::Colours colours;
     int top, left;  // where the grid's cell (0, 0) lands
   } cases[] = {
-      {"30 rows, 24-bit", 30, 80, true, 0, 0},
-      {"30 rows, 256 colours", 30, 80, false, 0, 0},
-      {"a larger terminal: centred", 40, 100, true, 5, 10},
+      {"30 rows, 24-bit", 30, 80, PicTarget::Colours::Direct, 0, 0},
+      {"30 rows, 256 colours", 30, 80, PicTarget::Colours::Palette256, 0, 0},
+      {"30 rows, 16 colours", 30, 80, PicTarget::Colours::Ansi16, 0, 0},
+      {"a larger terminal: centred", 40, 100, PicTarget::Colours::Direct, 5, 10},
   };
   const GfxAdapter g = page();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PicTarget t;
     t.protocol = PicProtocol::Symbols;
-    t.truecolor = c.truecolor;
+    t.colours = c.colours;
     t.termRows = c.rows;
     t.termCols = c.cols;
     Emulator emu(c.rows, c.cols);
     emu.feed(picPresent(g, t));
     auto colour = [&](uint32_t rgb) {
-      if (c.truecolor) return rgb;
-      // The 256-colour palette entry the presenter chose, as libvterm shows it.
+      if (c.colours == PicTarget::Colours::Direct) return rgb;
+      // The palette entry the presenter chose, as libvterm shows it: of the
+      // 256, or the 16 ANSI colours (red and blue bits swapped from the PC's).
       Emulator probe(1, 1);
-      probe.feed("\x1b[38;5;" + std::to_string(picColor256(rgb)) + "mX");
+      if (c.colours == PicTarget::Colours::Palette256) {
+        probe.feed("\x1b[38;5;" + std::to_string(picColor256(rgb)) + "mX");
+      } else {
+        const int pc = picColor16(rgb);
+        const int ansi = (pc & 1) << 2 | (pc & 2) | (pc & 4) >> 2;
+        probe.feed("\x1b[38;5;" + std::to_string(ansi + ((pc & 8) ? 8 : 0)) + "mX");
+      }
       return probe.rgb(probe.cell(0, 0).fg);
     };
     // The title, dark on the white bar; the bar's blocks; the text line.
@@ -493,12 +501,16 @@ TEST(PicPresent, TheImageTakesTheLargestFourByThreeArea) {
   }
 }
 
-TEST(PicPresent, The256ColourPaletteEntries) {
+TEST(PicPresent, ThePaletteEntriesOfTheColours) {
   const struct {
     uint32_t rgb;
-    int index;
-  } cases[] = {{0x000000, 16}, {0xFFFFFF, 231}, {0xFF0000, 196}, {0x5F87AF, 67}, {0x808080, 244}, {0xAA0000, 124}};
-  for (const auto& c : cases) EXPECT_EQ(picColor256(c.rgb), c.index) << std::hex << c.rgb;
+    int index256, index16;
+  } cases[] = {{0x000000, 16, 0},   {0xFFFFFF, 231, 15}, {0xFF0000, 196, 4}, {0x5F87AF, 67, 7},
+               {0x808080, 244, 7},  {0xAA0000, 124, 4},  {0xAA5500, 130, 6},  {0x5555FF, 63, 9}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(picColor256(c.rgb), c.index256) << std::hex << c.rgb;
+    EXPECT_EQ(picColor16(c.rgb), c.index16) << std::hex << c.rgb;
+  }
 }
 
 // ---- Detection on a terminal ---------------------------------------------------------------
