@@ -72,11 +72,10 @@ struct ViewState {
   char topicText[viewTopicRoom + 1] = "";
   bool installing = false;  // start-up is installing the resident copy
                             // (announcements are timed)
+  bool residentPresent = false;  // a resident copy exists, or this viewer is
+                                 // one popped up: command pages never run
   std::string failureDetail;  // after a failed viewerInit: one line saying
                               // what is wrong (empty when nothing to add)
-  bool residentPresent = false;  // a resident copy exists, or this viewer is
-                                 // the resident copy popped up: command
-                                 // pages never run then
   bool pasteFileSeen = false;  // the paste file was found once: View paste
                                // file stays enabled
 

@@ -1,0 +1,282 @@
+// The resident copy as a user meets it, in a real terminal: installed,
+// popped up in a tmux pane with `tambo --pop-up`, left and popped up again;
+// driven from a script with --api; its client killed; removed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "copy_fixture.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using tsupport::TmuxSession;
+
+class ResidentE2E : public rtest::CopyFixture {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    CopyFixture::SetUp();
+  }
+  // A pane with a plain shell; lines typed into it run there.
+  std::unique_ptr<TmuxSession> pane() const {
+    auto t = std::make_unique<TmuxSession>(80, 25, "env PS1='$ ' bash --norc --noprofile", "res");
+    t->waitFor("$");
+    return t;
+  }
+  void type(const TmuxSession& t, const std::string& line) const {
+    t.raw(line);
+    t.keys("Enter");
+  }
+  // The child of the pane's shell (the command it runs), or -1.
+  static int shellChild(const TmuxSession& t) {
+    const std::string shell = t.flag("pane_pid");
+    std::ifstream in("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = -1;
+    in >> pid;
+    return pid;
+  }
+};
+
+struct Kind {
+  const char* option;
+  bool keepsState;
+};
+
+class ResidentKinds : public ResidentE2E, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(ResidentKinds, PopUpLeaveAndPopUpAgain) {
+  const Kind k = GetParam();
+  ASSERT_EQ(tambo(std::string(k.option) + " /Q").rc, 0);
+  const int copy = copyPid();
+  ASSERT_GT(copy, 0);
+  const auto t = pane();
+  type(*t, "clear; echo FOREGROUND-MARK; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  // The window stands over the user's screen, which comes back after.
+  t->keys("Enter");  // the first link: the second page
+  ASSERT_TRUE(t->waitFor("Text of the second page.")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  EXPECT_NE(t->screen().find("FOREGROUND-MARK"), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+
+  type(*t, "clear; " + command("--pop-up") + "; echo AGAIN-RC=$?");
+  if (k.keepsState) {
+    // The pop-up goes on where the last one was left.
+    ASSERT_TRUE(t->waitFor("Text of the second page.")) << t->screen();
+  } else {
+    // Every pop-up starts from the state at installation.
+    ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+    EXPECT_EQ(t->screen().find("Text of the second page."), std::string::npos) << t->screen();
+  }
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("AGAIN-RC=0")) << t->screen();
+
+  type(*t, command("/U") + "; echo REMOVE-RC=$?");
+  ASSERT_TRUE(t->waitFor("REMOVE-RC=0")) << t->screen();
+  EXPECT_NE(t->screen().find("tambo removed from memory."), std::string::npos) << t->screen();
+  EXPECT_TRUE(waitGone(copy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResidentKinds,
+                         ::testing::Values(Kind{"/IC", true}, Kind{"/ID", false}, Kind{"/IE", true},
+                                           Kind{"/IX", false}),
+                         [](const auto& info) { return std::string(info.param.option + 2); });
+
+TEST_F(ResidentE2E, EachTerminalSessionHasItsOwnState) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto a = pane();
+  const auto b = pane();
+  type(*a, "clear; " + command("--pop-up") + "; echo A-RC=$?");
+  ASSERT_TRUE(a->waitFor("Copy Guide home")) << a->screen();
+  a->keys("Enter");
+  ASSERT_TRUE(a->waitFor("Text of the second page.")) << a->screen();
+  a->keys("F10");
+  ASSERT_TRUE(a->waitFor("A-RC=0")) << a->screen();
+  // The other session starts where installation left the viewer.
+  type(*b, "clear; " + command("--pop-up") + "; echo B-RC=$?");
+  ASSERT_TRUE(b->waitFor("Copy Guide home")) << b->screen();
+  EXPECT_EQ(b->screen().find("Text of the second page."), std::string::npos) << b->screen();
+  b->keys("F10");
+  ASSERT_TRUE(b->waitFor("B-RC=0")) << b->screen();
+  // The first one goes on from its own.
+  type(*a, "clear; " + command("--pop-up") + "; echo A2-RC=$?");
+  ASSERT_TRUE(a->waitFor("Text of the second page.")) << a->screen();
+  a->keys("F10");
+  ASSERT_TRUE(a->waitFor("A2-RC=0")) << a->screen();
+}
+
+TEST_F(ResidentE2E, DiskSwappingStartsEachPopUpFromItsImageFile) {
+  ASSERT_EQ(tambo("/ID /Q").rc, 0);
+  // An image file that is not the one written at installation: no pop-up.
+  {
+    std::ofstream out(private_ + "{tb}swap.tsr", std::ios::binary | std::ios::trunc);
+    out << "not an image";
+  }
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=1")) << t->screen();
+  EXPECT_NE(t->screen().find("The swap file cannot be read."), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+}
+
+TEST_F(ResidentE2E, TheForegroundScreenStaysAroundASmallWindow) {
+  scratch_->write("cfg/TAMBO.INI", "[Copy Guide]\r\nwindow=5,10,14,50\r\n");
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // Inside tmux the pane as it was is the foreground screen.
+  type(*t, "clear; echo FOREGROUND-MARK; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "1");
+  EXPECT_EQ(t->row(0).rfind("FOREGROUND-MARK", 0), 0u) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  // A screen handed in as a file takes its place.
+  scratch_->write("screen.txt", "LINE ONE OF THE FILE\nSECOND\n");
+  type(*t, "clear; " + command("--pop-up --screen " + dir_ + "screen.txt --cursor 1,3") +
+               "; echo FILE-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  EXPECT_EQ(t->row(0).rfind("LINE ONE OF THE FILE", 0), 0u) << t->screen();
+  EXPECT_EQ(t->row(1).rfind("SECOND", 0), 0u) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("FILE-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  std::filesystem::remove(dir_ + "docs/guide.tmb");
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("initializing Viewer.")) << t->screen();
+  EXPECT_NE(t->screen().find("Press any key"), std::string::npos) << t->screen();
+  t->keys("Enter");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=1")) << t->screen();
+  EXPECT_NE(t->screen().find("The pop-up ended with result 00"), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+  // The copy is still there.
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+}
+
+TEST_F(ResidentE2E, InstallShowsTheReport) {
+  const auto t = pane();
+  type(*t, command("/I") + "; echo INSTALL-RC=$?");
+  // The viewer is shown once first; leaving it installs the copy.
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("INSTALL-RC=0")) << t->screen();
+  const std::string s = t->screen();
+  EXPECT_NE(s.find("│ RAM-resident hypertext viewer is now active.│"), std::string::npos) << s;
+  EXPECT_NE(s.find("K other swapping storage."), std::string::npos) << s;
+  EXPECT_NE(s.find("Initial hypertext manual: " + dir_ + "docs/guide.tmb"), std::string::npos) << s;
+  EXPECT_NE(s.find("Use <Alt>+<H> or <Alt>+<L> to pop up."), std::string::npos) << s;
+  EXPECT_NE(s.find("Use tambo /U to remove from memory."), std::string::npos) << s;
+  EXPECT_GT(copyPid(), 0);
+}
+
+TEST_F(ResidentE2E, ApiPopUpAndItsLastResult) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  type(*t, "clear; " + command("--api 5") + "; echo API-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  // While the viewer is up, the last result is F1h.
+  EXPECT_EQ(tambo("--api 6").out, "00F1\n");
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("API-RC=0")) << t->screen();
+  EXPECT_NE(t->screen().find("0000\nAPI-RC=0"), std::string::npos) << t->screen();
+  EXPECT_EQ(tambo("--api 6").out, "0000\n");
+}
+
+TEST_F(ResidentE2E, ALookUpTextKeepsItsFirst62Characters) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // 70 characters: the index entry is the first 62 of them.
+  type(*t, "clear; " + command("--api 1 " + std::string(62, 'Q') + "ABCDEFGH") + "; echo API-RC=$?");
+  ASSERT_TRUE(t->waitFor("Found by its 62 characters.")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("API-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, APopUpFollowsItsTerminalsSize) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  ASSERT_NE(t->row(24).find("F1:Help"), std::string::npos) << t->screen();
+  t->resize(100, 30);
+  // The window is drawn again at the new size: the button bar on the last row.
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(29).find("F1:Help") != std::string::npos; }))
+      << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+}
+
+// The processes whose parent is pid.
+std::vector<int> childrenOf(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<int> out;
+  for (int c; in >> c;) out.push_back(c);
+  return out;
+}
+
+TEST_F(ResidentE2E, AKilledPopUpOrCopyLeavesTheTerminalRestored) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  const auto t = pane();
+  // The process that runs the pop-up is killed outright: the client puts
+  // the terminal back and says so; the copy stays.
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  std::vector<int> tasks = childrenOf(copy);
+  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(kill(tasks[0], SIGKILL), 0);
+  ASSERT_TRUE(t->waitFor("POPUP-RC=1")) << t->screen();
+  EXPECT_NE(t->screen().find("The pop-up ended abnormally."), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+  type(*t, "clear; echo TYPED-BACK");
+  ASSERT_TRUE(t->waitFor("TYPED-BACK\n")) << t->screen();
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+
+  // The copy itself is killed outright: its pop-up goes with it.
+  type(*t, "clear; " + command("--pop-up") + "; echo AGAIN-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  tasks = childrenOf(copy);
+  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(kill(copy, SIGKILL), 0);
+  ASSERT_TRUE(t->waitFor("AGAIN-RC=1")) << t->screen();
+  EXPECT_TRUE(waitGone(tasks[0]));
+  ASSERT_TRUE(t->waitUntil([&] { return t->flag("alternate_on") == "0"; })) << t->screen();
+  type(*t, "clear; echo TYPED-AGAIN");
+  ASSERT_TRUE(t->waitFor("TYPED-AGAIN\n")) << t->screen();
+  // Its socket is stale now: no copy.
+  EXPECT_EQ(tambo("--api 0").rc, 1);
+}
+
+TEST_F(ResidentE2E, AKilledClientLeavesTheCopyWorkingAndTheTerminalRestored) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up"));
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  const int client = shellChild(*t);
+  ASSERT_GT(client, 0);
+  ASSERT_EQ(kill(client, SIGKILL), 0);
+  // The viewer goes, the shell's screen and modes come back.
+  ASSERT_TRUE(t->waitGone("Copy Guide home")) << t->screen();
+  ASSERT_TRUE(t->waitUntil([&] { return t->flag("alternate_on") == "0"; })) << t->screen();
+  type(*t, "echo TYPED-BACK");
+  ASSERT_TRUE(t->waitFor("TYPED-BACK\n")) << t->screen();  // echoed and run: not raw
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+  EXPECT_EQ(copyPid(), copy);
+  // And it pops up again.
+  type(*t, "clear; " + command("--pop-up") + "; echo AGAIN-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("AGAIN-RC=0")) << t->screen();
+}
+
+}  // namespace
