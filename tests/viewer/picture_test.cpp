@@ -344,6 +344,19 @@ TEST_F(Pictures, AClickGoesBack) {
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
 }
 
+TEST_F(Pictures, AResizeIsNoAnswer) {
+  fresh();
+  write(database({picturePage("One", {record(flat(8, 8, 1, 1), "TL")}), Page("Text").line("plain").page}));
+  screen.key(keyEnter);
+  headlessPushBiosWord(s.pc, pcResizeKeyWord);  // the terminal changed size
+  screen.key('+');  // still on the picture page: on to the text page
+  screen.key(keyF10);
+  EXPECT_EQ(run(dbTopicHome), 0);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+  EXPECT_EQ(headlessGraphicsShots(s.pc), 1);
+  EXPECT_NE(titleRow().find("Text"), std::string::npos) << titleRow();
+}
+
 TEST_F(Pictures, WithoutEgaOrVgaTheGraphicsNeededPageIsShown) {
   const struct {
     const char* name;
