@@ -13,6 +13,10 @@
 
 namespace {
 
+// Every frame starts on a cleared screen with the cursor hidden (the text
+// writer shows it again when it takes over).
+constexpr char kStart[] = "\x1b[?25l\x1b[0m\x1b[2J";
+
 struct CanvasConfigFree {
   void operator()(ChafaCanvasConfig* c) const { chafa_canvas_config_unref(c); }
 };
@@ -136,7 +140,7 @@ std::unique_ptr<ChafaTermInfo, TermInfoFree> termInfoFor(PicProtocol p) {
 
 std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
   const PicPlace place = picPlace(t);
-  std::string out = "\x1b[0m\x1b[2J";
+  std::string out = std::string(kStart);
   if (t.protocol == PicProtocol::Kitty) out = "\x1b_Ga=d\x1b\\" + out;
   if (place.cols <= 0 || place.rows <= 0) return out;
   const ChafaPixelMode mode = t.protocol == PicProtocol::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS;
@@ -154,7 +158,7 @@ std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
 }
 
 std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
-  std::string out = "\x1b[0m\x1b[2J";
+  std::string out = std::string(kStart);
   const int top = std::max((t.termRows - g.rows) / 2, 0);
   const int left = std::max((t.termCols - gfxCols) / 2, 0);
   const int rows = std::min(g.rows, t.termRows), cols = std::min(gfxCols, t.termCols);

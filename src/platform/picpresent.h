@@ -60,8 +60,8 @@ struct PicPlace {
 };
 PicPlace picPlace(const PicTarget& t);
 
-// Everything that shows the adapter's screen (cleared terminal first). An
-// adapter not in a graphics mode gives "".
+// Everything that shows the adapter's screen (the terminal cleared and its
+// cursor hidden first). An adapter not in a graphics mode gives "".
 std::string picPresent(const GfxAdapter& g, const PicTarget& t);
 // What removes the shown picture again (the text writer then redraws every
 // cell).
