@@ -144,11 +144,17 @@ std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
   if (t.protocol == PicProtocol::Kitty) out = "\x1b_Ga=d\x1b\\" + out;
   if (place.cols <= 0 || place.rows <= 0) return out;
   const ChafaPixelMode mode = t.protocol == PicProtocol::Kitty ? CHAFA_PIXEL_MODE_KITTY : CHAFA_PIXEL_MODE_SIXELS;
-  // Scaled here, to exactly the pixels chafa sends, so that it has nothing
-  // to resample: a sixel image is whole bands of 6 pixel rows.
+  // Enlarged here, pixel for pixel, to exactly the pixels chafa sends (a
+  // sixel image is whole bands of 6 pixel rows), so that every edge stays
+  // sharp and every colour pure. Made smaller, the screen goes to chafa as
+  // it is: its smoothing keeps thin strokes of the text visible where
+  // dropping pixels would lose them.
   const int height = t.protocol == PicProtocol::Sixel ? place.height / 6 * 6 : place.height;
-  CanvasPtr canvas = drawCanvas(scaledRgba(g, place.width, height), place.width, height, mode, place.cols,
-                                place.rows, t.cellWidth, t.cellHeight);
+  const bool smaller = place.width < gfxWidth || height < g.height;
+  CanvasPtr canvas = smaller ? drawCanvas(gfxRgba(g), gfxWidth, g.height, mode, place.cols, place.rows,
+                                          t.cellWidth, t.cellHeight)
+                             : drawCanvas(scaledRgba(g, place.width, height), place.width, height, mode,
+                                          place.cols, place.rows, t.cellWidth, t.cellHeight);
   auto info = termInfoFor(t.protocol);
   appendf(out, "\x1b[%d;%dH", place.row + 1, place.col + 1);
   GString* s = chafa_canvas_print(canvas.get(), info.get());

@@ -5,9 +5,10 @@
 // Three ways, by the terminal's graphics protocol:
 // - Sixel and the kitty graphics protocol: the whole screen as one image,
 //   scaled to the largest 4:3 area the terminal's pixels hold and centred
-//   (whole cells; the image covers exactly the cells of that area). Each
-//   image pixel takes the colour of the screen pixel it falls on, so that
-//   the 16 colours stay unblended. Sixel uses the 240 fixed colours of the
+//   (whole cells; the image covers exactly the cells of that area). An
+//   image as large as the screen or larger has each pixel in the colour of
+//   the screen pixel it falls on (the 16 colours stay unblended); a smaller
+//   one is smoothed, so that text keeps its thin strokes. Sixel uses the 240 fixed colours of the
 //   256-colour palette (picColor256), kitty the colours themselves.
 // - Symbols: the mode's character grid on terminal cells one to one (80
 //   columns by 25 or 30 rows, centred when the terminal is larger; on a

@@ -139,10 +139,12 @@ TEST(PicPresent, SixelDecodesToTheScreenAtItsScale) {
   } cases[] = {
       {"one to one", 30, 80, 8, 16, 640, 480, 1, 1, 0.0},
       {"larger cells", 30, 80, 10, 20, 800, 600, 1, 1, 0.0},
-      {"a wide terminal: centred", 24, 120, 8, 16, 512, 384, 1, 29, 0.0},
+      // Smaller than the screen: smoothed, so colours blend along edges.
+      {"a wide terminal: centred, smaller", 24, 120, 8, 16, 512, 384, 1, 29, 0.10},
       {"a tall terminal: centred", 60, 80, 9, 18, 720, 540, 16, 1, 0.0},
       // 34 rows of 13 pixels: the sixel image is cut to whole bands of 6.
-      {"cells that are no whole sixel band", 40, 100, 6, 13, 600, 438, 4, 1, 0.0},
+      {"cells that are no whole sixel band", 40, 100, 6, 13, 600, 438, 4, 1, 0.10},
+      {"larger, cells that are no whole sixel band", 40, 100, 8, 13, 688, 504, 1, 8, 0.0},
   };
   tsupport::ScratchDir dir("tsx");
   ASSERT_TRUE(dir.ok());
@@ -233,7 +235,10 @@ TEST(PicPresent, KittyCarriesTheScreenAtItsScale) {
   const struct {
     int rows, cols, cellW, cellH;
     int width, height, placeCols, placeRows;
-  } cases[] = {{30, 80, 8, 16, 640, 480, 80, 30}, {40, 100, 6, 13, 600, 442, 100, 34}};
+    double edgeShare;  // smaller than the screen: smoothed along edges
+  } cases[] = {{30, 80, 8, 16, 640, 480, 80, 30, 0.0},
+               {40, 100, 6, 13, 600, 442, 100, 34, 0.10},
+               {40, 100, 10, 16, 850, 624, 85, 39, 0.0}};
   const GfxAdapter g = blocks();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);
@@ -271,7 +276,7 @@ TEST(PicPresent, KittyCarriesTheScreenAtItsScale) {
     img.height = c.height;
     img.channels = 4;
     img.pixels = rgba;
-    expectScreen(img, g, 0.0);
+    expectScreen(img, g, c.edgeShare);
   }
 }
 
