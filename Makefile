@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-unit test-asan fuzz install clean
+.PHONY: all deps configure build run test test-unit test-asan fuzz install clean bench-peers bench-import
 
 all: build
 
@@ -44,8 +44,19 @@ fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# The peer benchmark: tambo, less and info on this machine's Info manuals
+# over a pseudo-terminal (bench/peers/peers.py; ROUNDS=N for more rounds).
+ROUNDS ?= 7
+bench-peers: build
+	python3 bench/peers/peers.py --build $(BUILD) --rounds $(ROUNDS)
+
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# Imports every Info manual of the machine and the man1 section: time, peak
+# memory and size against gzip -9 (ARGS=--no-man leaves the section out).
+bench-import: build
+	$(BUILD)/bench/import_all $(ARGS)

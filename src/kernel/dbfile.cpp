@@ -6,6 +6,7 @@
 #include "kernel/db.h"
 #include "kernel/dbformat.h"
 #include "kernel/internal/dbcheck.h"
+#include "kernel/internal/dbtext.h"
 #include "kernel/internal/kstate.h"
 #include "kernel/internal/reader.h"
 #include "kernel/kheap.h"
@@ -266,6 +267,10 @@ long dbCountValues(const std::uint8_t* list, std::uint32_t size) {
   return -1;
 }
 
+bool dbHasMagic(std::span<const std::uint8_t> head) {
+  return head.size() >= dbfmt::magicSize && std::memcmp(head.data(), dbfmt::magic, dbfmt::magicSize) == 0;
+}
+
 int dbProbe(const char* path, std::uint16_t* heapNeed, char* name) {
   if (name) name[0] = 0;
   // The probe reads with a reader of its own: no open database is disturbed.
@@ -314,6 +319,7 @@ int dbOpen(Kernel& k, const char* path, std::span<std::uint8_t> heap) {
 
   s.page.mark = kheapAlloc(s.heap, dbPageDescBytes);
   if (s.page.mark == 0) return failOpen(k, dbNoMemory);
+  kIndexWords(s);
   s.open = true;
   return dbOk;
 }
@@ -325,6 +331,7 @@ int dbOpen(Kernel& k, const char* path, std::uint8_t* heap, std::size_t heapSize
 int dbClose(Kernel& k) {
   KernelState& s = kernelState(k);
   s.decode.reset();
+  s.words = WordCache{};
   if (s.file >= 0) rdClose(s.reader, s.file);
   s.file = -1;
   s.open = false;
