@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/pc.h"
 
 // A wait without a deadline.
@@ -61,6 +62,12 @@ struct PcMachine {
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
   bool handedBack = false;  // pcHandBack .. pcTakeBack
+  // The graphics adapter (mode 10h, 11h, 12h) and its fonts, read on the
+  // first switch to a mode that needs them.
+  GfxAdapter gfx;
+  GfxFont font14;
+  GfxFont font16;
+  bool fontsRead = false;
 
   // Keyboard: ring of 16 words, 15 usable; head == tail is empty.
   uint16_t ring[16] = {};
@@ -70,7 +77,7 @@ struct PcMachine {
   // drainInput): a mouse event that changes the buttons waits, with all
   // behind it, for a look at the mouse state, one change per look.
   std::deque<PcInputEvent> input;
-  int heldLooks = 0;  // keyboard looks that stepped around a waiting change
+  int heldLooks = 0;  // looks that stepped around a waiting change
 
   // Mouse driver, in virtual pixels (8 x 8 per cell).
   bool mouInstalled = true;
