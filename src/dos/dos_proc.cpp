@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -42,6 +44,36 @@ int dosDetach() {
   if (null > 2) close(null);
   return 0;
 }
+
+int dosOpenProcessDir(int pid) {
+  if (pid <= 0) return -1;
+  const std::string proc = "/proc/" + std::to_string(pid);
+  // Its real and effective user ids are this process's real one.
+  std::ifstream status(proc + "/status");
+  std::string line;
+  bool ours = false;
+  while (std::getline(status, line))
+    if (line.rfind("Uid:", 0) == 0) {
+      unsigned long real = 0, effective = 0;
+      ours = std::sscanf(line.c_str() + 4, "%lu %lu", &real, &effective) == 2 &&
+             real == getuid() && effective == getuid();
+      break;
+    }
+  if (!ours) return -1;
+  const int fd = open((proc + "/cwd").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  // A directory removed meanwhile is no place to work in.
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || st.st_nlink == 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int dosChangeDirFd(int fd) { return fd >= 0 && fchdir(fd) == 0 ? 0 : -1; }
+
+int dosChangeDir(const char* dir) { return chdir(dir) == 0 ? 0 : -1; }
 
 int dosEndWithParent() {
   if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) return -1;

@@ -10,6 +10,14 @@ int dosFork();
 // controlling terminal), its working directory "/", its standard streams on
 // /dev/null. 0 or -1.
 int dosDetach();
+// The working directory of process pid, opened (as a directory, not for
+// reading) when that process belongs to this user and the directory still
+// exists: a descriptor to pass along or change into, or -1.
+int dosOpenProcessDir(int pid);
+// Changes this process's working directory to the directory open on fd,
+// or to dir. 0 or -1.
+int dosChangeDirFd(int fd);
+int dosChangeDir(const char* dir);
 // In a child: it is ended (SIGTERM) when its parent ends. 0 or -1.
 int dosEndWithParent();
 // Reaps a child that has ended without waiting: its id, or 0 when none has

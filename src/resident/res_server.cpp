@@ -84,11 +84,11 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
 }
 
 // A new child for a task, forked from the copy as installation left it.
-// client and tty are the connection and terminal of the pop-up it is
-// started for: the child gets the terminal again with the job, so its
+// client, tty and dir are the connection, terminal and directory of the
+// pop-up it is started for: the child gets them again with the job, so its
 // inherited copies are closed (a terminal held open would keep a pop-up
 // window of the multiplexer from closing when its client ends).
-ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty) {
+ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty, int dir) {
   int pair[2];
   if (dosSocketPair(pair) != 0) return nullptr;
   const bool oneShot = c.swapKind == 'D' || c.swapKind == 'X';
@@ -106,6 +106,7 @@ ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty) {
     dosCloseFd(c.endFd);
     dosCloseFd(client);
     dosCloseFd(tty);
+    dosCloseFd(dir);
     for (ResTask& t : c.tasks) {
       dosCloseFd(t.channel);
       dosCloseFd(t.clientFd);
@@ -136,14 +137,16 @@ std::string taskKey(const ResRequest& r, int tty) {
   return "tty:" + std::to_string(device);
 }
 
-// A pop-up request with its terminal: handed to the task's child, which
+// A pop-up request with its terminal and the caller's working directory
+// (dir, -1 when it could not be opened): handed to the task's child, which
 // answers when the viewer is closed. The client stays connected until then.
-void startPopUp(ResCopy& c, int client, ResRequest r, int tty) {
+void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
   if (r.pending) {
     if (!c.pending.waiting) {
       answer(client, answerOf(c, resBadRequest, "No request is waiting."));
       dosCloseFd(client);
       dosCloseFd(tty);
+      dosCloseFd(dir);
       return;
     }
     ResRequest taken = std::move(c.pending.request);
@@ -157,6 +160,7 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty) {
     answer(client, answerOf(c, resNoTerminal, "A pop-up needs the terminal it is to appear on."));
     dosCloseFd(client);
     dosCloseFd(tty);
+    dosCloseFd(dir);
     return;
   }
   const std::string key = taskKey(r, tty);
@@ -165,6 +169,7 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty) {
     answer(client, answerOf(c, resBusy, "The viewer is up on this terminal session already."));
     dosCloseFd(client);
     dosCloseFd(tty);
+    dosCloseFd(dir);
     return;
   }
   if (!t) {
@@ -177,22 +182,24 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty) {
           break;
         }
     }
-    t = startTask(c, key, client, tty);
+    t = startTask(c, key, client, tty, dir);
   }
-  if (!t || !resWriteMessage(t->channel, resEncodeRequest(r), tty)) {
+  if (!t || !resWriteMessage(t->channel, resEncodeRequest(r), tty, dir)) {
     answer(client, answerOf(c, resBadRequest, "The pop-up cannot be started."));
     dosCloseFd(client);
   } else {
     t->clientFd = client;
   }
   dosCloseFd(tty);
+  dosCloseFd(dir);
 }
 
 // One connection: a peer of this user with one whole request.
 // Returns true when the copy is to end (removed).
 bool serveConnection(ResCopy& c, int client) {
   unsigned uid = 0;
-  if (dosPeerUid(client, &uid) != 0 || uid != dosUserId()) {
+  int pid = 0;
+  if (dosPeerUid(client, &uid, &pid) != 0 || uid != dosUserId()) {
     // Another user's process: no answer at all.
     dosCloseFd(client);
     return false;
@@ -211,7 +218,8 @@ bool serveConnection(ResCopy& c, int client) {
     return false;
   }
   if (r.op == resOpPopUp) {
-    startPopUp(c, client, std::move(r), fds[0]);
+    // The pop-up works in the caller's directory, not the copy's "/".
+    startPopUp(c, client, std::move(r), fds[0], dosOpenProcessDir(pid));
     return false;
   }
   dosCloseFd(fds[0]);

@@ -30,6 +30,21 @@ struct ImageRecord {
 // Two beeps on the terminal: the viewer could not be brought in.
 void beepTwice(int tty) { dosWriteFd(tty, "\a\a"); }
 
+// A pop-up works in its caller's directory (dir, open on it), so that the
+// paste file, a print file and relative configuration and manual paths go
+// where the user is; without one in the program's own directory, failing
+// that in "/".
+void enterCallerDir(int dir) {
+  if (dosChangeDirFd(dir) == 0) return;
+  char prog[kDosPathMax];
+  char home[kDosPathMax];
+  if (progPath(prog, sizeof prog)) {
+    pathDir(home, prog);
+    if (home[0] != '\0' && dosChangeDir(home) == 0) return;
+  }
+  dosChangeDir("/");
+}
+
 }  // namespace
 
 int resImageWrite(const std::string& path, const Settings& start) {
@@ -89,8 +104,8 @@ void resTaskLoop(ResCopy& c, int channel, bool oneShot) {
       dosCloseFd(fds[1]);
       return;
     }
-    dosCloseFd(fds[1]);
     const int tty = fds[0];
+    const int dir = fds[1];
     ResRequest job;
     ResAnswer a;
     if (!resDecodeRequest(op, payload, job) || job.op != resOpPopUp) {
@@ -101,9 +116,13 @@ void resTaskLoop(ResCopy& c, int channel, bool oneShot) {
       a.result = resSwapFailed;
       a.detail = "The swap file cannot be read.";
     } else {
+      enterCallerDir(dir);
       a.result = resPopUpRun(c.s, c.start, job, tty);
+      // Between pop-ups the process holds no user directory.
+      dosChangeDir("/");
     }
     dosCloseFd(tty);
+    dosCloseFd(dir);
     if (!resWriteMessage(channel, resEncodeAnswer(a)) || oneShot) return;
   }
 }

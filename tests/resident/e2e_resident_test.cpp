@@ -279,4 +279,42 @@ TEST_F(ResidentE2E, AKilledClientLeavesTheCopyWorkingAndTheTerminalRestored) {
   ASSERT_TRUE(t->waitFor("AGAIN-RC=0")) << t->screen();
 }
 
+TEST_F(ResidentE2E, APopUpWritesItsPasteFileInTheCallersDirectory) {
+  namespace fs = std::filesystem;
+  // The copy is installed from the scratch directory and works in "/";
+  // the pop-up is asked for from another directory.
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  fs::create_directories(dir_ + "work");
+  std::error_code ec;
+  const bool rootHad = fs::exists("/PASTE.TXT");
+  const auto rootTime = rootHad ? fs::last_write_time("/PASTE.TXT", ec) : fs::file_time_type{};
+  const auto t = pane();
+  type(*t, "clear; cd " + tsupport::shellQuote(dir_ + "work") + " && XDG_RUNTIME_DIR=" +
+               tsupport::shellQuote(dir_ + "run") + " " + tsupport::shellQuote(program_) +
+               " --pop-up; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("S-F5");
+  ASSERT_TRUE(t->waitFor("Move to FIRST line")) << t->screen();
+  t->keys("Enter");
+  ASSERT_TRUE(t->waitFor("Move to LAST line")) << t->screen();
+  t->keys("Enter");
+  ASSERT_TRUE(t->waitFor("Copy 1 lines of text to paste file:")) << t->screen();
+  t->keys("Enter");
+  ASSERT_TRUE(t->waitGone("Copy 1 lines")) << t->screen();
+  EXPECT_EQ(t->screen().find("Unable to save"), std::string::npos) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  std::ifstream in(dir_ + "work/PASTE.TXT");
+  const std::string pasted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(pasted.find("Second page"), std::string::npos) << pasted;
+  EXPECT_FALSE(fs::exists(dir_ + "PASTE.TXT"));
+  // Nothing was written into "/" (the copy's own working directory).
+  if (rootHad) {
+    EXPECT_EQ(fs::last_write_time("/PASTE.TXT", ec), rootTime);
+  } else {
+    EXPECT_FALSE(fs::exists("/PASTE.TXT"));
+    fs::remove("/PASTE.TXT", ec);
+  }
+}
+
 }  // namespace
