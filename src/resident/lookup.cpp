@@ -1,6 +1,10 @@
 #include "resident/lookup.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "platform/screenimage.h"
+#include "text/cp437.h"
 
 #include "ui/tmr.h"
 #include "ui/ui.h"
@@ -18,7 +22,54 @@ bool inSet(unsigned char c, const std::string& set) {
   return c != 0 && set.find(static_cast<char>(c)) != std::string::npos;
 }
 
+// The characters of UTF-8 text as code page 437 bytes; a malformed
+// sequence is one '?' per byte.
+std::string cp437FromUtf8(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+      const std::size_t at = i + static_cast<std::size_t>(k);
+      if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+        len = 0;
+        break;
+      }
+      cp = cp << 6 | (static_cast<unsigned char>(text[at]) & 0x3F);
+    }
+    if (len == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    const int byte = cp < 0x20 ? -1 : cp < 0x7F ? static_cast<int>(cp) : cp437FromUnicode(cp);
+    out += byte < 0 ? '?' : static_cast<char>(byte);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
 }  // namespace
+
+bool lookupLineImage(std::string_view line, int point, int rows, int cols, ScreenImage& out) {
+  if (rows < 1 || rows > 255 || cols < 1 || cols > 255) return false;
+  const std::string chars = cp437FromUtf8(line);
+  const int length = static_cast<int>(chars.size());
+  point = std::clamp(point, 0, length);
+  // Keep the cursor on the row: a long line starts half a row before it.
+  const int first = point < cols ? 0 : point - cols / 2;
+  out = ScreenImage{};
+  out.rows = rows;
+  out.cols = cols;
+  out.cells.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), 0x0720);
+  for (int c = 0; c < cols && first + c < length; ++c)
+    out.cells[static_cast<std::size_t>(c)] =
+        static_cast<uint16_t>(0x0700 | static_cast<unsigned char>(chars[static_cast<std::size_t>(first + c)]));
+  out.cursorRow = 0;
+  out.cursorCol = point - first;
+  return true;
+}
 
 LookupSpan lookupScanRow(std::string_view row, int col, const LookupDelims& delims) {
   const int width = static_cast<int>(row.size());

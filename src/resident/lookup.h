@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+struct ScreenImage;
 struct Ui;
 
 // Most characters taken (the topic text has room for 62 and a terminator).
@@ -67,3 +68,10 @@ inline constexpr uint8_t lookupInverse(uint8_t attr) {
 // which stays for the viewer) and returns the text, possibly empty. The
 // inverted cells stay so until the foreground screen is put back.
 std::string lookupAtCursor(Ui& ui, const LookupDelims& delims);
+
+// The foreground screen of a command line being edited: row 0 holds the
+// line (UTF-8, turned into code page 437, '?' for what it has not), the
+// cursor at character point of it; the other rows are blank, all in
+// attribute 07h. A line wider than cols is shown from a column that keeps
+// the cursor on the row. False for rows or cols outside 1..255.
+bool lookupLineImage(std::string_view line, int point, int rows, int cols, ScreenImage& out);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "platform/screenimage.h"
 #include "ui/kbd.h"
 #include "ui/tmr.h"
 #include "ui/vid.h"
@@ -111,6 +112,52 @@ TEST(LookupScreen, ACursorRowOfSpacesTakesNothingAndChangesNothing) {
   const std::string attrs = screen.attrs();
   EXPECT_EQ(lookupAtCursor(screen.ui, LookupDelims{}), "");
   EXPECT_EQ(screen.attrs(), attrs);
+}
+
+}  // namespace
+
+namespace {
+
+std::string rowText(const ScreenImage& image, int row) {
+  std::string text;
+  for (int c = 0; c < image.cols; ++c)
+    text += static_cast<char>(image.cells[static_cast<std::size_t>(row * image.cols + c)] & 0xFF);
+  return text;
+}
+
+TEST(LookupLine, TheEditedLineIsTheOneForegroundRow) {
+  struct Case {
+    const char* what;
+    std::string line;
+    int point, cols;
+    std::string row0;
+    int cursorCol;
+    std::string word;
+  } cases[] = {
+      {"a command being typed", "man printf", 6, 20, "man printf          ", 6, "printf"},
+      {"the cursor past the end", "git status", 99, 12, "git status  ", 10, "status"},
+      {"a negative point", "ls", -4, 4, "ls  ", 0, "ls"},
+      {"UTF-8 to code page 437, a character each", "\xC3\xA9t\xC3\xA9 x", 4, 8,
+       "\x82t\x82 x   ", 4, "x"},
+      {"malformed bytes and characters it has not", "\xFF\xE2\x82 \xE2\x82\xAC", 0, 6, "??? ? ", 0, ""},
+      {"a long line keeps the cursor on the row", std::string(30, '-') + "word", 31, 10, "----word  ", 5,
+       "word"},
+  };
+  for (const Case& c : cases) {
+    ScreenImage image;
+    ASSERT_TRUE(lookupLineImage(c.line, c.point, 3, c.cols, image)) << c.what;
+    EXPECT_EQ(image.rows, 3);
+    EXPECT_EQ(rowText(image, 0), c.row0) << c.what;
+    EXPECT_EQ(rowText(image, 2), std::string(static_cast<std::size_t>(c.cols), ' ')) << c.what;
+    EXPECT_EQ(image.cursorRow, 0);
+    EXPECT_EQ(image.cursorCol, c.cursorCol) << c.what;
+    EXPECT_EQ(image.cells[0] >> 8, 0x07);
+    const LookupSpan span = lookupScanRow(rowText(image, 0), image.cursorCol, LookupDelims{});
+    EXPECT_EQ(lookupSpanText(rowText(image, 0), span), c.word) << c.what;
+  }
+  ScreenImage image;
+  EXPECT_FALSE(lookupLineImage("x", 0, 0, 80, image));
+  EXPECT_FALSE(lookupLineImage("x", 0, 25, 256, image));
 }
 
 }  // namespace
