@@ -19,6 +19,7 @@
 #include "kernel/db.h"
 #include "platform/pc.h"
 #include "startup/cmdline.h"
+#include "startup/hotkeycmd.h"
 #include "startup/import.h"
 #include "startup/messages.h"
 #include "text/str.h"
@@ -404,6 +405,7 @@ int startMain(const StartEnv& env) {
 }
 
 int startMain(Session& s, const StartEnv& given) {
+  if (auto rc = startHotkeyCommand(given.words)) return *rc;
   StartSession session(s);
   s.progName = startProgName();
   // Info manuals and man pages named on the command line become databases
