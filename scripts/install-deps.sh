@@ -7,6 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libpng-dev libvterm-dev zlib1g-dev
   tmux
+  # The shell line-editor tests of the hot keys (bash comes with the system).
+  zsh
   bash-doc
   # The man page importer's formatter. Its tests read the man pages of ls,
   # grep and bash, which come with those packages unless the image leaves

@@ -115,6 +115,12 @@ bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run) {
 }
 
 int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run) {
+  if (keys.keys.empty()) return 0;
+  // A server that has ended took its key table with it: nothing to put back.
+  if (!runOk(tmuxArgs(keys.socket, {"list-sessions", "-F", "x"}), "", run)) {
+    keys.keys.clear();
+    return 0;
+  }
   if (!tmuxKeysStillOurs(keys, run)) return 1;
   int rc = 0;
   for (auto k = keys.keys.rbegin(); k != keys.keys.rend(); ++k)

@@ -72,8 +72,9 @@ int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t pop
 bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run);
 
 // Puts the earlier bindings back when every key still has ours: 0 done (keys
-// is emptied), 1 a binding is no longer ours (nothing changed), -1 a call of
-// the multiplexer failed.
+// is emptied; also when the server has ended since, taking its bindings with
+// it), 1 a binding is no longer ours (nothing changed), -1 a call of the
+// multiplexer failed.
 int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run);
 
 // The pop-up of a pressed key: the pane's size is asked for, then the

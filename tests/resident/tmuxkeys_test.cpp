@@ -91,6 +91,14 @@ TEST_F(TmuxKeysServer, NoneBindsNothingAndCtrlHasOneForm) {
   EXPECT_EQ(binding("C-l"), "");
 }
 
+TEST_F(TmuxKeysServer, AServerThatEndedLeavesNothingToPutBack) {
+  TmuxKeys keys;
+  ASSERT_EQ(tmuxKeysInstall(keys, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner()), 0);
+  t_->tmux("kill-server");
+  EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);
+  EXPECT_TRUE(keys.keys.empty());
+}
+
 // A runner that records every call and fails the one whose words hold `fail`.
 struct Recorder {
   std::vector<std::vector<std::string>> calls;
