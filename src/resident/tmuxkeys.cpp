@@ -164,3 +164,13 @@ int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std:
              ? 0
              : -1;
 }
+
+int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
+                      const std::string& clientCommand, const TmuxRunner& run) {
+  if (!tmuxValidPane(pane)) return -1;
+  std::string client;
+  if (!runOk(tmuxArgs(socket, {"display-message", "-p", "-t", pane, "#{client_name}"}), "", run, &client))
+    return -1;
+  while (!client.empty() && (client.back() == '\n' || client.back() == '\r')) client.pop_back();
+  return tmuxOpenPopup(socket, pane, client, clientCommand, run);
+}

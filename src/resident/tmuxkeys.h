@@ -85,5 +85,11 @@ int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run);
 int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std::string& client,
                   const std::string& clientCommand, const TmuxRunner& run);
 
+// The same for a pane whose client is not known (a command run in it): the
+// client is the one the multiplexer names for the pane's session. -1 also
+// when the session has no client.
+int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
+                      const std::string& clientCommand, const TmuxRunner& run);
+
 // True for a pane id of the multiplexer ("%" and 1 to 9 digits).
 bool tmuxValidPane(std::string_view pane);

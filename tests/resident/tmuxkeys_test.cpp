@@ -159,6 +159,37 @@ TEST(TmuxKeys, ThePopupCoversThePaneAndTakesOnlyValidNames) {
   }
 }
 
+TEST(TmuxKeys, APopupOverAPaneAsksForItsClient) {
+  struct Case {
+    const char* what;
+    std::string client;
+    int rc;
+  } cases[] = {
+      {"the pane's session has a client", "/dev/pts/7\n", 0},
+      {"no client", "\n", -1},
+  };
+  for (const Case& c : cases) {
+    Recorder r;
+    r.answer = c.client;
+    // The recorder answers the size question with the client's name too:
+    // give a size only where the client is there.
+    TmuxRunner run = [&r, &c](const std::vector<std::string>& args, std::string_view in, std::string* out,
+                               int* st) {
+      const int rc = r.runner()(args, in, out, st);
+      if (args.back() == "#{pane_width} #{pane_height}") *out = "80 24\n";
+      return rc;
+    };
+    EXPECT_EQ(tmuxPopupOverPane("/s", "%4", "exec true", run), c.rc) << c.what;
+    if (c.rc == 0) {
+      ASSERT_EQ(r.calls.size(), 3u);
+      EXPECT_EQ(r.calls[2][5], "/dev/pts/7");
+    }
+  }
+  Recorder none;
+  EXPECT_EQ(tmuxPopupOverPane("/s", "4", "exec true", none.runner()), -1);
+  EXPECT_TRUE(none.calls.empty());
+}
+
 TEST(TmuxKeys, WordsAndSockets) {
   EXPECT_EQ(tmuxShellWord("/usr/bin/tambo"), "'/usr/bin/tambo'");
   EXPECT_EQ(tmuxShellWord("a'b#c $(x)"), "'a'\\''b##c $(x)'");
