@@ -18,6 +18,7 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "platform/pc.h"
+#include "platform/screenimage.h"
 #include "startup/cmdline.h"
 #include "startup/hotkeycmd.h"
 #include "startup/import.h"
@@ -291,6 +292,11 @@ std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Setting
 // Every message before this point reaches the user's own screen.
 std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession& session,
                                    Settings& start, int seenRows, int seenCols) {
+  // Inside a terminal multiplexer the pane's contents can be read back
+  // before the terminal is taken: they become the screen the viewer saves,
+  // so that a window smaller than the screen sits over them.
+  ScreenImage before;
+  const bool captured = env.terminal && pcCapturePane(before);
   if (env.terminal && pcStartTerminal(s.pc, STDIN_FILENO, STDOUT_FILENO) != 0) {
     char text[200];
     strFormat(text, startMsgNotTerminal, s.progName.c_str(), nullptr, nullptr, sizeof text - 1);
@@ -322,6 +328,7 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession
     std::memcpy(start.colors, cfgColorDefaults, kColorCount);
   }
   mouHide(s.ui);
+  if (captured) pcLoadScreen(s.pc, before);
   vidSaveScreen(s.ui);
   vidSetBlink(s.ui, 1);
   vidHideCursor(s.ui);

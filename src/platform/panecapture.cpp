@@ -1,0 +1,143 @@
+// Capturing the terminal multiplexer pane the program runs in, and putting
+// a captured picture into video memory.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/screenimage.h"
+
+extern char** environ;
+
+namespace {
+
+// More than any pane of 255 x 255 cells with an escape before every cell
+// gives; a larger answer is not a capture.
+constexpr std::size_t kMaxOutput = 4u << 20;
+
+// Runs the multiplexer's client with args (no shell between) and gives its
+// standard output; false when it cannot be run, fails or says too much.
+// Its error output goes nowhere: the screen still belongs to the user.
+bool runTmux(const std::vector<std::string>& args, std::string& output) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::vector<std::string> copy;
+  copy.reserve(args.size() + 1);
+  copy.emplace_back("tmux");
+  copy.insert(copy.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = ::posix_spawnp(&pid, "tmux", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (rc != 0) {
+    ::close(fds[0]);
+    return false;
+  }
+  output.clear();
+  bool tooMuch = false;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output.size() + static_cast<std::size_t>(n) > kMaxOutput) {
+      tooMuch = true;  // read on to the end so that the client is not stuck
+      continue;
+    }
+    output.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return !tooMuch && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The pane names the multiplexer gives: "%" and a number.
+bool isPaneName(std::string_view s) {
+  if (s.size() < 2 || s.size() > 12 || s[0] != '%') return false;
+  for (char c : s.substr(1))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Reads four numbers separated by single spaces, ending at a line end.
+bool readFour(std::string_view s, int (&v)[4]) {
+  std::size_t i = 0;
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) {
+      if (i >= s.size() || s[i] != ' ') return false;
+      ++i;
+    }
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+    long n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      n = n * 10 + (s[i] - '0');
+      if (n > 100000) return false;
+      ++i;
+    }
+    v[k] = static_cast<int>(n);
+  }
+  while (i < s.size() && (s[i] == '\n' || s[i] == '\r')) ++i;
+  return i == s.size();
+}
+
+}  // namespace
+
+bool pcCapturePane(ScreenImage& out) {
+  const char* tmux = std::getenv("TMUX");
+  const char* pane = std::getenv("TMUX_PANE");
+  if (tmux == nullptr || *tmux == '\0' || pane == nullptr || !isPaneName(pane)) return false;
+  std::string size, text;
+  if (!runTmux({"display", "-p", "-t", pane, "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y}"}, size))
+    return false;
+  int v[4];
+  if (!readFour(size, v)) return false;
+  const int cols = v[0], rows = v[1];
+  if (!runTmux({"capture-pane", "-p", "-e", "-t", pane}, text)) return false;
+  ScreenImage image;
+  if (!pcParsePaneCapture(text, rows, cols, image)) return false;
+  image.cursorCol = std::min(v[2], cols - 1);
+  image.cursorRow = std::min(v[3], rows - 1);
+  out = std::move(image);
+  return true;
+}
+
+void pcLoadScreen(Pc& pc, const ScreenImage& image) {
+  PcMachine& m = pcMachine(pc);
+  const std::size_t want = static_cast<std::size_t>(m.rows) * m.cols;
+  if (m.cells.size() != want) m.cells.assign(want, 0x0720);
+  for (int r = 0; r < m.rows; ++r) {
+    for (int c = 0; c < m.cols; ++c) {
+      uint16_t cell = 0x0720;
+      if (r < image.rows && c < image.cols) {
+        const std::size_t at = static_cast<std::size_t>(r) * image.cols + c;
+        if (at < image.cells.size()) cell = image.cells[at];
+      }
+      m.cells[static_cast<std::size_t>(r) * m.cols + c] = cell;
+    }
+  }
+  if (image.rows > 0 && image.cols > 0) {
+    const int row = std::clamp(image.cursorRow, 0, m.rows - 1);
+    const int col = std::clamp(image.cursorCol, 0, m.cols - 1);
+    m.cursorPos = static_cast<uint16_t>(row << 8 | col);
+  }
+}
