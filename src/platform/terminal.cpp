@@ -48,6 +48,8 @@ struct termios rawModes(const struct termios& saved) {
 
 }  // namespace
 
+void termSize(int fd, int* rows, int* cols) { terminalSize(fd, rows, cols); }
+
 uint64_t termNowNs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -29,6 +29,9 @@
 #include "platform/terminput.h"
 #include "platform/termout.h"
 
+// The size of the terminal fd is open on; 25 x 80 when it tells none.
+void termSize(int fd, int* rows, int* cols);
+
 // The monotonic clock in nanoseconds (an arbitrary but fixed origin).
 uint64_t termNowNs();
 

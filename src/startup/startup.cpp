@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -19,6 +21,9 @@
 #include "kernel/db.h"
 #include "platform/pc.h"
 #include "platform/screenimage.h"
+#include "platform/terminal.h"
+#include "resident/res_report.h"
+#include "resident/resident.h"
 #include "startup/cmdline.h"
 #include "startup/hotkeycmd.h"
 #include "startup/import.h"
@@ -290,14 +295,18 @@ std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Setting
 // Takes over the terminal and sets the screen up: the window, the mouse,
 // the colours, the saved screen. An exit code when there is no terminal.
 // Every message before this point reaches the user's own screen.
-std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession& session,
-                                   Settings& start, int seenRows, int seenCols) {
+std::optional<int> startTakeScreen(Session& s, const StartEnv& env, const StartOptions& opts,
+                                   StartSession& session, Settings& start, int seenRows,
+                                   int seenCols) {
+  // Installing quietly shows nothing: the viewer is started on the
+  // machine without a terminal (each pop-up brings its own).
+  const bool quietInstall = opts.install && opts.quiet;
   // Inside a terminal multiplexer the pane's contents can be read back
   // before the terminal is taken: they become the screen the viewer saves,
   // so that a window smaller than the screen sits over them.
   ScreenImage before;
-  const bool captured = env.terminal && pcCapturePane(before);
-  if (env.terminal && pcStartTerminal(s.pc, STDIN_FILENO, STDOUT_FILENO) != 0) {
+  const bool captured = env.terminal && !quietInstall && pcCapturePane(before);
+  if (env.terminal && !quietInstall && pcStartTerminal(s.pc, STDIN_FILENO, STDOUT_FILENO) != 0) {
     char text[200];
     strFormat(text, startMsgNotTerminal, s.progName.c_str(), nullptr, nullptr, sizeof text - 1);
     writeErr(std::string(text) + "\n");
@@ -339,7 +348,8 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, StartSession
 // none is found or its name does not fit the record.
 std::optional<int> startChooseDatabase(Session& s, StartSession& session, const StartOptions& opts,
                                        const std::string& initialName, Settings& start,
-                                       std::string& chosen, std::vector<std::string>& others) {
+                                       std::string& chosen, std::vector<std::string>& others,
+                                       std::uint16_t& maxNeed) {
   // The search list and the file list, built silently.
   fileSearchListBuild(s.features.fileList, initialName.c_str());
   fileListBuild(s.features.fileList, s.config, s.heap, s.ui, false);
@@ -350,7 +360,7 @@ std::optional<int> startChooseDatabase(Session& s, StartSession& session, const 
   strCopyMax(start.manStartupFile, chosen.c_str(), kStartupFileRoom);
   // The largest need is what a resident copy would keep; the list is built
   // again when a command needs it.
-  (void)fileListMaxNeed(s.features.fileList, s.config, s.heap, s.ui);
+  maxNeed = fileListMaxNeed(s.features.fileList, s.config, s.heap, s.ui);
   fileListClear(s.features.fileList, s.heap);
   return std::nullopt;
 }
@@ -399,6 +409,107 @@ int startRunViewer(Session& s, StartSession& session, int code, const std::strin
   return startExitOk;
 }
 
+// Reads a foreground screen file (a pane capture with its colour escapes)
+// at the terminal's size; false when it cannot be read.
+bool readScreenFile(const std::string& name, int tty, ScreenImage& image) {
+  constexpr std::size_t kMaxScreenFile = 4u << 20;
+  const int h = dosOpen(name.c_str(), 0);
+  if (h < 0) return false;
+  std::string text;
+  char buffer[16384];
+  for (;;) {
+    std::size_t got = 0;
+    const int rc = dosRead(h, buffer, sizeof buffer, &got);
+    if (rc != 0) break;
+    text.append(buffer, got);
+    if (text.size() > kMaxScreenFile) break;
+  }
+  dosClose(h);
+  if (text.size() > kMaxScreenFile) return false;
+  int rows = 0, cols = 0;
+  termSize(tty, &rows, &cols);
+  return pcParsePaneCapture(text, rows, cols, image);
+}
+
+// `--pop-up [--lookup [TEXT]] [--screen FILE] [--cursor ROW,COL] [--pending]`.
+int startPopUp(Session& s, const std::vector<std::string>& words) {
+  ResPopUpArgs args;
+  std::string screenFile;
+  int cursorRow = -1, cursorCol = -1;
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    const bool hasNext = i + 1 < words.size();
+    if (w == "--lookup") {
+      args.request = 1;
+      if (hasNext && words[i + 1].rfind("--", 0) != 0) args.lookupText = words[++i];
+    } else if (w == "--screen" && hasNext) {
+      screenFile = words[++i];
+    } else if (w == "--cursor" && hasNext) {
+      if (std::sscanf(words[++i].c_str(), "%d,%d", &cursorRow, &cursorCol) != 2 || cursorRow < 0 ||
+          cursorCol < 0)
+        return usageExit(s, startMsgInvalidOption);
+    } else if (w == "--pending") {
+      args.pending = true;
+    } else {
+      return usageExit(s, startMsgInvalidOption);
+    }
+  }
+  if (!screenFile.empty()) {
+    ScreenImage image;
+    if (!readScreenFile(screenFile, STDIN_FILENO, image)) {
+      writeErr("The screen file '" + strShowable(screenFile) + "' cannot be read.\n");
+      return startExitFail;
+    }
+    if (cursorRow >= 0) {
+      image.cursorRow = std::min(cursorRow, image.rows - 1);
+      image.cursorCol = std::min(cursorCol, image.cols - 1);
+    }
+    args.screen = std::move(image);
+  }
+  return resPopUpClient(args);
+}
+
+// /U: the resident copy asked to remove itself.
+int startUninstall(Session& s, const StartOptions& opts, const std::string& why) {
+  switch (resRemove()) {
+    case 0:
+      if (!opts.quiet) writeErr(resRemovedText(s.progName));
+      return startExitOk;
+    case 2:
+      writeErr(resMsgChanged);
+      return startExitOk;
+    default:
+      if (!why.empty()) writeErr(why + "\n");
+      writeErr(resMsgNotResident);
+      return startExitFail;
+  }
+}
+
+// /I: unless quiet, the viewer once with its title page (an announcement
+// shows for a moment and returns); then the screen given back and the
+// resident copy split off.
+int startInstall(Session& s, StartSession& session, const StartOptions& opts, Settings& start,
+                 const std::string& notes, std::uint16_t maxNeed) {
+  if (!opts.quiet) {
+    s.view.installing = true;
+    mouInit(s.ui);
+    mouShow(s.ui);
+    // The title page whatever topic text was given.
+    (void)viewerRun(s, viewerTitlePage(s));
+    s.view.installing = false;
+  }
+  session.leaveScreen();
+  if (!notes.empty()) writeErr(notes);
+  ResInstallOptions ro;
+  ro.swapKind = opts.swapKind;
+  ro.popupKey = opts.popupKey;
+  ro.lookupKey = opts.lookupKey;
+  ro.popupName = opts.popupName;
+  ro.lookupName = opts.lookupName;
+  ro.quiet = opts.quiet;
+  return resInstall(s, start, ro, maxNeed) == 0 ? startExitOk : startExitFail;
+}
+
 }  // namespace
 
 std::string startProgName() {
@@ -415,6 +526,10 @@ int startMain(Session& s, const StartEnv& given) {
   if (auto rc = startHotkeyCommand(given.words)) return *rc;
   StartSession session(s);
   s.progName = startProgName();
+  // The clients of a resident copy.
+  if (!given.words.empty() && given.words[0] == "--pop-up") return startPopUp(s, given.words);
+  if (!given.words.empty() && given.words[0] == "--api")
+    return resApiClient(std::vector<std::string>(given.words.begin() + 1, given.words.end()));
   // Info manuals and man pages named on the command line become databases
   // in the cache, named in their place.
   StartEnv env = given;
@@ -427,23 +542,24 @@ int startMain(Session& s, const StartEnv& given) {
   std::string initialName = startLoadConfiguration(s, start);
   StartOptions opts;
   if (auto rc = startReadCommandLine(s, env, start, opts, initialName)) return *rc;
-  // No resident copy can exist, so there is nothing to remove.
-  if (opts.uninstall) {
-    writeErr(startMsgNotResident);
-    return startExitFail;
+  // A resident copy: found by its answer on the socket.
+  std::uint16_t copyPopupKey = 0, copyLookupKey = 0;
+  std::string copyWhy;
+  s.view.residentPresent = resFindCopy(&copyPopupKey, &copyLookupKey, &copyWhy);
+  if (opts.install && s.view.residentPresent) {
+    writeErr(resAlreadyText(s.progName, startKeyName(copyPopupKey), startKeyName(copyLookupKey)));
+    return startExitOk;
   }
-  if (auto rc = startTakeScreen(s, env, session, start, seenRows, seenCols)) return *rc;
+  if (opts.uninstall) return startUninstall(s, opts, copyWhy);
+  if (auto rc = startTakeScreen(s, env, opts, session, start, seenRows, seenCols)) return *rc;
   std::string chosen;
   std::vector<std::string> others;
-  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen, others)) return *rc;
+  std::uint16_t maxNeed = 0;
+  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen, others, maxNeed))
+    return *rc;
   int code = 0;
   std::string notes;
   if (auto rc = startViewer(s, session, opts, start, chosen, others, notes, code)) return *rc;
-  // A resident copy cannot be made here.
-  if (opts.install) {
-    session.leaveScreen();
-    writeErr(std::string(startMsgCannotInstall) + "\n");
-    return startExitFail;
-  }
+  if (opts.install) return startInstall(s, session, opts, start, notes, maxNeed);
   return startRunViewer(s, session, code, chosen, notes);
 }

@@ -72,6 +72,8 @@ struct ViewState {
   char topicText[viewTopicRoom + 1] = "";
   bool installing = false;  // start-up is installing the resident copy
                             // (announcements are timed)
+  bool residentPresent = false;  // a resident copy exists, or this viewer is
+                                 // one popped up: command pages never run
   std::string failureDetail;  // after a failed viewerInit: one line saying
                               // what is wrong (empty when nothing to add)
 

@@ -73,6 +73,9 @@ class StartMain : public ::testing::Test {
     std::filesystem::create_directories(dir_ + "docs");
     std::filesystem::create_directories(dir_ + "cfg");
     std::filesystem::create_directories(dir_ + "empty");
+    // The private directory of resident copies: none runs there.
+    std::filesystem::create_directories(dir_ + "run");
+    chmod((dir_ + "run").c_str(), 0700);
     oldCwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_ + "empty");
     headlessStart(s.pc);
@@ -100,6 +103,7 @@ class StartMain : public ::testing::Test {
     EnvGuard init("TAMBOINIT", (dir_ + "cfg/").c_str());
     EnvGuard path("TAMBOPATH", (dir_ + "docs").c_str());
     EnvGuard binPath("PATH", (dir_ + "empty").c_str());
+    EnvGuard runtime("XDG_RUNTIME_DIR", (dir_ + "run").c_str());
     StartEnv env;
     env.words = words;
     env.terminal = false;
@@ -234,11 +238,16 @@ TEST_F(StartMain, AFoundDatabaseThatCannotBeOpenedIsSkipped) {
   EXPECT_EQ(err.rfind("Viewer internal error #7\n", 0), 0u) << err;
 }
 
-TEST_F(StartMain, InstallCannotMakeAResidentCopy) {
+TEST_F(StartMain, InstallRefusesAPrivateDirectoryOpenToOthers) {
   const std::string db = writeDb("guide.tmb", "Guide");
+  std::filesystem::create_directories(dir_ + "run/tambo");
+  chmod((dir_ + "run/tambo").c_str(), 0755);
   std::string err;
   EXPECT_EQ(run({db, "/I"}, &err), 1);
-  EXPECT_EQ(err, "Unable to install.  Hypertext viewer not active.\n\n");
+  EXPECT_EQ(err, "The directory " + dir_ + "run/tambo is open to other users (mode not 0700).\n"
+                 "Unable to install.  Hypertext viewer not active.\n\n");
+  // Nothing was made in it.
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "run/tambo"));
 }
 
 TEST_F(StartMain, OrdinaryRunsEndWithZero) {

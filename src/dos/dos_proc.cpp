@@ -1,0 +1,145 @@
+// Processes, end requests and /proc memory figures (dos/dos_proc.h).
+#include "dos/dos_proc.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+sigset_t endRequests() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+}  // namespace
+
+int dosFork() {
+  const pid_t pid = fork();
+  return pid < 0 ? -1 : static_cast<int>(pid);
+}
+
+int dosDetach() {
+  if (setsid() < 0) return -1;
+  if (chdir("/") != 0) return -1;
+  const int null = open("/dev/null", O_RDWR);
+  if (null < 0) return -1;
+  for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+  if (null > 2) close(null);
+  return 0;
+}
+
+int dosReapChild(int* exitStatus) {
+  int status = 0;
+  const pid_t pid = waitpid(-1, &status, WNOHANG);
+  if (pid <= 0) return pid == 0 ? 0 : -1;
+  if (exitStatus)
+    *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return static_cast<int>(pid);
+}
+
+int dosWaitChild(int pid, int timeoutMs) {
+  for (int waited = 0;; waited += 10) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno == ECHILD)) return 0;
+    if (waited >= timeoutMs) return -1;
+    usleep(10000);
+  }
+}
+
+int dosSignal(int pid, int sig) { return pid > 0 && kill(pid, sig) == 0 ? 0 : -1; }
+
+void dosEndProcess(int code) { _exit(code); }
+
+int dosEndRequestsFd() {
+  const sigset_t set = endRequests();
+  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+  const int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  return fd < 0 ? -1 : fd;
+}
+
+void dosEndRequestsRestore() {
+  const sigset_t set = endRequests();
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+int dosEndRequestsTake(int fd) {
+  signalfd_siginfo info;
+  int any = 0;
+  while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = 1;
+  return any;
+}
+
+int dosPipe(int fds[2]) { return pipe2(fds, O_CLOEXEC) == 0 ? 0 : -1; }
+
+int dosWriteByte(int fd, unsigned char b) {
+  for (;;) {
+    const ssize_t n = write(fd, &b, 1);
+    if (n == 1) return 0;
+    if (n < 0 && errno == EINTR) continue;
+    return -1;
+  }
+}
+
+int dosWriteFd(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -1;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int dosReadByte(int fd, int timeoutMs) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const int r = poll(&p, 1, timeoutMs);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return -1;
+    unsigned char b = 0;
+    const ssize_t n = read(fd, &b, 1);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 1 ? b : -1;
+  }
+}
+
+void dosSleepMs(int ms) {
+  if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
+}
+
+long dosProcMemoryK(int pid, const char* field) {
+  const std::string path = pid > 0 ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status";
+  std::ifstream in(path);
+  const std::string want = std::string(field) + ":";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, want.size(), want) != 0) continue;
+    // "VmRSS:	    1234 kB"
+    const long value = std::strtol(line.c_str() + want.size(), nullptr, 10);
+    return value >= 0 ? value : -1;
+  }
+  return -1;
+}
+
+void dosSetEnv(const char* name, const std::string& value) {
+  if (value.empty())
+    unsetenv(name);
+  else
+    setenv(name, value.c_str(), 1);
+}

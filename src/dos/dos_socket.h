@@ -1,0 +1,66 @@
+// Unix-domain stream sockets between processes of one user, with the
+// peer's user id and file descriptors passed along; the user's private
+// directory they live in.
+//
+// Same convention as dos.h: 0 (or a descriptor) for success, -1 for failure
+// unless noted. Every descriptor made here is close-on-exec.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+// The user's private directory for sockets and swap files, with its final
+// '/': $XDG_RUNTIME_DIR/tambo/ when that variable names an absolute
+// directory, else /tmp/tambo-UID/. Made with mode 0700 when missing. -1
+// (and *why says what) when it exists and is not a directory, is a link,
+// belongs to another user or can be read or entered by others.
+int dosPrivateDir(std::string& dir, std::string* why);
+// The same check on a given directory (made with mode 0700 when missing;
+// its parent must exist).
+int dosCheckPrivateDir(const std::string& dir, std::string* why);
+
+// The real user id of this process.
+unsigned dosUserId();
+
+// A listening socket bound at path (at most 107 bytes). -2 when something
+// is there under the name already.
+int dosListenUnix(const std::string& path);
+// A connection to the socket at path. -2 when nothing listens there (the
+// name is a socket nobody answers, or not a socket), -1 when there is no
+// such name or it is too long.
+int dosConnectUnix(const std::string& path);
+// The next waiting connection (the listening socket is non-blocking), or -1.
+int dosAcceptUnix(int listenFd);
+// A connected pair (for a parent and its child).
+int dosSocketPair(int fds[2]);
+// 0 and the user id of the process at the other end, or -1.
+int dosPeerUid(int fd, unsigned* uid);
+
+// Sends all bytes; with passFd >= 0 that descriptor goes along with the
+// first bytes. 0 or -1 (the peer is gone).
+int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd = -1, int passFd2 = -1);
+// Receives what is there (at most buffer's size), waiting at most
+// timeoutMs (-1: no limit). The count (0: the peer closed), -1 on error or
+// when the time passed. Descriptors that came along are put into fds[0..1]
+// (the first two kept, any more closed); the caller owns them.
+long dosReceive(int fd, std::span<std::byte> buffer, int timeoutMs, int fds[2]);
+
+// Waits until one of fds can be read (or has hung up), at most timeoutMs
+// (-1: no limit). ready[i] is set for each; the count ready, 0 when the
+// time passed, -1 on error (a signal included).
+int dosPollRead(std::span<const int> fds, std::span<bool> ready, int timeoutMs);
+
+// Closes a descriptor (nothing for -1).
+void dosCloseFd(int fd);
+// Removes a name from the file system (a socket, a file). 0 or -1.
+int dosUnlink(const std::string& path);
+// 1 when path names a socket, else 0.
+int dosIsSocket(const std::string& path);
+// 1 when fd is a terminal, else 0.
+int dosIsTerminal(int fd);
+// The terminal of this process (/dev/tty), opened for reading and writing,
+// or -1.
+int dosOpenTty();
+// 0 and the device number of the terminal fd is open on, or -1.
+int dosTerminalDevice(int fd, unsigned long* device);

@@ -1,0 +1,261 @@
+// The clients of a resident copy: finding it, removing it, popping it up on
+// this terminal, and the API for scripts.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "dos/dos.h"
+#include "dos/dos_proc.h"
+#include "dos/dos_socket.h"
+#include "resident/res_client.h"
+#include "resident/res_copy.h"
+#include "resident/res_hooks.h"
+#include "resident/res_io.h"
+#include "resident/resident.h"
+#include "text/str.h"
+
+namespace {
+
+// A copy answers its check within this time (longer than the time the copy
+// gives a connection to bring its request, so that a copy busy with a slow
+// client is not taken for a stale one).
+constexpr int kCheckMs = 3000;
+
+void say(const std::string& line) { conWriteErr((line + "\n").c_str()); }
+
+std::string hex4(std::uint16_t v) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out(4, '0');
+  for (int i = 3; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = digits[v & 15];
+  return out;
+}
+
+// The terminal session of this client: the multiplexer's session when it
+// runs in one ($TMUX: socket, server, session), else empty (the terminal
+// device stands for it).
+std::string taskName() {
+  const char* tmux = std::getenv("TMUX");
+  if (!tmux || !*tmux) return std::string();
+  std::string name = tmux;
+  // Only printable characters go into a request.
+  for (char& ch : name)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  return name.substr(0, resFieldRoom);
+}
+
+std::vector<std::pair<std::string, std::string>> terminalEnv() {
+  std::vector<std::pair<std::string, std::string>> env;
+  for (const char* name : resEnvNames) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) continue;
+    std::string value = v;
+    bool printable = value.size() <= resFieldRoom;
+    for (char ch : value)
+      if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) printable = false;
+    if (printable) env.emplace_back(name, value);
+  }
+  return env;
+}
+
+// The terminal a pop-up is to appear on: the one given, standard input,
+// else the process's terminal. *own is set when it was opened here.
+int popUpTerminal(int given, bool* own) {
+  *own = false;
+  if (given >= 0) return given;
+  if (dosIsTerminal(0)) return 0;
+  const int fd = dosOpenTty();
+  *own = fd >= 0;
+  return fd;
+}
+
+}  // namespace
+
+int resConnect(std::string* why, ResAnswer* check) {
+  std::string dir;
+  if (dosPrivateDir(dir, why) != 0) return -1;
+  const std::string path = resSocketPath(dir);
+  const int fd = dosConnectUnix(path);
+  if (fd == -2) {
+    // A socket nobody listens on: left by a copy that was killed.
+    if (dosIsSocket(path)) dosUnlink(path);
+    return -1;
+  }
+  if (fd < 0) return -1;
+  ResRequest r;
+  r.op = resOpCheck;
+  ResAnswer a;
+  if (!resExchange(fd, r, &a, kCheckMs) || a.result != resResident) {
+    // Something listens but does not answer as a copy: stale too.
+    dosCloseFd(fd);
+    if (dosIsSocket(path)) dosUnlink(path);
+    return -1;
+  }
+  if (check) *check = a;
+  dosCloseFd(fd);
+  // The check used its connection; each request has one of its own.
+  return dosConnectUnix(path);
+}
+
+bool resFindCopy(std::uint16_t* popupKey, std::uint16_t* lookupKey, std::string* why) {
+  ResAnswer a;
+  const int fd = resConnect(why, &a);
+  if (fd < 0) return false;
+  dosCloseFd(fd);
+  if (popupKey) *popupKey = a.popupKey;
+  if (lookupKey) *lookupKey = a.lookupKey;
+  return true;
+}
+
+int resRemove(std::string* why) {
+  const int fd = resConnect(why, nullptr);
+  if (fd < 0) return 1;
+  ResRequest r;
+  r.op = resOpRemove;
+  ResAnswer a;
+  const bool ok = resExchange(fd, r, &a, kCheckMs);
+  dosCloseFd(fd);
+  if (!ok) return 2;
+  if (a.result != 0) return 2;
+  // Removed once its socket is gone: a following /I finds no copy.
+  std::string dir;
+  if (dosPrivateDir(dir, nullptr) == 0) {
+    for (int i = 0; i < 300 && dosIsSocket(resSocketPath(dir)); ++i) dosSleepMs(10);
+  }
+  return 0;
+}
+
+int resPopUpClient(const ResPopUpArgs& args) {
+  std::string why;
+  const int fd = resConnect(&why, nullptr);
+  if (fd < 0) {
+    if (!why.empty()) say(why);
+    say("Can't pop up: Currently not resident in memory.");
+    return 1;
+  }
+  bool own = false;
+  const int tty = popUpTerminal(args.ttyFd, &own);
+  ResRequest r;
+  r.op = resOpPopUp;
+  r.requestCode = args.request == 1 ? 1 : 0;
+  r.pending = args.pending;
+  r.hasText = !args.lookupText.empty();
+  r.text = args.lookupText.substr(0, resTextRoom);
+  r.task = taskName();
+  r.env = terminalEnv();
+  if (args.screen) {
+    r.screen = args.screen;
+  } else {
+    ScreenImage pane;
+    if (pcCapturePane(pane)) r.screen = std::move(pane);
+  }
+  ResAnswer a;
+  // The answer comes when the viewer is closed.
+  const bool ok = resExchange(fd, r, &a, -1, tty);
+  dosCloseFd(fd);
+  if (own) dosCloseFd(tty);
+  if (!ok) {
+    say("The resident copy did not answer.");
+    return 1;
+  }
+  if (a.result != 0) {
+    say(a.detail.empty() ? "The pop-up ended with result " + hex4(a.result) + "h." : a.detail);
+    return 1;
+  }
+  return 0;
+}
+
+bool resParseApi(const std::vector<std::string>& args, ResRequest& r) {
+  r = ResRequest{};
+  r.op = resOpApi;
+  if (args.empty()) {
+    r.function = 0xFF;  // no function: answers 00F0h
+    return true;
+  }
+  static const char* const names[] = {"check", "lookup", "topic", "open", "cursor", "popup", "result"};
+  const std::string& f = args[0];
+  r.function = 0xFF;
+  for (int i = 0; i < 7; ++i)
+    if (f == names[i] || f == std::to_string(i)) r.function = i;
+  const auto number = [](const std::string& text, std::int16_t* out) {
+    if (text.empty() || text.size() > 6) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < -32768 || v > 32767) return false;
+    *out = static_cast<std::int16_t>(v);
+    return true;
+  };
+  switch (r.function) {
+    case 1:
+      if (args.size() < 2) return false;
+      r.hasText = true;
+      r.text = args[1].substr(0, resTextRoom);
+      break;
+    case 2:
+      if (args.size() < 2 || !number(args[1], &r.topicCode)) return false;
+      break;
+    case 3: {
+      if (args.size() < 2) return false;
+      // The copy's working directory is not ours: the name goes absolute.
+      std::string file = args[1];
+      if (file.empty()) return false;
+      if (file[0] != '/') {
+        char cwd[kDosPathMax];
+        if (dosCurDir(cwd) != 0) return false;
+        file = cwd + file;
+      }
+      if (file.size() > resFileRoom) return false;
+      r.file = file;
+      r.topicCode = -8;  // the home page when no topic is named
+      if (args.size() >= 3 && !number(args[2], &r.topicCode)) {
+        r.hasText = true;
+        r.text = args[2].substr(0, resTextRoom);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+int resApiClient(const std::vector<std::string>& args) {
+  ResRequest r;
+  if (!resParseApi(args, r)) {
+    conWriteOut((hex4(resBadRequest) + "\n").c_str());
+    return 0;
+  }
+  std::string why;
+  ResAnswer check;
+  const int fd = resConnect(&why, &check);
+  if (fd < 0) {
+    if (!why.empty()) say(why);
+    say("Currently not resident in memory.");
+    return 1;
+  }
+  ResAnswer a;
+  const bool ok = resExchange(fd, r, &a, kCheckMs);
+  dosCloseFd(fd);
+  if (!ok) {
+    say("The resident copy did not answer.");
+    return 1;
+  }
+  // A queued request appears on this command's own terminal, unless the
+  // key bindings show it over the caller's pane.
+  if (a.result == 0 && r.function >= 1 && r.function <= 5) {
+    ResKeys keys;
+    keys.popupKey = check.popupKey;
+    keys.lookupKey = check.lookupKey;
+    bool own = false;
+    const int tty = popUpTerminal(-1, &own);
+    if (tty >= 0 && !resShowElsewhere(keys)) {
+      ResPopUpArgs p;
+      p.pending = true;
+      p.ttyFd = tty;
+      resPopUpClient(p);
+    }
+    if (own) dosCloseFd(tty);
+  }
+  if (!a.detail.empty() && a.result == resBadRequest) say(a.detail);
+  conWriteOut((hex4(a.result) + "\n").c_str());
+  return 0;
+}

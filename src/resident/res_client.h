@@ -1,0 +1,18 @@
+// The client side's parts below resident.h, for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "resident/res_proto.h"
+
+// A connection to the resident copy after its check answered (*check gets
+// the answer), or -1 when there is none. A socket that nobody answers is
+// removed. *why says what is wrong with the private directory, when that
+// is why.
+int resConnect(std::string* why, ResAnswer* check);
+
+// The request of `--api FUNCTION [ARGUMENTS]`; false when the arguments do
+// not fit the function (the answer is then 00F0h). A relative file name is
+// made absolute.
+bool resParseApi(const std::vector<std::string>& args, ResRequest& r);

@@ -1,0 +1,41 @@
+// The key bindings of a resident copy: made when it is installed, put back
+// when it is removed. The resident copy owns one ResBindings from /I to /U
+// and passes it to both calls; what a binding keeps to put things back (the
+// bindings it replaced, a mark to know its own again) goes into it.
+//
+// Until a binding module is built the calls bind nothing: resBindKeys
+// succeeds with nothing made, resUnbindKeys finds nothing changed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What the bindings run: the program file and the hot-key values (low byte
+// scan code, high byte 04h Ctrl / 08h Alt; 0 binds nothing).
+struct ResKeys {
+  std::string program;  // the full path of this program
+  uint16_t popupKey = 0;
+  uint16_t lookupKey = 0;
+};
+
+// What was bound, kept by the resident copy until removal.
+struct ResBindings {
+  bool made = false;                 // something was bound
+  std::vector<std::string> saved;    // what the bindings replaced, to put back
+  std::vector<std::string> ours;     // what was bound, to know it again
+};
+
+// Makes the bindings for keys. False when they cannot be made (the
+// installation then fails with "Unable to install."); nothing is left bound.
+bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why);
+
+// Puts back what resBindKeys replaced. False when a binding is no longer
+// ours (someone bound the key since): nothing is changed then, and the
+// resident copy stays.
+bool resUnbindKeys(ResBindings& b);
+
+// Where a pop-up queued by --api appears: true when a binding module shows
+// it over the caller's pane itself (by running `--pop-up --pending` there);
+// false leaves it to the calling command's own terminal.
+bool resShowElsewhere(const ResKeys& keys);

@@ -1,0 +1,148 @@
+// Installing: the resident copy split off from the installing command,
+// listening before the command writes its report.
+#include <string>
+
+#include "config/settings.h"
+#include "dos/dos.h"
+#include "dos/dos_proc.h"
+#include "dos/dos_socket.h"
+#include "dos/heap.h"
+#include "features/features.h"
+#include "features/history.h"
+#include "resident/res_copy.h"
+#include "resident/res_report.h"
+#include "resident/resident.h"
+#include "platform/termout.h"
+#include "viewer/session.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// The kernel block of a copy that keeps the viewer in place: the largest
+// need of the discovered databases.
+constexpr std::uint32_t kSwapKernelBlock = 65280;
+// The largest screen a pop-up may come up on.
+constexpr int kMaxScreenSide = 255;
+// The time the installing command waits for the copy to listen.
+constexpr int kReadyMs = 10000;
+
+int failInstall(const std::string& why) {
+  if (!why.empty()) conWriteErr((why + "\n").c_str());
+  conWriteErr(resMsgCannotInstall);
+  return 1;
+}
+
+// In the copy, once it runs on its own: what it keeps, the image file,
+// the key bindings. False when one of them fails (nothing is left then).
+bool setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
+  if (c.swapKind == 0 && maxNeed != 0) {
+    // Without swapping the copy keeps a kernel block as large as the
+    // largest database needs.
+    if (void* block = dosAlloc(maxNeed)) {
+      dosFree(c.start.kernelMem);
+      c.start.kernelMem = static_cast<std::uint8_t*>(block);
+      c.start.kernelMemSize = maxNeed;
+    }
+  }
+  if (c.swapKind == 'D') {
+    c.imagePath = resImagePath(c.dir);
+    // A file left by a copy that was killed is replaced.
+    dosUnlink(c.imagePath);
+    if (resImageWrite(c.imagePath, c.start) != 0) {
+      c.imagePath.clear();
+      return false;
+    }
+  }
+  std::string why;
+  if (!resBindKeys(c.bindings, c.keys, &why)) {
+    if (!c.imagePath.empty()) dosUnlink(c.imagePath);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::uint16_t maxNeed) {
+  // The viewer's history as every pop-up begins it: back from the first
+  // page leads home, and from there out of the viewer. The working heap
+  // is made anew with room for the screens a pop-up may come up on.
+  histFree(s.features.history, s.heap);
+  visitedClear(s.features.visited, s.heap);
+  bookmarksClear(s.features.bookmarks, s.heap, s.ui);
+  fileListClear(s.features.fileList, s.heap);
+  heapInitDefault(s.heap, heapSizeFor(kMaxScreenSide, kMaxScreenSide));
+  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0, nullptr);
+  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
+  viewerDone(s);
+
+  ResCopy c(s, start);
+  c.swapKind = opts.swapKind;
+  c.keys.popupKey = opts.popupKey;
+  c.keys.lookupKey = opts.lookupKey;
+  char prog[kDosPathMax];
+  if (progPath(prog, sizeof prog)) c.keys.program = prog;
+  std::string why;
+  if (dosPrivateDir(c.dir, &why) != 0) return failInstall(why);
+  c.socketPath = resSocketPath(c.dir);
+  c.listenFd = dosListenUnix(c.socketPath);
+  if (c.listenFd == -2) {
+    // A name left by a copy that was killed (start-up found no copy
+    // answering there).
+    if (dosIsSocket(c.socketPath)) dosUnlink(c.socketPath);
+    c.listenFd = dosListenUnix(c.socketPath);
+  }
+  if (c.listenFd < 0) return failInstall("The socket " + c.socketPath + " cannot be made.");
+  int ready[2];
+  if (dosPipe(ready) != 0) {
+    dosCloseFd(c.listenFd);
+    dosUnlink(c.socketPath);
+    return failInstall("");
+  }
+  const int pid = dosFork();
+  if (pid == 0) {
+    dosCloseFd(ready[0]);
+    c.endFd = dosEndRequestsFd();
+    if (dosDetach() != 0 || c.endFd < 0 || !setUpCopy(c, maxNeed)) {
+      dosUnlink(c.socketPath);
+      dosWriteByte(ready[1], 0);
+      dosEndProcess(1);
+    }
+    dosWriteByte(ready[1], 1);
+    dosCloseFd(ready[1]);
+    resServe(c);
+    dosEndProcess(0);
+  }
+  dosCloseFd(ready[1]);
+  dosCloseFd(c.listenFd);
+  if (pid < 0) {
+    dosCloseFd(ready[0]);
+    dosUnlink(c.socketPath);
+    return failInstall("");
+  }
+  const int answer = dosReadByte(ready[0], kReadyMs);
+  dosCloseFd(ready[0]);
+  if (answer != 1) {
+    dosSignal(pid, 15);
+    return failInstall("");
+  }
+  if (opts.quiet) return 0;
+  // The figures from the copy's real memory.
+  ResFigures f;
+  f.swapKind = c.swapKind;
+  const long resident = dosProcMemoryK(pid, "VmRSS");
+  const long own = dosProcMemoryK(pid, "RssAnon");
+  f.keptK = resident < 0 ? 0 : resident;
+  if (c.swapKind == 0)
+    f.keptK += (maxNeed != 0 ? maxNeed : kSwapKernelBlock) / 1024;
+  else
+    f.foregroundK = (own < 0 ? 0 : own) + kSwapKernelBlock / 1024 + 4;
+  const std::string manual = start.manStartupFile;
+  std::string lcAll, lcCtype, lang;
+  envGet("LC_ALL", lcAll);
+  envGet("LC_CTYPE", lcCtype);
+  envGet("LANG", lang);
+  const bool utf8 = termUtf8For(lcAll, lcCtype, lang);
+  conWriteErr(resInstallReport(f, manual, opts.popupName, opts.lookupName, s.progName, utf8).c_str());
+  return 0;
+}

@@ -1,0 +1,75 @@
+// Reading and writing whole messages.
+#include "resident/res_io.h"
+
+#include <chrono>
+
+#include "dos/dos_socket.h"
+
+namespace {
+
+long long nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Fills buffer[done..) up to its size; false on close, error or time out.
+bool fill(int fd, std::vector<std::byte>& buffer, std::size_t want, long long endMs, int fds[2]) {
+  std::size_t done = buffer.size();
+  buffer.resize(want);
+  while (done < want) {
+    int timeout = -1;
+    if (endMs >= 0) {
+      const long long left = endMs - nowMs();
+      if (left <= 0) return false;
+      timeout = static_cast<int>(left);
+    }
+    int got[2];
+    const long n = dosReceive(fd, std::span<std::byte>(buffer).subspan(done, want - done), timeout, got);
+    for (int g : got) {
+      if (g < 0) continue;
+      if (fds[0] < 0)
+        fds[0] = g;
+      else if (fds[1] < 0)
+        fds[1] = g;
+      else
+        dosCloseFd(g);
+    }
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool resReadMessage(int fd, int timeoutMs, std::uint16_t* op, std::vector<std::byte>* payload,
+                    int fds[2], bool* badHeader) {
+  fds[0] = fds[1] = -1;
+  if (badHeader) *badHeader = false;
+  const long long endMs = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
+  std::vector<std::byte> header;
+  if (!fill(fd, header, resHeaderSize, endMs, fds)) return false;
+  std::uint32_t length = 0;
+  if (!resDecodeHeader(header, op, &length)) {
+    if (badHeader) *badHeader = true;
+    return false;
+  }
+  payload->clear();
+  return fill(fd, *payload, length, endMs, fds);
+}
+
+bool resWriteMessage(int fd, const std::vector<std::byte>& message, int passFd, int passFd2) {
+  return dosSendAll(fd, message, passFd, passFd2) == 0;
+}
+
+bool resExchange(int fd, const ResRequest& r, ResAnswer* answer, int timeoutMs, int passFd) {
+  if (!resWriteMessage(fd, resEncodeRequest(r), passFd)) return false;
+  std::uint16_t op = 0;
+  std::vector<std::byte> payload;
+  int fds[2];
+  const bool ok = resReadMessage(fd, timeoutMs, &op, &payload, fds);
+  dosCloseFd(fds[0]);
+  dosCloseFd(fds[1]);
+  return ok && op == resOpAnswer && resDecodeAnswer(payload, *answer);
+}

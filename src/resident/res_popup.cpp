@@ -1,0 +1,118 @@
+// The viewer side of a pop-up: the viewer started on the client's terminal
+// over its foreground screen, run by the request code, and closed again.
+#include <string>
+
+#include "config/settings.h"
+#include "dos/dos_proc.h"
+#include "features/history.h"
+#include "platform/pc.h"
+#include "platform/screenimage.h"
+#include "resident/res_copy.h"
+#include "text/str.h"
+#include "ui/errbox.h"
+#include "ui/mou.h"
+#include "ui/snd.h"
+#include "ui/vid.h"
+#include "viewer/session.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// A look-up text keeps at most 62 characters.
+constexpr std::size_t kLookupKeep = 62;
+
+// "Err %1 initializing Viewer." and "Err %1 in hypertext Viewer.": the box,
+// then the beep.
+void reportError(Session& s, const char* tmpl, int rc) {
+  char digits[8];
+  numToDec(digits, static_cast<std::uint16_t>(rc));
+  char text[100];
+  strFormat(text, tmpl, digits, nullptr, nullptr, sizeof text - 1);
+  errorBox(s.ui, text);
+  sndBeep(s.ui);
+}
+
+// Runs the look-up of a text (-21), cut as a caller's text is.
+int lookUp(Session& s, std::string text) {
+  if (text.size() > kLookupKeep) text.resize(kLookupKeep);
+  viewerSetTopicText(s, text.c_str());
+  return viewerRun(s, viewCmdLookupTopic);
+}
+
+// Step 6: the run by request code.
+int runRequest(Session& s, Settings& start, const ResRequest& job) {
+  switch (job.requestCode) {
+    case 0: {
+      int rc = viewerRun(s, viewCmdBack);
+      if (rc == viewNoHome) {
+        histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0, nullptr);
+        histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
+        rc = viewerRun(s, viewCmdBack);
+      }
+      return rc;
+    }
+    case 1:
+      // The word at the cursor, when the client took it already; without
+      // one the viewer comes up as for a plain pop-up.
+      if (job.text.empty()) return runRequest(s, start, ResRequest{});
+      return lookUp(s, job.text);
+    case 2:
+      return lookUp(s, job.text);
+    case 3: {
+      if (job.file.size() > static_cast<std::size_t>(kStartupFileRoom)) return viewNoDatabase;
+      strCopyMax(start.manStartupFile, job.file.c_str(), kStartupFileRoom);
+      viewerDone(s);
+      if (const int rc = viewerInit(s, start); rc != viewOk) return rc;
+      if (!job.hasText) return viewerRun(s, job.topicCode);
+      return lookUp(s, job.text);
+    }
+    case 4:
+      return viewerRun(s, job.topicCode);
+    default:
+      return resBusy;
+  }
+}
+
+}  // namespace
+
+std::uint16_t resPopUpRun(Session& s, Settings& start, const ResRequest& job, int tty) {
+  // Step 1: the viewer knows it runs resident.
+  s.view.residentPresent = true;
+  s.view.installing = false;
+  // The terminal is described by the client's environment, not the copy's.
+  for (const char* name : resEnvNames) {
+    std::string value;
+    for (const auto& [n, v] : job.env)
+      if (n == name) value = v;
+    dosSetEnv(name, value);
+  }
+  // Step 3: the screen; the foreground screen in place before anything of
+  // the viewer is drawn or saved.
+  if (pcStartTerminal(s.pc, tty, tty) != 0) return resNotText;
+  if (job.screen) pcLoadScreen(s.pc, *job.screen);
+  vidInit(s.ui);
+  dlgHoldScreenReports(s.ui);
+  auto leave = [&](std::uint16_t result) {
+    dlgReleaseScreenReports(s.ui);
+    pcStop(s.pc);
+    return result;
+  };
+  // Step 4.
+  if (const int rc = viewerInit(s, start); rc != viewOk) {
+    if (job.requestCode != 3) reportError(s, "Err %1 initializing Viewer.", rc);
+    return leave(static_cast<std::uint16_t>(rc));
+  }
+  // Step 5.
+  vidSaveScreen(s.ui);
+  vidSetBlink(s.ui, 1);
+  mouShow(s.ui);
+  vidHideCursor(s.ui);
+  // Steps 6 and 7.
+  const int rc = runRequest(s, start, job);
+  if (rc != 0) reportError(s, "Err %1 in hypertext Viewer.", rc);
+  // Step 8, whatever the result.
+  vidRestoreScreen(s.ui, 1);
+  viewerDone(s);
+  mouHide(s.ui);
+  return leave(static_cast<std::uint16_t>(rc));
+}

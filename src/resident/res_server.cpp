@@ -1,0 +1,338 @@
+// The resident copy's loop: connections on the socket, the task children,
+// the queued API request, the end.
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+#include "config/settings.h"
+#include "dos/dos.h"
+#include "dos/dos_proc.h"
+#include "dos/dos_socket.h"
+#include "resident/res_copy.h"
+#include "resident/res_io.h"
+
+namespace {
+
+// A request no terminal takes within this time lapses (18 ticks of the PC
+// timer).
+constexpr std::uint64_t kPendingMs = 989;
+// The time a connection has to bring its whole request.
+constexpr int kRequestMs = 2000;
+constexpr int kSigTerm = 15;
+
+std::uint64_t nowMs() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+ResAnswer answerOf(const ResCopy& c, std::uint16_t result, const std::string& detail = {}) {
+  ResAnswer a;
+  a.result = result;
+  a.popupKey = c.keys.popupKey;
+  a.lookupKey = c.keys.lookupKey;
+  a.swapKind = static_cast<std::uint8_t>(c.swapKind);
+  a.detail = detail;
+  return a;
+}
+
+void answer(int fd, const ResAnswer& a) { resWriteMessage(fd, resEncodeAnswer(a)); }
+
+// A file an API request names: an existing file that is no FIFO, device
+// or socket.
+bool usableFile(const std::string& name) {
+  return !name.empty() && dosFileExists(name.c_str()) && !dosIsSpecialFile(name.c_str());
+}
+
+void queue(ResCopy& c, int requestCode, const ResRequest& r) {
+  ResRequest job;
+  job.op = resOpPopUp;
+  job.requestCode = requestCode;
+  job.topicCode = r.topicCode;
+  job.hasText = r.hasText;
+  job.text = r.text;
+  job.file = r.file;
+  // The latest request wins.
+  c.pending.waiting = true;
+  c.pending.request = std::move(job);
+  c.pending.deadlineMs = c.clockMs + kPendingMs;
+}
+
+ResTask* findTask(ResCopy& c, const std::string& key) {
+  for (ResTask& t : c.tasks)
+    if (t.key == key && t.channel >= 0) return &t;
+  return nullptr;
+}
+
+// Ends a task's child and forgets it (its terminal is put back by the
+// child's own signal handling).
+void endTask(ResCopy& c, std::size_t i, bool kill) {
+  ResTask& t = c.tasks[i];
+  if (kill) dosSignal(t.pid, kSigTerm);
+  dosCloseFd(t.channel);
+  dosCloseFd(t.clientFd);
+  if (kill) dosWaitChild(t.pid, 2000);
+  c.tasks.erase(c.tasks.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+// A new child for a task, forked from the copy as installation left it.
+ResTask* startTask(ResCopy& c, const std::string& key) {
+  int pair[2];
+  if (dosSocketPair(pair) != 0) return nullptr;
+  const bool oneShot = c.swapKind == 'D' || c.swapKind == 'X';
+  const int pid = dosFork();
+  if (pid < 0) {
+    dosCloseFd(pair[0]);
+    dosCloseFd(pair[1]);
+    return nullptr;
+  }
+  if (pid == 0) {
+    // The child: nothing of the copy's connections stays open in it, and
+    // the end requests end it the default way (its terminal restored).
+    dosCloseFd(pair[0]);
+    dosCloseFd(c.listenFd);
+    dosCloseFd(c.endFd);
+    for (ResTask& t : c.tasks) {
+      dosCloseFd(t.channel);
+      dosCloseFd(t.clientFd);
+    }
+    c.tasks.clear();
+    dosEndRequestsRestore();
+    resTaskLoop(c, pair[1], oneShot);
+    dosEndProcess(0);
+  }
+  dosCloseFd(pair[1]);
+  ResTask t;
+  t.key = key;
+  t.pid = pid;
+  t.channel = pair[0];
+  t.oneShot = oneShot;
+  c.tasks.push_back(std::move(t));
+  return &c.tasks.back();
+}
+
+// The terminal session a pop-up belongs to.
+std::string taskKey(const ResRequest& r, int tty) {
+  if (!r.task.empty()) return "mux:" + r.task;
+  unsigned long device = 0;
+  if (dosTerminalDevice(tty, &device) != 0) return std::string();
+  return "tty:" + std::to_string(device);
+}
+
+// A pop-up request with its terminal: handed to the task's child, which
+// answers when the viewer is closed. The client stays connected until then.
+void startPopUp(ResCopy& c, int client, ResRequest r, int tty) {
+  if (r.pending) {
+    if (!c.pending.waiting) {
+      answer(client, answerOf(c, resBadRequest, "No request is waiting."));
+      dosCloseFd(client);
+      dosCloseFd(tty);
+      return;
+    }
+    ResRequest taken = std::move(c.pending.request);
+    c.pending.waiting = false;
+    taken.task = r.task;
+    taken.env = r.env;
+    taken.screen = std::move(r.screen);
+    r = std::move(taken);
+  }
+  if (tty < 0 || !dosIsTerminal(tty)) {
+    answer(client, answerOf(c, resNoTerminal, "A pop-up needs the terminal it is to appear on."));
+    dosCloseFd(client);
+    dosCloseFd(tty);
+    return;
+  }
+  const std::string key = taskKey(r, tty);
+  ResTask* t = findTask(c, key);
+  if (t && t->clientFd >= 0) {
+    answer(client, answerOf(c, resBusy, "The viewer is up on this terminal session already."));
+    dosCloseFd(client);
+    dosCloseFd(tty);
+    return;
+  }
+  if (!t) t = startTask(c, key);
+  if (!t || !resWriteMessage(t->channel, resEncodeRequest(r), tty)) {
+    answer(client, answerOf(c, resBadRequest, "The pop-up cannot be started."));
+    dosCloseFd(client);
+  } else {
+    t->clientFd = client;
+  }
+  dosCloseFd(tty);
+}
+
+// One connection: a peer of this user with one whole request.
+// Returns true when the copy is to end (removed).
+bool serveConnection(ResCopy& c, int client) {
+  unsigned uid = 0;
+  if (dosPeerUid(client, &uid) != 0 || uid != dosUserId()) {
+    // Another user's process: no answer at all.
+    dosCloseFd(client);
+    return false;
+  }
+  std::uint16_t op = 0;
+  std::vector<std::byte> payload;
+  int fds[2];
+  bool badHeader = false;
+  const bool whole = resReadMessage(client, kRequestMs, &op, &payload, fds, &badHeader);
+  dosCloseFd(fds[1]);
+  ResRequest r;
+  if (!whole || !resDecodeRequest(op, payload, r)) {
+    dosCloseFd(fds[0]);
+    if (whole || badHeader) answer(client, answerOf(c, resBadRequest, "Malformed request."));
+    dosCloseFd(client);
+    return false;
+  }
+  if (r.op == resOpPopUp) {
+    startPopUp(c, client, std::move(r), fds[0]);
+    return false;
+  }
+  dosCloseFd(fds[0]);
+  bool remove = false;
+  answer(client, resAnswerRequest(c, r, &remove));
+  dosCloseFd(client);
+  return remove;
+}
+
+// A task's child answered (or went away).
+void taskAnswered(ResCopy& c, std::size_t i) {
+  ResTask& t = c.tasks[i];
+  std::uint16_t op = 0;
+  std::vector<std::byte> payload;
+  int fds[2];
+  const bool ok = resReadMessage(t.channel, kRequestMs, &op, &payload, fds);
+  dosCloseFd(fds[0]);
+  dosCloseFd(fds[1]);
+  ResAnswer a;
+  if (ok && op == resOpAnswer && resDecodeAnswer(payload, a)) {
+    c.lastResult = a.result;
+    if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, a.result, a.detail));
+    dosCloseFd(t.clientFd);
+    t.clientFd = -1;
+    if (t.oneShot) endTask(c, i, false);
+    return;
+  }
+  // The child is gone: its client learns it, the task starts afresh next
+  // time.
+  if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resBadRequest, "The pop-up ended abnormally."));
+  endTask(c, i, true);
+}
+
+void endAll(ResCopy& c) {
+  while (!c.tasks.empty()) endTask(c, c.tasks.size() - 1, true);
+  dosCloseFd(c.listenFd);
+  c.listenFd = -1;
+  dosUnlink(c.socketPath);
+  if (!c.imagePath.empty()) dosUnlink(c.imagePath);
+  int status = 0;
+  while (dosReapChild(&status) > 0) {
+  }
+}
+
+}  // namespace
+
+// The task whose child has process id pid, and its index.
+static ResTask* taskOf(ResCopy& c, int pid, std::size_t* index) {
+  for (std::size_t i = 0; i < c.tasks.size(); ++i)
+    if (c.tasks[i].pid == pid) {
+      *index = i;
+      return &c.tasks[i];
+    }
+  return nullptr;
+}
+
+std::string resSocketPath(const std::string& dir) { return dir + "socket"; }
+std::string resImagePath(const std::string& dir) { return dir + "{tb}swap.tsr"; }
+
+std::uint16_t resLastResult(const ResCopy& c) {
+  if (c.pending.waiting) return resBusy;
+  for (const ResTask& t : c.tasks)
+    if (t.clientFd >= 0) return resBusy;
+  return c.lastResult;
+}
+
+ResAnswer resAnswerRequest(ResCopy& c, const ResRequest& r, bool* remove) {
+  *remove = false;
+  switch (r.op) {
+    case resOpCheck:
+      return answerOf(c, resResident);
+    case resOpRemove:
+      if (!resUnbindKeys(c.bindings)) return answerOf(c, 2);
+      *remove = true;
+      return answerOf(c, 0);
+    case resOpApi:
+      break;
+    default:
+      return answerOf(c, resBadRequest);
+  }
+  switch (r.function) {
+    case 0:
+      return answerOf(c, resResident);
+    case 1:
+      if (!r.hasText || r.text.empty()) return answerOf(c, resBadRequest, "No text to look up.");
+      queue(c, 2, r);
+      return answerOf(c, 0);
+    case 2:
+      queue(c, 4, r);
+      return answerOf(c, 0);
+    case 3:
+      if (!usableFile(r.file)) return answerOf(c, resBadRequest, "No such file.");
+      queue(c, 3, r);
+      return answerOf(c, 0);
+    case 4:
+      queue(c, 1, r);
+      return answerOf(c, 0);
+    case 5:
+      queue(c, 0, r);
+      return answerOf(c, 0);
+    case 6:
+      return answerOf(c, resLastResult(c));
+    default:
+      return answerOf(c, resBadRequest);
+  }
+}
+
+void resServe(ResCopy& c) {
+  for (;;) {
+    c.clockMs = nowMs();
+    if (c.pending.waiting && c.clockMs >= c.pending.deadlineMs) c.pending.waiting = false;
+    // The socket, the end requests, each task's channel and its client.
+    std::vector<int> fds{c.listenFd, c.endFd};
+    for (const ResTask& t : c.tasks) {
+      fds.push_back(t.channel);
+      fds.push_back(t.clientFd);
+    }
+    const auto ready = std::make_unique<bool[]>(fds.size());
+    int timeout = 1000;
+    if (c.pending.waiting) timeout = static_cast<int>(c.pending.deadlineMs - c.clockMs) + 1;
+    // A failed wait (a signal) is only a turn of the loop: the end requests
+    // arrive through endFd.
+    dosPollRead(fds, std::span<bool>(ready.get(), fds.size()), timeout);
+    c.clockMs = nowMs();
+    if (ready[1] && dosEndRequestsTake(c.endFd)) break;
+    std::vector<int> answered, gone;
+    for (std::size_t i = 0; i < c.tasks.size(); ++i) {
+      if (ready[2 + 2 * i])
+        answered.push_back(c.tasks[i].pid);
+      else if (c.tasks[i].clientFd >= 0 && ready[3 + 2 * i])
+        gone.push_back(c.tasks[i].pid);
+    }
+    // Clients that went away while their pop-up runs: the child ends and
+    // puts their terminal back.
+    std::size_t i = 0;
+    for (int pid : gone)
+      if (taskOf(c, pid, &i)) endTask(c, i, true);
+    for (int pid : answered)
+      if (taskOf(c, pid, &i)) taskAnswered(c, i);
+    bool removed = false;
+    if (ready[0]) {
+      for (int client; (client = dosAcceptUnix(c.listenFd)) >= 0;)
+        if (serveConnection(c, client)) removed = true;
+    }
+    int status = 0;
+    while (dosReapChild(&status) > 0) {
+    }
+    if (removed) break;
+  }
+  if (c.bindings.made) resUnbindKeys(c.bindings);
+  endAll(c);
+}
