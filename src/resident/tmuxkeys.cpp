@@ -4,6 +4,7 @@
 
 #include "dos/dos.h"
 #include "resident/hotkey.h"
+#include "resident/shellinit.h"
 
 namespace {
 
@@ -173,4 +174,9 @@ int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
     return -1;
   while (!client.empty() && (client.back() == '\n' || client.back() == '\r')) client.pop_back();
   return tmuxOpenPopup(socket, pane, client, clientCommand, run);
+}
+
+std::string tmuxClientCommand(const std::string& program, const std::string& pane,
+                              std::string_view options) {
+  return "TMUX_PANE=" + pane + " exec " + shellQuoteWord(program) + " " + std::string(options);
 }

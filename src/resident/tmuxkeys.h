@@ -91,5 +91,11 @@ int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std:
 int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
                       const std::string& clientCommand, const TmuxRunner& run);
 
+// The shell command a pop-up window runs: program's pop-up client with
+// the fixed words of options, told the pane under the window (inside the
+// window TMUX_PANE would name another). pane must be valid.
+std::string tmuxClientCommand(const std::string& program, const std::string& pane,
+                              std::string_view options);
+
 // True for a pane id of the multiplexer ("%" and 1 to 9 digits).
 bool tmuxValidPane(std::string_view pane);

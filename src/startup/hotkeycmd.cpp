@@ -66,9 +66,7 @@ int tmuxKey(const std::vector<std::string>& words, std::size_t at) {
 }  // namespace
 
 std::string startPopupClientCommand(const std::string& program, const std::string& pane, bool lookup) {
-  // The pane id is "%" and digits; inside the pop-up window TMUX_PANE would
-  // name another pane, so the client is told the pane under it.
-  return "TMUX_PANE=" + pane + " exec " + shellQuoteWord(program) + (lookup ? " --pop-up --lookup" : " --pop-up");
+  return tmuxClientCommand(program, pane, lookup ? "--pop-up --lookup" : "--pop-up");
 }
 
 std::optional<int> startHotkeyCommand(const std::vector<std::string>& words) {

@@ -1,0 +1,179 @@
+// The hot keys over other programs, on the real program: a tmux server of
+// the test's own ("inner") whose client runs inside the test's terminal
+// (the outer TmuxSession), so that the inner server sees the keys typed and
+// shows its pop-up windows where capture-pane of the outer terminal reads
+// them; and a bash command line with the line-editor bindings. The resident
+// copy lives in the test's own private directory (XDG_RUNTIME_DIR) and is
+// removed at the end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "support/scratch_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using tsupport::runCapture;
+using tsupport::shellQuote;
+using tsupport::TmuxSession;
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+class HotKeys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
+    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
+    if (!std::filesystem::exists(std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb"))
+      GTEST_SKIP() << "the bundled manual is not built";
+    scratch_.emplace("thot");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->dir();
+    for (const char* d : {"run", "cfg", "docs"}) std::filesystem::create_directories(dir_ + d);
+    ::chmod((dir_ + "run").c_str(), 0700);
+  }
+  void TearDown() override {
+    if (!scratch_) return;
+    // Whatever the test left: the resident copy, then the inner server.
+    runCapture(envPrefix() + shellQuote(program_) + " /U /Q 2>&1");
+    runCapture("tmux -S " + shellQuote(dir_ + "in.sock") + " kill-server 2>/dev/null");
+    outer_.reset();
+    scratch_.reset();
+  }
+
+  // The environment of everything the test starts: its own private
+  // directory, configuration and (empty) search path, a short prompt.
+  std::string envPrefix() const {
+    return "env -u TMUX -u TMUX_PANE XDG_RUNTIME_DIR=" + shellQuote(dir_ + "run") +
+           " TAMBOINIT=" + shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") +
+           " PS1='$ ' ";  // (tmux's shell does not pass PS1 on: set again in the pane)
+  }
+  // A tmux command on the inner server.
+  std::string inner(const std::string& args) const {
+    return runCapture("tmux -S " + shellQuote(dir_ + "in.sock") + " " + args + " 2>/dev/null");
+  }
+  std::string innerPane(bool colours) const {
+    return inner(std::string("capture-pane -p ") + (colours ? "-e " : "") + "-t in");
+  }
+  std::string binding(const std::string& key) const { return trimmed(inner("list-keys -T root " + key)); }
+  // Runs a command line in the inner pane and waits for the prompt after it.
+  bool innerRun(const std::string& line) const {
+    const std::string mark = "done-" + std::to_string(++serial_);
+    outer_->raw(line + "; echo " + mark);
+    outer_->keys("Enter");
+    return outer_->waitUntil([&] { return innerPane(false).find(mark + "\n$") != std::string::npos; });
+  }
+  // Starts the outer terminal with the inner server's client in it.
+  void startInner() {
+    std::filesystem::create_directories(dir_ + "home");
+    const std::string conf = scratch_->write("in.conf", "set -s escape-time 100\n");
+    outer_.emplace(80, 25,
+                   "cd " + shellQuote(dir_) + " && " + envPrefix() + "HOME=" + shellQuote(dir_ + "home") +
+                       " tmux -S " + shellQuote(dir_ + "in.sock") + " -f " + shellQuote(conf) +
+                       " new-session -s in \"env PS1='$ ' bash --norc --noprofile\"",
+                   "outer");
+    // (capture-pane leaves out the space after the prompt's '$')
+    ASSERT_TRUE(outer_->waitUntil([&] { return innerPane(false).rfind("$", 0) == 0; }))
+        << outer_->screen();
+  }
+
+  std::string program_;
+  std::optional<tsupport::ScratchDir> scratch_;
+  std::string dir_;
+  std::optional<TmuxSession> outer_;
+  mutable int serial_ = 0;
+};
+
+TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
+  startInner();
+  inner("bind-key -T root M-h display-message earlier");
+  const std::string earlierH = binding("M-h");
+  ASSERT_NE(earlierH, "");
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q")) << outer_->screen();
+  EXPECT_NE(binding("M-l").find("--tmux-key lookup"), std::string::npos) << binding("M-l");
+  EXPECT_NE(binding("M-H").find("--tmux-key popup"), std::string::npos) << binding("M-H");
+
+  // Text on the pane and a command line being typed, the cursor just after
+  // an index word of the bundled manual.
+  ASSERT_TRUE(innerRun("clear; printf '\\033[1;33mcolour text\\033[0m and a line\\n'"));
+  outer_->raw("echo bookmarks");
+  ASSERT_TRUE(outer_->waitFor("$ echo bookmarks"));
+  const std::string paneBefore = innerPane(true);
+  const std::string screenBefore = outer_->screen(true);
+
+  outer_->keys("M-l");
+  ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
+  // The pop-up covers the pane exactly: the status line below it stays.
+  EXPECT_NE(outer_->row(24).find("[in]"), std::string::npos) << outer_->row(24);
+  EXPECT_NE(outer_->screen().find("Bookmarks"), std::string::npos);
+  outer_->keys("Escape");
+  ASSERT_TRUE(outer_->waitGone("Each manual has nine bookmarks.")) << outer_->screen();
+  ASSERT_TRUE(outer_->waitUntil([&] { return outer_->screen(true) == screenBefore; }))
+      << outer_->screen();
+  EXPECT_EQ(innerPane(true), paneBefore);
+
+  // The pop-up key: the manual over the pane, the line still being typed after.
+  outer_->keys("M-h");
+  ASSERT_TRUE(outer_->waitFor("File  Configure  Goto  Help", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("Escape");
+  ASSERT_TRUE(outer_->waitUntil([&] { return outer_->screen(true) == screenBefore; }))
+      << outer_->screen();
+  EXPECT_EQ(innerPane(true), paneBefore);
+
+  // Removal puts the earlier bindings back.
+  outer_->keys("C-u");
+  ASSERT_TRUE(innerRun(p + " /U"));
+  EXPECT_NE(innerPane(false).find("removed from memory."), std::string::npos) << innerPane(false);
+  EXPECT_EQ(binding("M-h"), earlierH);
+  for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
+}
+
+TEST_F(HotKeys, TmuxRemovalRefusedWhenAKeyWasBoundAgain) {
+  startInner();
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  inner("bind-key -T root M-L display-message theirs");
+  ASSERT_TRUE(innerRun(p + " /U; echo code=$?"));
+  const std::string pane = innerPane(false);
+  EXPECT_NE(pane.find("Can't uninstall: Memory allocation has changed."), std::string::npos) << pane;
+  EXPECT_NE(pane.find("code=0"), std::string::npos) << pane;
+  EXPECT_NE(binding("M-h").find("--tmux-key popup"), std::string::npos);  // still working
+  inner("unbind-key -T root M-L");
+}
+
+TEST_F(HotKeys, BashCommandLineLookUp) {
+  // bash on its own terminal, the copy installed without tmux.
+  const std::string p = shellQuote(program_);
+  outer_.emplace(80, 25,
+                 "cd " + shellQuote(dir_) + " && " + envPrefix() + "bash --norc --noprofile", "bash");
+  ASSERT_TRUE(outer_->waitFor("$"));
+  outer_->raw(p + " /I /Q && eval \"$(" + p + " --shell-init bash)\" && clear");
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(outer_->screen()) == "$"; })) << outer_->screen();
+  outer_->raw("echo bookmarks | tr a-z A-Z");
+  // The cursor on the space after the word.
+  outer_->keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left");
+  const std::string before = outer_->screen(true);
+  outer_->keys("M-l");
+  ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("Escape");
+  ASSERT_TRUE(outer_->waitGone("Each manual has nine bookmarks.")) << outer_->screen();
+  ASSERT_TRUE(outer_->waitFor("$ echo bookmarks | tr a-z A-Z")) << outer_->screen();
+  EXPECT_EQ(outer_->screen(true), before);
+  // The line is still being edited: it runs as typed.
+  outer_->keys("Enter");
+  EXPECT_TRUE(outer_->waitFor("\nBOOKMARKS\n")) << outer_->screen();
+}
+
+}  // namespace
