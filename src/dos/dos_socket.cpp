@@ -99,11 +99,12 @@ int dosSocketPair(int fds[2]) {
   return socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) == 0 ? 0 : -1;
 }
 
-int dosPeerUid(int fd, unsigned* uid) {
+int dosPeerUid(int fd, unsigned* uid, int* pid) {
   struct ucred cred {};
   socklen_t len = sizeof cred;
   if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred) return -1;
   *uid = static_cast<unsigned>(cred.uid);
+  if (pid) *pid = static_cast<int>(cred.pid);
   return 0;
 }
 

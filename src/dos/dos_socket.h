@@ -34,8 +34,9 @@ int dosConnectUnix(const std::string& path);
 int dosAcceptUnix(int listenFd);
 // A connected pair (for a parent and its child).
 int dosSocketPair(int fds[2]);
-// 0 and the user id of the process at the other end, or -1.
-int dosPeerUid(int fd, unsigned* uid);
+// 0 and the user id (and, when asked, the process id) of the process at
+// the other end, or -1.
+int dosPeerUid(int fd, unsigned* uid, int* pid = nullptr);
 
 // Sends all bytes; with passFd >= 0 that descriptor goes along with the
 // first bytes. 0 or -1 (the peer is gone).

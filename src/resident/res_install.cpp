@@ -12,6 +12,7 @@
 #include "resident/res_copy.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
+#include "ui/vid.h"
 #include "platform/termout.h"
 #include "viewer/session.h"
 #include "viewer/viewer.h"
@@ -25,6 +26,10 @@ constexpr std::uint32_t kSwapKernelBlock = 65280;
 constexpr int kMaxScreenSide = 255;
 // The time the installing command waits for the copy to listen.
 constexpr int kReadyMs = 10000;
+// What the copy tells the installing command.
+constexpr int kReadyOk = 1;
+constexpr int kReadyFailed = 0;
+constexpr int kReadyNoSocket = 2;
 
 int failInstall(const std::string& why) {
   if (!why.empty()) conWriteErr((why + "\n").c_str());
@@ -71,6 +76,9 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   visitedClear(s.features.visited, s.heap);
   bookmarksClear(s.features.bookmarks, s.heap, s.ui);
   fileListClear(s.features.fileList, s.heap);
+  // The screen layer forgets its save of the installing screen, which the
+  // new heap does not hold; every pop-up saves its own.
+  vidResetModule(s.ui);
   heapInitDefault(s.heap, heapSizeFor(kMaxScreenSide, kMaxScreenSide));
   histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0, nullptr);
   histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
@@ -85,46 +93,50 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   std::string why;
   if (dosPrivateDir(c.dir, &why) != 0) return failInstall(why);
   c.socketPath = resSocketPath(c.dir);
-  c.listenFd = dosListenUnix(c.socketPath);
-  if (c.listenFd == -2) {
-    // A name left by a copy that was killed (start-up found no copy
-    // answering there).
-    if (dosIsSocket(c.socketPath)) dosUnlink(c.socketPath);
-    c.listenFd = dosListenUnix(c.socketPath);
-  }
-  if (c.listenFd < 0) return failInstall("The socket " + c.socketPath + " cannot be made.");
   int ready[2];
-  if (dosPipe(ready) != 0) {
-    dosCloseFd(c.listenFd);
-    dosUnlink(c.socketPath);
-    return failInstall("");
-  }
+  if (dosPipe(ready) != 0) return failInstall("");
   const int pid = dosFork();
   if (pid == 0) {
+    // The copy listens itself, so that the socket's peer is this process.
     dosCloseFd(ready[0]);
     c.endFd = dosEndRequestsFd();
-    if (dosDetach() != 0 || c.endFd < 0 || !setUpCopy(c, maxNeed)) {
-      dosUnlink(c.socketPath);
-      dosWriteByte(ready[1], 0);
+    if (dosDetach() != 0 || c.endFd < 0) {
+      dosWriteByte(ready[1], kReadyFailed);
       dosEndProcess(1);
     }
-    dosWriteByte(ready[1], 1);
+    c.listenFd = dosListenUnix(c.socketPath);
+    if (c.listenFd == -2) {
+      // A name left by a copy that was killed (start-up found no copy
+      // answering there).
+      if (dosIsSocket(c.socketPath)) dosUnlink(c.socketPath);
+      c.listenFd = dosListenUnix(c.socketPath);
+    }
+    if (c.listenFd < 0) {
+      dosWriteByte(ready[1], kReadyNoSocket);
+      dosEndProcess(1);
+    }
+    if (!setUpCopy(c, maxNeed)) {
+      dosCloseFd(c.listenFd);
+      dosUnlink(c.socketPath);
+      dosWriteByte(ready[1], kReadyFailed);
+      dosEndProcess(1);
+    }
+    dosWriteByte(ready[1], kReadyOk);
     dosCloseFd(ready[1]);
     resServe(c);
     dosEndProcess(0);
   }
   dosCloseFd(ready[1]);
-  dosCloseFd(c.listenFd);
   if (pid < 0) {
     dosCloseFd(ready[0]);
-    dosUnlink(c.socketPath);
     return failInstall("");
   }
   const int answer = dosReadByte(ready[0], kReadyMs);
   dosCloseFd(ready[0]);
-  if (answer != 1) {
+  if (answer != kReadyOk) {
     dosSignal(pid, 15);
-    return failInstall("");
+    return failInstall(answer == kReadyNoSocket ? "The socket " + c.socketPath + " cannot be made."
+                                                : "");
   }
   if (opts.quiet) return 0;
   // The figures from the copy's real memory.

@@ -1,0 +1,151 @@
+// The resident copy as a user meets it, in a real terminal: installed,
+// popped up in a tmux pane with `tambo --pop-up`, left and popped up again;
+// driven from a script with --api; its client killed; removed.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+
+#include "copy_fixture.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using tsupport::TmuxSession;
+
+class ResidentE2E : public rtest::CopyFixture {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    CopyFixture::SetUp();
+  }
+  // A pane with a plain shell; lines typed into it run there.
+  std::unique_ptr<TmuxSession> pane() const {
+    auto t = std::make_unique<TmuxSession>(80, 25, "env PS1='$ ' bash --norc --noprofile", "res");
+    t->waitFor("$");
+    return t;
+  }
+  void type(const TmuxSession& t, const std::string& line) const {
+    t.raw(line);
+    t.keys("Enter");
+  }
+  // The child of the pane's shell (the command it runs), or -1.
+  static int shellChild(const TmuxSession& t) {
+    const std::string shell = t.flag("pane_pid");
+    std::ifstream in("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = -1;
+    in >> pid;
+    return pid;
+  }
+};
+
+struct Kind {
+  const char* option;
+  bool keepsState;
+};
+
+class ResidentKinds : public ResidentE2E, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(ResidentKinds, PopUpLeaveAndPopUpAgain) {
+  const Kind k = GetParam();
+  ASSERT_EQ(tambo(std::string(k.option) + " /Q").rc, 0);
+  const int copy = copyPid();
+  ASSERT_GT(copy, 0);
+  const auto t = pane();
+  type(*t, "clear; echo FOREGROUND-MARK; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  // The window stands over the user's screen, which comes back after.
+  t->keys("Enter");  // the first link: the second page
+  ASSERT_TRUE(t->waitFor("Text of the second page.")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  EXPECT_NE(t->screen().find("FOREGROUND-MARK"), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+
+  type(*t, "clear; " + command("--pop-up") + "; echo AGAIN-RC=$?");
+  if (k.keepsState) {
+    // The pop-up goes on where the last one was left.
+    ASSERT_TRUE(t->waitFor("Text of the second page.")) << t->screen();
+  } else {
+    // Every pop-up starts from the state at installation.
+    ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+    EXPECT_EQ(t->screen().find("Text of the second page."), std::string::npos) << t->screen();
+  }
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("AGAIN-RC=0")) << t->screen();
+
+  type(*t, command("/U") + "; echo REMOVE-RC=$?");
+  ASSERT_TRUE(t->waitFor("REMOVE-RC=0")) << t->screen();
+  EXPECT_NE(t->screen().find("tambo removed from memory."), std::string::npos) << t->screen();
+  EXPECT_TRUE(waitGone(copy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResidentKinds,
+                         ::testing::Values(Kind{"/IC", true}, Kind{"/ID", false}, Kind{"/IE", true},
+                                           Kind{"/IX", false}),
+                         [](const auto& info) { return std::string(info.param.option + 2); });
+
+TEST_F(ResidentE2E, InstallShowsTheReport) {
+  const auto t = pane();
+  type(*t, command("/I") + "; echo INSTALL-RC=$?");
+  // The viewer is shown once first; leaving it installs the copy.
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("INSTALL-RC=0")) << t->screen();
+  const std::string s = t->screen();
+  EXPECT_NE(s.find("│ RAM-resident hypertext viewer is now active.│"), std::string::npos) << s;
+  EXPECT_NE(s.find("K other swapping storage."), std::string::npos) << s;
+  EXPECT_NE(s.find("Initial hypertext manual: " + dir_ + "docs/guide.tmb"), std::string::npos) << s;
+  EXPECT_NE(s.find("Use <Alt>+<H> or <Alt>+<L> to pop up."), std::string::npos) << s;
+  EXPECT_NE(s.find("Use tambo /U to remove from memory."), std::string::npos) << s;
+  EXPECT_GT(copyPid(), 0);
+}
+
+TEST_F(ResidentE2E, ApiPopUpAndItsLastResult) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  type(*t, "clear; " + command("--api 5") + "; echo API-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  // While the viewer is up, the last result is F1h.
+  EXPECT_EQ(tambo("--api 6").out, "00F1\n");
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("API-RC=0")) << t->screen();
+  EXPECT_NE(t->screen().find("0000\nAPI-RC=0"), std::string::npos) << t->screen();
+  EXPECT_EQ(tambo("--api 6").out, "0000\n");
+}
+
+TEST_F(ResidentE2E, ALookUpTextKeepsItsFirst62Characters) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // 70 characters: the index entry is the first 62 of them.
+  type(*t, "clear; " + command("--api 1 " + std::string(62, 'Q') + "ABCDEFGH") + "; echo API-RC=$?");
+  ASSERT_TRUE(t->waitFor("Found by its 62 characters.")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("API-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, AKilledClientLeavesTheCopyWorkingAndTheTerminalRestored) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up"));
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  const int client = shellChild(*t);
+  ASSERT_GT(client, 0);
+  ASSERT_EQ(kill(client, SIGKILL), 0);
+  // The viewer goes, the shell's screen and modes come back.
+  ASSERT_TRUE(t->waitGone("Copy Guide home")) << t->screen();
+  ASSERT_TRUE(t->waitUntil([&] { return t->flag("alternate_on") == "0"; })) << t->screen();
+  type(*t, "echo TYPED-BACK");
+  ASSERT_TRUE(t->waitFor("TYPED-BACK\n")) << t->screen();  // echoed and run: not raw
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+  EXPECT_EQ(copyPid(), copy);
+  // And it pops up again.
+  type(*t, "clear; " + command("--pop-up") + "; echo AGAIN-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("AGAIN-RC=0")) << t->screen();
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The resident copy of the real program without a terminal: installing,
+// installing again, removing, the API through the socket, malformed
+// requests, stale sockets and the end on SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "copy_fixture.h"
+#include "dos/dos_socket.h"
+#include "resident/res_client.h"
+#include "resident/res_copy.h"
+#include "resident/res_io.h"
+
+namespace {
+
+using rtest::Ran;
+
+class ResCopy : public rtest::CopyFixture {
+ protected:
+  // One request on a connection of its own; false when no answer came.
+  bool ask(const ResRequest& r, ResAnswer* a) const {
+    const int fd = dosConnectUnix(resSocketPath(private_));
+    if (fd < 0) return false;
+    const bool ok = resExchange(fd, r, a, 3000);
+    dosCloseFd(fd);
+    return ok;
+  }
+  // Raw bytes on a connection of their own; the answer's result, or -1
+  // when the copy closed the connection without one.
+  int askRaw(const std::vector<std::byte>& bytes) const {
+    const int fd = dosConnectUnix(resSocketPath(private_));
+    if (fd < 0) return -2;
+    dosSendAll(fd, bytes);
+    // The copy gives a connection two seconds for its whole request.
+    shutdown(fd, SHUT_WR);
+    std::uint16_t op = 0;
+    std::vector<std::byte> payload;
+    int fds[2];
+    const bool got = resReadMessage(fd, 4000, &op, &payload, fds);
+    dosCloseFd(fd);
+    ResAnswer a;
+    if (!got || op != resOpAnswer || !resDecodeAnswer(payload, a)) return -1;
+    return a.result;
+  }
+};
+
+TEST_F(ResCopy, InstallQuietlyTwiceAndRemove) {
+  // /I /Q: nothing written, no viewer (there is no terminal at all).
+  const Ran first = tambo("/I /Q");
+  EXPECT_EQ(first.rc, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(first.out, "");
+  const int pid = copyPid();
+  ASSERT_GT(pid, 0);
+  struct stat st {};
+  ASSERT_EQ(lstat(private_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // Again: the copy is there, with its keys.
+  const Ran second = tambo("/I /K=CF1,AL");
+  EXPECT_EQ(second.rc, 0);
+  EXPECT_EQ(second.err, "tambo already installed.  Use <Alt>+<H> or <Alt>+<L> to pop up.\n\n");
+  EXPECT_EQ(copyPid(), pid);
+
+  const Ran removed = tambo("/U");
+  EXPECT_EQ(removed.rc, 0);
+  EXPECT_EQ(removed.err, "tambo removed from memory.\n");
+  EXPECT_TRUE(waitGone(pid));
+  EXPECT_FALSE(std::filesystem::exists(private_ + "socket"));
+
+  const Ran none = tambo("/U");
+  EXPECT_EQ(none.rc, 1);
+  EXPECT_EQ(none.err, "Can't uninstall: Currently not resident in memory.\n");
+}
+
+TEST_F(ResCopy, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
+  ASSERT_EQ(tambo("/I /Q /K=CF1,NONE").rc, 0);
+  const Ran again = tambo("/I");
+  EXPECT_EQ(again.err, "tambo already installed.  Use <Ctrl>+<F1> or (not used) to pop up.\n\n");
+  const Ran quiet = tambo("/U /Q");
+  EXPECT_EQ(quiet.rc, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(ResCopy, DiskSwappingKeepsItsImageFileUntilRemoved) {
+  ASSERT_EQ(tambo("/ID /Q").rc, 0);
+  const std::string image = private_ + "{tb}swap.tsr";
+  EXPECT_TRUE(std::filesystem::is_regular_file(image));
+  ResAnswer a;
+  ASSERT_TRUE(ask(ResRequest{}, &a));
+  EXPECT_EQ(a.result, resResident);
+  EXPECT_EQ(a.swapKind, 'D');
+  const int pid = copyPid();
+  ASSERT_EQ(tambo("/U").rc, 0);
+  EXPECT_TRUE(waitGone(pid));
+  EXPECT_FALSE(std::filesystem::exists(image));
+}
+
+TEST_F(ResCopy, TheApiFunctionsThroughTheSocket) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  ResRequest r;
+  r.op = resOpApi;
+  ResAnswer a;
+  const auto call = [&](int function) {
+    r.function = function;
+    EXPECT_TRUE(ask(r, &a)) << function;
+    return a.result;
+  };
+  EXPECT_EQ(call(0), 0x00FF);
+  EXPECT_EQ(call(6), 0x0000);  // no pop-up yet
+  // Each request is queued: 0 at once, and F1h from function 6 while it
+  // waits for a terminal.
+  r.hasText = true;
+  r.text = "SOME TOPIC";
+  EXPECT_EQ(call(1), 0);
+  EXPECT_EQ(call(6), 0x00F1);
+  r.topicCode = -7;
+  EXPECT_EQ(call(2), 0);
+  r.file = dir_ + "docs/guide.tmb";
+  EXPECT_EQ(call(3), 0);
+  EXPECT_EQ(call(4), 0);
+  EXPECT_EQ(call(5), 0);
+  EXPECT_EQ(call(6), 0x00F1);
+  // Unknown functions, and arguments that do not fit.
+  EXPECT_EQ(call(9), 0x00F0);
+  EXPECT_EQ(call(200), 0x00F0);
+  r.file = dir_ + "docs/missing.tmb";
+  EXPECT_EQ(call(3), 0x00F0);
+  r.hasText = false;
+  EXPECT_EQ(call(1), 0x00F0);
+  // No terminal takes the request: it lapses after about a second, and
+  // function 6 gives the last pop-up's result again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+  EXPECT_EQ(call(6), 0x0000);
+
+  // The same through the command line; the command has no terminal, so
+  // the request waits for another one.
+  const struct {
+    const char* args;
+    const char* out;
+  } lines[] = {
+      {"--api 0", "00FF\n"},        {"--api check", "00FF\n"},
+      {"--api 5", "0000\n"},        {"--api result", "00F1\n"},
+      {"--api 9", "00F0\n"},        {"--api 2 notanumber", "00F0\n"},
+      {"--api lookup WORD", "0000\n"}, {"--api", "00F0\n"},
+  };
+  for (const auto& l : lines) {
+    const Ran ran = tambo(l.args);
+    EXPECT_EQ(ran.rc, 0) << l.args << ran.err;
+    EXPECT_EQ(ran.out, l.out) << l.args;
+  }
+  // A pop-up that takes a queued request needs its terminal.
+  ResRequest take;
+  take.op = resOpPopUp;
+  take.pending = true;
+  ASSERT_TRUE(ask(take, &a));
+  EXPECT_EQ(a.result, resNoTerminal);
+}
+
+TEST_F(ResCopy, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  std::vector<std::byte> api = resEncodeRequest([] {
+    ResRequest r;
+    r.op = resOpApi;
+    r.function = 0;
+    return r;
+  }());
+  std::vector<std::byte> garbage(40, std::byte{0x41});
+  std::vector<std::byte> badVersion = api;
+  badVersion[4] = std::byte{9};
+  std::vector<std::byte> extra = api;
+  extra[8] = std::byte{static_cast<unsigned char>(std::to_integer<int>(extra[8]) + 1)};
+  extra.push_back(std::byte{7});
+  std::vector<std::byte> huge = api;
+  huge[11] = std::byte{0x10};  // 256 MB announced
+  const struct {
+    const char* name;
+    std::vector<std::byte> bytes;
+    int result;
+  } cases[] = {
+      {"not this protocol", garbage, 0x00F0},
+      {"another version", badVersion, 0x00F0},
+      {"a payload longer than its function's", extra, 0x00F0},
+      {"more than the size limit", huge, 0x00F0},
+      // A header announcing more than comes: closed without an answer.
+      {"cut short", std::vector<std::byte>(api.begin(), api.end() - 2), -1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(askRaw(c.bytes), c.result) << c.name;
+    ResAnswer a;
+    ASSERT_TRUE(ask(ResRequest{}, &a)) << "after " << c.name;
+    EXPECT_EQ(a.result, resResident);
+  }
+}
+
+TEST_F(ResCopy, AStaleSocketIsRemovedAndMeansNoCopy) {
+  // A socket whose process is gone: bound, never listened on.
+  std::filesystem::create_directories(private_);
+  chmod(private_.c_str(), 0700);
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string path = private_ + "socket";
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);
+  ASSERT_TRUE(std::filesystem::exists(path));
+
+  const Ran api = tambo("--api 0");
+  EXPECT_EQ(api.rc, 1);
+  EXPECT_EQ(api.out, "");
+  EXPECT_EQ(api.err, "Currently not resident in memory.\n");
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // Installing over a stale socket works too.
+  const int again = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(again, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(again);
+  EXPECT_EQ(tambo("/I /Q").rc, 0);
+  EXPECT_GT(copyPid(), 0);
+}
+
+TEST_F(ResCopy, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
+  std::filesystem::create_directories(private_);
+  chmod(private_.c_str(), 0750);
+  Ran r = tambo("/I /Q");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "The directory " + dir_ + "run/tambo is open to other users (mode not 0700).\n"
+                   "Unable to install.  Hypertext viewer not active.\n\n");
+  r = tambo("--pop-up");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("is open to other users"), std::string::npos) << r.err;
+  if (geteuid() == 0) {
+    chmod(private_.c_str(), 0700);
+    ASSERT_EQ(chown(private_.c_str(), 4321, 4321), 0);
+    r = tambo("/I /Q");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("run/tambo belongs to another user."), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(copyPid(), -1);
+}
+
+TEST_F(ResCopy, SigtermEndsTheCopyAndRemovesWhatItMade) {
+  ASSERT_EQ(tambo("/ID /Q").rc, 0);
+  const int pid = copyPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(std::filesystem::exists(private_ + "{tb}swap.tsr"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_TRUE(waitGone(pid));
+  EXPECT_FALSE(std::filesystem::exists(private_ + "socket"));
+  EXPECT_FALSE(std::filesystem::exists(private_ + "{tb}swap.tsr"));
+  EXPECT_EQ(tambo("--api 0").rc, 1);
+}
+
+TEST(ResParseApi, ArgumentsOfEachFunction) {
+  ResRequest r;
+  ASSERT_TRUE(resParseApi({"3", "/docs/g.tmb", "-7"}, r));
+  EXPECT_EQ(r.function, 3);
+  EXPECT_EQ(r.file, "/docs/g.tmb");
+  EXPECT_FALSE(r.hasText);
+  EXPECT_EQ(r.topicCode, -7);
+  ASSERT_TRUE(resParseApi({"open", "/docs/g.tmb", "KEYS"}, r));
+  EXPECT_TRUE(r.hasText);
+  EXPECT_EQ(r.text, "KEYS");
+  ASSERT_TRUE(resParseApi({"open", "/docs/g.tmb"}, r));
+  EXPECT_EQ(r.topicCode, -8);
+  ASSERT_TRUE(resParseApi({"open", "rel.tmb"}, r));
+  EXPECT_EQ(r.file.front(), '/');
+  EXPECT_EQ(r.file.substr(r.file.size() - 8), "/rel.tmb");
+  ASSERT_TRUE(resParseApi({"2", "-32768"}, r));
+  EXPECT_EQ(r.topicCode, -32768);
+  EXPECT_FALSE(resParseApi({"2", "32768"}, r));
+  EXPECT_FALSE(resParseApi({"1"}, r));
+  ASSERT_TRUE(resParseApi({"lookup", std::string(300, 'w')}, r));
+  EXPECT_EQ(r.text.size(), resTextRoom);
+  ASSERT_TRUE(resParseApi({"7"}, r));
+  EXPECT_EQ(r.function, 0xFF);
+}
+
+}  // namespace
