@@ -84,6 +84,17 @@ int dosEndRequestsTake(int fd) {
   return any;
 }
 
+int dosResizeRequestsFd() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGWINCH);
+  if (sigprocmask(SIG_BLOCK, &set, nullptr) != 0) return -1;
+  const int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+  return fd < 0 ? -1 : fd;
+}
+
+int dosSignalResize(int pid) { return pid > 0 && kill(pid, SIGWINCH) == 0 ? 0 : -1; }
+
 int dosPipe(int fds[2]) { return pipe2(fds, O_CLOEXEC) == 0 ? 0 : -1; }
 
 int dosWriteByte(int fd, unsigned char b) {

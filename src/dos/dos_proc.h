@@ -28,8 +28,16 @@ int dosSignal(int pid, int sig);
 int dosEndRequestsFd();
 // Unblocks them again (in a child that must end on them by default).
 void dosEndRequestsRestore();
-// Takes the waiting requests off fd; 1 when there was one.
+// Takes the waiting requests off fd (also a dosResizeRequestsFd); 1 when
+// there was one.
 int dosEndRequestsTake(int fd);
+
+// A descriptor on which the size changes of this process's terminal
+// (SIGWINCH) arrive as readable data; -1 on failure. Take them with
+// dosEndRequestsTake.
+int dosResizeRequestsFd();
+// Tells process pid that its terminal changed size. 0 or -1.
+int dosSignalResize(int pid);
 
 // A pipe whose read end is non-inheritable: fds[0] read, fds[1] write.
 int dosPipe(int fds[2]);

@@ -68,6 +68,31 @@ int popUpTerminal(int given, bool* own) {
   return fd;
 }
 
+// Sends a pop-up request with its terminal and waits for the answer,
+// telling the copy of every resize meanwhile.
+bool waitForAnswer(int fd, const ResRequest& r, int tty, ResAnswer* a) {
+  if (!resWriteMessage(fd, resEncodeRequest(r), tty)) return false;
+  const int resizes = dosResizeRequestsFd();
+  ResRequest resize;
+  resize.op = resOpResize;
+  const std::vector<std::byte> resizeMessage = resEncodeRequest(resize);
+  for (;;) {
+    const int fds[2] = {fd, resizes};
+    bool ready[2] = {};
+    if (dosPollRead(std::span<const int>(fds, resizes >= 0 ? 2 : 1), ready, -1) < 0) continue;
+    if (ready[1] && dosEndRequestsTake(resizes)) resWriteMessage(fd, resizeMessage);
+    if (!ready[0]) continue;
+    std::uint16_t op = 0;
+    std::vector<std::byte> payload;
+    int got[2];
+    const bool ok = resReadMessage(fd, kCheckMs, &op, &payload, got);
+    dosCloseFd(got[0]);
+    dosCloseFd(got[1]);
+    dosCloseFd(resizes);
+    return ok && op == resOpAnswer && resDecodeAnswer(payload, *a);
+  }
+}
+
 }  // namespace
 
 int resConnect(std::string* why, ResAnswer* check) {
@@ -148,9 +173,10 @@ int resPopUpClient(const ResPopUpArgs& args) {
     ScreenImage pane;
     if (pcCapturePane(pane)) r.screen = std::move(pane);
   }
+  // The answer comes when the viewer is closed; until then the terminal's
+  // size changes, which reach this process, are passed on.
   ResAnswer a;
-  // The answer comes when the viewer is closed.
-  const bool ok = resExchange(fd, r, &a, -1, tty);
+  const bool ok = waitForAnswer(fd, r, tty, &a);
   dosCloseFd(fd);
   if (own) dosCloseFd(tty);
   if (!ok) {

@@ -160,6 +160,7 @@ bool resDecodeRequest(std::uint16_t op, std::span<const std::byte> payload, ResR
   switch (op) {
     case resOpCheck:
     case resOpRemove:
+    case resOpResize:
       break;
     case resOpApi:
       out.function = in.u8();

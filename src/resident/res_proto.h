@@ -37,6 +37,7 @@ enum ResOp : std::uint16_t {
   resOpApi = 2,     // an API function (0 to 6; others answer 00F0h)
   resOpPopUp = 3,   // a pop-up on the terminal that comes along
   resOpRemove = 4,  // /U
+  resOpResize = 5,  // the client's terminal changed size (while its pop-up runs)
   resOpAnswer = 0x80,
 };
 

@@ -19,6 +19,8 @@ constexpr std::uint64_t kPendingMs = 989;
 // The time a connection has to bring its whole request.
 constexpr int kRequestMs = 2000;
 constexpr int kSigTerm = 15;
+// Terminal sessions with a state of their own kept at a time.
+constexpr std::size_t kTaskMax = 16;
 
 std::uint64_t nowMs() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -76,7 +78,11 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
 }
 
 // A new child for a task, forked from the copy as installation left it.
-ResTask* startTask(ResCopy& c, const std::string& key) {
+// client and tty are the connection and terminal of the pop-up it is
+// started for: the child gets the terminal again with the job, so its
+// inherited copies are closed (a terminal held open would keep a pop-up
+// window of the multiplexer from closing when its client ends).
+ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty) {
   int pair[2];
   if (dosSocketPair(pair) != 0) return nullptr;
   const bool oneShot = c.swapKind == 'D' || c.swapKind == 'X';
@@ -92,6 +98,8 @@ ResTask* startTask(ResCopy& c, const std::string& key) {
     dosCloseFd(pair[0]);
     dosCloseFd(c.listenFd);
     dosCloseFd(c.endFd);
+    dosCloseFd(client);
+    dosCloseFd(tty);
     for (ResTask& t : c.tasks) {
       dosCloseFd(t.channel);
       dosCloseFd(t.clientFd);
@@ -150,7 +158,18 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty) {
     dosCloseFd(tty);
     return;
   }
-  if (!t) t = startTask(c, key);
+  if (!t) {
+    // Sessions come and go: the state of the one served longest ago gives
+    // way when there are too many.
+    if (c.tasks.size() >= kTaskMax) {
+      for (std::size_t i = 0; i < c.tasks.size(); ++i)
+        if (c.tasks[i].clientFd < 0) {
+          endTask(c, i, true);
+          break;
+        }
+    }
+    t = startTask(c, key, client, tty);
+  }
   if (!t || !resWriteMessage(t->channel, resEncodeRequest(r), tty)) {
     answer(client, answerOf(c, resBadRequest, "The pop-up cannot be started."));
     dosCloseFd(client);
@@ -215,6 +234,21 @@ void taskAnswered(ResCopy& c, std::size_t i) {
   // time.
   if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resBadRequest, "The pop-up ended abnormally."));
   endTask(c, i, true);
+}
+
+// A message from a client while its pop-up runs: true for a resize (passed
+// on to the child), false when the client is gone or says anything else.
+bool clientResized(const ResTask& t) {
+  std::uint16_t op = 0;
+  std::vector<std::byte> payload;
+  int fds[2];
+  const bool whole = resReadMessage(t.clientFd, kRequestMs, &op, &payload, fds);
+  dosCloseFd(fds[0]);
+  dosCloseFd(fds[1]);
+  ResRequest r;
+  if (!whole || !resDecodeRequest(op, payload, r) || r.op != resOpResize) return false;
+  dosSignalResize(t.pid);
+  return true;
 }
 
 void endAll(ResCopy& c) {
@@ -316,11 +350,11 @@ void resServe(ResCopy& c) {
       else if (c.tasks[i].clientFd >= 0 && ready[3 + 2 * i])
         gone.push_back(c.tasks[i].pid);
     }
-    // Clients that went away while their pop-up runs: the child ends and
-    // puts their terminal back.
+    // A client whose pop-up runs says its terminal changed size, or it
+    // went away: then the child ends and puts the terminal back.
     std::size_t i = 0;
     for (int pid : gone)
-      if (taskOf(c, pid, &i)) endTask(c, i, true);
+      if (taskOf(c, pid, &i) && !clientResized(c.tasks[i])) endTask(c, i, true);
     for (int pid : answered)
       if (taskOf(c, pid, &i)) taskAnswered(c, i);
     bool removed = false;

@@ -301,13 +301,13 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, const StartO
                                    int seenCols) {
   // Installing quietly shows nothing: the viewer is started on the
   // machine without a terminal (each pop-up brings its own).
-  const bool quietInstall = opts.install && opts.quiet;
+  const bool useTerminal = env.terminal && !(opts.install && opts.quiet);
   // Inside a terminal multiplexer the pane's contents can be read back
   // before the terminal is taken: they become the screen the viewer saves,
   // so that a window smaller than the screen sits over them.
   ScreenImage before;
-  const bool captured = env.terminal && !quietInstall && pcCapturePane(before);
-  if (env.terminal && !quietInstall && pcStartTerminal(s.pc, STDIN_FILENO, STDOUT_FILENO) != 0) {
+  const bool captured = useTerminal && pcCapturePane(before);
+  if (useTerminal && pcStartTerminal(s.pc, STDIN_FILENO, STDOUT_FILENO) != 0) {
     char text[200];
     strFormat(text, startMsgNotTerminal, s.progName.c_str(), nullptr, nullptr, sizeof text - 1);
     writeErr(std::string(text) + "\n");

@@ -80,8 +80,12 @@ Ran CopyFixture::tambo(const std::string& args) const {
   using tsupport::shellQuote;
   Ran r;
   const std::string out = dir_ + "stdout", err = dir_ + "stderr";
-  const std::string code = tsupport::runCapture(command(args) + " </dev/null >" + shellQuote(out) +
-                                                " 2>" + shellQuote(err) + "; echo $?");
+  // In a session of its own: no terminal is the program's, not even the
+  // one the tests run on.
+  const std::string code = tsupport::runCapture(
+      "setsid -w sh -c " + shellQuote(command(args) + " </dev/null >" + shellQuote(out) + " 2>" +
+                                      shellQuote(err)) +
+      "; echo $?");
   r.rc = std::atoi(code.c_str());
   r.out = scratch_->read("stdout");
   r.err = scratch_->read("stderr");

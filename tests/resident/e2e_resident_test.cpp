@@ -86,6 +86,65 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ResidentKinds,
                                            Kind{"/IX", false}),
                          [](const auto& info) { return std::string(info.param.option + 2); });
 
+TEST_F(ResidentE2E, EachTerminalSessionHasItsOwnState) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto a = pane();
+  const auto b = pane();
+  type(*a, "clear; " + command("--pop-up") + "; echo A-RC=$?");
+  ASSERT_TRUE(a->waitFor("Copy Guide home")) << a->screen();
+  a->keys("Enter");
+  ASSERT_TRUE(a->waitFor("Text of the second page.")) << a->screen();
+  a->keys("F10");
+  ASSERT_TRUE(a->waitFor("A-RC=0")) << a->screen();
+  // The other session starts where installation left the viewer.
+  type(*b, "clear; " + command("--pop-up") + "; echo B-RC=$?");
+  ASSERT_TRUE(b->waitFor("Copy Guide home")) << b->screen();
+  EXPECT_EQ(b->screen().find("Text of the second page."), std::string::npos) << b->screen();
+  b->keys("F10");
+  ASSERT_TRUE(b->waitFor("B-RC=0")) << b->screen();
+  // The first one goes on from its own.
+  type(*a, "clear; " + command("--pop-up") + "; echo A2-RC=$?");
+  ASSERT_TRUE(a->waitFor("Text of the second page.")) << a->screen();
+  a->keys("F10");
+  ASSERT_TRUE(a->waitFor("A2-RC=0")) << a->screen();
+}
+
+TEST_F(ResidentE2E, DiskSwappingStartsEachPopUpFromItsImageFile) {
+  ASSERT_EQ(tambo("/ID /Q").rc, 0);
+  // An image file that is not the one written at installation: no pop-up.
+  {
+    std::ofstream out(private_ + "{tb}swap.tsr", std::ios::binary | std::ios::trunc);
+    out << "not an image";
+  }
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=1")) << t->screen();
+  EXPECT_NE(t->screen().find("The swap file cannot be read."), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+}
+
+TEST_F(ResidentE2E, TheForegroundScreenStaysAroundASmallWindow) {
+  scratch_->write("cfg/TAMBO.INI", "[Copy Guide]\r\nwindow=5,10,14,50\r\n");
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // Inside tmux the pane as it was is the foreground screen.
+  type(*t, "clear; echo FOREGROUND-MARK; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "1");
+  EXPECT_EQ(t->row(0).rfind("FOREGROUND-MARK", 0), 0u) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  // A screen handed in as a file takes its place.
+  scratch_->write("screen.txt", "LINE ONE OF THE FILE\nSECOND\n");
+  type(*t, "clear; " + command("--pop-up --screen " + dir_ + "screen.txt --cursor 1,3") +
+               "; echo FILE-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  EXPECT_EQ(t->row(0).rfind("LINE ONE OF THE FILE", 0), 0u) << t->screen();
+  EXPECT_EQ(t->row(1).rfind("SECOND", 0), 0u) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("FILE-RC=0")) << t->screen();
+}
+
 TEST_F(ResidentE2E, InstallShowsTheReport) {
   const auto t = pane();
   type(*t, command("/I") + "; echo INSTALL-RC=$?");
@@ -123,6 +182,20 @@ TEST_F(ResidentE2E, ALookUpTextKeepsItsFirst62Characters) {
   ASSERT_TRUE(t->waitFor("Found by its 62 characters.")) << t->screen();
   t->keys("F10");
   ASSERT_TRUE(t->waitFor("API-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, APopUpFollowsItsTerminalsSize) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  ASSERT_NE(t->row(24).find("F1:Help"), std::string::npos) << t->screen();
+  t->resize(100, 30);
+  // The window is drawn again at the new size: the button bar on the last row.
+  ASSERT_TRUE(t->waitUntil([&] { return t->row(29).find("F1:Help") != std::string::npos; }))
+      << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
 }
 
 TEST_F(ResidentE2E, AKilledClientLeavesTheCopyWorkingAndTheTerminalRestored) {

@@ -44,9 +44,10 @@ class HotKeys : public ::testing::Test {
   }
   void TearDown() override {
     if (!scratch_) return;
-    // Whatever the test left: the resident copy, then the inner server.
-    runCapture(envPrefix() + shellQuote(program_) + " /U /Q 2>&1");
+    // Whatever the test left: the inner server (its key table goes with
+    // it, so nothing can refuse the removal), then the resident copy.
     runCapture("tmux -S " + shellQuote(dir_ + "in.sock") + " kill-server 2>/dev/null");
+    runCapture(envPrefix() + shellQuote(program_) + " /U /Q 2>&1");
     outer_.reset();
     scratch_.reset();
   }
@@ -72,6 +73,17 @@ class HotKeys : public ::testing::Test {
     outer_->raw(line + "; echo " + mark);
     outer_->keys("Enter");
     return outer_->waitUntil([&] { return innerPane(false).find(mark + "\n$") != std::string::npos; });
+  }
+  // Esc until the viewer has left (going back from a looked-up topic passes
+  // the index and the contents) and the terminal shows `before` again.
+  bool escapeTo(const std::string& before) const {
+    for (int i = 0; i < 6; ++i) {
+      const std::string now = outer_->screen(true);
+      if (now == before) return true;
+      outer_->keys("Escape");
+      outer_->waitChange(now, std::chrono::milliseconds(1500));
+    }
+    return outer_->waitUntil([&] { return outer_->screen(true) == before; }, std::chrono::seconds(2));
   }
   // Starts the outer terminal with the inner server's client in it.
   void startInner() {
@@ -117,18 +129,13 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   // The pop-up covers the pane exactly: the status line below it stays.
   EXPECT_NE(outer_->row(24).find("[in]"), std::string::npos) << outer_->row(24);
   EXPECT_NE(outer_->screen().find("Bookmarks"), std::string::npos);
-  outer_->keys("Escape");
-  ASSERT_TRUE(outer_->waitGone("Each manual has nine bookmarks.")) << outer_->screen();
-  ASSERT_TRUE(outer_->waitUntil([&] { return outer_->screen(true) == screenBefore; }))
-      << outer_->screen();
+  ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
   EXPECT_EQ(innerPane(true), paneBefore);
 
   // The pop-up key: the manual over the pane, the line still being typed after.
   outer_->keys("M-h");
   ASSERT_TRUE(outer_->waitFor("File  Configure  Goto  Help", std::chrono::seconds(10))) << outer_->screen();
-  outer_->keys("Escape");
-  ASSERT_TRUE(outer_->waitUntil([&] { return outer_->screen(true) == screenBefore; }))
-      << outer_->screen();
+  ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
   EXPECT_EQ(innerPane(true), paneBefore);
 
   // Removal puts the earlier bindings back.
@@ -149,7 +156,8 @@ TEST_F(HotKeys, TmuxRemovalRefusedWhenAKeyWasBoundAgain) {
   EXPECT_NE(pane.find("Can't uninstall: Memory allocation has changed."), std::string::npos) << pane;
   EXPECT_NE(pane.find("code=0"), std::string::npos) << pane;
   EXPECT_NE(binding("M-h").find("--tmux-key popup"), std::string::npos);  // still working
-  inner("unbind-key -T root M-L");
+  // The copy still answers.
+  EXPECT_EQ(runCapture(envPrefix() + shellQuote(program_) + " --api check"), "00FF\n");
 }
 
 TEST_F(HotKeys, BashCommandLineLookUp) {
@@ -167,10 +175,7 @@ TEST_F(HotKeys, BashCommandLineLookUp) {
   const std::string before = outer_->screen(true);
   outer_->keys("M-l");
   ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
-  outer_->keys("Escape");
-  ASSERT_TRUE(outer_->waitGone("Each manual has nine bookmarks.")) << outer_->screen();
-  ASSERT_TRUE(outer_->waitFor("$ echo bookmarks | tr a-z A-Z")) << outer_->screen();
-  EXPECT_EQ(outer_->screen(true), before);
+  ASSERT_TRUE(escapeTo(before)) << outer_->screen();
   // The line is still being edited: it runs as typed.
   outer_->keys("Enter");
   EXPECT_TRUE(outer_->waitFor("\nBOOKMARKS\n")) << outer_->screen();
