@@ -26,11 +26,12 @@ std::string shellInitScript(std::string_view shell, const std::string& program,
     out += "__tambo_lookup() { " + prog +
            " --pop-up --lookup --line \"$READLINE_LINE\" --point \"$READLINE_POINT\"; }\n";
   } else {
-    // A widget's standard input is not the terminal; the display is given
-    // up before the pop-up and drawn again after it.
-    out += "__tambo_popup() { zle -I; " + prog + " --pop-up </dev/tty; zle reset-prompt; }\n";
+    // A widget's standard input is not the terminal: the client gets it
+    // opened for reading and writing (the viewer draws on it). The display
+    // is given up before the pop-up and drawn again after it.
+    out += "__tambo_popup() { zle -I; " + prog + " --pop-up <>/dev/tty; zle reset-prompt; }\n";
     out += "__tambo_lookup() { zle -I; " + prog +
-           " --pop-up --lookup --line \"$BUFFER\" --point \"$CURSOR\" </dev/tty; zle reset-prompt; }\n";
+           " --pop-up --lookup --line \"$BUFFER\" --point \"$CURSOR\" <>/dev/tty; zle reset-prompt; }\n";
     out += "zle -N __tambo_popup\nzle -N __tambo_lookup\n";
   }
   const struct {

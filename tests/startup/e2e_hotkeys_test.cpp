@@ -132,8 +132,9 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
   EXPECT_EQ(innerPane(true), paneBefore);
 
-  // The pop-up key: the manual over the pane, the line still being typed after.
-  outer_->keys("M-h");
+  // The pop-up key, with Shift held (it does not matter): the manual over
+  // the pane, the line still being typed after.
+  outer_->keys("M-H");
   ASSERT_TRUE(outer_->waitFor("File  Configure  Goto  Help", std::chrono::seconds(10))) << outer_->screen();
   ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
   EXPECT_EQ(innerPane(true), paneBefore);
@@ -160,25 +161,39 @@ TEST_F(HotKeys, TmuxRemovalRefusedWhenAKeyWasBoundAgain) {
   EXPECT_EQ(runCapture(envPrefix() + shellQuote(program_) + " --api check"), "00FF\n");
 }
 
-TEST_F(HotKeys, BashCommandLineLookUp) {
-  // bash on its own terminal, the copy installed without tmux.
+TEST_F(HotKeys, ShellCommandLineLookUp) {
+  // The shell on its own terminal, the copy installed without tmux; each
+  // shell with its own copy (the first removed before the next).
   const std::string p = shellQuote(program_);
-  outer_.emplace(80, 25,
-                 "cd " + shellQuote(dir_) + " && " + envPrefix() + "bash --norc --noprofile", "bash");
-  ASSERT_TRUE(outer_->waitFor("$"));
-  outer_->raw(p + " /I /Q && eval \"$(" + p + " --shell-init bash)\" && clear");
-  outer_->keys("Enter");
-  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(outer_->screen()) == "$"; })) << outer_->screen();
-  outer_->raw("echo bookmarks | tr a-z A-Z");
-  // The cursor on the space after the word.
-  outer_->keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left");
-  const std::string before = outer_->screen(true);
-  outer_->keys("M-l");
-  ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
-  ASSERT_TRUE(escapeTo(before)) << outer_->screen();
-  // The line is still being edited: it runs as typed.
-  outer_->keys("Enter");
-  EXPECT_TRUE(outer_->waitFor("\nBOOKMARKS\n")) << outer_->screen();
+  for (const char* shell : {"bash --norc --noprofile", "zsh -f"}) {
+    if (std::string(shell).rfind("zsh", 0) == 0 && runCapture("command -v zsh").empty()) {
+      ADD_FAILURE() << "zsh is not installed (scripts/install-deps.sh)";
+      continue;
+    }
+    outer_.emplace(80, 25, "cd " + shellQuote(dir_) + " && " + envPrefix() + shell, "shell");
+    ASSERT_TRUE(outer_->waitFor("$")) << shell;
+    const std::string name = std::string(shell).substr(0, std::string(shell).find(' '));
+    outer_->raw(p + " /I /Q && eval \"$(" + p + " --shell-init " + name + ")\" && clear");
+    outer_->keys("Enter");
+    ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(outer_->screen()) == "$"; }))
+        << shell << "\n" << outer_->screen();
+    outer_->raw("echo bookmarks | tr a-z A-Z");
+    // The cursor on the word's last letter.
+    outer_->keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left");
+    const std::string before = outer_->screen(true);
+    outer_->keys("M-l");
+    ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10)))
+        << shell << "\n" << outer_->screen();
+    ASSERT_TRUE(escapeTo(before)) << shell << "\n" << outer_->screen();
+    // The line is still being edited, the cursor where it was: what is
+    // typed now lands before that letter.
+    outer_->raw("sh");
+    outer_->keys("Enter");
+    EXPECT_TRUE(outer_->waitFor("\nBOOKMARKSHS\n")) << shell << "\n" << outer_->screen();
+    outer_->raw(p + " /U");
+    outer_->keys("Enter");
+    EXPECT_TRUE(outer_->waitFor("removed from memory.")) << shell << "\n" << outer_->screen();
+  }
 }
 
 }  // namespace
