@@ -75,20 +75,23 @@ class HotKeys : public ::testing::Test {
     return outer_->waitUntil([&] { return innerPane(false).find(mark + "\n$") != std::string::npos; });
   }
   // Esc until the viewer has left (going back from a looked-up topic passes
-  // the index and the contents) and the terminal shows `before` again.
+  // the index and the contents) and the terminal shows `before` again. Each
+  // Esc is given time to take effect, so that none reaches the program
+  // under the pop-up.
   bool escapeTo(const std::string& before) const {
-    for (int i = 0; i < 6; ++i) {
-      const std::string now = outer_->screen(true);
-      if (now == before) return true;
+    for (int i = 0; i < 5; ++i) {
       outer_->keys("Escape");
-      outer_->waitChange(now, std::chrono::milliseconds(1500));
+      if (outer_->waitUntil([&] { return outer_->screen(true) == before; }, std::chrono::milliseconds(2500)))
+        return true;
     }
-    return outer_->waitUntil([&] { return outer_->screen(true) == before; }, std::chrono::seconds(2));
+    return false;
   }
   // Starts the outer terminal with the inner server's client in it.
   void startInner() {
     std::filesystem::create_directories(dir_ + "home");
-    const std::string conf = scratch_->write("in.conf", "set -s escape-time 100\n");
+    // A status line that does not change with the clock or the command.
+    const std::string conf = scratch_->write(
+        "in.conf", "set -s escape-time 100\nset -g status-right ''\nset -g automatic-rename off\n");
     outer_.emplace(80, 25,
                    "cd " + shellQuote(dir_) + " && " + envPrefix() + "HOME=" + shellQuote(dir_ + "home") +
                        " tmux -S " + shellQuote(dir_ + "in.sock") + " -f " + shellQuote(conf) +
