@@ -80,8 +80,15 @@ class HotKeys : public ::testing::Test {
   // under the pop-up.
   bool escapeTo(const std::string& before) const {
     for (int i = 0; i < 5; ++i) {
+      const std::string now = outer_->screen(true);
       outer_->keys("Escape");
-      if (outer_->waitUntil([&] { return outer_->screen(true) == before; }, std::chrono::milliseconds(2500)))
+      // The viewer answers (it draws the page it goes back to, or leaves).
+      outer_->waitUntil([&] {
+        const std::string s = outer_->screen(true);
+        return s == before || s != now;
+      }, std::chrono::milliseconds(2500));
+      // Its drawing (or the pane's redrawing) ends.
+      if (outer_->waitUntil([&] { return outer_->screen(true) == before; }, std::chrono::milliseconds(400)))
         return true;
     }
     return false;
@@ -166,33 +173,50 @@ TEST_F(HotKeys, TmuxRemovalRefusedWhenAKeyWasBoundAgain) {
 
 TEST_F(HotKeys, ShellCommandLineLookUp) {
   // The shell on its own terminal, the copy installed without tmux; each
-  // shell with its own copy (the first removed before the next).
+  // case with its own copy, removed at its end.
+  struct Case {
+    const char* shell;
+    const char* install;  // options of /I
+    const char* line;     // the command line typed
+    int lefts;            // cursor moves to the left after it
+    const char* page;     // a line of the topic looked up
+    const char* typed;    // typed afterwards, where the cursor was
+    const char* output;   // the line's output
+  } cases[] = {
+      {"bash --norc --noprofile", "", "echo bookmarks | tr a-z A-Z", 14,
+       "Each manual has nine bookmarks.", "sh", "BOOKMARKSHS"},
+      {"zsh -f", "", "echo bookmarks | tr a-z A-Z", 14, "Each manual has nine bookmarks.", "sh",
+       "BOOKMARKSHS"},
+      // /L sets without the space: the phrase between the brackets.
+      {"bash --norc --noprofile", " '/L=\"[\",\"]\"'", "echo [topic search] | tr a-z A-Z", 20,
+       "Goto, Topic Search asks for a topic name", "x", "[TOPIC XSEARCH]"},
+  };
   const std::string p = shellQuote(program_);
-  for (const char* shell : {"bash --norc --noprofile", "zsh -f"}) {
-    if (std::string(shell).rfind("zsh", 0) == 0 && runCapture("command -v zsh").empty()) {
-      ADD_FAILURE() << "zsh is not installed (scripts/install-deps.sh)";
+  for (const Case& c : cases) {
+    const std::string shell = c.shell;
+    const std::string name = shell.substr(0, shell.find(' '));
+    if (runCapture("command -v " + name).empty()) {
+      ADD_FAILURE() << name << " is not installed (scripts/install-deps.sh)";
       continue;
     }
     outer_.emplace(80, 25, "cd " + shellQuote(dir_) + " && " + envPrefix() + shell, "shell");
     ASSERT_TRUE(outer_->waitFor("$")) << shell;
-    const std::string name = std::string(shell).substr(0, std::string(shell).find(' '));
-    outer_->raw(p + " /I /Q && eval \"$(" + p + " --shell-init " + name + ")\" && clear");
+    outer_->raw(p + " /I /Q" + c.install + " && eval \"$(" + p + " --shell-init " + name + ")\" && clear");
     outer_->keys("Enter");
     ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(outer_->screen()) == "$"; }))
         << shell << "\n" << outer_->screen();
-    outer_->raw("echo bookmarks | tr a-z A-Z");
-    // The cursor on the word's last letter.
-    outer_->keys("Left Left Left Left Left Left Left Left Left Left Left Left Left Left");
+    outer_->raw(c.line);
+    std::string lefts;
+    for (int i = 0; i < c.lefts; ++i) lefts += " Left";
+    outer_->keys(lefts);
     const std::string before = outer_->screen(true);
     outer_->keys("M-l");
-    ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10)))
-        << shell << "\n" << outer_->screen();
+    ASSERT_TRUE(outer_->waitFor(c.page, std::chrono::seconds(10))) << shell << "\n" << outer_->screen();
     ASSERT_TRUE(escapeTo(before)) << shell << "\n" << outer_->screen();
-    // The line is still being edited, the cursor where it was: what is
-    // typed now lands before that letter.
-    outer_->raw("sh");
+    // The line is still being edited, the cursor where it was.
+    outer_->raw(c.typed);
     outer_->keys("Enter");
-    EXPECT_TRUE(outer_->waitFor("\nBOOKMARKSHS\n")) << shell << "\n" << outer_->screen();
+    EXPECT_TRUE(outer_->waitFor(std::string("\n") + c.output + "\n")) << shell << "\n" << outer_->screen();
     outer_->raw(p + " /U");
     outer_->keys("Enter");
     EXPECT_TRUE(outer_->waitFor("removed from memory.")) << shell << "\n" << outer_->screen();
