@@ -10,6 +10,7 @@
 #include "features/features.h"
 #include "kernel/db.h"
 #include "text/str.h"
+#include "ui/menu.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 
@@ -83,8 +84,11 @@ int databaseOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
   if (r != dbOk) {
     // Nothing is open now; the record must not name the old file.
     current = CurrentFile{};
+    menuClearDbMenu(ui);
     return r;
   }
+  // The database's own menu on the bar (none when it defines none).
+  menuLoadDbMenu(ui, kernel);
   cfgApplyDatabase(config, heap, live, fileCurrentCfg(current, kernel, ui));
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
   resetPerFileState(view, f, config, heap, ui);

@@ -142,3 +142,23 @@ MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox);
 // without a selection before it returns. Nothing opens while the menu bar
 // is hidden.
 int menuRun(Ui& ui, const VidRect& bar, const MenuBarDraw& drawBar, int start);
+
+// ---- the database's own menu -------------------------------------------------
+
+struct Kernel;
+
+// Empties the database menu (menu 8): every text block goes back to the
+// working heap; every record becomes absent (flags 09h, no hot letter, no
+// key, command -1, no text).
+void menuClearDbMenu(Ui& ui);
+
+// Loads the database menu from the named values "_mA" (the title) and
+// "_mB".."_mT" (items 1 to 19) of the database open in k, up to the first
+// missing key. Each value is read in fixed columns: 0-4 the command code,
+// 5-9 the shortcut key, 10-12 the hot letter's character code (0 none),
+// 13-15 the position of the hot letter in the text, the text from column
+// 16 (a text starting with "-" is a separator). Numbers are read as
+// numParse reads them and kept as 16-bit codes (65535 is -1). The menu is
+// complete or absent: no memory for a text, or no item that can be chosen,
+// leaves it cleared.
+void menuLoadDbMenu(Ui& ui, const Kernel& k);

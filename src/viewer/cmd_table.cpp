@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "viewer/cmd.h"
+#include "viewer/menu_settings.h"
 #include "viewer/search.h"
 #include "viewer/ownpages.h"
 #include "viewer/viewer.h"
@@ -30,7 +31,7 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdAbout, true, viewKindPlain, cmdAbout},
     {viewCmdTextFile, true, viewKindPlain, cmdTextFile},
     {viewCmdTextAgain, true, viewKindPlain, cmdTextAgain},
-    {viewCmdColors, true, viewKindPlain, nullptr},
+    {viewCmdColors, true, viewKindPlain, cmdColors},
     {viewCmdPasteView, true, viewKindPlain, nullptr},
     {viewCmdPasteCopy, true, viewKindPlain, nullptr},
 };

@@ -18,6 +18,7 @@
 #include "viewer/cmd_table.h"
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
+#include "viewer/menu_settings.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/popup.h"
 #include "viewer/session.h"
@@ -29,13 +30,15 @@ namespace {
 // An input that leaves the in-page loop where it is.
 constexpr int kGoOn = 0x10000;
 
-// Commands of the Place bookmark items (Ctrl+F1 .. Ctrl+F9): 80 .. 88.
-constexpr int kPlaceBookmarkFirst = 80;
-constexpr int kPlaceBookmarkLast = 88;
-// Save Setup's command, and the items whose tick marks it saves.
-constexpr int kSaveSetup = 32;
-constexpr int kStartupItem = 0x0405;        // Options, Startup with this file
-constexpr int kBlackAndWhiteItem = 0x0203;  // Colors, force Black and white
+// 1 when key is the shortcut key of a menu item, disabled or not.
+bool isShortcut(Ui& ui, int key) {
+  if (key == 0) return false;
+  for (const MenuItem& m : menuTable(ui)) {
+    if (menuIdOf(m) == menuEndId) break;
+    if (m.key == key) return true;
+  }
+  return false;
+}
 
 // The in-page loop's state for one page. The link cursor is the viewer's
 // (vs.cursor, -1 none): the pointer zones and a redraw after a resize move
@@ -80,33 +83,16 @@ struct PageLoop {
     return target;
   }
 
-  // A settings item: placing a bookmark and Save Setup are carried out
-  // here; the other settings commands are not available.
+  // A settings item, carried out over the page shown now.
   int settingItem(int id) const {
-    const int cmd = menuItemCmd(s.ui, id);
-    if (cmd >= kPlaceBookmarkFirst && cmd <= kPlaceBookmarkLast) {
-      PageInfo info{};
-      dbGetPageInfo(s.kernel, &info);
-      bookmarkPlace(s.features.bookmarks, s.features.current, s.config, s.heap, s.ui,
-                    cmd - kPlaceBookmarkFirst + 1, code, s.winLayout.topLine,
-                    info.title ? info.title : "");
-      return kGoOn;
-    }
-    if (cmd == kSaveSetup) {
-      // Both parts of the settings; the result is reported in a box.
-      const CfgMenuState marks{menuIsMarked(s.ui, kStartupItem) == 1,
-                               menuIsMarked(s.ui, kBlackAndWhiteItem) == 1};
-      cfgSave(s.config, s.heap, s.view.live, fileCurrentCfg(s.features.current, s.kernel, s.ui),
-              marks, true, true);
-      return kGoOn;
-    }
-    viewUnimplemented(s);
+    menuSettingCommand(s, id);
     return kGoOn;
   }
 
   // The menu loop over the page; a chosen item is carried out like its
   // shortcut key.
   int runMenu(int start) const {
+    menuUpdateState(s);
     const int id = menuRun(s.ui, s.winLayout.menuBar, [this](int sel) { menuDrawBar(s, sel); }, start);
     return id >= 0 ? menuItem(id) : kGoOn;
   }
@@ -149,6 +135,8 @@ struct PageLoop {
         break;
     }
     if (const int cmd = btnLookup(s, key); cmd != btnNone) return command(cmd);
+    // Shortcut keys follow the disabled state of their items.
+    if (isShortcut(s.ui, key)) menuUpdateState(s);
     if (const int id = menuFindKey(s.ui, key); id >= 0) return menuItem(id);
     if (const int title = menuFindHot(s.ui, -1, key); title >= 0) return runMenu(title);
     vs.cursor = moveCursor(s, key, vs.cursor);

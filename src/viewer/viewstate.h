@@ -79,6 +79,8 @@ struct ViewState {
   std::string delimRight;        // left, to the right) instead of the defaults
   std::string failureDetail;  // after a failed viewerInit: one line saying
                               // what is wrong (empty when nothing to add)
+  bool pasteFileSeen = false;  // the paste file was found once: View paste
+                               // file stays enabled
 
   // The page being shown.
   int code = 0;             // the command code it was shown under

@@ -76,7 +76,8 @@ TEST_F(EndToEnd, TheBundledManual) {
   ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
   std::vector<std::string> rows = t.rows();
   ASSERT_EQ(rows.size(), 25u);
-  EXPECT_NE(rows[0].find("File  Configure  Goto  Help"), std::string::npos) << rows[0];
+  // The manual's own menu stands between Goto and Help.
+  EXPECT_NE(rows[0].find("File  Configure  Goto  Manual  Help"), std::string::npos) << rows[0];
   EXPECT_NE(rows[1].find("TAMBO User's Guide - Contents"), std::string::npos) << rows[1];
   EXPECT_NE(rows[24].find("F1:Help"), std::string::npos) << rows[24];
 

@@ -1,0 +1,214 @@
+// The menus on the real program in tmux: the File menu opened by a mouse
+// press, the colours dialog reached through Configure and Colors, a colour
+// changed and seen on the page, Save Setup and the line it writes; the top
+// half window over the pane's earlier contents; the Startup question; a
+// Save Setup that fails; the database's own menu on the bar.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/dbwrite.h"
+#include "support/scratch_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using tsupport::shellQuote;
+using tsupport::TmuxSession;
+
+DbwDatabase menusDatabase() {
+  DbwDatabase db;
+  db.name = "Menus test";
+  DbwPage home;
+  home.title = "Menus home";
+  home.lines = {"Plain text of the home page.", "  Second page"};
+  home.links.push_back({1, 2, 11, 1, 0});
+  DbwPage second;
+  second.title = "Second";
+  second.lines = {"Page two."};
+  db.pages = {home, second};
+  db.topics = {{-8, 0}};
+  // The database's own menu: a title and one item leading to page 1.
+  db.settings = {{"_mA", "    0    0 84  0Tools"}, {"_mB", "    1    0 83  0Second page"}};
+  return db;
+}
+
+class MenusEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
+    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
+    scratch_.emplace("te2m");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->dir();
+    std::filesystem::create_directories(dir_ + "cfg");
+    std::filesystem::create_directories(dir_ + "docs");
+    DbwError err;
+    ASSERT_EQ(dbwWriteFile(menusDatabase(), (dir_ + "docs/menus.tmb").c_str(), err), dbwOk)
+        << err.message;
+  }
+  void TearDown() override { scratch_.reset(); }
+
+  // The pane's command: lines of the shell's screen (one in red), the
+  // program on the test database, its exit code into a file.
+  std::string command() const {
+    return "cd " + shellQuote(dir_) +
+           " && printf 'SHELL-SCREEN-MARK\\n' && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do "
+           "echo \"earlier line $i\"; done && printf '\\033[31mRED EARLIER LINE\\033[0m\\n' && TAMBOINIT=" +
+           shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") + " " +
+           shellQuote(program_) + " /Q docs/menus.tmb; echo $? > exit-code; exec sleep 60";
+  }
+  int exitCode() const {
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(dir_ + "exit-code");
+      int code = -1;
+      if (in >> code) return code;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+  std::string ini() const {
+    std::ifstream in(dir_ + "cfg/TAMBO.INI");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  std::string program_;
+  std::optional<tsupport::ScratchDir> scratch_;
+  std::string dir_;
+};
+
+TEST_F(MenusEndToEnd, CustomColorsByMouseAndKeysThenSaveSetup) {
+  TmuxSession t(80, 25, command());
+  ASSERT_TRUE(t.waitFor("Plain text of the home page.")) << t.screen();
+  // The database's own menu stands between Goto and Help.
+  EXPECT_NE(t.row(0).find("File  Configure  Goto  Tools  Help"), std::string::npos) << t.row(0);
+
+  t.raw("\x1b[<0;4;1M");  // a press on "File" and its release there
+  t.raw("\x1b[<0;4;1m");
+  ASSERT_TRUE(t.waitFor("Open...")) << t.screen();
+  t.keys("Right");  // Configure opens with Colors selected
+  ASSERT_TRUE(t.waitFor("Save Setup")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Custom Colors...")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Set File/Custom Colors")) << t.screen();
+  std::vector<std::string> rows = t.rows();
+  // The box from column 11, row 1: palette marks on row 3, the roles, the
+  // sample window from column 35, row 5.
+  EXPECT_NE(rows[3].find("[■]"), std::string::npos) << rows[3];  // Background (1) marked
+  EXPECT_NE(rows[5].find("    Background      "), std::string::npos) << rows[5];
+  EXPECT_NE(rows[5].find(" File  Options     │ Manual "), std::string::npos) << rows[5];
+  EXPECT_NE(rows[12].find("│    Hyperlink Cursor    │░│"), std::string::npos) << rows[12];
+  EXPECT_NE(rows[18].find(" Highlight Color #3 "), std::string::npos) << rows[18];
+  EXPECT_NE(rows[17].find("└────────────────────────┴─┘"), std::string::npos) << rows[17];
+  EXPECT_NE(rows[18].find("F1 Help│F2 xxxx  │Esc=Goback"), std::string::npos) << rows[18];
+  EXPECT_NE(rows[20].find("[←][→]=select color. [↑][↓]=select screen element."), std::string::npos)
+      << rows[20];
+  EXPECT_NE(rows[22].find("[Enter=OK]  [Esc=Cancel]  [F9=B&W only]  [F10=Reset]"), std::string::npos)
+      << rows[22];
+
+  t.keys("Right");  // Background 2, green
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Set File/Custom Colors")) << t.screen();
+  // The page text now on green (ANSI 42).
+  t.waitUntil([&] { return t.screen(true).find("42m") != std::string::npos; });
+  EXPECT_NE(t.screen(true).find("42m"), std::string::npos) << t.screen(true);
+  EXPECT_EQ(t.screen().find("Unimplemented Feature"), std::string::npos);
+
+  t.keys("M-c");
+  ASSERT_TRUE(t.waitFor("Save Setup")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.waitFor("Configuration saved.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
+  const std::string text = ini();
+  EXPECT_NE(text.find("[Menus test]"), std::string::npos) << text;
+  EXPECT_NE(text.find("colors=2f,"), std::string::npos) << text;
+
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(MenusEndToEnd, TopHalfSitsOverThePanesEarlierContents) {
+  TmuxSession t(80, 25, command());
+  ASSERT_TRUE(t.waitFor("Plain text of the home page.")) << t.screen();
+  EXPECT_EQ(t.screen().find("earlier line"), std::string::npos);  // a full-screen window
+  t.keys("M-c");
+  ASSERT_TRUE(t.waitFor("Window Size")) << t.screen();
+  t.keys("w");
+  ASSERT_TRUE(t.waitFor("Top half")) << t.screen();
+  t.keys("t");
+  ASSERT_TRUE(t.waitFor("earlier line 16")) << t.screen();
+  std::vector<std::string> rows = t.rows();
+  EXPECT_NE(rows[10].find("└"), std::string::npos) << rows[10];
+  EXPECT_NE(rows[11].find("F1:Help"), std::string::npos) << rows[11];
+  // Rows 12 on show what the pane showed before the program came up.
+  EXPECT_EQ(rows[12].rfind("earlier line 12", 0), 0u) << t.screen();
+  EXPECT_EQ(rows[17].rfind("RED EARLIER LINE", 0), 0u) << t.screen();
+  EXPECT_NE(t.screen(true).find("\x1b[31mRED EARLIER LINE"), std::string::npos) << t.screen(true);
+
+  t.keys("M-c");  // Bottom half: the earlier rows 0..12 above the window
+  ASSERT_TRUE(t.waitFor("Window Size")) << t.screen();
+  t.keys("w b");
+  ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+  rows = t.rows();
+  EXPECT_EQ(rows[0].rfind("SHELL-SCREEN-MARK", 0), 0u) << rows[0];
+  EXPECT_NE(rows[13].find("File  Configure"), std::string::npos) << t.screen();
+  EXPECT_NE(rows[14].find("Menus home"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+}
+
+TEST_F(MenusEndToEnd, StartupQuestionAndAFailedSave) {
+  TmuxSession t(80, 25, command());
+  ASSERT_TRUE(t.waitFor("Plain text of the home page.")) << t.screen();
+  t.keys("M-c");
+  ASSERT_TRUE(t.waitFor("Options")) << t.screen();
+  t.keys("o");
+  ASSERT_TRUE(t.waitFor("Startup with this file")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.waitFor("Set Startup File")) << t.screen();
+  std::vector<std::string> rows = t.rows();
+  EXPECT_NE(rows[8].find("┤Set Startup File├"), std::string::npos) << rows[8];
+  EXPECT_NE(rows[10].find("Use file 'menus' as the"), std::string::npos) << t.screen();
+  EXPECT_NE(rows[11].find("default when you start this"), std::string::npos) << rows[11];
+  EXPECT_NE(rows[12].find("hypertext viewer in the future?"), std::string::npos) << rows[12];
+  EXPECT_NE(rows[14].find("[Enter=OK]"), std::string::npos) << rows[14];
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Configuration saved.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
+  // The database as it was named on the command line.
+  EXPECT_NE(ini().find("manStartupFile=docs/menus.tmb"), std::string::npos) << ini();
+
+  // The file's place taken by a directory: Save Setup says it failed.
+  std::filesystem::remove(dir_ + "cfg/TAMBO.INI");
+  std::filesystem::create_directories(dir_ + "cfg/TAMBO.INI");
+  t.keys("M-c");
+  ASSERT_TRUE(t.waitFor("Save Setup")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.waitFor("Unable to open configuration file.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Unable to open configuration file.")) << t.screen();
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ + "cfg/TAMBO.INI"));
+
+  // The database's menu leads to its page.
+  t.keys("M-t");
+  ASSERT_TRUE(t.waitFor("Second page")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+}  // namespace
