@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,12 @@ int dosDetach() {
   for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
   if (null > 2) close(null);
   return 0;
+}
+
+int dosEndWithParent() {
+  if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0) return -1;
+  // The parent may have gone before the request was made.
+  return getppid() == 1 ? -1 : 0;
 }
 
 int dosReapChild(int* exitStatus) {

@@ -10,6 +10,8 @@ int dosFork();
 // controlling terminal), its working directory "/", its standard streams on
 // /dev/null. 0 or -1.
 int dosDetach();
+// In a child: it is ended (SIGTERM) when its parent ends. 0 or -1.
+int dosEndWithParent();
 // Reaps a child that has ended without waiting: its id, or 0 when none has
 // ended, -1 when there are none.
 int dosReapChild(int* exitStatus);

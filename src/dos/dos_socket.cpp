@@ -109,9 +109,11 @@ int dosPeerUid(int fd, unsigned* uid, int* pid) {
 }
 
 int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd, int passFd2) {
+  // Descriptors travel with the first byte: there must be one.
+  if (bytes.empty()) return passFd >= 0 ? -1 : 0;
   std::size_t done = 0;
   bool first = true;
-  while (done < bytes.size() || first) {
+  while (done < bytes.size()) {
     iovec iov{const_cast<std::byte*>(bytes.data()) + done, bytes.size() - done};
     msghdr msg{};
     msg.msg_iov = &iov;
@@ -129,7 +131,6 @@ int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd, int passFd2
       c->cmsg_len = CMSG_LEN(count * sizeof(int));
       std::memcpy(CMSG_DATA(c), fds, count * sizeof(int));
     }
-    if (bytes.empty()) return 0;
     const ssize_t n = sendmsg(fd, &msg, MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -180,8 +181,11 @@ long dosReceive(int fd, std::span<std::byte> buffer, int timeoutMs, int fds[2]) 
     }
   }
   if (n < 0) {
-    for (int i = 0; i < 2; ++i) dosCloseFd(fds[i]), fds[i] = -1;
-    return errno == EAGAIN ? -1 : -1;
+    for (int i = 0; i < 2; ++i) {
+      dosCloseFd(fds[i]);
+      fds[i] = -1;
+    }
+    return -1;
   }
   return n;
 }

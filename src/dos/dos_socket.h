@@ -38,8 +38,9 @@ int dosSocketPair(int fds[2]);
 // the other end, or -1.
 int dosPeerUid(int fd, unsigned* uid, int* pid = nullptr);
 
-// Sends all bytes; with passFd >= 0 that descriptor goes along with the
-// first bytes. 0 or -1 (the peer is gone).
+// Sends all bytes (at least one when descriptors go along); with passFd
+// >= 0 that descriptor (and passFd2 when >= 0) goes along with the first
+// bytes. 0 or -1 (the peer is gone).
 int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd = -1, int passFd2 = -1);
 // Receives what is there (at most buffer's size), waiting at most
 // timeoutMs (-1: no limit). The count (0: the peer closed), -1 on error or

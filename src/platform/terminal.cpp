@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
@@ -49,6 +50,26 @@ struct termios rawModes(const struct termios& saved) {
 }  // namespace
 
 void termSize(int fd, int* rows, int* cols) { terminalSize(fd, rows, cols); }
+
+TermModes termSaveModes(int fd) {
+  TermModes m;
+  struct termios t {};
+  if (tcgetattr(fd, &t) != 0) return m;
+  m.bytes.resize(sizeof t);
+  std::memcpy(m.bytes.data(), &t, sizeof t);
+  m.saved = true;
+  return m;
+}
+
+void termRescue(int fd, const TermModes& modes) {
+  if (!modes.saved || modes.bytes.size() != sizeof(struct termios)) return;
+  static const char kLeave[] =
+      "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+  termWriteAll(fd, kLeave, sizeof kLeave - 1);
+  struct termios t {};
+  std::memcpy(&t, modes.bytes.data(), sizeof t);
+  tcsetattr(fd, TCSADRAIN, &t);
+}
 
 uint64_t termNowNs() {
   struct timespec ts;

@@ -32,6 +32,17 @@
 // The size of the terminal fd is open on; 25 x 80 when it tells none.
 void termSize(int fd, int* rows, int* cols);
 
+// The modes of a terminal as they are now, to put them back after a
+// program that took it over ended without doing so itself (killed).
+struct TermModes {
+  bool saved = false;
+  std::vector<unsigned char> bytes;  // the saved terminal attributes
+};
+TermModes termSaveModes(int fd);
+// Puts the modes back and leaves what a Terminal turns on: mouse reports,
+// autowrap off, the hidden cursor, the alternate screen.
+void termRescue(int fd, const TermModes& modes);
+
 // The monotonic clock in nanoseconds (an arbitrary but fixed origin).
 uint64_t termNowNs();
 

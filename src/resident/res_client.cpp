@@ -7,6 +7,7 @@
 #include "dos/dos.h"
 #include "dos/dos_proc.h"
 #include "dos/dos_socket.h"
+#include "platform/terminal.h"
 #include "resident/res_client.h"
 #include "resident/res_copy.h"
 #include "resident/res_hooks.h"
@@ -34,9 +35,8 @@ std::string hex4(std::uint16_t v) {
 // runs in one ($TMUX: socket, server, session), else empty (the terminal
 // device stands for it).
 std::string taskName() {
-  const char* tmux = std::getenv("TMUX");
-  if (!tmux || !*tmux) return std::string();
-  std::string name = tmux;
+  std::string name;
+  if (!envGet("TMUX", name) || name.empty()) return std::string();
   // Only printable characters go into a request.
   for (char& ch : name)
     if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
@@ -46,9 +46,8 @@ std::string taskName() {
 std::vector<std::pair<std::string, std::string>> terminalEnv() {
   std::vector<std::pair<std::string, std::string>> env;
   for (const char* name : resEnvNames) {
-    const char* v = std::getenv(name);
-    if (!v || !*v) continue;
-    std::string value = v;
+    std::string value;
+    if (!envGet(name, value) || value.empty()) continue;
     bool printable = value.size() <= resFieldRoom;
     for (char ch : value)
       if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) printable = false;
@@ -175,9 +174,13 @@ int resPopUpClient(const ResPopUpArgs& args) {
   }
   // The answer comes when the viewer is closed; until then the terminal's
   // size changes, which reach this process, are passed on.
+  const TermModes modes = termSaveModes(tty);
   ResAnswer a;
   const bool ok = waitForAnswer(fd, r, tty, &a);
   dosCloseFd(fd);
+  // A pop-up that ended abnormally may have left the terminal as the
+  // viewer had it.
+  if (!ok || a.result == resPopUpLost) termRescue(tty, modes);
   if (own) dosCloseFd(tty);
   if (!ok) {
     say("The resident copy did not answer.");

@@ -48,6 +48,7 @@ inline constexpr std::uint16_t resBusy = 0x00F1;        // a request waits or ru
 inline constexpr std::uint16_t resNotText = 0x00F2;     // no text screen to pop up on
 inline constexpr std::uint16_t resNoTerminal = 0x00F3;  // a pop-up came without a terminal
 inline constexpr std::uint16_t resSwapFailed = 0x00F4;  // the swap storage cannot be read
+inline constexpr std::uint16_t resPopUpLost = 0x00F5;   // the pop-up's process ended abnormally
 
 // Environment variables a pop-up brings along (what the terminal is); no
 // others are taken.

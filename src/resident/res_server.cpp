@@ -19,6 +19,7 @@ constexpr std::uint64_t kPendingMs = 989;
 // The time a connection has to bring its whole request.
 constexpr int kRequestMs = 2000;
 constexpr int kSigTerm = 15;
+constexpr int kSigKill = 9;
 // Terminal sessions with a state of their own kept at a time.
 constexpr std::size_t kTaskMax = 16;
 
@@ -73,7 +74,12 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
   if (kill) dosSignal(t.pid, kSigTerm);
   dosCloseFd(t.channel);
   dosCloseFd(t.clientFd);
-  if (kill) dosWaitChild(t.pid, 2000);
+  // A child that does not end on the request is killed (its client then
+  // puts the terminal back).
+  if (kill && dosWaitChild(t.pid, 2000) != 0) {
+    dosSignal(t.pid, kSigKill);
+    dosWaitChild(t.pid, 2000);
+  }
   c.tasks.erase(c.tasks.begin() + static_cast<std::ptrdiff_t>(i));
 }
 
@@ -106,6 +112,9 @@ ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty) {
     }
     c.tasks.clear();
     dosEndRequestsRestore();
+    // A copy that goes (even killed) takes its pop-ups with it, and their
+    // terminals are put back.
+    if (dosEndWithParent() != 0) dosEndProcess(1);
     resTaskLoop(c, pair[1], oneShot);
     dosEndProcess(0);
   }
@@ -232,7 +241,7 @@ void taskAnswered(ResCopy& c, std::size_t i) {
   }
   // The child is gone: its client learns it, the task starts afresh next
   // time.
-  if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resBadRequest, "The pop-up ended abnormally."));
+  if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resPopUpLost, "The pop-up ended abnormally."));
   endTask(c, i, true);
 }
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "copy_fixture.h"
 #include "support/tmux_session.h"
@@ -145,6 +147,21 @@ TEST_F(ResidentE2E, TheForegroundScreenStaysAroundASmallWindow) {
   ASSERT_TRUE(t->waitFor("FILE-RC=0")) << t->screen();
 }
 
+TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  std::filesystem::remove(dir_ + "docs/guide.tmb");
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("initializing Viewer.")) << t->screen();
+  EXPECT_NE(t->screen().find("Press any key"), std::string::npos) << t->screen();
+  t->keys("Enter");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=1")) << t->screen();
+  EXPECT_NE(t->screen().find("The pop-up ended with result 00"), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+  // The copy is still there.
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+}
+
 TEST_F(ResidentE2E, InstallShowsTheReport) {
   const auto t = pane();
   type(*t, command("/I") + "; echo INSTALL-RC=$?");
@@ -196,6 +213,47 @@ TEST_F(ResidentE2E, APopUpFollowsItsTerminalsSize) {
       << t->screen();
   t->keys("F10");
   ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+}
+
+// The processes whose parent is pid.
+std::vector<int> childrenOf(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<int> out;
+  for (int c; in >> c;) out.push_back(c);
+  return out;
+}
+
+TEST_F(ResidentE2E, AKilledPopUpOrCopyLeavesTheTerminalRestored) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  const auto t = pane();
+  // The process that runs the pop-up is killed outright: the client puts
+  // the terminal back and says so; the copy stays.
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  std::vector<int> tasks = childrenOf(copy);
+  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(kill(tasks[0], SIGKILL), 0);
+  ASSERT_TRUE(t->waitFor("POPUP-RC=1")) << t->screen();
+  EXPECT_NE(t->screen().find("The pop-up ended abnormally."), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+  type(*t, "clear; echo TYPED-BACK");
+  ASSERT_TRUE(t->waitFor("TYPED-BACK\n")) << t->screen();
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+
+  // The copy itself is killed outright: its pop-up goes with it.
+  type(*t, "clear; " + command("--pop-up") + "; echo AGAIN-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  tasks = childrenOf(copy);
+  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(kill(copy, SIGKILL), 0);
+  ASSERT_TRUE(t->waitFor("AGAIN-RC=1")) << t->screen();
+  EXPECT_TRUE(waitGone(tasks[0]));
+  ASSERT_TRUE(t->waitUntil([&] { return t->flag("alternate_on") == "0"; })) << t->screen();
+  type(*t, "clear; echo TYPED-AGAIN");
+  ASSERT_TRUE(t->waitFor("TYPED-AGAIN\n")) << t->screen();
+  // Its socket is stale now: no copy.
+  EXPECT_EQ(tambo("--api 0").rc, 1);
 }
 
 TEST_F(ResidentE2E, AKilledClientLeavesTheCopyWorkingAndTheTerminalRestored) {

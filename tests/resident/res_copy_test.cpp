@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,7 +24,7 @@ namespace {
 
 using rtest::Ran;
 
-class ResCopy : public rtest::CopyFixture {
+class CopyTest : public rtest::CopyFixture {
  protected:
   // One request on a connection of its own; false when no answer came.
   bool ask(const ResRequest& r, ResAnswer* a) const {
@@ -52,7 +53,7 @@ class ResCopy : public rtest::CopyFixture {
   }
 };
 
-TEST_F(ResCopy, InstallQuietlyTwiceAndRemove) {
+TEST_F(CopyTest, InstallQuietlyTwiceAndRemove) {
   // /I /Q: nothing written, no viewer (there is no terminal at all).
   const Ran first = tambo("/I /Q");
   EXPECT_EQ(first.rc, 0) << first.err;
@@ -81,7 +82,7 @@ TEST_F(ResCopy, InstallQuietlyTwiceAndRemove) {
   EXPECT_EQ(none.err, "Can't uninstall: Currently not resident in memory.\n");
 }
 
-TEST_F(ResCopy, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
+TEST_F(CopyTest, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
   ASSERT_EQ(tambo("/I /Q /K=CF1,NONE").rc, 0);
   const Ran again = tambo("/I");
   EXPECT_EQ(again.err, "tambo already installed.  Use <Ctrl>+<F1> or (not used) to pop up.\n\n");
@@ -90,7 +91,7 @@ TEST_F(ResCopy, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
   EXPECT_EQ(quiet.err, "");
 }
 
-TEST_F(ResCopy, DiskSwappingKeepsItsImageFileUntilRemoved) {
+TEST_F(CopyTest, DiskSwappingKeepsItsImageFileUntilRemoved) {
   ASSERT_EQ(tambo("/ID /Q").rc, 0);
   const std::string image = private_ + "{tb}swap.tsr";
   EXPECT_TRUE(std::filesystem::is_regular_file(image));
@@ -104,7 +105,7 @@ TEST_F(ResCopy, DiskSwappingKeepsItsImageFileUntilRemoved) {
   EXPECT_FALSE(std::filesystem::exists(image));
 }
 
-TEST_F(ResCopy, TheApiFunctionsThroughTheSocket) {
+TEST_F(CopyTest, TheApiFunctionsThroughTheSocket) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   ResRequest r;
   r.op = resOpApi;
@@ -165,7 +166,7 @@ TEST_F(ResCopy, TheApiFunctionsThroughTheSocket) {
   EXPECT_EQ(a.result, resNoTerminal);
 }
 
-TEST_F(ResCopy, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
+TEST_F(CopyTest, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   std::vector<std::byte> api = resEncodeRequest([] {
     ResRequest r;
@@ -201,7 +202,7 @@ TEST_F(ResCopy, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
   }
 }
 
-TEST_F(ResCopy, AStaleSocketIsRemovedAndMeansNoCopy) {
+TEST_F(CopyTest, AStaleSocketIsRemovedAndMeansNoCopy) {
   // A socket whose process is gone: bound, never listened on.
   std::filesystem::create_directories(private_);
   chmod(private_.c_str(), 0700);
@@ -227,7 +228,7 @@ TEST_F(ResCopy, AStaleSocketIsRemovedAndMeansNoCopy) {
   EXPECT_GT(copyPid(), 0);
 }
 
-TEST_F(ResCopy, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
+TEST_F(CopyTest, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
   std::filesystem::create_directories(private_);
   chmod(private_.c_str(), 0750);
   Ran r = tambo("/I /Q");
@@ -247,7 +248,7 @@ TEST_F(ResCopy, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
   EXPECT_EQ(copyPid(), -1);
 }
 
-TEST_F(ResCopy, SigtermEndsTheCopyAndRemovesWhatItMade) {
+TEST_F(CopyTest, SigtermEndsTheCopyAndRemovesWhatItMade) {
   ASSERT_EQ(tambo("/ID /Q").rc, 0);
   const int pid = copyPid();
   ASSERT_GT(pid, 0);
@@ -257,6 +258,33 @@ TEST_F(ResCopy, SigtermEndsTheCopyAndRemovesWhatItMade) {
   EXPECT_FALSE(std::filesystem::exists(private_ + "socket"));
   EXPECT_FALSE(std::filesystem::exists(private_ + "{tb}swap.tsr"));
   EXPECT_EQ(tambo("--api 0").rc, 1);
+}
+
+TEST_F(CopyTest, AClientOfAnotherUserGetsNoAnswer) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  // Let the other user reach the socket at all: the copy itself must
+  // still refuse it.
+  for (const std::string& d : {dir_, dir_ + "run", private_}) ASSERT_EQ(chmod(d.c_str(), 0711), 0);
+  ASSERT_EQ(chmod((private_ + "socket").c_str(), 0777), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+    const int fd = dosConnectUnix(resSocketPath(private_));
+    if (fd < 0) _exit(4);
+    ResAnswer a;
+    _exit(resExchange(fd, ResRequest{}, &a, 3000) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: answered, 3: no such user, 4: could not connect";
+  // Its own user is still served.
+  chmod(private_.c_str(), 0700);
+  ResAnswer a;
+  ASSERT_TRUE(ask(ResRequest{}, &a));
+  EXPECT_EQ(a.result, resResident);
 }
 
 TEST(ResParseApi, ArgumentsOfEachFunction) {

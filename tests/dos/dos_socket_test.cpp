@@ -1,0 +1,83 @@
+// Sockets between processes of one user: the private directory's checks,
+// passing a descriptor along, the peer's user id.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "dos/dos_socket.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+TEST(DosSocket, ThePrivateDirectoryMustBeOursAndClosed) {
+  tsupport::ScratchDir scratch("tds");
+  ASSERT_TRUE(scratch.ok());
+  const std::string base = scratch.dir();
+  std::filesystem::create_directories(base + "open");
+  chmod((base + "open").c_str(), 0755);
+  std::filesystem::create_directories(base + "group");
+  chmod((base + "group").c_str(), 0770);
+  std::filesystem::create_directories(base + "fine");
+  chmod((base + "fine").c_str(), 0700);
+  scratch.write("file", "x");
+  std::filesystem::create_directory_symlink(base + "fine", base + "link");
+  const struct {
+    const char* name;
+    int rc;
+    const char* why;
+  } cases[] = {
+      {"new", 0, ""},  // made with mode 0700
+      {"fine", 0, ""},
+      {"open", -1, " is open to other users (mode not 0700)."},
+      {"group", -1, " is open to other users (mode not 0700)."},
+      {"file", -1, " is not a directory."},
+      {"link", -1, " is a link."},
+      {"missing/below", -1, " cannot be made."},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const std::string dir = base + c.name;
+    EXPECT_EQ(dosCheckPrivateDir(dir, &why), c.rc) << c.name;
+    EXPECT_EQ(why, c.rc == 0 ? std::string() : "The directory " + dir + c.why) << c.name;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat((base + "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(DosSocket, ADescriptorGoesAlongWithTheBytes) {
+  int pair[2];
+  ASSERT_EQ(dosSocketPair(pair), 0);
+  unsigned uid = 0;
+  int pid = 0;
+  ASSERT_EQ(dosPeerUid(pair[0], &uid, &pid), 0);
+  EXPECT_EQ(uid, dosUserId());
+  EXPECT_EQ(pid, getpid());
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const std::byte hello[3] = {std::byte{'h'}, std::byte{'i'}, std::byte{'!'}};
+  ASSERT_EQ(dosSendAll(pair[0], hello, pipeFds[1]), 0);
+  std::byte got[8];
+  int fds[2];
+  ASSERT_EQ(dosReceive(pair[1], got, 1000, fds), 3);
+  EXPECT_EQ(got[2], std::byte{'!'});
+  ASSERT_GE(fds[0], 0);
+  EXPECT_EQ(fds[1], -1);
+  // The descriptor that came is the pipe's write end.
+  const int passed = fds[0];
+  ASSERT_EQ(write(passed, "z", 1), 1);
+  char c = 0;
+  ASSERT_EQ(read(pipeFds[0], &c, 1), 1);
+  EXPECT_EQ(c, 'z');
+  // Nothing more: the wait ends at its limit; a closed peer gives 0.
+  EXPECT_EQ(dosReceive(pair[1], got, 10, fds), -1);
+  dosCloseFd(pair[0]);
+  EXPECT_EQ(dosReceive(pair[1], got, 1000, fds), 0);
+  for (int fd : {pair[1], pipeFds[0], pipeFds[1], passed}) dosCloseFd(fd);
+}
+
+}  // namespace
