@@ -12,6 +12,7 @@
 #include "resident/res_copy.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
+#include "ui/menu.h"
 #include "ui/vid.h"
 #include "platform/termout.h"
 #include "viewer/session.h"
@@ -76,6 +77,9 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   visitedClear(s.features.visited, s.heap);
   bookmarksClear(s.features.bookmarks, s.heap, s.ui);
   fileListClear(s.features.fileList, s.heap);
+  // The database's own menu holds its texts in the heap too; every pop-up
+  // loads it again when it opens the database.
+  menuClearDbMenu(s.ui);
   // The screen layer forgets its save of the installing screen, which the
   // new heap does not hold; every pop-up saves its own.
   vidResetModule(s.ui);

@@ -145,7 +145,7 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   // The pop-up key, with Shift held (it does not matter): the manual over
   // the pane, the line still being typed after.
   outer_->keys("M-H");
-  ASSERT_TRUE(outer_->waitFor("File  Configure  Goto  Help", std::chrono::seconds(10))) << outer_->screen();
+  ASSERT_TRUE(outer_->waitFor("F10:Exit", std::chrono::seconds(10))) << outer_->screen();
   ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
   EXPECT_EQ(innerPane(true), paneBefore);
 
