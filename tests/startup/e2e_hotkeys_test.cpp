@@ -149,6 +149,17 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
   EXPECT_EQ(innerPane(true), paneBefore);
 
+  // An editor's look-up through the interface: over the pane it runs in.
+  outer_->keys("C-u");
+  outer_->raw(p + " --api lookup bookmarks");
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
+  EXPECT_NE(outer_->row(24).find("[in]"), std::string::npos) << outer_->row(24);
+  outer_->keys("F10");
+  ASSERT_TRUE(outer_->waitGone("Each manual has nine bookmarks.")) << outer_->screen();
+  EXPECT_TRUE(outer_->waitUntil([&] { return innerPane(false).find("\n0000\n$") != std::string::npos; }))
+      << innerPane(false);
+
   // Removal puts the earlier bindings back.
   outer_->keys("C-u");
   ASSERT_TRUE(innerRun(p + " /U"));
