@@ -182,6 +182,31 @@ TEST_F(HotKeys, TmuxRemovalRefusedWhenAKeyWasBoundAgain) {
   EXPECT_EQ(runCapture(envPrefix() + shellQuote(program_) + " --api check"), "00FF\n");
 }
 
+TEST_F(HotKeys, TmuxLookUpOverAnEditor) {
+  if (runCapture("command -v vim").empty()) GTEST_SKIP() << "vim is not installed";
+  scratch_->write("notes.txt", "Notes\n\nSee the bookmarks page of the guide.\n");
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  outer_->raw("vim -u NONE -N notes.txt");
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitFor("See the bookmarks page")) << outer_->screen();
+  outer_->raw("/book");
+  outer_->keys("Enter");  // the editor's cursor on the word
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p -t in '#{cursor_x},#{cursor_y}'")) == "8,2"; }))
+      << inner("display -p -t in '#{cursor_x},#{cursor_y}'");
+  const std::string before = outer_->screen(true);
+  outer_->keys("M-l");
+  ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
+  ASSERT_TRUE(escapeTo(before)) << outer_->screen();
+  // The editor goes on as before.
+  outer_->raw(":q!");
+  outer_->keys("Enter");
+  EXPECT_TRUE(outer_->waitUntil([&] {
+    const std::string pane = trimmed(innerPane(false));
+    return !pane.empty() && pane.back() == '$';
+  })) << innerPane(false);
+}
+
 TEST_F(HotKeys, ShellCommandLineLookUp) {
   // The shell on its own terminal, the copy installed without tmux; each
   // case with its own copy, removed at its end.
