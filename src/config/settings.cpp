@@ -34,6 +34,17 @@ void readString(IniFile& ini, const char* section, const char* key, char* field,
   iniGetString(ini, section, key, nullptr, field, room);
 }
 
+// manRunCommands: "ask", "always" or "never" (letter case ignored); any
+// other text keeps the current choice.
+std::uint8_t readRunCommands(IniFile& ini, std::uint8_t current) {
+  char text[16];
+  iniGetString(ini, kGlobal, "manRunCommands", "", text, sizeof text - 1);
+  if (strCompareNoCase(text, "ask") == 0) return cfgRunAsk;
+  if (strCompareNoCase(text, "always") == 0) return cfgRunAlways;
+  if (strCompareNoCase(text, "never") == 0) return cfgRunNever;
+  return current;
+}
+
 void readColors(IniFile& ini, const char* section, Settings& s) {
   char current[kColorTextRoom + 1];
   cfgColorsToText(current, s.colors);
@@ -190,6 +201,8 @@ void cfgLoadGlobal(Config& c, Heap& /*heap*/, Settings& s) {
   readString(ini, kGlobal, "prnSetup", s.prnSetup, kPrnSetupRoom);
   readString(ini, kGlobal, "manPasteFile", c.strings.manPasteFile, kPasteFileRoom);
   readString(ini, kGlobal, "manStartupFile", s.manStartupFile, kStartupFileRoom);
+  c.strings.pasteClipboard = readOnOff(ini, kGlobal, "manPasteClipboard", c.strings.pasteClipboard);
+  c.strings.runCommands = readRunCommands(ini, c.strings.runCommands);
   readString(ini, kGlobal, "manExtensions", c.strings.manExtensions, kExtensionsRoom);
   readColorsAndWindow(ini, kGlobal, s);
   iniClose(ini);

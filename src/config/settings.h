@@ -113,8 +113,18 @@ inline constexpr int kPasteFileRoom = static_cast<int>(kPathRoom) - 1;
 inline constexpr int kExtensionsRoom = 31;
 inline constexpr int kIniPathRoom = static_cast<int>(kPathRoom) - 1;
 
+// What a command page does (manRunCommands: "ask", "always" or "never").
+enum CfgRunCommands : std::uint8_t {
+  cfgRunAsk = 0,     // a dialog lists the commands and asks first
+  cfgRunAlways = 1,  // they run without asking
+  cfgRunNever = 2,   // they never run
+};
+
 struct CfgStrings {
   char manPasteFile[kPasteFileRoom + 1] = "PASTE.TXT";
+  // manPasteClipboard: copied lines also go to the terminal's clipboard.
+  bool pasteClipboard = true;
+  std::uint8_t runCommands = cfgRunAsk;  // manRunCommands
   char manExtensions[kExtensionsRoom + 1] = "Tmb K! Hlp TXT";
   char iniPath[kIniPathRoom + 1] = "";  // full path of TAMBO.INI
 };

@@ -180,6 +180,13 @@ int dosExecArgs(const char* program, std::span<const std::string> args,
 // signal's number when a signal ended it); -1 when it could not be started.
 int dosRunCapture(std::span<const std::string> args, std::string_view input, std::string* output,
                   int* exitStatus);
+// Runs program (a path, no search along PATH) as a command processor with
+// the two arguments "-c" and the command text, in the foreground: the child
+// gets the keyboard's interrupt, quit and stop signals at their defaults,
+// while this process ignores interrupt and quit until it ends. 0 when it ran
+// (its exit code, through exitStatus when given, is not otherwise looked
+// at), else a DOS error code as dosExecArgs gives them.
+int dosShellRun(const char* program, const char* commandText, int* exitStatus = nullptr);
 // The process's own number (to make names of temporary files unique).
 int dosProcessId();
 // Looks the variable up with letters compared without regard to case; 1 and

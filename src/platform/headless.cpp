@@ -112,6 +112,17 @@ class HeadlessBackend : public PcBackend {
     if (++s.idleLooks >= kIdleLimit) exhaust(pc_);
   }
   void bell() override { ++pcHeadless(pc_).bells; }
+  void handBack() override { headlessLog(pc_, "hand back"); }
+  void takeBack() override {
+    headlessLog(pc_, "take back");
+    PcHeadless& s = pcHeadless(pc_);
+    if (s.takeBackRows > 0 && s.takeBackCols > 0) pcResizeVideo(pc_, s.takeBackRows, s.takeBackCols);
+    s.takeBackRows = s.takeBackCols = 0;
+  }
+  void handBackCursor(int row, int col) override {
+    headlessLog(pc_, "cursor " + std::to_string(row) + " " + std::to_string(col));
+  }
+  void clipboard(std::string_view text) override { pcHeadless(pc_).clipboard = std::string(text); }
 
  private:
   Pc& pc_;
@@ -216,6 +227,13 @@ void headlessSetMouse(Pc& pc, int installed) {
 
 void headlessResize(Pc& pc, int rows, int cols) { pcResizeVideo(pc, rows, cols); }
 int headlessBellCount(Pc& pc) { return pcHeadless(pc).bells; }
+
+void headlessResizeOnTakeBack(Pc& pc, int rows, int cols) {
+  pcHeadless(pc).takeBackRows = rows;
+  pcHeadless(pc).takeBackCols = cols;
+}
+
+std::string headlessClipboard(Pc& pc) { return pcHeadless(pc).clipboard; }
 
 std::string headlessChars(Pc& pc) { return grid(pc, false); }
 std::string headlessAttrs(Pc& pc) { return grid(pc, true); }

@@ -84,6 +84,11 @@ void headlessSetMouse(Pc& pc, int installed);
 // Changes the screen size as a terminal resize would (EGA/VGA only).
 void headlessResize(Pc& pc, int rows, int cols);
 int headlessBellCount(Pc& pc);
+// The size the screen has when the terminal is taken back after a hand-back
+// (pcTakeBack), as a program run meanwhile that changed it leaves it; once.
+void headlessResizeOnTakeBack(Pc& pc, int rows, int cols);
+// The text last sent to the terminal's clipboard (pcClipboardWrite).
+std::string headlessClipboard(Pc& pc);
 
 // ---- Reading back ---------------------------------------------------------
 

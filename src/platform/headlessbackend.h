@@ -29,6 +29,9 @@ struct PcHeadless {
   uint64_t emptyLooks = 0;
   int bells = 0;
   std::string biosLog;
+  std::string clipboard;     // the last text sent to the clipboard
+  int takeBackRows = 0;      // headlessResizeOnTakeBack; 0: no change
+  int takeBackCols = 0;
 };
 
 PcHeadless& pcHeadless(Pc& pc);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc.h"
@@ -39,6 +40,12 @@ class PcBackend {
   virtual void flush() {}
   virtual void bell() = 0;
   virtual bool isTerminal() const { return false; }
+  // The terminal handed to a foreground program and taken back, the cursor
+  // moved on its screen meanwhile, text for its clipboard (platform/pc.h).
+  virtual void handBack() = 0;
+  virtual void takeBack() = 0;
+  virtual void handBackCursor(int row, int col) = 0;
+  virtual void clipboard(std::string_view text) = 0;
 };
 
 struct PcMachine {
@@ -53,6 +60,7 @@ struct PcMachine {
   int blinkEnabled = 1;
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
+  bool handedBack = false;  // pcHandBack .. pcTakeBack
 
   // Keyboard: ring of 16 words, 15 usable; head == tail is empty.
   uint16_t ring[16] = {};

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 struct PcMachine;   // platform/machine.h
 class PcBackend;    // platform/machine.h
@@ -102,6 +103,30 @@ int pcTakeResize(Pc& pc);
 // once. Off at start.
 inline constexpr uint16_t pcResizeKeyWord = 0xFF00;
 void pcSetResizeKey(Pc& pc, int on);
+
+// ---- Handing the terminal back -------------------------------------------
+
+// Hands the terminal to a program run in the foreground, as a pager's shell
+// escape does: the main screen, the modes the terminal had before it was
+// taken over (line input, echo, signals from keys), the cursor shown and
+// mouse reporting off. Nothing is shown until pcTakeBack. Headless: the
+// BIOS log records "hand back". Nothing while already handed back.
+void pcHandBack(Pc& pc);
+// Takes the terminal over again: raw input, the alternate screen, and video
+// memory sent again whole at the next flush. A size changed while it was
+// handed back is picked up as a resize (pcTakeResize). Headless: the BIOS
+// log records "take back", and a size set with headlessResizeOnTakeBack is
+// taken as such a resize.
+void pcTakeBack(Pc& pc);
+// 1 while the terminal is handed back.
+int pcHandedBack(Pc& pc);
+// While handed back: puts the terminal's cursor at (row, col) of the screen
+// the program writes on. Headless: the BIOS log records "cursor ROW COL".
+void pcHandBackCursor(Pc& pc, int row, int col);
+// Sends text (UTF-8) to the terminal's clipboard (the OSC 52 sequence; a
+// terminal that does not know it ignores it). Headless: kept for
+// headlessClipboard.
+void pcClipboardWrite(Pc& pc, std::string_view text);
 
 // ---- Video ----------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/headlessbackend.h"
 #include "platform/machine.h"
@@ -34,6 +35,25 @@ class TerminalBackend : public PcBackend {
   uint64_t nowNs() override { return termNowNs() - start_; }
   void bell() override { term_->bell(); }
   void look() override { flush(); }
+
+  void handBack() override {
+    flush();
+    term_->suspend();
+  }
+  void takeBack() override {
+    term_->resume();
+    // A size that changed meanwhile: video memory follows it now, so that
+    // the program redraws at the new size before it reads input again (the
+    // resize event that follows finds the size already taken).
+    const PcMachine& m = pcMachine(pc_);
+    const int rows = clampSize(term_->rows()), cols = clampSize(term_->cols());
+    if (rows != m.rows || cols != m.cols) pcResizeVideo(pc_, rows, cols);
+  }
+  void handBackCursor(int row, int col) override {
+    if (!term_->suspended()) return;
+    term_->send("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H");
+  }
+  void clipboard(std::string_view text) override { term_->send(termClipboardSequence(text)); }
 
   void idle() override {
     if (++idleLooks_ < kIdleBeforeNap) return;

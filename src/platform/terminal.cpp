@@ -120,6 +120,33 @@ void Terminal::stop() {
   slot_ = -1;
 }
 
+void Terminal::suspend() {
+  if (slot_ < 0 || suspended_) return;
+  termSignalsSuspend(slot_);
+  suspended_ = true;
+}
+
+void Terminal::resume() {
+  if (slot_ < 0 || !suspended_) return;
+  termSignalsResume(slot_);
+  suspended_ = false;
+  // What the terminal shows now is the other program's: send everything.
+  writer_.invalidate();
+  cursorStyle_ = -1;
+  int rows = 0, cols = 0;
+  terminalSize(out_, &rows, &cols);
+  if (rows != rows_ || cols != cols_) {
+    rows_ = rows;
+    cols_ = cols;
+    writer_.resize(rows, cols);
+    resizePending_ = true;
+  }
+}
+
+void Terminal::send(std::string_view bytes) {
+  if (slot_ >= 0) termWriteAll(out_, bytes.data(), bytes.size());
+}
+
 void Terminal::bell() {
   if (termSignalsActive(slot_)) termWriteAll(out_, bell_.data(), bell_.size());
 }

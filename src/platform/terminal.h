@@ -24,6 +24,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminput.h"
@@ -77,6 +78,18 @@ class Terminal {
   // mouse reporting off). Safe to call more than once.
   void stop();
 
+  // Hands the terminal to a program run in the foreground: put back as by
+  // stop, but kept, so that resume takes it over again. Nothing is shown in
+  // between.
+  void suspend();
+  // Takes it over again after suspend: everything is sent again at the next
+  // present, and a size changed meanwhile is reported by next.
+  void resume();
+  bool suspended() const { return suspended_; }
+  // Bytes straight to the terminal, unchanged (a clipboard sequence while it
+  // is ours, a cursor move while it is handed back).
+  void send(std::string_view bytes);
+
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   int adapterClass() const { return adapter_; }
@@ -126,4 +139,5 @@ class Terminal {
   int cursorStyle_ = -1;
   bool resizePending_ = false;
   bool dead_ = false;
+  bool suspended_ = false;
 };

@@ -391,3 +391,26 @@ void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, boo
     cursorShown_ = 0;
   }
 }
+
+std::string termClipboardSequence(std::string_view text) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "\x1b]52;c;";
+  size_t i = 0;
+  for (; i + 3 <= text.size(); i += 3) {
+    const uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << 16 |
+                       static_cast<uint32_t>(static_cast<uint8_t>(text[i + 1])) << 8 |
+                       static_cast<uint8_t>(text[i + 2]);
+    for (int shift = 18; shift >= 0; shift -= 6) out += kDigits[(v >> shift) & 63];
+  }
+  if (const size_t rest = text.size() - i; rest > 0) {
+    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(text[i])) << 16;
+    if (rest == 2) v |= static_cast<uint32_t>(static_cast<uint8_t>(text[i + 1])) << 8;
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += rest == 2 ? kDigits[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  out += '\a';
+  return out;
+}

@@ -77,6 +77,10 @@ uint32_t termVgaRgb(int pcColor);
 // other wrapping ones (the typing cursor, start beyond end) an underline.
 int termCursorStyle(uint16_t shape);
 
+// The sequence that puts text into the terminal's clipboard (OSC 52, the
+// "c" selection, the text in base64, ended by BEL).
+std::string termClipboardSequence(std::string_view text);
+
 class TermWriter {
  public:
   explicit TermWriter(TermOutConfig config = {});

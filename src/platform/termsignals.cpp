@@ -242,6 +242,20 @@ void termSignalsRemove(int slot) {
   }
 }
 
+void termSignalsSuspend(int slot) {
+  if (!valid(slot)) return;
+  Slot& s = gSlots[slot];
+  if (s.active.exchange(0)) restoreSlot(s);
+}
+
+void termSignalsResume(int slot) {
+  if (!valid(slot)) return;
+  Slot& s = gSlots[slot];
+  if (s.active.load()) return;
+  enterSlot(s);
+  s.active.store(1);
+}
+
 bool termSignalsActive(int slot) { return valid(slot) && gSlots[slot].active.load() != 0; }
 bool termSignalsTakeResized(int slot) { return valid(slot) && gSlots[slot].resized.exchange(0) != 0; }
 bool termSignalsTakeContinued(int slot) { return valid(slot) && gSlots[slot].continued.exchange(0) != 0; }

@@ -26,6 +26,11 @@ int termSignalsAdd(int inFd, int outFd, const struct termios& saved, const struc
 // Puts the terminal back (leave string, saved modes), unless a signal or the
 // exit already did, then frees the slot; the handlers go with the last one.
 void termSignalsRemove(int slot);
+// Puts the terminal back as termSignalsRemove does but keeps the slot: it is
+// handed to a program in the foreground. Stops and exits then leave it alone.
+void termSignalsSuspend(int slot);
+// Takes a suspended terminal over again (raw modes, the enter string).
+void termSignalsResume(int slot);
 // 1 while the terminal is taken over (not yet put back by a signal or exit).
 bool termSignalsActive(int slot);
 // 1 once after a SIGWINCH / a continue after a stop reached the process.

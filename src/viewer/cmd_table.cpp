@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "viewer/cmd.h"
+#include "viewer/copy.h"
 #include "viewer/menu_settings.h"
+#include "viewer/print.h"
 #include "viewer/search.h"
 #include "viewer/ownpages.h"
 #include "viewer/viewer.h"
@@ -24,7 +26,7 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic},
     {viewCmdFileList, true, viewKindPlain, cmdFileList},
     {viewCmdHistoryList, true, viewKindPlain, cmdHistoryList},
-    {viewCmdPrint, true, viewKindPlain, nullptr},
+    {viewCmdPrint, true, viewKindPlain, printTopicCommand},
     {viewCmdFind, true, viewKindPlain, cmdFindText},
     {viewCmdLookupTopic, true, viewKindPlain, cmdTopicSearch},
     {viewCmdFindAgain, true, viewKindPlain, cmdFindAgain},
@@ -32,8 +34,8 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdTextFile, true, viewKindPlain, cmdTextFile},
     {viewCmdTextAgain, true, viewKindPlain, cmdTextAgain},
     {viewCmdColors, true, viewKindPlain, cmdColors},
-    {viewCmdPasteView, true, viewKindPlain, nullptr},
-    {viewCmdPasteCopy, true, viewKindPlain, nullptr},
+    {viewCmdPasteView, true, viewKindPlain, viewPasteCommand},
+    {viewCmdPasteCopy, true, viewKindPlain, copyTextCommand},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "viewer/menu_settings.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/popup.h"
+#include "viewer/run_cmds.h"
 #include "viewer/session.h"
 #include "viewer/viewer.h"
 #include "viewer/viewstate.h"
@@ -197,11 +198,7 @@ int showPage(Session& s, int code) {
   // On a window too small to show a page nothing is drawn; the in-page loop
   // shows the short line instead.
   const bool fits = viewWindowFits(s);
-  if (info.flags & dbPageCommand) {
-    // Running a command page's commands is not available.
-    viewUnimplemented(s);
-    return viewCmdBack;
-  }
+  if (info.flags & dbPageCommand) return runPageCommands(s);
   if (info.flags & dbPagePopup) {
     if (fits) popupPage(s);
     const int back = viewPop(s);

@@ -158,6 +158,30 @@ TEST_F(SettingsTest, MissingKeysKeepTheRecordsValues) {
   EXPECT_EQ(s.window.width, 132);
 }
 
+TEST_F(SettingsTest, TheClipboardAndTheCommandPageKeys) {
+  const struct {
+    const char* lines;
+    bool clipboard;
+    std::uint8_t run;
+  } cases[] = {
+      {"", true, cfgRunAsk},  // the defaults
+      {"manPasteClipboard=0\r\nmanRunCommands=never\r\n", false, cfgRunNever},
+      {"manPasteClipboard=3\r\nmanRunCommands=Always\r\n", true, cfgRunAlways},
+      {"manRunCommands=ask\r\n", true, cfgRunAsk},
+      {"manRunCommands=sometimes\r\n", true, cfgRunAsk},  // unknown: unchanged
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    cfgInitStrings(config_);
+    std::strcpy(config_.strings.iniPath, path().c_str());
+    writeFile(path(), std::string("[Viewer Global]\r\n") + c.lines);
+    Settings s;
+    cfgLoadGlobal(config_, heap_, s);
+    EXPECT_EQ(config_.strings.pasteClipboard, c.clipboard);
+    EXPECT_EQ(config_.strings.runCommands, c.run);
+  }
+}
+
 TEST_F(SettingsTest, AMissingKeyKeepsALongStartupPathWhole) {
   writeFile(path(), "[Viewer Global]\r\n");
   const std::string longPath = "/" + std::string(400, 'd') + "/start.tmb";

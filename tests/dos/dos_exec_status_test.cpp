@@ -1,6 +1,8 @@
 // The exit status of a program run by dosExecArgs, the time of a file's last
 // change, and the process number.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -30,6 +32,33 @@ TEST(DosExecStatus, TheProgramsExitCode) {
   const std::vector<std::string> args = {"none"};
   EXPECT_EQ(dosExecArgs("/no/such/program", args, &status), 2);
   EXPECT_EQ(status, -7);
+}
+
+TEST(DosShellRun, TheCommandTextGoesWholeAfterMinusC) {
+  tsupport::ScratchDir dir("tdosshell");
+  ASSERT_TRUE(dir.ok());
+  int status = -1;
+  // One argument, spaces and quotes included; the processor's exit code.
+  EXPECT_EQ(dosShellRun("/bin/sh", (" printf '%s|' \"$0\" a 'b c' > " + dir.file("out") + "; exit 4").c_str(),
+                        &status),
+            0);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(dir.read("out"), "/bin/sh|a|b c|");
+  // The keyboard's interrupt reaches the whole process group: it ends the
+  // command, not the program that runs it. In a child of a group of its own.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setpgid(0, 0);
+    int inner = -1;
+    const int rc = dosShellRun("/bin/sh", "kill -INT 0; sleep 5", &inner);
+    _exit(rc == 0 && inner == 128 + 2 ? 0 : 1);
+  }
+  int child = 0;
+  ASSERT_EQ(waitpid(pid, &child, 0), pid);
+  EXPECT_TRUE(WIFEXITED(child)) << "the interrupt ended the program too";
+  EXPECT_EQ(WIFEXITED(child) ? WEXITSTATUS(child) : -1, 0);
+  EXPECT_EQ(dosShellRun(dir.file("none").c_str(), "true"), 2);
 }
 
 TEST(DosFileTime, TheTimeOfTheLastChange) {

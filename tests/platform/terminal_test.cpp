@@ -271,4 +271,50 @@ TEST(Terminal, OurPcRunsOnAGivenTerminal) {
   EXPECT_NE(pty.drain().find("\x1b[?1006l"), std::string::npos);
 }
 
+// A foreground program gets the terminal as it was (line input, main
+// screen, mouse off) and the viewer takes it back whole, at the size the
+// program left it.
+TEST(Terminal, OurPcHandsTheTerminalBackAndTakesItAgain) {
+  Pty pty(10, 40);
+  struct termios before {};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  Pc pc;
+  ASSERT_EQ(pcStartTerminal(pc, pty.slave, pty.slave), 0);
+  pcVideoMemory(pc)[0] = 0x0741;
+  pcFlush(pc);
+  pty.drain();
+
+  pcHandBack(pc);
+  EXPECT_EQ(pcHandedBack(pc), 1);
+  struct termios handed {};
+  tcgetattr(pty.slave, &handed);
+  EXPECT_EQ(handed.c_lflag, before.c_lflag);
+  const std::string leave = pty.drain();
+  EXPECT_NE(leave.find("\x1b[?1006l"), std::string::npos) << "mouse reports off";
+  EXPECT_NE(leave.find("\x1b[?25h"), std::string::npos) << "cursor shown";
+  pcHandBackCursor(pc, 16, 0);
+  EXPECT_EQ(pty.drain(), "\x1b[17;1H");
+  pcFlush(pc);  // nothing is shown while it is handed back
+  EXPECT_EQ(pty.drain(), "");
+
+  pty.resize(12, 50);  // the program changed the size
+  pcTakeBack(pc);
+  EXPECT_EQ(pcHandedBack(pc), 0);
+  struct termios raw {};
+  tcgetattr(pty.slave, &raw);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(pcTakeResize(pc), 1);
+  EXPECT_EQ(pcVideoRows(pc), 12);
+  EXPECT_EQ(pcVideoCols(pc), 50);
+  pcFlush(pc);
+  const std::string again = pty.drain();
+  EXPECT_NE(again.find("\x1b[?1006h"), std::string::npos) << "mouse reports on again";
+  EXPECT_NE(again.find('A'), std::string::npos) << "the screen sent again whole";
+  pcHandBackCursor(pc, 1, 1);  // not handed back: nothing
+  EXPECT_EQ(pty.drain(), "");
+  pcClipboardWrite(pc, "hi");
+  EXPECT_EQ(pty.drain(), "\x1b]52;c;aGk=\a");
+  pcStop(pc);
+}
+
 }  // namespace

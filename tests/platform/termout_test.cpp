@@ -110,6 +110,21 @@ TEST(TermOut, PcColoursSwapRedAndBlue) {
   EXPECT_EQ(termVgaRgb(9), 0x5555FFu);
 }
 
+TEST(TermOut, TheClipboardSequenceCarriesTheTextInBase64) {
+  const struct {
+    std::string text, base64;
+  } cases[] = {
+      {"", ""},
+      {"L", "TA=="},
+      {"Li", "TGk="},
+      {"Lin", "TGlu"},
+      {"Line 1\n", "TGluZSAxCg=="},
+      {"\xE2\x94\x80\xFF", "4pSA/w=="},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(termClipboardSequence(c.text), "\x1b]52;c;" + c.base64 + "\a") << c.text;
+}
+
 TEST(TermOut, CursorStyles) {
   struct Case {
     uint16_t shape;

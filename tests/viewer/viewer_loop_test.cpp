@@ -191,23 +191,23 @@ TEST_F(Loop, APopUpPageGoesBackToThePageWithTheLink) {
   EXPECT_EQ(visitedTitles(), std::vector<std::string>{"Home"});
 }
 
-TEST_F(Loop, CommandsWithoutAFeatureShowTheBoxAndGoBack) {
+TEST_F(Loop, PrintAndCopyGoBackToThePageTheyWereIssuedFrom) {
   const struct {
     const char* name;
     std::vector<int> keys;
   } cases[] = {
-      {"F5 menu key: print topic", {keyF5}},
-      {"Shift+F5 menu key: copy text", {keyShiftF5}},
+      {"F5 menu key: print topic (to the NUL device)", {keyF5}},
+      {"Shift+F5 menu key: copy text, cancelled at the first line", {keyShiftF5, keyEsc}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fresh();
+    strCopy(start.prnName, "NUL");
     for (int k : c.keys) screen.key(k);
-    screen.key('x');  // closes the box
     EXPECT_EQ(runToExit(dbTopicHome), 0);
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
     EXPECT_FALSE(screenHas("Unimplemented Feature"));
-    EXPECT_EQ(screen.bells(), 0);  // the 'x' went to the box, not to the page
+    EXPECT_EQ(screen.bells(), 0);
     EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
   }
 }

@@ -96,18 +96,20 @@ TEST_F(Modal, APressOnTheMenuBarOpensItsMenuUntilEsc) {
 
 TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
   // The first page of the run waits for a key: an announcement, a pop-up
-  // page or the box of a command page.
+  // page or the dialog of a command page (Esc there runs nothing, and the
+  // database's page for -14 is Home).
   const struct {
     const char* name;
     std::uint32_t flags;
     int rows, cols;
+    int answer;
   } cases[] = {
-      {"announcement, larger", dbwPageAnnounce, 30, 100},
-      {"announcement, smaller", dbwPageAnnounce, 20, 60},
-      {"pop-up page, larger", dbwPagePopup, 30, 100},
-      {"pop-up page, smaller", dbwPagePopup, 20, 60},
-      {"command page box, larger", dbwPageCommand, 30, 100},
-      {"command page box, smaller", dbwPageCommand, 20, 60},
+      {"announcement, larger", dbwPageAnnounce, 30, 100, 'x'},
+      {"announcement, smaller", dbwPageAnnounce, 20, 60, 'x'},
+      {"pop-up page, larger", dbwPagePopup, 30, 100, 'x'},
+      {"pop-up page, smaller", dbwPagePopup, 20, 60, 'x'},
+      {"command page box, larger", dbwPageCommand, 30, 100, keyEsc},
+      {"command page box, smaller", dbwPageCommand, 20, 60, keyEsc},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,12 +117,14 @@ TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
     DbwDatabase db;
     db.pages.push_back(Page("Home").line("Welcome home.").page);
     db.pages.push_back(Page("First", c.flags).line("The first page.").page);
+    db.pages.back().values.push_back({"_rA", "Ntrue"});
     db.topics.push_back({dbTopicHome, 0});
     db.topics.push_back({dbTopicTitle1, 1});
+    db.topics.push_back({-14, 0});
     write(db);
     ASSERT_EQ(init(), 0);
     resizeArrives(c.rows, c.cols);
-    screen.key('x');  // the answer to the wait
+    screen.key(c.answer);  // the answer to the wait
     screen.key(keyF10);
     EXPECT_EQ(viewerRun(s, dbTopicTitle1), 0);
     EXPECT_EQ(headlessExhaustedReads(s.pc), 0);

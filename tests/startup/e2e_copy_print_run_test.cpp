@@ -1,0 +1,184 @@
+// The real program in tmux: lines marked with the keyboard reach the paste
+// file and View paste file shows them; a topic printed to a file and to the
+// printer (a stand-in print command); a link to a command page asks first,
+// runs the commands on the shell's screen and comes back to the viewer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "kernel/dbwrite.h"
+#include "support/scratch_dir.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using tsupport::shellQuote;
+using tsupport::TmuxSession;
+
+DbwDatabase featureDatabase() {
+  DbwDatabase db;
+  db.name = "Feature test";
+  DbwPage home;
+  home.title = "Feature home";
+  home.lines = {"Alpha line", "Beta line \xC4\xC4", "Gamma line", "Delta line", "  Run the listing"};
+  home.links.push_back({4, 2, 15, 1, 0});
+  db.pages.push_back(home);
+  DbwPage cmd;
+  cmd.title = "Commands";
+  cmd.flags = dbwPageCommand;
+  cmd.lines = {"not shown"};
+  cmd.values = {{"_rA", "C echo COMMAND-OUTPUT-ONE"}, {"_rB", "P echo COMMAND-OUTPUT-TWO"}};
+  db.pages.push_back(cmd);
+  db.topics = {{-8, 0}};
+  return db;
+}
+
+class FeaturesEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
+    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
+    scratch_.emplace("tfe2e");
+    ASSERT_TRUE(scratch_->ok());
+    dir_ = scratch_->dir();
+    std::filesystem::create_directories(dir_ + "cfg");
+    std::filesystem::create_directories(dir_ + "docs");
+    std::filesystem::create_directories(dir_ + "bin");
+    DbwError err;
+    ASSERT_EQ(dbwWriteFile(featureDatabase(), (dir_ + "docs/feature.tmb").c_str(), err), dbwOk) << err.message;
+  }
+  void TearDown() override { scratch_.reset(); }
+
+  // The program on the database with its own configuration file, the
+  // stand-in print command first on PATH; its exit code into a file.
+  std::string command(const std::string& ini) const {
+    std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\r\n" << ini;
+    return "cd " + shellQuote(dir_) + " && printf 'SHELL-SCREEN-MARK\\n' && PATH=" + shellQuote(dir_ + "bin") +
+           ":\"$PATH\" TAMBOINIT=" + shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") + " " +
+           shellQuote(program_) + " /Q docs/feature.tmb; echo $? > exit-code; exec sleep 60";
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int exitCode() const {
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(dir_ + "exit-code");
+      int code = -1;
+      if (in >> code) return code;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  std::string program_;
+  std::optional<tsupport::ScratchDir> scratch_;
+  std::string dir_;
+};
+
+TEST_F(FeaturesEndToEnd, CopyThreeLinesAndViewThePasteFile) {
+  TmuxSession t(80, 25, command("prnName=OUT.PRN\r\nprnLines=0\r\n"));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  t.keys("S-F5");
+  ASSERT_TRUE(t.waitFor("Mark Block: Move to FIRST line to copy and press Enter (Esc to Cancel)")) << t.screen();
+  EXPECT_NE(t.row(2).find("►lpha line"), std::string::npos) << t.row(2);
+  EXPECT_NE(t.row(2).find("◄"), std::string::npos) << t.row(2);
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Move to LAST line to copy and press Enter (Esc to Cancel)")) << t.screen();
+  t.keys("Down Down");
+  ASSERT_TRUE(t.waitFor("►amma line")) << t.screen();
+  EXPECT_NE(t.row(3).find("►eta line ──"), std::string::npos) << t.row(3);
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Copy 3 lines of text to paste file:")) << t.screen();
+  EXPECT_NE(t.screen().find("Copy to Paste File"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("PASTE.TXT"), std::string::npos) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Copy 3 lines")) << t.screen();
+  ASSERT_TRUE(t.waitFor("F1:Help")) << t.screen();
+  EXPECT_EQ(t.screen().find("►"), std::string::npos) << t.screen();
+  EXPECT_EQ(read("PASTE.TXT"), "Alpha line\nBeta line ──\nGamma line\n");
+
+  t.keys("M-f");
+  ASSERT_TRUE(t.waitFor("View paste file")) << t.screen();
+  t.keys("v");
+  ASSERT_TRUE(t.waitFor("Text File: " + dir_ + "PASTE.TXT")) << t.screen();
+  EXPECT_NE(t.screen().find("Beta line ──"), std::string::npos) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("Run the listing")) << t.screen();
+
+  t.keys("F5");  // print the topic into OUT.PRN
+  for (int i = 0; i < 100 && read("OUT.PRN").find("Run the listing") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::string printed = read("OUT.PRN");
+  EXPECT_NE(printed.find("Feature home"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\r\n \r\nAlpha line\r\nBeta line \xE2\x94\x80\xE2\x94\x80\r\n"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find('\f'), std::string::npos) << printed;
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(FeaturesEndToEnd, PrintingToThePrinterShowsTheStatusLine) {
+  // The stand-in print command keeps the text and takes its time, so that
+  // the status line can be seen.
+  std::ofstream(dir_ + "bin/lp") << "#!/bin/sh\ncat > " << shellQuote(dir_ + "printed") << "\nsleep 1\n";
+  ASSERT_EQ(chmod((dir_ + "bin/lp").c_str(), 0755), 0);
+  TmuxSession t(80, 25, command("prnName=PRN\r\nprnLines=60\r\n"));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  t.keys("F5");
+  ASSERT_TRUE(t.waitFor("Printing to 'PRN' (60 lines per page)")) << t.screen();
+  ASSERT_TRUE(t.waitFor("F1:Help", std::chrono::milliseconds(5000))) << t.screen();
+  const std::string printed = read("printed");
+  EXPECT_NE(printed.find("Delta line\r\n"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("\r\n\f"), std::string::npos) << printed;
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(FeaturesEndToEnd, ACommandPageAsksRunsAndComesBack) {
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  t.keys("Enter");  // the link to the command page
+  ASSERT_TRUE(t.waitFor("Run Commands")) << t.screen();
+  const std::string dialog = t.screen();
+  EXPECT_NE(dialog.find("feature.tmb:"), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("  clear"), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("   echo COMMAND-OUTPUT-ONE"), std::string::npos) << dialog;
+  EXPECT_NE(dialog.find("Press Enter to continue"), std::string::npos) << dialog;  // the pause command
+  EXPECT_NE(dialog.find("[Enter=OK]"), std::string::npos) << dialog;
+  t.keys("Enter");
+  // The dialog names the pause's prompt too: the output says the commands ran.
+  ASSERT_TRUE(t.waitFor("COMMAND-OUTPUT-TWO")) << t.screen();
+  ASSERT_TRUE(t.waitUntil([&] { return !t.rows().empty() && t.screen().find("\nPress Enter to continue...") != std::string::npos; }))
+      << t.screen();
+  const std::string shell = t.screen();
+  EXPECT_EQ(shell.find("Run Commands"), std::string::npos) << shell;
+  EXPECT_NE(shell.find("COMMAND-OUTPUT-ONE"), std::string::npos) << shell;
+  EXPECT_NE(shell.find("COMMAND-OUTPUT-TWO"), std::string::npos) << shell;
+  EXPECT_EQ(shell.find("F1:Help"), std::string::npos) << shell;
+  EXPECT_EQ(t.flag("alternate_on"), "0");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("F1:Help")) << t.screen();
+  ASSERT_TRUE(t.waitFor("Run the listing")) << t.screen();
+  EXPECT_EQ(t.flag("alternate_on"), "1");
+  EXPECT_EQ(t.screen().find("COMMAND-OUTPUT"), std::string::npos) << t.screen();
+
+  // Esc in the dialog: nothing runs, the database has no page for -14, so
+  // the home page comes with a beep.
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Run Commands")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("Run Commands")) << t.screen();
+  ASSERT_TRUE(t.waitFor("Run the listing")) << t.screen();
+  EXPECT_EQ(t.screen().find("COMMAND-OUTPUT"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+}  // namespace
