@@ -6,6 +6,7 @@
 // copy lives in the test's own private directory (XDG_RUNTIME_DIR) and is
 // removed at the end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -14,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "dos/dos_socket.h"
+#include "resident/res_copy.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -180,6 +183,25 @@ TEST_F(HotKeys, TmuxRemovalRefusedWhenAKeyWasBoundAgain) {
   EXPECT_NE(binding("M-h").find("--tmux-key popup"), std::string::npos);  // still working
   // The copy still answers.
   EXPECT_EQ(runCapture(envPrefix() + shellQuote(program_) + " --api check"), "00FF\n");
+}
+
+TEST_F(HotKeys, TmuxKeysPutBackWhenTheCopyIsEnded) {
+  startInner();
+  inner("bind-key -T root M-L display-message earlier");
+  const std::string earlierL = binding("M-L");
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  ASSERT_NE(binding("M-L").find("--tmux-key lookup"), std::string::npos);
+  // The copy is the process at the other end of its socket.
+  const int fd = dosConnectUnix(resSocketPath(dir_ + "run/tambo/"));
+  ASSERT_GE(fd, 0);
+  unsigned uid = 0;
+  int pid = -1;
+  ASSERT_EQ(dosPeerUid(fd, &uid, &pid), 0);
+  dosCloseFd(fd);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_TRUE(outer_->waitUntil([&] { return binding("M-L") == earlierL; })) << binding("M-L");
+  for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
 }
 
 TEST_F(HotKeys, TmuxLookUpOverAnEditor) {
