@@ -2,7 +2,8 @@
 // the test's own ("inner") whose client runs inside the test's terminal
 // (the outer TmuxSession), so that the inner server sees the keys typed and
 // shows its pop-up windows where capture-pane of the outer terminal reads
-// them; and a bash command line with the line-editor bindings. The resident
+// them; and the bash and zsh command lines with their line-editor bindings
+// (each on a terminal of its own, the copy installed outside tmux). The resident
 // copy lives in the test's own private directory (XDG_RUNTIME_DIR) and is
 // removed at the end.
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "dos/dos_socket.h"
 #include "resident/res_copy.h"
