@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-unit test-asan fuzz install clean
+.PHONY: all deps configure build run test test-unit test-asan fuzz install clean bench-peers
 
 all: build
 
@@ -43,6 +43,12 @@ FUZZ_SECONDS ?= 60
 fuzz: deps $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# The peer benchmark: tambo, less and info on this machine's Info manuals
+# over a pseudo-terminal (bench/peers/peers.py; ROUNDS=N for more rounds).
+ROUNDS ?= 7
+bench-peers: build
+	python3 bench/peers/peers.py --build $(BUILD) --rounds $(ROUNDS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

@@ -1,6 +1,8 @@
 // The terminal output writer: bytes sent and time taken for a full 80 x 25
 // repaint, a one-line scroll (on a terminal with a scroll region and on one
-// without), a one-cell change and an unchanged screen. The byte counts are
+// without), a one-cell change, a page change and a first frame (on a
+// terminal that erases in the background colour and on one that does not)
+// and an unchanged screen. The byte counts are
 // reported as counters next to the minimum they are held against: the UTF-8
 // bytes of the characters that changed (for a scroll with a region: of the
 // line it brings in).
@@ -99,6 +101,62 @@ void BM_OneCellChange(benchmark::State& state) {
   state.counters["utf8_min"] = 1;
 }
 BENCHMARK(BM_OneCellChange);
+
+// A viewer-like page: white on blue, a frame, lines of text of varying
+// length (the rest of each line blank) from text line `first` on.
+std::vector<uint16_t> bluePage(int first) {
+  std::vector<uint16_t> cells(kRows * kCols, 0x1720);
+  const std::string words = "a manual page with links, lines of text and blank space after them ";
+  for (int r = 1; r < kRows - 1; ++r) {
+    cells[r * kCols] = cells[r * kCols + kCols - 1] = 0x17B3;
+    const int line = first + r;
+    const int len = line % 4 == 0 ? 0 : 10 + line * 17 % 60;
+    for (int c = 1; c <= len; ++c)
+      cells[r * kCols + c] = static_cast<uint16_t>(0x1700 | static_cast<uint8_t>(words[static_cast<size_t>(line + c) % words.size()]));
+  }
+  for (int c = 0; c < kCols; ++c) cells[c] = cells[(kRows - 1) * kCols + c] = 0x17C4;
+  return cells;
+}
+
+// From one page to another (a followed link, no zoom), on a terminal that
+// erases in the background colour (1) and on one that does not (0).
+void BM_PageChange(benchmark::State& state) {
+  std::vector<uint16_t> a = bluePage(0), b = bluePage(37);
+  TermOutConfig config;
+  config.backColorErase = state.range(0) != 0;
+  TermWriter writer(config);
+  writer.resize(kRows, kCols);
+  std::string out;
+  writer.update(a, 0, false, true, out);
+  bool flip = false;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    writer.update(flip ? a : b, 0, false, true, out);
+    flip = !flip;
+    bytes = out.size();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PageChange)->Arg(0)->Arg(1);
+
+// The first frame of such a page on a terminal whose content is unknown.
+void BM_FirstFrame(benchmark::State& state) {
+  std::vector<uint16_t> cells = bluePage(0);
+  TermOutConfig config;
+  config.backColorErase = state.range(0) != 0;
+  TermWriter writer(config);
+  std::string out;
+  for (auto _ : state) {
+    writer.resize(kRows, kCols);
+    out.clear();
+    writer.update(cells, 0, false, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(1);
 
 void BM_UnchangedFlush(benchmark::State& state) {
   std::vector<uint16_t> cells = page(0);

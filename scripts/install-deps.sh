@@ -14,6 +14,9 @@ packages=(
   # grep and bash, which come with those packages unless the image leaves
   # /usr/share/man out (dpkg path-exclude); the tests skip then.
   man-db groff-base
+  # The peer benchmark (make bench-peers): the programs it runs beside
+  # tambo, its script and the compressor it measures the text with.
+  less info pinfo python3 xz-utils
 )
 missing=()
 for p in "${packages[@]}"; do

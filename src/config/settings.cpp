@@ -79,6 +79,15 @@ bool databaseOn(const CfgDatabase& db, const char* name) {
   return db.lookup(db.lookupCtx, name, value, kValueRoom) == 0 && value[0] == '1';
 }
 
+// 1 when the database has the value (on when it begins with '1').
+bool databaseHas(const CfgDatabase& db, const char* name, bool* on) {
+  if (db.lookup == nullptr) return false;
+  char value[kValueRoom];
+  if (db.lookup(db.lookupCtx, name, value, kValueRoom) != 0) return false;
+  *on = value[0] == '1';
+  return true;
+}
+
 int keep(int first, int r) { return first != 0 ? first : r; }
 
 int putOnOff(IniFile& ini, const char* section, const char* key, bool on) {
@@ -229,7 +238,12 @@ void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
     setFlag(s, cfgFlagNoShadow, false);  // a shadow fits
   }
 
-  s.flags &= 0x83C3;
+  // The zoom effect, the printer filter and the beep are also the user's
+  // choices (the Options menu toggles them, Save Setup stores them): a
+  // database that has the value decides the bit, one that lacks it leaves
+  // the user's setting as it is. The database owns the other bits.
+  constexpr std::uint16_t kUserChoices = cfgFlagZoomOff | cfgFlagPrnFilter | cfgFlagBeepOff;
+  s.flags &= 0x83C3 | kUserChoices;
   static constexpr struct {
     const char* name;
     std::uint16_t bit;
@@ -241,7 +255,12 @@ void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
       {"ThinScrollbar", cfgFlagThinScroll},
   };
   for (const auto& f : kDatabaseFlags) {
-    if (databaseOn(db, f.name)) setFlag(s, f.bit, true);
+    bool on = false;
+    if ((f.bit & kUserChoices) != 0) {
+      if (databaseHas(db, f.name, &on)) setFlag(s, f.bit, on);
+    } else if (databaseOn(db, f.name)) {
+      setFlag(s, f.bit, true);
+    }
   }
 
   cfgApplyDatabaseSection(c, h, s, db);

@@ -2,6 +2,7 @@
 // searched for along the search list and, while the list is still empty,
 // along PATH; the kernel's database test and the text test on every file.
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "config/settings.h"
@@ -46,33 +47,12 @@ bool readProbe(int handle, std::uint8_t* buffer, std::size_t want) {
   return have == want;
 }
 
-// Tests one found file and adds it when it is a database or a text file.
-void considerFile(FileList& fl, Heap& heap, const char* path) {
-  std::uint16_t need = 0;
-  char name[dbNameRoom] = "";
-  if (dbProbe(path, &need, name) == dbOk) {
-    fileListAdd(fl, heap, name, path, need, fileKindDatabase);
-    return;
-  }
-  char title[kTextTitleRoom + 1];
-  if (isTextFile(path, &need, title) == 0) fileListAdd(fl, heap, title, path, need, fileKindText);
-}
-
-}  // namespace
-
-int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
-  const int h = dosOpen(path, 0);
-  if (h < 0) return 5;
-  const std::uint32_t size = dosFileSize(h);
-  if (size < 1 || size > kTextFileMax) {
-    dosClose(h);
-    return 5;
-  }
-  std::uint8_t head[kTextProbeBytes];
-  const std::size_t want = size < kTextProbeBytes ? size : kTextProbeBytes;
-  const bool read = readProbe(h, head, want);
-  dosClose(h);
-  if (!read) return 5;
+// The text test on a file's first bytes (want of them, size in all): a line
+// end and no NUL there, at most 40,000 bytes. 0 and the memory need and
+// title when it is a text file, else 5.
+int textFromHead(const std::uint8_t* head, std::size_t want, std::uint32_t size, const char* path,
+                 std::uint16_t* memoryNeed, char* title) {
+  if (size < 1 || size > kTextFileMax) return 5;
   // A line end within the first bytes (LF, alone or after CR) and no NUL
   // there: a binary file, a database that could not be read among them, is
   // not text.
@@ -95,6 +75,50 @@ int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
     strFormat(title, "%1 (text)", name, nullptr, nullptr, kTextTitleRoom);
   }
   return 0;
+}
+
+// Tests one found file and adds it when it is a database or a text file.
+// The file is opened once and its first bytes read: only a file that begins
+// with a database's magic is probed as one (read again by the kernel); the
+// text test needs no more than those bytes.
+void considerFile(FileList& fl, Heap& heap, const char* path) {
+  const int h = dosOpen(path, 0);
+  if (h < 0) return;
+  const std::uint32_t size = dosFileSize(h);
+  std::uint8_t head[kTextProbeBytes];
+  const std::size_t want = size < kTextProbeBytes ? size : kTextProbeBytes;
+  const bool read = readProbe(h, head, want);
+  dosClose(h);
+  if (!read) return;
+  std::uint16_t need = 0;
+  if (dbHasMagic(std::span<const std::uint8_t>(head, want))) {
+    char name[dbNameRoom] = "";
+    if (dbProbe(path, &need, name) == dbOk) {
+      fileListAdd(fl, heap, name, path, need, fileKindDatabase);
+      return;
+    }
+  }
+  char title[kTextTitleRoom + 1];
+  if (textFromHead(head, want, size, path, &need, title) == 0)
+    fileListAdd(fl, heap, title, path, need, fileKindText);
+}
+
+}  // namespace
+
+int isTextFile(const char* path, std::uint16_t* memoryNeed, char* title) {
+  const int h = dosOpen(path, 0);
+  if (h < 0) return 5;
+  const std::uint32_t size = dosFileSize(h);
+  if (size < 1 || size > kTextFileMax) {
+    dosClose(h);
+    return 5;
+  }
+  std::uint8_t head[kTextProbeBytes];
+  const std::size_t want = size < kTextProbeBytes ? size : kTextProbeBytes;
+  const bool read = readProbe(h, head, want);
+  dosClose(h);
+  if (!read) return 5;
+  return textFromHead(head, want, size, path, memoryNeed, title);
 }
 
 void fileSearchDir(FileList& fl, Heap& heap, const char* directory, const char* extension) {

@@ -266,6 +266,10 @@ long dbCountValues(const std::uint8_t* list, std::uint32_t size) {
   return -1;
 }
 
+bool dbHasMagic(std::span<const std::uint8_t> head) {
+  return head.size() >= dbfmt::magicSize && std::memcmp(head.data(), dbfmt::magic, dbfmt::magicSize) == 0;
+}
+
 int dbProbe(const char* path, std::uint16_t* heapNeed, char* name) {
   if (name) name[0] = 0;
   // The probe reads with a reader of its own: no open database is disturbed.

@@ -27,6 +27,7 @@ TermCaps termCapsLoad(int fd) {
   caps.exitCa = stringCap("rmcup");
   caps.bellString = stringCap("bel");
   caps.scrollRegion = !stringCap("csr").empty();
+  caps.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
   struct KeyCap {
     const char* name;
     TermKey key;

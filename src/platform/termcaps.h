@@ -16,6 +16,7 @@ struct TermCaps {
   std::string exitCa;   // rmcup
   std::string bellString;  // bel
   bool scrollRegion = false;  // csr: a scroll region can be set
+  bool backColorErase = false;  // bce: an erase fills with the background colour
   // Key sequences and the BIOS key words they give.
   std::vector<std::pair<std::string, uint16_t>> keys;
 };

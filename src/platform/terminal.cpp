@@ -92,6 +92,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
   config.mono = adapter_ == pcClassMono;
   ownPointer_ = term != "linux";
   config.scrollRegion = caps.scrollRegion && term != "dumb";
+  config.backColorErase = caps.backColorErase;
   writer_ = TermWriter(config);
   decoder_ = TermDecoder(termFlavourFor(term), config.utf8);
   for (const auto& [seq, w] : caps.keys) decoder_.addSequence(seq, w);
@@ -173,6 +174,12 @@ void Terminal::present(std::span<const uint16_t> cells, int rows, int cols, uint
   // After a signal or the exit put the terminal back, nothing more is shown.
   if (!termSignalsActive(slot_)) return;
   checkSignals();
+  // Video memory still as the machine started (spaces in 07h): the program
+  // has drawn nothing yet, and the screen it is about to draw comes whole.
+  if (!drawn_) {
+    if (std::all_of(cells.begin(), cells.end(), [](uint16_t c) { return c == 0x0720; })) return;
+    drawn_ = true;
+  }
   if (rows != rows_ || cols != cols_) {
     // The cells and the terminal differ in size (a monochrome or CGA screen
     // is always 80 x 25): show the top-left part, blanks around.

@@ -105,7 +105,9 @@ class Terminal {
   // Shows rows x cols cells (code page 437 character in the low byte,
   // attribute in the high byte) and the cursor (row << 8 | col, shape as
   // the PC's: pcCursorOff hides it). Cells of a size other than the
-  // terminal's are shown from the top-left corner, blanks around.
+  // terminal's are shown from the top-left corner, blanks around. Until
+  // the cells first hold something other than spaces in 07h (the machine's
+  // power-on screen), nothing is sent: the first frame comes whole.
   void present(std::span<const uint16_t> cells, int rows, int cols, uint16_t cursorPos,
                uint16_t cursorShape, bool blinkEnabled);
   // The bell.
@@ -138,6 +140,7 @@ class Terminal {
   int cols_ = 80;
   int cursorStyle_ = -1;
   bool resizePending_ = false;
+  bool drawn_ = false;  // something other than the power-on screen was shown
   bool dead_ = false;
   bool suspended_ = false;
 };

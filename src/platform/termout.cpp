@@ -14,6 +14,13 @@ namespace {
 // would (a scroll costs about twenty bytes and the lines it brings in).
 constexpr int kMaxScrollLines = 3;
 constexpr int kMinScrollGain = 48;
+// The whole screen is erased when that saves at least this many bytes over
+// writing its blanks (the erase itself costs about fifteen).
+constexpr int kMinEraseGain = 64;
+
+int utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+int decimalDigits(size_t n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
 constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
@@ -158,6 +165,7 @@ void TermWriter::resize(int rows, int cols) {
 
 void TermWriter::invalidate() {
   std::fill(shown_.begin(), shown_.end(), kUnknown);
+  lastCells_.clear();
   pen_ = kUnknown;
   curRow_ = curCol_ = -1;
   cursorShown_ = -1;
@@ -337,17 +345,107 @@ void TermWriter::scrollRows(int top, int bottom, int lines, std::string& out) {
   }
 }
 
+bool TermWriter::erasable(uint32_t key) const {
+  const uint8_t ch = charOf(key);
+  if (config_.utf8 ? cp437Unicode[ch] != U' ' : cp437Ascii(ch) != ' ') return false;
+  const Look l = lookOf(key & 0x1FF00, config_);
+  if (l.bold || l.blink || l.reverse || l.underline) return false;
+  return !usesColor(config_) || config_.backColorErase;
+}
+
+bool TermWriter::eraseScreenIfBlank(std::span<const uint16_t> cells, bool blinkEnabled, std::string& out) {
+  const size_t n = shown_.size();
+  if (n == 0 || cells.size() < n || cols_ <= 0) return false;
+  // The blank the most changed cells want (a screen has few kinds of them).
+  std::vector<std::pair<uint32_t, int>> blanks;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t key = keyOf(cells[i], blinkEnabled);
+    if (key == shown_[i] || charOf(key) != ' ') continue;
+    auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first == key; });
+    if (it != blanks.end())
+      ++it->second;
+    else if (blanks.size() < 16)
+      blanks.emplace_back(key, 1);
+  }
+  uint32_t best = kUnknown;
+  int most = 0;
+  for (const auto& [key, count] : blanks)
+    if (count > most && erasable(key)) best = key, most = count;
+  if (best == kUnknown) return false;
+  // In bytes, row by row: what the erase saves is the blanks the row would
+  // otherwise get (a byte each, or an erase of the row's own of about
+  // kRowEraseBytes); what it costs is the cells right now that it undoes,
+  // written again (their characters and a move to them).
+  constexpr int kRowEraseBytes = 8, kMoveBytes = 4;
+  int gain = 0, loss = 0;
+  for (int r = 0; r < rows_; ++r) {
+    int blanksWanted = 0, undoneBytes = 0;
+    for (size_t i = static_cast<size_t>(r) * cols_, e = i + cols_; i < e; ++i) {
+      const uint32_t key = keyOf(cells[i], blinkEnabled);
+      if (key == shown_[i]) {
+        if (key != best) undoneBytes += config_.utf8 ? utf8Length(cp437Unicode[charOf(key)]) : 1;
+      } else if (key == best) {
+        ++blanksWanted;
+      }
+    }
+    gain += std::min(blanksWanted, kRowEraseBytes);
+    loss += undoneBytes + (undoneBytes > 0 ? kMoveBytes : 0);
+  }
+  if (gain - loss < kMinEraseGain) return false;
+  setPen(best, out);
+  out += "\x1b[2J";  // the cursor stays where it is
+  std::fill(shown_.begin(), shown_.end(), best);
+  return true;
+}
+
+size_t TermWriter::eraseRun(std::span<const uint16_t> cells, bool blinkEnabled, size_t i, int row, int col,
+                            std::string& out) {
+  const uint32_t key = keyOf(cells[i], blinkEnabled);
+  if (charOf(key) != ' ' || !erasable(key)) return i;
+  const size_t rowEnd = static_cast<size_t>(row + 1) * cols_;
+  const size_t end = std::min(rowEnd, cells.size());
+  size_t e = i;
+  int changed = 0;
+  for (; e < end && keyOf(cells[e], blinkEnabled) == key; ++e) changed += shown_[e] != key;
+  const bool toEnd = e == rowEnd;
+  // EL is three bytes; ECH four or more, and the cursor stays at the run's
+  // start, so the next cell written past it needs a move of its own.
+  const int cost = toEnd ? 3 : 3 + decimalDigits(e - i) + 4;
+  if (changed <= cost) return i;
+  moveTo(row, col, out);
+  setPen(key, out);
+  if (toEnd) {
+    out += "\x1b[K";
+  } else {
+    out += "\x1b[";
+    appendNum(out, static_cast<int>(e - i));
+    out += 'X';
+  }
+  std::fill(shown_.begin() + static_cast<ptrdiff_t>(i), shown_.begin() + static_cast<ptrdiff_t>(e), key);
+  return e;
+}
+
 void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, bool cursorVisible,
                         bool blinkEnabled, std::string& out) {
+  if (!lastCells_.empty() && cursorPos == lastCursorPos_ && cursorVisible == lastCursorVisible_ &&
+      blinkEnabled == lastBlink_ && std::equal(cells.begin(), cells.end(), lastCells_.begin(), lastCells_.end()))
+    return;
+  lastCells_.assign(cells.begin(), cells.end());
+  lastCursorPos_ = cursorPos;
+  lastCursorVisible_ = cursorVisible;
+  lastBlink_ = blinkEnabled;
   size_t n = std::min(cells.size(), shown_.size());
-  if (config_.scrollRegion) {
-    // A scroll is looked for only when much changed (counted a row at a
-    // time, a loop the compiler can widen).
-    size_t changed = 0;
-    for (size_t from = 0; from < n && changed < static_cast<size_t>(kMinScrollGain); from += cols_) {
-      const size_t to = std::min(n, from + static_cast<size_t>(cols_));
-      for (size_t i = from; i < to; ++i) changed += keyOf(cells[i], blinkEnabled) != shown_[i];
-    }
+  // An erase of the screen or a scroll is looked for only when much changed
+  // (counted a row at a time, a loop the compiler can widen).
+  const size_t enough = static_cast<size_t>(std::max(kMinScrollGain, kMinEraseGain));
+  size_t changed = 0;
+  for (size_t from = 0; from < n && changed < enough; from += cols_) {
+    const size_t to = std::min(n, from + static_cast<size_t>(cols_));
+    for (size_t i = from; i < to; ++i) changed += keyOf(cells[i], blinkEnabled) != shown_[i];
+  }
+  bool erased = false;
+  if (changed >= static_cast<size_t>(kMinEraseGain)) erased = eraseScreenIfBlank(cells, blinkEnabled, out);
+  if (config_.scrollRegion && !erased) {
     if (changed >= static_cast<size_t>(kMinScrollGain)) {
       // Cells beyond those given stay as they are shown.
       want_.assign(shown_.begin(), shown_.end());
@@ -359,6 +457,10 @@ void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, boo
     uint32_t key = keyOf(cells[i], blinkEnabled);
     if (key == shown_[i]) continue;
     int row = static_cast<int>(i / cols_), col = static_cast<int>(i % cols_);
+    if (const size_t past = eraseRun(cells, blinkEnabled, i, row, col, out); past != i) {
+      i = past - 1;
+      continue;
+    }
     // A short gap of unchanged cells in the current pen is cheaper to write
     // again than to jump over.
     if (row == curRow_ && curCol_ >= 0 && col > curCol_ && col - curCol_ <= 3) {

@@ -7,6 +7,13 @@
 // when the terminal's content there is not known (start, resize, the lines
 // a scroll brings in).
 //
+// Blank cells are erased rather than written where that is shorter: the
+// whole screen (ED) when most of it becomes one blank, the rest of a row
+// (EL) or a run inside it (ECH). An erased cell takes the pen's background
+// (back colour erase) and shows no bold, underline, blink or reverse, so
+// only blanks of such a plain look are erased, and on a colour screen only
+// when the terminal erases in the background colour.
+//
 // When a block of full-width rows of the new screen is mostly the shown one
 // moved up or down by one to three lines (a page scrolled by a line), the
 // block is scrolled on the terminal first (scroll region, index or reverse
@@ -38,6 +45,10 @@ struct TermOutConfig {
   // change_scroll_region): a block of rows that moved up or down by a few
   // lines is scrolled on the terminal instead of being written again.
   bool scrollRegion = true;
+  // Erasing (EL, ECH, ED) fills with the current background colour (the
+  // description's back_color_erase); without it an erase fills with the
+  // terminal's default colours, and only a screen without colours erases.
+  bool backColorErase = false;
 };
 
 // What a monochrome adapter makes of an attribute byte: bits 0-2 foreground,
@@ -107,12 +118,29 @@ class TermWriter {
   // it moved by a few lines from what shown_ holds.
   void scrollIfMoved(std::string& out);
   void scrollRows(int top, int bottom, int lines, std::string& out);
+  // True when an erase in this key's pen leaves cells that show the key.
+  bool erasable(uint32_t key) const;
+  // Erases the whole screen in one blank when that saves enough over
+  // writing the cells; true when it did.
+  bool eraseScreenIfBlank(std::span<const uint16_t> cells, bool blinkEnabled, std::string& out);
+  // At cell i (row, col; changed, an erasable blank) erases the run of that
+  // blank from there (to the row's end with EL, else ECH) when that is
+  // shorter than writing it; returns the cell after the run, or i when it
+  // did not erase.
+  size_t eraseRun(std::span<const uint16_t> cells, bool blinkEnabled, size_t i, int row, int col,
+                  std::string& out);
 
   TermOutConfig config_;
   int rows_ = 0;
   int cols_ = 0;
   std::vector<uint32_t> shown_;
   std::vector<uint32_t> want_;  // keys of the screen being brought up
+  // The cells, cursor and blink state of the last update: the same again
+  // (a program looking at its input in a loop) sends nothing at once.
+  std::vector<uint16_t> lastCells_;
+  uint16_t lastCursorPos_ = 0;
+  bool lastCursorVisible_ = false;
+  bool lastBlink_ = false;
   uint32_t pen_ = kUnknown;  // attribute part of the key last sent
   int curRow_ = -1;          // terminal cursor; -1 unknown
   int curCol_ = -1;          // -1 unknown (also after the last column)

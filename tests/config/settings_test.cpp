@@ -265,28 +265,77 @@ TEST_F(SettingsTest, DatabaseFlagsReplaceWhatViewerGlobalSet) {
                   {"HideBtnBar", "1"},    {"HideMnuBar", "0"},    {"ThinCursor", "1"},
                   {"ThinScrollbar", "1"}, {"FilterBoxChars", ""}};
   cfgApplyDatabase(config_, heap_, s, dbNamed("First", first));
+  // The zoom stays off as "Viewer Global" set it: the database lacks
+  // DisableZoom.
   EXPECT_EQ(s.flags & ~(cfgFlagNoShadow | cfgFlagBlackWhite),
             cfgFlagBeepOff | cfgFlagPrintOff | cfgFlagBtnBarHidden | cfgFlagThinCursor |
-                cfgFlagThinScroll);
+                cfgFlagThinScroll | cfgFlagZoomOff);
 
-  // Another database without DisableBeep: the beep is back on, whatever
-  // "Viewer Global" said; so is the zoom effect.
+  // Another database without any of the values: the bits it owns are
+  // cleared, the user's choices (beep, zoom) stay.
   FakeDb second;
   cfgApplyDatabase(config_, heap_, s, dbNamed("Second", second));
-  EXPECT_FALSE(s.flags & cfgFlagBeepOff);
-  EXPECT_FALSE(s.flags & cfgFlagZoomOff);
+  EXPECT_TRUE(s.flags & cfgFlagBeepOff);
+  EXPECT_TRUE(s.flags & cfgFlagZoomOff);
   EXPECT_FALSE(s.flags & cfgFlagThinScroll);
+  EXPECT_FALSE(s.flags & cfgFlagPrintOff);
+}
+
+// Zoom, printer filter and beep: the database's value decides when it has
+// one; otherwise the user's setting stays (it used to be cleared at every
+// opening, losing a saved vidZoomDisable=1).
+TEST_F(SettingsTest, DatabaseDecidesTheUsersChoicesOnlyWhenItHasTheValue) {
+  struct Case {
+    const char* name;
+    std::uint16_t bit;
+  } const bits[] = {{"DisableZoom", cfgFlagZoomOff},
+                    {"FilterBoxChars", cfgFlagPrnFilter},
+                    {"DisableBeep", cfgFlagBeepOff}};
+  struct {
+    bool user;
+    const char* value;  // null: the database lacks it
+    bool want;
+  } const cases[] = {
+      {true, nullptr, true}, {false, nullptr, false}, {false, "1", true},
+      {true, "1", true},     {true, "0", false},      {true, "", false},
+  };
+  for (const auto& b : bits)
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << b.name << " user " << c.user << " value "
+                                      << (c.value ? c.value : "(none)"));
+      Settings s;
+      s.flags = static_cast<std::uint16_t>(c.user ? b.bit : 0);
+      FakeDb values;
+      if (c.value) values.values[b.name] = c.value;
+      cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
+      EXPECT_EQ((s.flags & b.bit) != 0, c.want);
+    }
+}
+
+// What Save Setup stored survives a database opened after the load.
+TEST_F(SettingsTest, SavedZoomOffSurvivesOpeningADatabase) {
+  writeFile(path(), "[Viewer Global]\r\nvidZoomDisable=1\r\nprnFilterBoxChars=1\r\n");
+  Settings s;
+  cfgLoadGlobal(config_, heap_, s);
+  FakeDb values;
+  values.values["Colors"] = "44";
+  cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
+  EXPECT_TRUE(s.flags & cfgFlagZoomOff);
+  EXPECT_TRUE(s.flags & cfgFlagPrnFilter);
+  EXPECT_FALSE(s.flags & cfgFlagBeepOff);
 }
 
 TEST_F(SettingsTest, FlagsOutsideTheDatabaseMaskSurvive) {
   Settings s;
   s.flags = cfgFlagCgaSnow | cfgFlagMouseIgnore | cfgFlagTrackOff | cfgFlagPtrCharsOff |
-            cfgFlagNoBlink | cfgFlagNoShadow | 0x083C;  // plus bits 2..5 and 11, which the database owns
+            cfgFlagNoBlink | cfgFlagNoShadow | 0x083C;  // plus bits 2..5 and 11
   FakeDb values;
   values.values["Window"] = "0,0,25,80";
   cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
+  // Bits 3 and 11 are the database's; 2, 4 and 5 the user's, kept.
   EXPECT_EQ(s.flags, cfgFlagCgaSnow | cfgFlagMouseIgnore | cfgFlagTrackOff |
-                         cfgFlagPtrCharsOff | cfgFlagNoBlink | cfgFlagNoShadow);
+                         cfgFlagPtrCharsOff | cfgFlagNoBlink | cfgFlagNoShadow |
+                         cfgFlagZoomOff | cfgFlagPrnFilter | cfgFlagBeepOff);
 }
 
 TEST_F(SettingsTest, WindowAndShadow) {

@@ -137,6 +137,43 @@ TEST_F(FeatureTest, SearchFindsDatabasesAndTextFilesWithTheExtensionInAnyCase) {
   EXPECT_EQ(fileListNeed(f_.fileList, 1), need);
 }
 
+// A found file is opened once to tell what it is: only one that begins with
+// a database's magic is opened again (by the database probe). With every
+// open after a file's first one failing, a text file is still listed and a
+// database is not.
+TEST_F(FeatureTest, FoundFilesAreOpenedOnceUnlessTheyBeginAsADatabase) {
+  struct Case {
+    const char* file;
+    std::string bytes;        // empty: a database named "Guide"
+    const char* failing;      // the title listed while second opens fail (null: none)
+    const char* ordinary;     // the title listed otherwise
+  } const cases[] = {
+      {"notes.txt", "Hello\r\nworld\r\n", "notes.txt (text)", "notes.txt (text)"},
+      // Begins as a database, is none: text, from the bytes first read.
+      {"magic.txt", "YqK!\r\nnot a database after all\r\n", "magic.txt (text)", "magic.txt (text)"},
+      {"guide.txt", "", nullptr, "Guide"},
+      {"binary.txt", std::string("ab\0\r\n", 5), nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string d = dir(std::string("once-") + c.file);
+    if (c.bytes.empty())
+      writeDb(d, c.file, "Guide");
+    else
+      writeFile(d + c.file, c.bytes);
+    fileListClear(f_.fileList, heap_);
+    {
+      DosFaultScope faults;
+      dosFaultInject(DosOp::Open, EIO, 100, 1);  // every open after the first fails
+      fileSearchDir(f_.fileList, heap_, d.c_str(), "txt");
+    }
+    EXPECT_EQ(titles(), c.failing ? Titles{c.failing} : Titles{});
+    fileListClear(f_.fileList, heap_);
+    fileSearchDir(f_.fileList, heap_, d.c_str(), "txt");
+    EXPECT_EQ(titles(), c.ordinary ? Titles{c.ordinary} : Titles{});
+  }
+}
+
 TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
   const std::string one = dir("one");
   const std::string two = dir("two");

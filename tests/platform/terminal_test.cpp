@@ -144,6 +144,23 @@ TEST(Terminal, ShowsOnlyWhatChangedAndAllAgainAfterAContinue) {
   EXPECT_NE(pty.drain().find("Hi there"), std::string::npos);
 }
 
+// The power-on screen (spaces in 07h) is not sent before the first frame:
+// the terminal gets nothing until the cells hold something else.
+TEST(Terminal, SendsNoBlankScreenBeforeTheFirstFrame) {
+  Pty pty(4, 20);
+  Terminal t(pty.slave, pty.slave);
+  ASSERT_TRUE(t.ok());
+  pty.drain();
+  const std::vector<uint16_t> blank(4 * 20, 0x0720);
+  t.present(blank, 4, 20, 0x0100, 0x0607, true);
+  EXPECT_EQ(pty.drain(), "");
+  t.present(screenWith(4, 20, "Hi"), 4, 20, 0, pcCursorOff, true);
+  EXPECT_NE(pty.drain().find("Hi"), std::string::npos);
+  // Once something was shown, a blank screen is shown too.
+  t.present(blank, 4, 20, 0, pcCursorOff, true);
+  EXPECT_NE(pty.drain(), "");
+}
+
 // Every signal whose default action ends the process puts the terminal back
 // and then ends the process as that signal does. Each runs in a child on its
 // own pseudo-terminal.

@@ -212,11 +212,13 @@ std::string compare(const Emulator& emu, const std::vector<uint16_t>& cells, boo
   return {};
 }
 
-uint16_t randomCell(std::mt19937& rng) {
+uint16_t randomCell(std::mt19937& rng, bool blanks = false) {
   // Mostly a few attributes and characters, as real screens are, sometimes
-  // anything.
+  // anything; with blanks, half of them spaces of a few attributes (pages
+  // with short lines).
   static const uint8_t attrs[] = {0x07, 0x1F, 0x70, 0x4E, 0x8F, 0xF0, 0x01, 0x00};
   static const uint8_t chars[] = {' ', 'a', 'Z', 0xC4, 0xCD, 0xB3, 0xDB, 0x01, 0x7F, 0xFF};
+  if (blanks && rng() % 2) return static_cast<uint16_t>(attrs[rng() % 8] << 8 | ' ');
   uint8_t a = rng() % 4 ? attrs[rng() % 8] : static_cast<uint8_t>(rng());
   uint8_t c = rng() % 4 ? chars[rng() % 10] : static_cast<uint8_t>(rng());
   return static_cast<uint16_t>(a << 8 | c);
@@ -237,17 +239,28 @@ void scrollBlock(std::vector<uint16_t>& cells, int cols, int top, int bottom, in
   }
 }
 
+// True when out erases: ED (2J), EL (K) or ECH (nX).
+bool hasErase(const std::string& out) {
+  if (out.find("\x1b[2J") != std::string::npos || out.find("\x1b[K") != std::string::npos) return true;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    while (i < out.size() && out[i] >= '0' && out[i] <= '9') ++i;
+    if (i > at + 2 && i < out.size() && out[i] == 'X') return true;
+  }
+  return false;
+}
+
 // Feeds random screens and changes through the writer into the emulator,
 // which must show video memory after every update. Returns the number of
 // updates that scrolled a region.
-int runRandom(TermOutConfig config, unsigned seed, int steps = 150) {
+int runRandom(TermOutConfig config, unsigned seed, int steps = 150, bool blanks = false, int* erases = nullptr) {
   const int rows = 25, cols = 80;
   std::mt19937 rng(seed);
   Emulator emu(rows, cols, config.utf8);
   TermWriter writer(config);
   writer.resize(rows, cols);
   std::vector<uint16_t> cells(rows * cols);
-  for (auto& c : cells) c = randomCell(rng);
+  for (auto& c : cells) c = randomCell(rng, blanks);
   bool blink = true;
   int scrolled = 0;
   for (int step = 0; step < steps; ++step) {
@@ -256,6 +269,7 @@ int runRandom(TermOutConfig config, unsigned seed, int steps = 150) {
     writer.update(cells, cursor, step % 3 == 0, blink, out);
     emu.feed(out);
     scrolled += out.find("\x1b[r") != std::string::npos;
+    if (erases != nullptr) *erases += hasErase(out);
     std::string diff = compare(emu, cells, blink, config);
     if (!diff.empty()) {
       ADD_FAILURE() << "after step " << step << ": " << diff;
@@ -272,14 +286,20 @@ int runRandom(TermOutConfig config, unsigned seed, int steps = 150) {
     // part of it, with a few cells changed besides (a scroll bar).
     int kind = static_cast<int>(rng() % 14);
     if (kind < 5) {
-      for (int n = static_cast<int>(rng() % 8); n >= 0; --n) cells[rng() % cells.size()] = randomCell(rng);
+      for (int n = static_cast<int>(rng() % 8); n >= 0; --n) cells[rng() % cells.size()] = randomCell(rng, blanks);
     } else if (kind < 8) {
       int r = static_cast<int>(rng() % rows), c = static_cast<int>(rng() % cols);
       int len = static_cast<int>(rng() % (cols - c)) + 1;
-      uint16_t v = randomCell(rng);
-      for (int i = 0; i < len; ++i) cells[r * cols + c + i] = rng() % 3 ? v : randomCell(rng);
+      uint16_t v = randomCell(rng, blanks);
+      for (int i = 0; i < len; ++i) cells[r * cols + c + i] = rng() % 3 ? v : randomCell(rng, blanks);
     } else if (kind == 8) {
-      for (auto& c : cells) c = randomCell(rng);
+      if (blanks && rng() % 2) {
+        // Most of the screen one blank, a few lines of text (a new page).
+        uint16_t v = static_cast<uint16_t>((rng() % 2 ? 0x17 : 0x07) << 8 | ' ');
+        for (auto& c : cells) c = rng() % 8 ? v : randomCell(rng);
+      } else {
+        for (auto& c : cells) c = randomCell(rng, blanks);
+      }
     } else if (kind == 9) {
       blink = !blink;
     } else {
@@ -307,6 +327,79 @@ TEST(TermOut, AsciiOutputMatchesAnEmulator) { runRandom({false, TermColor::Ansi1
 TEST(TermOut, MonochromeOutputMatchesAnEmulator) {
   runRandom({true, TermColor::Ansi16, true}, 5);
   runRandom({true, TermColor::None, true}, 6);
+}
+
+// Blank-heavy screens on terminals that erase in the background colour
+// (and on monochrome ones, which erase in their only colours): erasing
+// (ED, EL, ECH) leaves the screen right, and it is used.
+TEST(TermOut, ErasedBlanksMatchAnEmulator) {
+  struct Case {
+    bool utf8;
+    TermColor color;
+    bool mono;
+    bool backColorErase;
+  } cases[] = {
+      {true, TermColor::Ansi16, false, true}, {true, TermColor::Direct, false, true},
+      {true, TermColor::Ansi8, false, true},  {false, TermColor::Ansi16, false, true},
+      {true, TermColor::Ansi16, true, false}, {true, TermColor::None, true, false},
+      {true, TermColor::Ansi16, false, false},  // no erase in colour: never used
+  };
+  unsigned seed = 30;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "colour " << int(c.color) << " mono " << c.mono << " bce " << c.backColorErase);
+    TermOutConfig config{c.utf8, c.color, c.mono, true, c.backColorErase};
+    int erases = 0;
+    runRandom(config, seed++, 200, true, &erases);
+    if (c.backColorErase || c.mono)
+      EXPECT_GE(erases, 4);  // erasing is used, not only allowed
+    else
+      EXPECT_EQ(erases, 0);
+  }
+}
+
+// What each erase is chosen for, and that a terminal without back colour
+// erase never gets one on a colour screen.
+TEST(TermOut, ErasesWhereThatIsShorter) {
+  const int rows = 25, cols = 80;
+  struct Case {
+    const char* what;
+    bool backColorErase;
+    const char* seq;  // expected in the second update; null: no erase at all
+  } cases[] = {
+      {"screen", true, "\x1b[2J"}, {"row end", true, "\x1b[K"}, {"run", true, "\x1b[30X"},
+      {"screen", false, nullptr},   {"row end", false, nullptr},  {"run", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << " bce " << c.backColorErase);
+    TermOutConfig config;
+    config.backColorErase = c.backColorErase;
+    TermWriter writer(config);
+    writer.resize(rows, cols);
+    Emulator emu(rows, cols, true);
+    std::vector<uint16_t> cells(rows * cols, 0x1F41);  // 'A' everywhere
+    std::string out;
+    writer.update(cells, 0, false, true, out);
+    emu.feed(out);
+    const std::string what = c.what;
+    if (what == "screen") {
+      std::fill(cells.begin(), cells.end(), 0x1720);
+      for (int i = 0; i < 10; ++i) cells[5 * cols + i] = 0x1742;
+    } else if (what == "row end") {
+      for (int i = 20; i < cols; ++i) cells[7 * cols + i] = 0x1720;
+    } else {
+      for (int i = 20; i < 50; ++i) cells[7 * cols + i] = 0x1720;
+    }
+    out.clear();
+    writer.update(cells, 0, false, true, out);
+    emu.feed(out);
+    EXPECT_EQ(compare(emu, cells, true, config), "");
+    if (c.seq) {
+      EXPECT_NE(out.find(c.seq), std::string::npos) << out;
+      EXPECT_LT(out.size(), 60u);
+    } else {
+      EXPECT_FALSE(hasErase(out)) << out;
+    }
+  }
 }
 
 // Scrolled blocks: with a scroll region the writer scrolls (and the screen

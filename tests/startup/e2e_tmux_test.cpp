@@ -376,4 +376,59 @@ TEST_F(EndToEnd, AFifoIsRefusedAsNotFoundWithoutWaiting) {
   }
 }
 
+
+// A terminal that erases in the background colour gets erases (ED, EL,
+// ECH) instead of spaces; what the user sees is the same, colours and all,
+// as on one where the program writes every blank.
+TEST_F(EndToEnd, ErasingShowsTheSameScreenAsWritingBlanks) {
+  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
+  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  std::vector<std::string> seen;
+  for (const char* term : {"screen", "xterm-256color"}) {
+    SCOPED_TRACE(term);
+    TmuxSession t(80, 25, "TERM=" + std::string(term) + " " + command(""));
+    ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+    t.keys("Space");
+    ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+    std::string shots = t.screen(true);
+    t.keys("Enter");  // the first link
+    ASSERT_TRUE(t.waitFor("What TAMBO Is")) << t.screen();
+    t.keys("Escape");  // back: the longer page comes again over the shorter one
+    ASSERT_TRUE(t.waitGone("What TAMBO Is")) << t.screen();
+    ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+    shots += t.screen(true);
+    seen.push_back(shots);
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+    std::filesystem::remove(dir_ + "exit-code");
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], seen[1]);
+}
+
+// The zoom effect saved off in TAMBO.INI stays off once a database is open
+// (a database without DisableZoom used to clear it): Save Setup writes it
+// back as it was.
+TEST_F(EndToEnd, ASavedZoomOffStaysOffWithADatabaseOpen) {
+  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
+  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\r\nvidZoomDisable=1\r\nsndBeepDisable=1\r\n";
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  t.keys("M-c");
+  ASSERT_TRUE(t.waitFor("Save Setup")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.waitFor("Configuration saved.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  std::ifstream in(dir_ + "cfg/TAMBO.INI");
+  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(ini.find("vidZoomDisable=1"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("sndBeepDisable=1"), std::string::npos) << ini;
+}
+
 }  // namespace

@@ -226,4 +226,16 @@ TEST(Tmr, DelayTakesAboutItsTimeAndEndsAtAKey) {
   EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
+
+// The calibration times a few checks on the machine's clock instead of
+// counting them for a whole tick: it gives the same count as counting would,
+// and the clock moves by less than a tick (counting took five or more).
+TEST(Tmr, CalibratingRunsNoTickLongLoop) {
+  HeadlessScreen screen;
+  headlessSetLookCost(screen.ui.pc, 10000);
+  const uint64_t before = pcNowNs(screen.ui.pc);
+  tmrCalibrate(screen.ui);
+  EXPECT_EQ(tmrPollsPerMs(screen.ui), 5492 / 2 / 55);
+  EXPECT_LT(pcNowNs(screen.ui.pc) - before, 54925439u) << "less than one tick";
+}
 }  // namespace

@@ -1,0 +1,335 @@
+#!/usr/bin/env python3
+"""The peer benchmark: tambo against less and info (and pinfo) on the same
+manuals, over a pseudo-terminal of 80 x 25, with the same keys.
+
+It builds one database from the machine's Info manuals (each converted with
+tambo-build --from-info, their sources merged into one; a generated corpus
+when the machine has none), runs the programs through peer_drive in rounds,
+the programs interleaved in every round, and prints the medians as a table
+with ratios. Also: the database's size against gzip -9 and xz -9 of its text
+(tambo-build --text), its decompiling against its compiling, and page decoding
+(peer_decode: every page loaded, every line expanded) against gunzip.
+
+  bench/peers/peers.py --build BUILD_DIR [--rounds N] [--work DIR] [--tambo BIN]
+
+BUILD_DIR holds src/startup/tambo, tools/tambo-build/tambo-build and
+bench/peer_drive (a build with TAMBO_BENCH on).
+"""
+import argparse
+import glob
+import gzip
+import os
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+ROWS, COLS = 25, 80
+QUIET_MS = 150
+# The manual whose Top page every program starts at, and the node its first
+# link leads to.
+START_MANUAL = "coreutils"
+LINK_TARGET = "Introduction"
+
+PAGE_NAME = re.compile(r"^@page ([A-Za-z_][A-Za-z0-9_.\-]*)")
+TOPIC = re.compile(r"^@topic (-?\d+) ([A-Za-z_][A-Za-z0-9_.\-]*)\s*$")
+LINK = re.compile(r"\{(?!\{)([^{}]*)\|([A-Za-z_][A-Za-z0-9_.\-]*)\}")
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, check=True, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+
+
+def manuals():
+    """The Info manuals of this machine: the first file of each."""
+    found = []
+    for d in ("/usr/share/info", "/usr/local/share/info"):
+        for f in sorted(glob.glob(os.path.join(d, "*.info*"))):
+            base = os.path.basename(f)
+            if re.search(r"\.info-\d+(\.gz)?$", base):
+                continue  # a later part of a split manual
+            found.append(f)
+    return found
+
+
+def merge_sources(sources, out_path):
+    """Merges decompiled sources into one: every page name gets its
+    manual's prefix; the home page is the start manual's home."""
+    lines_out = ["@name Info manuals of this machine", ""]
+    topics = {}  # (manual, code) -> page
+    for n, (name, text) in enumerate(sources):
+        prefix = "m%d_" % n
+        for line in text.splitlines():
+            if line.startswith("@name") or line.startswith("@#"):
+                continue
+            m = TOPIC.match(line)
+            if m:
+                topics[(name, m.group(1))] = prefix + m.group(2)
+                continue
+            m = PAGE_NAME.match(line)
+            if m:
+                line = "@page " + prefix + m.group(1) + line[m.end():]
+            elif line.startswith("@link "):
+                parts = line.split(" ")
+                if len(parts) >= 5 and re.match(r"[A-Za-z_]", parts[4]):
+                    parts[4] = prefix + parts[4]
+                line = " ".join(parts)
+            elif not line.startswith("@"):
+                line = LINK.sub(lambda k: "{%s|%s%s}" % (k.group(1), prefix, k.group(2)), line)
+            lines_out.append(line)
+    home = topics.get((START_MANUAL, "-8"))
+    index = topics.get((START_MANUAL, "-7"), home)
+    lines_out.insert(1, "@topic -8 %s" % home)
+    lines_out.insert(2, "@topic -7 %s" % index)
+    with open(out_path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines_out) + "\n")
+
+
+def generated_corpus(path):
+    """A corpus of linked pages when the machine has no Info manuals."""
+    words = ("page manual viewer link text screen option command file value "
+             "terminal database index topic search history window").split()
+    out = ["@name Generated corpus", "@topic -8 p0", "@topic -7 p0"]
+    for p in range(2000):
+        out.append("@page p%d" % p)
+        out.append("@title Page %d" % p)
+        out.append("Next: {Page %d|p%d}" % (p + 1, (p + 1) % 2000))
+        for line in range(60):
+            out.append(" ".join(words[(p * 7 + line * 3 + k) % len(words)] for k in range(11)))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def build_database(tools, work):
+    src = os.path.join(work, "peers.src")
+    db = os.path.join(work, "peers.tmb")
+    sources = []
+    for f in manuals():
+        name = re.sub(r"\.info(\.gz)?$", "", os.path.basename(f))
+        one = os.path.join(work, "one.tmb")
+        try:
+            run([tools["build"], "--from-info", f, "-o", one])
+            text = run([tools["build"], "--decompile", one]).stdout.decode("utf-8")
+        except subprocess.CalledProcessError:
+            print("  (left out %s: it does not convert)" % name, file=sys.stderr)
+            continue
+        sources.append((name, text))
+    left_out = []
+    while True:
+        if sources and any(n == START_MANUAL for n, _ in sources):
+            merge_sources(sources, src)
+            kind = "%d Info manuals" % len(sources)
+        else:
+            generated_corpus(src)
+            kind = "a generated corpus"
+        t = time.perf_counter()
+        res = subprocess.run([tools["build"], src, "-o", db], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        compile_s = time.perf_counter() - t
+        if res.returncode == 0:
+            break
+        err = res.stderr.decode("utf-8", "replace")
+        others = [s for s in sources if s[0] != START_MANUAL]
+        if "heap need" not in err or not others:
+            sys.exit("peers: the merged database does not build:\n" + err[:2000])
+        # One database holds only so much: the biggest manual goes first.
+        biggest = max(others, key=lambda s: len(s[1]))
+        sources.remove(biggest)
+        left_out.append(biggest[0])
+    if left_out:
+        kind += " (left out, too big for one database: %s)" % ", ".join(left_out)
+    return src, db, kind, compile_s
+
+
+def node_text(manual, node, out):
+    run(["info", "-f", manual, "-n", node, "-o", out])
+
+
+def drive(tools, steps, cmd, env, cwd):
+    args = [tools["drive"], "--rows", str(ROWS), "--cols", str(COLS), "--quiet", str(QUIET_MS)]
+    for name, keys in steps:
+        args += ["--step", "%s=%s" % (name, keys)]
+    args += ["--quit", "\\e\\e\\e", "--"] + cmd
+    res = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, cwd=cwd, timeout=60)
+    got = {}
+    for line in res.stdout.decode().splitlines():
+        m = re.match(r"STEP (\S+) ms=([\d.]+) bytes=(\d+) min=(\d+)", line)
+        if m:
+            got[m.group(1)] = (float(m.group(2)), int(m.group(3)), int(m.group(4)))
+    return got
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default="build")
+    ap.add_argument("--rounds", type=int, default=7)
+    ap.add_argument("--work", default=None)
+    ap.add_argument("--tambo", default=None, help="the viewer to measure (default: the build's)")
+    ap.add_argument("--tambo-build", default=None, help="the database tool (default: the build's)")
+    a = ap.parse_args()
+    tools = {
+        "tambo": os.path.abspath(a.tambo or os.path.join(a.build, "src/startup/tambo")),
+        "build": os.path.abspath(a.tambo_build or os.path.join(a.build, "tools/tambo-build/tambo-build")),
+        "drive": os.path.abspath(os.path.join(a.build, "bench/peer_drive")),
+        "decode": os.path.abspath(os.path.join(a.build, "bench/peer_decode")),
+    }
+    for k, v in tools.items():
+        if not os.access(v, os.X_OK):
+            sys.exit("peers: %s not found (%s)" % (k, v))
+    work = os.path.abspath(a.work or os.path.join(a.build, "peers"))
+    os.makedirs(work, exist_ok=True)
+    print("Building the database ...", file=sys.stderr)
+    src, db, kind, compile_s = build_database(tools, work)
+
+    # Configurations: default settings, and the zoom saved off.
+    cfg_default = os.path.join(work, "cfg-default")
+    cfg_nozoom = os.path.join(work, "cfg-nozoom")
+    for d in (cfg_default, cfg_nozoom):
+        os.makedirs(d, exist_ok=True)
+        ini = os.path.join(d, "TAMBO.INI")
+        if os.path.exists(ini):
+            os.remove(ini)
+    with open(os.path.join(cfg_nozoom, "TAMBO.INI"), "w") as f:
+        f.write("[Viewer Global]\nvidZoomDisable=1\n")
+    # The text of the two pages for less.
+    have_info = shutil.which("info") is not None
+    top_txt = os.path.join(work, "top.txt")
+    intro_txt = os.path.join(work, "intro.txt")
+    if have_info and kind[0].isdigit():
+        node_text(START_MANUAL, "Top", top_txt)
+        node_text(START_MANUAL, LINK_TARGET, intro_txt)
+    else:
+        run([tools["build"], "--text", db, "-o", os.path.join(work, "all.txt")])
+        pages = open(os.path.join(work, "all.txt"), encoding="utf-8").read().split("\f")
+        pages = [p for p in pages if p.strip()]
+        open(top_txt, "w").write(pages[0])
+        open(intro_txt, "w").write(pages[1] if len(pages) > 1 else pages[0])
+
+    # The programs run in a folder of their own: the database and the two
+    # texts, none of the scratch files above (the viewer's file list looks
+    # at every database of its current folder).
+    run_dir = os.path.join(work, "run")
+    os.makedirs(run_dir, exist_ok=True)
+    for f in (db, top_txt, intro_txt):
+        shutil.copy(f, run_dir)
+    db, top_txt, intro_txt = (os.path.join(run_dir, os.path.basename(f)) for f in (db, top_txt, intro_txt))
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8", COLORTERM="",
+               LESS="", INFOPATH="/usr/share/info")
+    env.pop("COLORTERM")
+    # A plain terminal, not a multiplexer's pane.
+    for name in ("TMUX", "TMUX_PANE", "STY"):
+        env.pop(name, None)
+    down = "\\e[B"
+    programs = []
+    tambo_steps = [("link", "\\r"), ("scroll", down)]
+    programs.append(("tambo", tambo_steps, [tools["tambo"], "/M=" + db], dict(env, TAMBOINIT=cfg_default + "/")))
+    programs.append(("tambo zoom off", tambo_steps, [tools["tambo"], "/M=" + db], dict(env, TAMBOINIT=cfg_nozoom + "/")))
+    if shutil.which("less"):
+        programs.append(("less", [("link", ":n"), ("scroll", down)], ["less", top_txt, intro_txt], env))
+    if have_info and kind[0].isdigit():
+        # info: Tab to the first link, Enter; then the cursor to the bottom
+        # line, and one more line.
+        info_steps = [("_tab", "\\t"), ("link", "\\r")] + [("_down", down)] * (ROWS - 3) + [("scroll", down)]
+        programs.append(("info", info_steps, ["info", "-f", START_MANUAL, "-n", "Top"], env))
+        if shutil.which("pinfo"):
+            programs.append(("pinfo", [("link", "\\r")], ["pinfo", "-f", START_MANUAL], env))
+
+    results = {name: {} for name, _, _, _ in programs}
+    for r in range(a.rounds):
+        print("Round %d of %d ..." % (r + 1, a.rounds), file=sys.stderr)
+        for name, steps, cmd, penv in programs:
+            got = drive(tools, steps, cmd, penv, run_dir)
+            for step, v in got.items():
+                results[name].setdefault(step, []).append(v)
+
+    def med(name, step, i):
+        vals = [v[i] for v in results.get(name, {}).get(step, [])]
+        return statistics.median(vals) if vals else None
+
+    def ratio_min(name, step):
+        b, m = med(name, step, 1), med(name, step, 2)
+        return b / m if b and m else None
+
+    # The other rows: size, decompiling, decoding.
+    db_size = os.path.getsize(db)
+    text_path = os.path.join(work, "text.txt")
+    run([tools["build"], "--text", db, "-o", text_path])
+    decode = run([tools["decode"], db, "3"]).stdout.decode()
+    m = re.search(r"mbps=([\d.]+)", decode)
+    decode_mbps = float(m.group(1)) if m else 0.0
+    text = open(text_path, "rb").read()
+    gz = gzip.compress(text, 9)
+    xz = run(["xz", "-9", "-c", text_path]).stdout if shutil.which("xz") else b""
+    t = time.perf_counter()
+    gzip.decompress(gz)
+    gunzip_s = time.perf_counter() - t
+    decompile = []
+    for _ in range(3):
+        t = time.perf_counter()
+        run([tools["build"], "--decompile", db, "-o", os.path.join(work, "decompiled.src")])
+        decompile.append(time.perf_counter() - t)
+    decompile_s = statistics.median(decompile)
+    compiles = [compile_s]
+    for _ in range(2):
+        t = time.perf_counter()
+        run([tools["build"], src, "-o", os.path.join(work, "again.tmb")])
+        compiles.append(time.perf_counter() - t)
+    compile_s = statistics.median(compiles)
+
+    def ms(x):
+        return "—" if x is None else ("%.2f ms" % x if x < 100 else "%.0f ms" % x)
+
+    def num(x):
+        return "—" if x is None else "{:,}".format(int(x))
+
+    def rx(x):
+        return "—" if x is None else "%.2f ×" % x
+
+    less_launch, less_ff = med("less", "launch", 0), med("less", "launch", 1)
+    less_link = med("less", "link", 0)
+    print()
+    print("Peer benchmark: %s, one database of %s bytes (%s of text), %d rounds, medians; %d x %d."
+          % (kind, "{:,}".format(db_size), "{:,}".format(len(text)), a.rounds, COLS, ROWS))
+    print()
+    names = [n for n, _, _, _ in programs]
+    print("| figure | " + " | ".join(names) + " | goal | tambo zoom off / goal |")
+    print("|---" * (len(names) + 3) + "|")
+
+    def row(label, cells, goal, verdict):
+        print("| %s | %s | %s | %s |" % (label, " | ".join(cells), goal, verdict))
+
+    row("launch to first complete frame", [ms(med(n, "launch", 0)) for n in names], "≤ 1.0 × less",
+        rx(med("tambo zoom off", "launch", 0) / less_launch) if less_launch else "—")
+    row("first-frame bytes", [num(med(n, "launch", 1)) for n in names], "≤ 1.2 × less's",
+        rx(med("tambo zoom off", "launch", 1) / less_ff) if less_ff else "—")
+    row("first-frame bytes / minimum", [rx(ratio_min(n, "launch")) for n in names], "", "")
+    row("following a link: time", [ms(med(n, "link", 0)) for n in names], "zoom off ≤ 1.0 × less's",
+        rx(med("tambo zoom off", "link", 0) / less_link) if less_link else "—")
+    row("following a link: bytes", [num(med(n, "link", 1)) for n in names], "", "")
+    row("following a link: bytes / minimum", [rx(ratio_min(n, "link")) for n in names], "zoom off ≤ 1.2 ×",
+        rx(ratio_min("tambo zoom off", "link")))
+    row("one-line scroll: bytes", [num(med(n, "scroll", 1)) for n in names], "", "")
+    row("one-line scroll: bytes / minimum", [rx(ratio_min(n, "scroll")) for n in names], "≤ 1.2 ×",
+        rx(ratio_min("tambo zoom off", "scroll")))
+    print()
+    print("| figure | tambo | peer | ratio | goal |")
+    print("|---|---|---|---|---|")
+    print("| decompiling that database | %.2f s | compiling it %.2f s | %s | ≤ 1.0 × compile |"
+          % (decompile_s, compile_s, rx(decompile_s / compile_s)))
+    print("| database size | %s bytes | gzip -9 of the text %s, xz -9 %s | %s | ≤ 1.5 × gzip -9 |"
+          % (num(db_size), num(len(gz)), num(len(xz)) if xz else "—", rx(db_size / len(gz))))
+    gunzip_mbps = len(text) / gunzip_s / 1e6
+    print("| page decode (every page loaded, every line expanded) | %.0f MB/s | gunzip of the text %.0f MB/s | %s | ≥ 300 MB/s |"
+          % (decode_mbps, gunzip_mbps, rx(decode_mbps / gunzip_mbps)))
+    print()
+    print("Keys: tambo Enter follows the first link, Down scrolls; less :n shows the linked page's")
+    print("text (its next file), Down scrolls; info Tab and Enter follow the first link, Down to the")
+    print("last line and one more scrolls; pinfo Enter. Times: from the keys (or the start) to the")
+    print("last byte before %d ms of quiet." % QUIET_MS)
+    print("Minimum: changed cells and the cursor moves between them, erase allowed, one band of")
+    print("full rows scrolled allowed (peer_drive's estimate from the screens before and after).")
+
+
+if __name__ == "__main__":
+    main()
