@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-unit test-asan fuzz install clean bench-peers
+.PHONY: all deps configure build run test test-unit test-asan fuzz install clean bench-peers bench-import
 
 all: build
 
@@ -55,3 +55,8 @@ install: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+
+# Imports every Info manual of the machine and the man1 section: time, peak
+# memory and size against gzip -9 (ARGS=--no-man leaves the section out).
+bench-import: build
+	$(BUILD)/bench/import_all $(ARGS)

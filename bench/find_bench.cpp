@@ -1,7 +1,8 @@
 // Find Text over a generated 5,000-page compressed database of some 7 MB of
 // text, on the headless machine, against grep over the same text written
 // out as a plain file: a search that finds nothing (a full scan) and one
-// whose only hit is on the last page, each the first time and repeated.
+// whose only hit is on the last page, each the first time and repeated,
+// as medians of several rounds.
 // The search runs as Find Again runs it, with the "Find Text" box open and
 // its progress line drawn for every page; no hit is flashed. The ratio to
 // grep's time is a counter of each search; the peak resident memory of a
@@ -12,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,37 +136,49 @@ double timedSearch(Session& s, const char* word, SearchHit* hit) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// grep -c -i -F over the plain text, the best of a few runs; seconds.
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// grep -c -i -F over the plain text, the median of a few runs; seconds.
 double grepSeconds(const char* word) {
-  double best = 1e9;
-  for (int i = 0; i < 5; ++i) {
+  std::vector<double> runs;
+  for (int i = 0; i < 7; ++i) {
     const std::string cmd = std::string("grep -c -i -F '") + word + "' '" + textPath() + "' > /dev/null";
     const auto t0 = std::chrono::steady_clock::now();
     if (std::system(cmd.c_str()) == -1) return 0;
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
-  return best;
+  return median(runs);
 }
 
-// The first search after opening and the repeated one, against grep.
+// The first search after opening and the repeated one, against grep: the
+// medians over the iterations (this machine is shared and noisy).
 void searchBench(benchmark::State& state, const char* word, bool expectHit) {
   ensureFiles();
   const double grep = grepSeconds(word);
   const auto session = std::make_unique<Session>();
   Session& s = *session;
-  double first = 0, repeated = 0;
+  std::vector<double> firsts, repeats;
   for (auto _ : state) {
     startViewer(s);
     SearchHit hit;
-    first = timedSearch(s, word, &hit);
+    firsts.push_back(timedSearch(s, word, &hit));
     if (hit.found != expectHit || (expectHit && hit.page != kPages - 1)) {
       state.SkipWithError("the search gave the wrong result");
       break;
     }
-    repeated = timedSearch(s, word, &hit);
+    repeats.push_back(timedSearch(s, word, &hit));
+    if (hit.found != expectHit || (expectHit && hit.page != kPages - 1)) {
+      state.SkipWithError("the repeated search gave the wrong result");
+      break;
+    }
     viewerDone(s);
-    state.SetIterationTime(repeated);
+    state.SetIterationTime(repeats.back());
   }
+  const double first = median(firsts), repeated = median(repeats);
   state.counters["first_ms"] = first * 1e3;
   state.counters["repeated_ms"] = repeated * 1e3;
   state.counters["grep_ms"] = grep * 1e3;
@@ -173,10 +187,10 @@ void searchBench(benchmark::State& state, const char* word, bool expectHit) {
 }
 
 void BM_FindNothing(benchmark::State& state) { searchBench(state, kMissing, false); }
-BENCHMARK(BM_FindNothing)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindNothing)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_FindOnTheLastPage(benchmark::State& state) { searchBench(state, kLastOnly, true); }
-BENCHMARK(BM_FindOnTheLastPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindOnTheLastPage)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // Where the time of a full scan goes: loading (reading and decoding) every
 // page alone, and loading every page with each line expanded.

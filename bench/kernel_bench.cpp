@@ -114,7 +114,7 @@ void BM_LoadCompressedPage(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
   dbClose(k);
 }
-BENCHMARK(BM_LoadCompressedPage);
+BENCHMARK(BM_LoadCompressedPage)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // Characters produced by expanding every line of page 0.
 void BM_ExpandLine(benchmark::State& state) {

@@ -191,6 +191,35 @@ int dbGetLine(Kernel& k, int n, std::uint16_t max, char* out);
 int dbGetLineCells(Kernel& k, int n, int* width, std::uint16_t* cells,
                    const std::uint8_t colours[8]);
 
+// ---- Searching ----
+
+inline constexpr std::size_t dbFindTextMax = 63;  // characters of a search text
+
+// A search text prepared for the open database: the two bytes each position
+// may be (upper[j] or lower[j], as the caller's case rules give them), the
+// position scanned for first (the key) and the bytes of coded text that can
+// stand for it. The fields belong to the kernel.
+struct DbFindText {
+  char upper[dbFindTextMax + 1] = {};
+  char lower[dbFindTextMax + 1] = {};
+  std::size_t length = 0;
+  std::size_t key = 0;
+  std::uint64_t codeBytes[4] = {};  // bit b: coded byte b can give the key
+  std::uint8_t few[4] = {};         // the first of them
+  unsigned fewCount = 0;
+};
+
+// Prepares the text upper/lower (of the same length, at most dbFindTextMax
+// characters taken) for dbFindInPage with the open database's dictionary.
+void dbFindPrepare(const Kernel& k, const char* upper, const char* lower, DbFindText* out);
+
+// The first line of the current page, from line `from` on, that holds the
+// text at some position (each character equal to upper or lower there), the
+// line taken as dbGetLine gives it up to its first NUL; *column is the first
+// such position. -1 when no line holds it, the text is empty or no page is
+// current.
+int dbFindInPage(Kernel& k, const DbFindText& t, int from, int* column);
+
 // ---- Links ----
 
 int dbGetLink(Kernel& k, int n, LinkRec* out);

@@ -6,6 +6,7 @@
 #include "kernel/db.h"
 #include "kernel/dbformat.h"
 #include "kernel/internal/dbcheck.h"
+#include "kernel/internal/dbtext.h"
 #include "kernel/internal/kstate.h"
 #include "kernel/internal/reader.h"
 #include "kernel/kheap.h"
@@ -318,6 +319,7 @@ int dbOpen(Kernel& k, const char* path, std::span<std::uint8_t> heap) {
 
   s.page.mark = kheapAlloc(s.heap, dbPageDescBytes);
   if (s.page.mark == 0) return failOpen(k, dbNoMemory);
+  kIndexWords(s);
   s.open = true;
   return dbOk;
 }
@@ -329,6 +331,7 @@ int dbOpen(Kernel& k, const char* path, std::uint8_t* heap, std::size_t heapSize
 int dbClose(Kernel& k) {
   KernelState& s = kernelState(k);
   s.decode.reset();
+  s.words = WordCache{};
   if (s.file >= 0) rdClose(s.reader, s.file);
   s.file = -1;
   s.open = false;

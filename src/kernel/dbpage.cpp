@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/dos.h"
 #include "kernel/db.h"
 #include "kernel/dbformat.h"
 #include "kernel/internal/dbcheck.h"
@@ -88,13 +87,14 @@ int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std
   std::uint8_t* buf = kheapPtr(k.heap, work);
   const int h = k.file;
   std::size_t got = 0;
-  // The work buffer is filled straight from the file, past the reader's
-  // buffer, which the seek empties.
-  if (rdSeek(k.reader, h, offset) != 0 || dosRead(h, buf, size, &got) != 0 || got < 2) {
+  // The work buffer is filled from the record's offset on, the bytes of the
+  // file after it; a refill takes the bytes that follow.
+  std::uint32_t next = offset;
+  if (rdReadAt(k.reader, h, next, buf, size, &got) != 0 || got < 2) {
     kheapRelease(k.heap, work);
     return dbFileError;
   }
-  // The table decodes four bits at a time; trees too large for it bit by bit.
+  // The table decodes several bytes a look-up.
   DecodeTable& table = k.decode;
   if (!table.ready()) table.use(tree, hd.decodeTreeSize);
   TreeDecoder dec{tree};
@@ -105,7 +105,8 @@ int decodeRecord(KernelState& k, std::uint32_t offset, std::uint32_t stored, std
     if (table.ready()) in += table.run(buf + in, got - in, out, &produced, count, &node);
     else in += dec.run(buf + in, got - in, out, &produced, count);
     if (produced == count) break;
-    if (dosRead(h, buf, size, &got) != 0 || got == 0) {
+    next += static_cast<std::uint32_t>(got);
+    if (rdReadAt(k.reader, h, next, buf, size, &got) != 0 || got == 0) {
       kheapRelease(k.heap, work);
       return dbFileError;
     }
@@ -222,9 +223,9 @@ int dbLoadPage(Kernel& kernel, int n) {
   std::uint16_t size = 0;
   if (compressed) {
     std::uint8_t w[2];
+    std::size_t got = 0;
     if (next - offset < 2) return dbFileError;
-    if (rdSeek(k.reader, k.file, offset) != 0 || rdRead(k.reader, k.file, 2, w) != 2)
-      return dbFileError;
+    if (rdReadAt(k.reader, k.file, offset, w, 2, &got) != 0 || got != 2) return dbFileError;
     size = kGet16(w);
   } else {
     size = static_cast<std::uint16_t>(next - offset);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -9,6 +11,7 @@
 #include "kernel/dbwrite_heap.h"
 #include "kernel/dbwrite_huff.h"
 #include "kernel/dbwrite_text.h"
+#include "kernel/dbwrite_tune.h"
 
 namespace {
 
@@ -159,8 +162,11 @@ std::vector<std::uint8_t> markData(const std::vector<Mark>& marks) {
   return data;
 }
 
+// Appends the coded form of one line (title or text) and its NUL.
+using LineCoder = std::function<void(std::string_view, std::vector<std::uint8_t>&)>;
+
 // The decoded page record of page `index`.
-int encodePage(const DbwPage& p, std::size_t index, const DbwDictionary& dict,
+int encodePage(const DbwPage& p, std::size_t index, const LineCoder& code,
                std::vector<std::uint8_t>& rec, DbwError& err) {
   std::string at = pageName(index) + ": ";
   rec = {dbfmt::pageTag, dbfmt::pageStart};
@@ -173,12 +179,12 @@ int encodePage(const DbwPage& p, std::size_t index, const DbwDictionary& dict,
 
   if (!p.title.empty()) {
     data.clear();
-    dbwEncodeLine(p.title, dict, data);
+    code(p.title, data);
     putChunk(rec, dbfmt::pageTitle, data);
   }
   if (!p.lines.empty()) {
     data.clear();
-    for (const std::string& line : p.lines) dbwEncodeLine(line, dict, data);
+    for (const std::string& line : p.lines) code(line, data);
     if (!putChunk(rec, dbfmt::pageText, data))
       return fail(err, dbwTooLarge, at + "the coded text passes 65535 bytes");
   }
@@ -236,6 +242,10 @@ using Bytes = std::vector<std::uint8_t>;
 // What the steps of dbwBuild hand on to each other, in the order they fill it.
 struct Build {
   DbwDictionary dict;
+  // With a tuned dictionary: the coder that codes each line at its cheapest
+  // under `bits` (otherwise lines are coded word by word with `dict`).
+  std::optional<DbwCoder> coder;
+  DbwBits bits{};
   std::vector<Bytes> records;  // page records, decoded
   DbwHuffman huff;             // compression only
   std::vector<Bytes> stored;   // compression only: the records as stored
@@ -256,28 +266,42 @@ struct Build {
   }
 };
 
-// The dictionary: the words the options name, else chosen from every title
-// and line when the options ask for one.
-DbwDictionary chooseDictionary(const DbwDatabase& db) {
+// The dictionary: the words the options name (coded word by word), else,
+// when the options ask for one, the entries tuned to every title and line
+// by the bits they save in the records as stored.
+void chooseDictionary(const DbwDatabase& db, Build& b) {
   const DbwOptions& opt = db.options;
-  std::vector<std::string> words = opt.words;
-  if (words.empty() && opt.dictionary) {
-    std::vector<std::string_view> texts;
-    for (const DbwPage& p : db.pages) {
-      texts.push_back(p.title);
-      for (const std::string& l : p.lines) texts.push_back(l);
-    }
-    words = dbwChooseWords(texts);
+  if (!opt.words.empty() || !opt.dictionary) {
+    b.dict = dbwMakeDictionary(opt.words);
+    return;
   }
-  return dbwMakeDictionary(words);
+  DbwTuneInput in;
+  in.huffman = opt.compress;
+  for (const DbwPage& p : db.pages) {
+    in.texts.push_back(p.title);
+    for (const std::string& l : p.lines) in.texts.push_back(l);
+    // The record's bytes outside its lines: its chunks with the lines left out.
+    std::vector<std::uint8_t> rest;
+    DbwError ignored;
+    encodePage(p, 0, [](std::string_view, std::vector<std::uint8_t>&) {}, rest, ignored);
+    for (std::uint8_t byte : rest) ++in.otherCounts[byte];
+  }
+  DbwTuneResult tuned = dbwTuneDictionary(in);
+  b.dict = dbwMakeDictionary(tuned.words);
+  b.coder.emplace(std::move(tuned.words));
+  b.bits = tuned.bits;
 }
 
 // Every page record, decoded; with compression also as stored, coded with
 // one tree made from the byte counts of all records.
 int encodeRecords(const DbwDatabase& db, Build& b, DbwError& err) {
   b.records.resize(db.pages.size());
+  LineCoder code = [&](std::string_view text, std::vector<std::uint8_t>& out) {
+    if (b.coder) b.coder->encode(text, b.bits, out);
+    else dbwEncodeLine(text, b.dict, out);
+  };
   for (std::size_t i = 0; i < db.pages.size(); ++i)
-    if (int rc = encodePage(db.pages[i], i, b.dict, b.records[i], err)) return rc;
+    if (int rc = encodePage(db.pages[i], i, code, b.records[i], err)) return rc;
   if (db.options.compress) {
     std::array<std::uint64_t, 256> freq{};
     for (const auto& r : b.records)
@@ -478,7 +502,7 @@ int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& er
   err = {};
   if (int rc = checkModel(db, err)) return rc;
   Build b;
-  b.dict = chooseDictionary(db);
+  chooseDictionary(db, b);
   if (int rc = encodeRecords(db, b, err)) return rc;
   if (int rc = makeHeaderChunks(db, b, err)) return rc;
   layOutHeader(db, b);

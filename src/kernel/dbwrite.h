@@ -80,7 +80,7 @@ struct DbwTopic {
 
 struct DbwOptions {
   bool compress = false;    // store every page record Huffman-coded
-  bool dictionary = true;   // choose up to 255 dictionary words automatically
+  bool dictionary = true;   // choose up to 255 dictionary entries by the bits they save
   // When not empty, exactly these words form the dictionary (in this order;
   // at most 255, no NUL) and `dictionary` is not consulted. A word with a
   // lower-case initial also serves the same word with a capital initial.

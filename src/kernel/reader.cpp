@@ -1,7 +1,9 @@
 // Buffered reader: small header reads come from one 128-byte buffer, larger
-// ones go straight to their destination.
+// ones go straight to their destination; page records come through the
+// read-ahead window.
 #include "kernel/internal/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dos/dos.h"
@@ -29,6 +31,7 @@ bool fill(ReaderState& r, int handle) {
 }  // namespace
 
 int rdOpen(ReaderState& r, const char* path) {
+  r.windowLen = 0;
   r.bufpos = -1;
   r.buflen = 0;
   r.pos = 0;
@@ -37,6 +40,7 @@ int rdOpen(ReaderState& r, const char* path) {
 }
 
 int rdClose(ReaderState& r, int handle) {
+  r.windowLen = 0;
   r.bufpos = -1;
   r.buflen = 0;
   r.pos = 0;
@@ -85,6 +89,44 @@ int rdRead(ReaderState& r, int handle, std::uint16_t n, void* dest) {
     r.bufpos += n;
   }
   return n;
+}
+
+int rdReadAt(ReaderState& r, int handle, std::uint32_t offset, void* dest, std::size_t n,
+             std::size_t* got) {
+  *got = 0;
+  if (n == 0) return -1;
+  // From the window when it holds the bytes, or all the file has of them.
+  if (r.windowLen != 0 && offset >= r.windowPos && offset - r.windowPos < r.windowLen) {
+    const std::size_t at = offset - r.windowPos;
+    const std::size_t have = r.windowLen - at;
+    if (have >= n || r.windowAtEnd) {
+      const std::size_t take = std::min(have, n);
+      std::memcpy(dest, r.window.data() + at, take);
+      *got = take;
+      return 0;
+    }
+  }
+  // Positioned anew: the header buffer is empty and the file stands after
+  // the bytes read.
+  if (rdSeek(r, handle, offset) != 0) return -1;
+  std::size_t read = 0, delivered = 0;
+  int rc = 0;
+  if (n > rdWindowSize) {
+    r.windowLen = 0;
+    rc = dosRead(handle, dest, n, &read);
+    delivered = read;
+  } else {
+    r.window.resize(rdWindowSize);
+    rc = dosRead(handle, r.window.data(), rdWindowSize, &read);
+    r.windowPos = offset;
+    r.windowLen = rc == 0 ? read : 0;
+    r.windowAtEnd = read < rdWindowSize;
+    delivered = std::min(r.windowLen, n);
+    std::memcpy(dest, r.window.data(), delivered);
+  }
+  r.pos = offset + static_cast<std::uint32_t>(read);
+  *got = delivered;
+  return rc == 0 && delivered > 0 ? 0 : -1;
 }
 
 int rdSkip(ReaderState& r, int handle, std::uint16_t n) {

@@ -42,20 +42,29 @@ constexpr int kMarkRight = 17;  // a left-pointing triangle
 constexpr int kBoxHeight = 7;
 constexpr int kBoxWidth = 40;
 
-// The first position in line at which pattern stands, letters of either
-// case matching: each character equals the upper- or the lower-case copy's
-// character at its place. -1 when there is none.
-int matchIn(const char* line, std::size_t lineLen, const char* upper, const char* lower, std::size_t n) {
-  if (n == 0 || lineLen < n) return -1;
-  const char u0 = upper[0], l0 = lower[0];
-  for (std::size_t pos = 0; pos + n <= lineLen; ++pos) {
-    const char c = line[pos];
-    if (c != u0 && c != l0) continue;
-    std::size_t j = 1;
-    while (j < n && (line[pos + j] == upper[j] || line[pos + j] == lower[j])) ++j;
-    if (j == n) return static_cast<int>(pos);
-  }
-  return -1;
+// The search text prepared for the open database: letters of either case
+// match each other.
+DbFindText prepareText(Session& s, const char* text) {
+  char upper[searchTextRoom + 1];
+  char lower[searchTextRoom + 1];
+  strCopyMax(upper, text, searchTextRoom);
+  strCopyMax(lower, text, searchTextRoom);
+  strUpper(upper);
+  strLower(lower);
+  DbFindText prepared;
+  dbFindPrepare(s.kernel, upper, lower, &prepared);
+  return prepared;
+}
+
+// The search of the current page from line on, its progress line drawn.
+int searchPage(Session& s, const DbFindText& text, int line, int* column) {
+  PageInfo info{};
+  if (dbGetPageInfo(s.kernel, &info) != dbOk) return -1;
+  char progress[dbLineMax + 16];
+  strCopy(progress, "...in Page: ");
+  strCopyMax(progress + std::strlen(progress), info.title ? info.title : "", dbLineMax - 1);
+  dlgLine(s.ui, progress, 4, dlgAlignLeft);
+  return dbFindInPage(s.kernel, text, line, column);
 }
 
 // A key or a press waiting between pages: Esc or Enter (a right click and
@@ -87,31 +96,7 @@ void reportFailure(Session& s, bool stopped) {
 }  // namespace
 
 int findInPage(Session& s, const char* text, int line, int* column) {
-  char upper[searchTextRoom + 1];
-  char lower[searchTextRoom + 1];
-  strCopyMax(upper, text, searchTextRoom);
-  strCopyMax(lower, text, searchTextRoom);
-  strUpper(upper);
-  strLower(lower);
-  const std::size_t n = std::strlen(upper);
-
-  PageInfo info{};
-  if (dbGetPageInfo(s.kernel, &info) != dbOk) return -1;
-  char progress[dbLineMax + 16];
-  strCopy(progress, "...in Page: ");
-  strCopyMax(progress + std::strlen(progress), info.title ? info.title : "", dbLineMax - 1);
-  dlgLine(s.ui, progress, 4, dlgAlignLeft);
-
-  char buf[dbLineMax];
-  for (int i = std::max(line, 0); i < info.lineCount; ++i) {
-    if (dbGetLine(s.kernel, i, static_cast<std::uint16_t>(sizeof buf), buf) != dbOk) continue;
-    const int at = matchIn(buf, std::strlen(buf), upper, lower, n);
-    if (at >= 0) {
-      *column = at;
-      return i;
-    }
-  }
-  return -1;
+  return searchPage(s, prepareText(s, text), line, column);
 }
 
 SearchHit findInPages(Session& s, const char* text, int page, int line) {
@@ -124,10 +109,11 @@ SearchHit findInPages(Session& s, const char* text, int page, int line) {
       hit = SearchHit{page, at, column, true};
     return hit;
   }
+  const DbFindText prepared = prepareText(s, text);
   if (line != 0) {
     // Resuming inside the page of the last hit.
     if (dbLoadPage(s.kernel, page) != dbOk) return hit;
-    if (const int at = findInPage(s, text, line, &column); at >= 0) {
+    if (const int at = searchPage(s, prepared, line, &column); at >= 0) {
       hit = SearchHit{page, at, column, true};
       return hit;
     }
@@ -140,7 +126,7 @@ SearchHit findInPages(Session& s, const char* text, int page, int line) {
     PageInfo info{};
     dbGetPageInfo(s.kernel, &info);
     if (info.flags & kUnsearched) continue;
-    if (const int at = findInPage(s, text, 0, &column); at >= 0) {
+    if (const int at = searchPage(s, prepared, 0, &column); at >= 0) {
       hit = SearchHit{i, at, column, true};
       return hit;
     }

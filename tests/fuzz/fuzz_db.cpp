@@ -1,6 +1,6 @@
 // Any bytes as a database file: probe, open (in a full heap and in a heap of
 // exactly the probed need), load every page, expand every line as text and
-// as cells, and run every link query and movement rule. Nothing may read
+// as cells, search its lines, and run every link query and movement rule. Nothing may read
 // outside a buffer or loop without end; failures are result codes.
 #include <unistd.h>
 
@@ -97,6 +97,18 @@ void queryPage(Kernel& kernel, bool starveIndex) {
     dbGetLineCells(kernel, i, &width, cells, colours);
     if (const std::uint8_t* src = kheapPtr(dbHeap(kernel), lineOffset(kernel, i)))
       expandLine(kernel, reinterpret_cast<const char*>(src), line, sizeof line);
+  }
+  // The search from the first line and from a later one: a space (which
+  // word codes give), a letter and a byte of a code.
+  for (const char* text : {"E ", "\x01a", "T"}) {
+    char lower[4] = {};
+    for (int j = 0; text[j] && j < 3; ++j)
+      lower[j] = text[j] >= 'A' && text[j] <= 'Z' ? static_cast<char>(text[j] + 0x20) : text[j];
+    DbFindText t;
+    dbFindPrepare(kernel, text, lower, &t);
+    int column = 0;
+    dbFindInPage(kernel, t, 0, &column);
+    dbFindInPage(kernel, t, lines / 2, &column);
   }
   queryLinks(kernel, info.linkCount);
   char value[64];

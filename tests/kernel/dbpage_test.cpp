@@ -272,6 +272,45 @@ TEST(TreeDecoder, TableGivesTheBytesOfTheBitWalk) {
   }
 }
 
+TEST(TreeDecoder, CodesLongerThanOneLookUp) {
+  // A comb: node i gives byte i for bit 0 and goes on to node i + 1 for
+  // bit 1; the last node gives two bytes. Byte i has a code of i + 1 bits.
+  const unsigned depth = 30;
+  Bytes tree;
+  for (unsigned i = 0; i < depth; ++i) {
+    tree.push_back(static_cast<std::uint8_t>(i));
+    tree.push_back(0x80);
+    const bool last = i + 1 == depth;
+    tree.push_back(last ? static_cast<std::uint8_t>(0xEE) : 2);
+    tree.push_back(last ? 0x80 : 0);
+  }
+  ASSERT_TRUE(dbCheckTree(tree.data(), static_cast<std::uint32_t>(tree.size())));
+  DecodeTable table;
+  ASSERT_TRUE(table.use(tree.data(), static_cast<std::uint32_t>(tree.size())));
+  std::mt19937 rng(8);
+  for (int round = 0; round < 30; ++round) {
+    // Mostly ones, so that codes run far past the look-up.
+    Bytes stream(1 + rng() % 200);
+    for (auto& b : stream) b = static_cast<std::uint8_t>(rng() % 5 == 0 ? rng() : 0xFF);
+    const std::uint32_t count = 1 + rng() % 400;
+    Bytes walked(count, 0);
+    std::uint32_t walkedCount = 0;
+    TreeDecoder bitwise{tree.data()};
+    bitwise.run(stream.data(), stream.size(), walked.data(), &walkedCount, count);
+    Bytes fast(count, 0);
+    std::uint32_t fastCount = 0, node = 0;
+    std::size_t at = 0;
+    while (at < stream.size() && fastCount < count) {
+      const std::size_t piece = std::min<std::size_t>(1 + rng() % 9, stream.size() - at);
+      const std::size_t used = table.run(stream.data() + at, piece, fast.data(), &fastCount, count, &node);
+      at += used;
+      if (used < piece) break;
+    }
+    ASSERT_EQ(fastCount, walkedCount) << round;
+    EXPECT_EQ(fast, walked) << round;
+  }
+}
+
 TEST(TreeDecoder, TreeCheck) {
   struct Case {
     const char* what;

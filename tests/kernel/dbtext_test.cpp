@@ -2,12 +2,15 @@
 // the line index, and lines as coloured cells.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <random>
 #include <vector>
 
 #include "kernel/db.h"
+#include "kernel/internal/dbtext.h"
 #include "kernel/kheap.h"
 #include "kernel_testutil.h"
 
@@ -96,6 +99,29 @@ TEST_F(DbText, WithoutADatabaseWordsExpandToNothing) {
   char out[32];
   EXPECT_EQ(expandLine(k, "a\x02\x01z", out, sizeof out), 5);
   EXPECT_STREQ(out, "az");
+}
+
+// Line ends counted over long coded texts agree with a walk code by code,
+// whatever bytes the operands are.
+TEST(CodedWalk, CountsAsTheWalkCodeByCode) {
+  std::mt19937 rng(17);
+  auto size = [](std::uint8_t b) -> std::size_t { return b == 0x01 ? 3 : (b >= 0x02 && b <= 0x05) || b == 0xFF ? 2 : 1; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::uint8_t> text(1 + rng() % 700);
+    // Few or many codes; operands of any value, often codes themselves.
+    const unsigned density = 1 + rng() % 6;
+    for (auto& b : text) {
+      const unsigned r = rng() % 16;
+      b = r < density ? static_cast<std::uint8_t>(std::array<int, 7>{0, 1, 2, 3, 4, 5, 0xFF}[rng() % 7])
+                      : static_cast<std::uint8_t>(r < 8 ? 'a' + rng() % 26 : rng());
+    }
+    std::vector<std::size_t> ends;  // position after each end of line
+    for (std::size_t i = 0; i < text.size(); i += size(text[i]))
+      if (text[i] == 0) ends.push_back(i + 1);
+    const std::uint32_t want = static_cast<std::uint32_t>(rng() % (ends.size() + 3));
+    EXPECT_EQ(countLines(text.data(), text.size(), want), std::min<std::size_t>(want, ends.size())) << round;
+    EXPECT_EQ(codedLineSize(text.data(), text.size()), ends.empty() ? 0 : ends[0]) << round;
+  }
 }
 
 class DbLines : public KernelTest {

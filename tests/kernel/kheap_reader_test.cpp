@@ -174,6 +174,56 @@ TEST_F(Reader, ReadsPastTheEndFail) {
   EXPECT_EQ(rdFileSize(handle_), 130u);
 }
 
+TEST_F(Reader, ReadsAtAnOffsetThroughTheWindow) {
+  const std::size_t size = 2 * rdWindowSize + 500;
+  ASSERT_GE(openPattern(size), 0);
+  struct Case {
+    const char* what;
+    std::uint32_t offset;
+    std::size_t n;
+    int rc;
+    std::size_t got;
+  } cases[] = {
+      {"from the start", 0, 100, 0, 100},
+      {"inside the window", 5000, 300, 0, 300},
+      {"across the window's end", rdWindowSize - 10, 40, 0, 40},
+      {"back before the window", 20, 2, 0, 2},
+      {"larger than a window", 7, rdWindowSize + 1, 0, rdWindowSize + 1},
+      {"up to the end of the file", size - 30, 30, 0, 30},
+      {"past the end: what is there", size - 30, 100, 0, 30},
+      {"again from the window at the end", size - 10, 100, 0, 10},
+      {"at the end", size, 4, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> out(c.n, 0xEE);
+    std::size_t got = 99;
+    EXPECT_EQ(rdReadAt(reader, handle_, c.offset, out.data(), c.n, &got), c.rc);
+    EXPECT_EQ(got, c.got);
+    if (c.got > 0) {
+      EXPECT_EQ(Bytes(out.begin(), out.begin() + static_cast<long>(c.got)), slice(c.offset, c.got));
+    }
+  }
+  // The header reads go on from where they are asked for.
+  std::uint8_t two[2];
+  ASSERT_EQ(rdSeek(reader, handle_, 300), 0);
+  ASSERT_EQ(rdRead(reader, handle_, 2, two), 2);
+  EXPECT_EQ(Bytes(two, two + 2), slice(300, 2));
+}
+
+TEST_F(Reader, AnotherFileEmptiesTheWindow) {
+  ASSERT_GE(openPattern(1000), 0);
+  std::uint8_t b[4];
+  std::size_t got = 0;
+  ASSERT_EQ(rdReadAt(reader, handle_, 10, b, 4, &got), 0);
+  ASSERT_EQ(rdClose(reader, handle_), 0);
+  const std::string other = tmp_.write("other.bin", Bytes(1000, 0x5A));
+  handle_ = rdOpen(reader, other.c_str());
+  ASSERT_GE(handle_, 0);
+  ASSERT_EQ(rdReadAt(reader, handle_, 10, b, 4, &got), 0);
+  EXPECT_EQ(Bytes(b, b + 4), Bytes(4, 0x5A));
+}
+
 TEST_F(Reader, OpenOfAMissingFileFails) {
   EXPECT_EQ(rdOpen(reader, tmp_.path("missing.tmb").c_str()), -1);
 }

@@ -1,5 +1,7 @@
 #include "dbread.h"
 
+#include <memory>
+
 #include "kernel/dbformat.h"
 #include "kernel/dbinspect.h"
 
@@ -59,20 +61,36 @@ std::vector<std::string> dbrPageValues(const Kernel& k) {
   return valueList(raw.values, raw.valueCount);
 }
 
-std::string dbrLine(Kernel& k, int n) {
+namespace {
+
+// Room for the longest line the kernel expands.
+constexpr std::uint16_t kLineRoom = 65535;
+
+// Line n expanded into room (kLineRoom bytes, not cleared first), as a
+// string of its characters up to the first NUL.
+std::string expandInto(Kernel& k, int n, char* room) {
   std::span<const std::uint8_t> src;
   if (dbGetCodedLine(k, n, &src) != dbOk) return {};
-  std::string out(65535, '\0');
-  expandLineIn(k, src.data(), src.size(), out.data(), 65535);
-  out.resize(std::char_traits<char>::length(out.c_str()));
-  return out;
+  expandLineIn(k, src.data(), src.size(), room, kLineRoom);
+  return std::string(room);
+}
+
+}  // namespace
+
+std::string dbrLine(Kernel& k, int n) {
+  const auto room = std::make_unique_for_overwrite<char[]>(kLineRoom);
+  return expandInto(k, n, room.get());
 }
 
 std::vector<std::string> dbrLines(Kernel& k) {
   std::vector<std::string> out;
   PageInfo info{};
   if (dbGetPageInfo(k, &info) != dbOk) return out;
-  for (int n = 0; n < info.lineCount; ++n) out.push_back(dbrLine(k, n));
+  // One room for every line of the page, so that a line costs only its own
+  // characters.
+  const auto room = std::make_unique_for_overwrite<char[]>(kLineRoom);
+  out.reserve(info.lineCount);
+  for (int n = 0; n < info.lineCount; ++n) out.push_back(expandInto(k, n, room.get()));
   return out;
 }
 

@@ -18,6 +18,9 @@ std::size_t expandCoded(const KernelState& k, const std::uint8_t* source, std::s
 // no further than `want`.
 std::uint32_t countLines(const std::uint8_t* source, std::size_t size, std::uint32_t want);
 
+// Fills k.words from the dictionary of the database being opened.
+void kIndexWords(KernelState& k);
+
 // The dictionary word w of the open database, or nullptr (no database, w = 0
 // or w above the dictionary's count).
 const char* dictWord(const KernelState& k, unsigned w);

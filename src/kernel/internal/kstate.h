@@ -64,6 +64,14 @@ struct PageDesc {
   std::uint16_t seqOffset = 0;
 };
 
+// The dictionary words of the open database and their lengths, so that a
+// line expands without walking the word table (entry 0 and words past the
+// dictionary's count are null).
+struct WordCache {
+  const char* text[dbfmt::maxDictWords + 1] = {};
+  std::uint32_t length[dbfmt::maxDictWords + 1] = {};
+};
+
 struct KernelState {
   KHeapState heap;
   ReaderState reader;
@@ -74,6 +82,7 @@ struct KernelState {
   DbHeader header;
   PageDesc page;
   DecodeTable decode;  // rows for the open database's decode tree
+  WordCache words;     // filled when a database opens
 };
 
 KernelState& kernelState(Kernel& k);
