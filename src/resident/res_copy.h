@@ -55,6 +55,11 @@ struct ResCopy {
   std::uint64_t clockMs = 0;     // the loop's clock (monotonic)
 };
 
+// The viewer as installation leaves it for every pop-up: its history seeded,
+// the other records empty, and the working heap made anew with room for the
+// largest screen; nothing is left pointing into the heap it had before.
+void resPrepareViewer(Session& s);
+
 // Names in the private directory.
 std::string resSocketPath(const std::string& dir);
 std::string resImagePath(const std::string& dir);

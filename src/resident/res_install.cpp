@@ -12,6 +12,7 @@
 #include "resident/res_copy.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
+#include "text/str.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
 #include "platform/termout.h"
@@ -67,9 +68,22 @@ bool setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
   return true;
 }
 
+// The copy works from the root directory: a manual named relative to the
+// installing command's directory is named in full. False when the full
+// name does not fit the start-up record.
+bool nameManualInFull(Settings& start) {
+  if (start.manStartupFile[0] == '\0' || start.manStartupFile[0] == '/') return true;
+  char cwd[kDosPathMax];
+  if (dosCurDir(cwd) != 0) return false;
+  const std::string full = std::string(cwd) + start.manStartupFile;
+  if (full.size() > static_cast<std::size_t>(kStartupFileRoom)) return false;
+  strCopyMax(start.manStartupFile, full.c_str(), kStartupFileRoom);
+  return true;
+}
+
 }  // namespace
 
-int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::uint16_t maxNeed) {
+void resPrepareViewer(Session& s) {
   // The viewer's history as every pop-up begins it: back from the first
   // page leads home, and from there out of the viewer. The working heap
   // is made anew with room for the screens a pop-up may come up on.
@@ -77,8 +91,8 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   visitedClear(s.features.visited, s.heap);
   bookmarksClear(s.features.bookmarks, s.heap, s.ui);
   fileListClear(s.features.fileList, s.heap);
-  // The database's own menu holds its texts in the heap too; every pop-up
-  // loads it again when it opens the database.
+  // The manual's own menu keeps its texts in the heap too; each pop-up's
+  // start of the viewer loads it again into the new one.
   menuClearDbMenu(s.ui);
   // The screen layer forgets its save of the installing screen, which the
   // new heap does not hold; every pop-up saves its own.
@@ -87,6 +101,10 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0, nullptr);
   histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
   viewerDone(s);
+}
+
+int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::uint16_t maxNeed) {
+  resPrepareViewer(s);
 
   ResCopy c(s, start);
   c.swapKind = opts.swapKind;
@@ -95,6 +113,7 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   char prog[kDosPathMax];
   if (progPath(prog, sizeof prog)) c.keys.program = prog;
   std::string why;
+  if (!nameManualInFull(start)) return failInstall("The manual's full name is too long.");
   if (dosPrivateDir(c.dir, &why) != 0) return failInstall(why);
   c.socketPath = resSocketPath(c.dir);
   int ready[2];
