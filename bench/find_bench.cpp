@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_viewer.h"
 #include "config/settings.h"
 #include "features/history.h"
 #include "kernel/db.h"
@@ -86,13 +87,7 @@ void writeFiles() {
     for (const std::string& l : page.lines) text << l << '\n';
     db.pages.push_back(std::move(page));
   }
-  db.topics.push_back({dbTopicHome, 0});
-  db.options.compress = true;
-  DbwError err;
-  if (dbwWriteFile(db, dbPath().c_str(), err) != dbwOk) {
-    std::fprintf(stderr, "cannot write the database: %s\n", err.message.c_str());
-    std::exit(1);
-  }
+  bench::writeDatabase(db, dbPath());
 }
 
 void ensureFiles() {
@@ -100,29 +95,10 @@ void ensureFiles() {
   (void)written;
 }
 
-std::vector<std::uint8_t>& kernelBlock() {
-  static std::vector<std::uint8_t> block(65280);
-  return block;
-}
-
 // A viewer started on the database, as start-up leaves it.
 void startViewer(Session& s) {
-  headlessStart(s.pc);
-  vidResetModule(s.ui);
-  mouResetModule(s.ui);
-  tmrResetModule(s.ui);
-  sessionReset(s);
-  strCopy(s.config.strings.iniPath, (dir() + "TAMBO.INI").c_str());
-  Settings st;
-  cfgInitRecord(st);
-  st.kernelMem = kernelBlock().data();
-  st.kernelMemSize = static_cast<std::uint16_t>(kernelBlock().size());
-  std::memcpy(st.colors, cfgColorDefaults, kColorCount);
-  st.flags |= cfgFlagMouseIgnore;
-  strCopy(st.manStartupFile, dbPath().c_str());
-  if (viewerInit(s, st) != 0) std::exit(2);
-  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0);
-  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0);
+  bench::freshWorld(s, dir() + "TAMBO.INI");
+  bench::openViewer(s, bench::startRecord(dbPath(), 0));
 }
 
 // One search from the first page as Find Again runs it; seconds.
@@ -228,21 +204,10 @@ void BM_PeakMemory(benchmark::State& state) {
   ensureFiles();
   long peakKb = 0;
   for (auto _ : state) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv(kChildVar, dir().c_str(), 1);
-      ::execl("/proc/self/exe", "find_bench", "--benchmark_filter=^child", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::FILE* in = std::fopen((dir() + "peak").c_str(), "r");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in || std::fscanf(in, "%ld", &peakKb) != 1) {
-      if (in) std::fclose(in);
+    if (!bench::childPeakKb(kChildVar, dir(), "find_bench", dir() + "peak", peakKb)) {
       state.SkipWithError("the child run failed");
       break;
     }
-    std::fclose(in);
   }
   state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
 }
@@ -258,16 +223,7 @@ void childRun(benchmark::State& state) {
     timedSearch(s, kLastOnly, &hit);
     const int rc = hit.found ? 0 : 4;
     viewerDone(s);
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long hwm = -1;
-    while (status && std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "VmHWM: %ld kB", &hwm) == 1) break;
-    if (status) std::fclose(status);
-    if (std::FILE* out = std::fopen((dir() + "peak").c_str(), "w")) {
-      std::fprintf(out, "%ld\n", hwm);
-      std::fclose(out);
-    }
+    bench::writePeak(dir() + "peak");
     std::_Exit(rc);
   }
 }

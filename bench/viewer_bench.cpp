@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_viewer.h"
 #include "config/settings.h"
 #include "dos/heap.h"
 #include "features/filelist.h"
@@ -92,13 +93,7 @@ void writeDatabase() {
     for (int i = 2; i < kLinesPerPage; ++i) page.lines.push_back(textLine(rng));
     db.pages.push_back(std::move(page));
   }
-  db.topics.push_back({dbTopicHome, 0});
-  db.options.compress = true;
-  DbwError err;
-  if (dbwWriteFile(db, dbPath().c_str(), err) != dbwOk) {
-    std::fprintf(stderr, "cannot write the database: %s\n", err.message.c_str());
-    std::exit(1);
-  }
+  bench::writeDatabase(db, dbPath());
 }
 
 void ensureDatabase() {
@@ -106,37 +101,11 @@ void ensureDatabase() {
   (void)written;
 }
 
-std::vector<std::uint8_t>& kernelBlock() {
-  static std::vector<std::uint8_t> block(65280);
-  return block;
-}
-
-// A fresh machine and viewer world, as at program start.
-void freshWorld(Session& s) {
-  headlessStart(s.pc);
-  vidResetModule(s.ui);
-  mouResetModule(s.ui);
-  tmrResetModule(s.ui);
-  sessionReset(s);
-  strCopy(s.config.strings.iniPath, (dbDir() + "TAMBO.INI").c_str());
-}
-
-Settings startRecord() {
-  Settings s;
-  cfgInitRecord(s);
-  s.kernelMem = kernelBlock().data();
-  s.kernelMemSize = static_cast<std::uint16_t>(kernelBlock().size());
-  std::memcpy(s.colors, cfgColorDefaults, kColorCount);
-  s.flags |= cfgFlagZoomOff | cfgFlagMouseIgnore;
-  strCopy(s.manStartupFile, dbPath().c_str());
-  return s;
-}
-
 // What start-up does from the file list to the first frame, then the keys.
 // Returns the seconds spent in the viewer run (keys included).
 double runViewer(Session& s, int startCode, const std::vector<int>& keys, bool withFileList,
                  double* startSeconds = nullptr) {
-  freshWorld(s);
+  bench::freshWorld(s, dbDir() + "TAMBO.INI");
   for (int k : keys) headlessPushKey(s.pc, k);
   headlessPushKey(s.pc, keyF10);
   const auto t0 = std::chrono::steady_clock::now();
@@ -146,9 +115,7 @@ double runViewer(Session& s, int startCode, const std::vector<int>& keys, bool w
     (void)fileListMaxNeed(s.features.fileList, s.config, s.heap, s.ui);
     fileListClear(s.features.fileList, s.heap);
   }
-  if (viewerInit(s, startRecord()) != 0) std::exit(2);
-  histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0);
-  histPush(s.features, s.heap, dbTopicHome, 0, -1, 0);
+  bench::openViewer(s, bench::startRecord(dbPath(), cfgFlagZoomOff));
   const auto t1 = std::chrono::steady_clock::now();
   if (viewerRun(s, startCode) != 0) std::exit(3);
   const auto t2 = std::chrono::steady_clock::now();
@@ -251,22 +218,10 @@ void BM_PeakMemory(benchmark::State& state) {
   ensureDatabase();
   long peakKb = 0;
   for (auto _ : state) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv(kChildVar, dbPath().c_str(), 1);
-      ::execl("/proc/self/exe", "viewer_bench", "--benchmark_filter=^child",
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::FILE* in = std::fopen((dbDir() + "peak").c_str(), "r");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !in || std::fscanf(in, "%ld", &peakKb) != 1) {
-      if (in) std::fclose(in);
+    if (!bench::childPeakKb(kChildVar, dbPath(), "viewer_bench", dbDir() + "peak", peakKb)) {
       state.SkipWithError("the child run failed");
       break;
     }
-    std::fclose(in);
   }
   state.counters["peak_rss_kb"] = static_cast<double>(peakKb);
 }
@@ -289,18 +244,7 @@ void childRun(benchmark::State& state, const char* path) {
     ::setenv("TAMBOINIT", dir.c_str(), 1);
     ::setenv("TAMBOPATH", dir.c_str(), 1);
     const int rc = startMain(s, env);
-    // The high-water mark of this process image's memory (the fork that
-    // started it does not count, unlike its rusage).
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    long hwm = -1;
-    while (status && std::fgets(line, sizeof line, status))
-      if (std::sscanf(line, "VmHWM: %ld kB", &hwm) == 1) break;
-    if (status) std::fclose(status);
-    if (std::FILE* out = std::fopen((dir + "peak").c_str(), "w")) {
-      std::fprintf(out, "%ld\n", hwm);
-      std::fclose(out);
-    }
+    bench::writePeak(dir + "peak");
     std::_Exit(rc);
   }
 }

@@ -102,6 +102,10 @@ def generated_corpus(path):
         f.write("\n".join(out) + "\n")
 
 
+# The viewer's kernel block: the most heap a database it opens may need.
+VIEWER_KERNEL_BLOCK = 65280
+
+
 def build_database(tools, work):
     src = os.path.join(work, "peers.src")
     db = os.path.join(work, "peers.tmb")
@@ -127,9 +131,15 @@ def build_database(tools, work):
         t = time.perf_counter()
         res = subprocess.run([tools["build"], src, "-o", db], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         compile_s = time.perf_counter() - t
-        if res.returncode == 0:
-            break
         err = res.stderr.decode("utf-8", "replace")
+        if res.returncode == 0:
+            # The format takes a heap need up to 65,500 bytes, but the viewer's
+            # kernel block holds 65,280: a database above that does not open.
+            info = run([tools["build"], "--info", db]).stdout.decode("utf-8", "replace")
+            need = re.search(r"Heap need:\s+(\d+)", info)
+            if need is None or int(need.group(1)) <= VIEWER_KERNEL_BLOCK:
+                break
+            err = "heap need %s above the viewer's %d" % (need.group(1), VIEWER_KERNEL_BLOCK)
         others = [s for s in sources if s[0] != START_MANUAL]
         if "heap need" not in err or not others:
             sys.exit("peers: the merged database does not build:\n" + err[:2000])
@@ -286,6 +296,10 @@ def main():
     def rx(x):
         return "—" if x is None else "%.2f ×" % x
 
+    def div(x, y):
+        # A figure a program did not give (its step failed) has no ratio.
+        return None if x is None or not y else x / y
+
     less_launch, less_ff = med("less", "launch", 0), med("less", "launch", 1)
     less_link = med("less", "link", 0)
     print()
@@ -300,12 +314,12 @@ def main():
         print("| %s | %s | %s | %s |" % (label, " | ".join(cells), goal, verdict))
 
     row("launch to first complete frame", [ms(med(n, "launch", 0)) for n in names], "≤ 1.0 × less",
-        rx(med("tambo zoom off", "launch", 0) / less_launch) if less_launch else "—")
+        rx(div(med("tambo zoom off", "launch", 0), less_launch)))
     row("first-frame bytes", [num(med(n, "launch", 1)) for n in names], "≤ 1.2 × less's",
-        rx(med("tambo zoom off", "launch", 1) / less_ff) if less_ff else "—")
+        rx(div(med("tambo zoom off", "launch", 1), less_ff)))
     row("first-frame bytes / minimum", [rx(ratio_min(n, "launch")) for n in names], "", "")
     row("following a link: time", [ms(med(n, "link", 0)) for n in names], "zoom off ≤ 1.0 × less's",
-        rx(med("tambo zoom off", "link", 0) / less_link) if less_link else "—")
+        rx(div(med("tambo zoom off", "link", 0), less_link)))
     row("following a link: bytes", [num(med(n, "link", 1)) for n in names], "", "")
     row("following a link: bytes / minimum", [rx(ratio_min(n, "link")) for n in names], "zoom off ≤ 1.2 ×",
         rx(ratio_min("tambo zoom off", "link")))

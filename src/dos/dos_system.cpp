@@ -111,19 +111,17 @@ void conWriteErr(const char* text) { writeAll(2, text); }
 
 void conWriteOut(const char* text) { writeAll(1, text); }
 
-int dosExecArgs(const char* program, std::span<const std::string> args, int* exitStatus) {
+namespace dosimpl {
+
+int spawnWait(const char* program, char* const argv[], const posix_spawnattr_t* attr,
+              int* exitStatus) {
   int err = 0;
   if (dosFaultTake(DosOp::Exec, &err)) {
     dosimpl::setLastErrno(err);
     return execError(err);
   }
-  std::vector<std::string> copy(args.begin(), args.end());
-  if (copy.empty()) copy.emplace_back(program);
-  std::vector<char*> argv;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, program, nullptr, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&pid, program, nullptr, attr, argv, environ);
   if (rc != 0) {
     dosimpl::setLastErrno(rc);
     return execError(rc);
@@ -138,6 +136,17 @@ int dosExecArgs(const char* program, std::span<const std::string> args, int* exi
                                         : 1;
   dosimpl::setLastErrno(0);
   return 0;
+}
+
+}  // namespace dosimpl
+
+int dosExecArgs(const char* program, std::span<const std::string> args, int* exitStatus) {
+  std::vector<std::string> copy(args.begin(), args.end());
+  if (copy.empty()) copy.emplace_back(program);
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return dosimpl::spawnWait(program, argv.data(), nullptr, exitStatus);
 }
 
 int dosProcessId() { return static_cast<int>(::getpid()); }

@@ -1,6 +1,8 @@
 // Shared by the DOS service files only (not part of the public interface).
 #pragma once
 
+#include <spawn.h>
+
 #include <cerrno>
 
 #include "dos/crit.h"
@@ -11,6 +13,14 @@ namespace dosimpl {
 void setLastErrno(int err);
 // True when handle is a character device (terminal, NUL, CON, printer).
 bool isCharDevice(int handle);
+
+// Starts program with argv (ending in a null) and the spawn attributes attr
+// (or null) and waits for it to end: 0, with its exit status in *exitStatus
+// (128 + the signal's number when a signal ended it), or the DOS error code
+// of load and execute when it could not be started (an injected Exec fault
+// included).
+int spawnWait(const char* program, char* const argv[], const posix_spawnattr_t* attr,
+              int* exitStatus);
 
 // Runs one system call of op under the critical-error rules: the code is
 // cleared first; a failure (or an injected fault) that is a device error asks

@@ -106,6 +106,9 @@ int textFileOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
   current.need = fileListNeed(f.fileList, index);
   current.kind = fileKindText;
   current.pageCount = 1;
+  // The database's own menu belongs to the database: a text file has none,
+  // and its items would act on a file that is no longer current.
+  menuClearDbMenu(ui);
   Settings* live = view.liveSettings();
   if (live != nullptr)
     cfgApplyDatabaseSection(config, heap, *live, fileCurrentCfg(current, kernel, ui));

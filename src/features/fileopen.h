@@ -60,8 +60,8 @@ int databaseOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
                  const char* path);
 
 // Makes entry index of f.fileList the current file as a text file (page
-// count 1) and applies the settings of its section. 0, or 7 for an index
-// outside the list.
+// count 1) and applies the settings of its section; the database's own menu
+// leaves the menu bar. 0, or 7 for an index outside the list.
 int textFileOpen(PageView& view, Features& f, Kernel& kernel, Config& config, Heap& heap, Ui& ui,
                  int index);
 

@@ -16,8 +16,9 @@ enum class Take : uint8_t {
   All,    // a key read that would wait: takes everything
 };
 
-// A button change that keyboard looks have stepped around this many times
-// is taken anyway: the program is not looking at the mouse.
+// A button change that looks have stepped around this many times is taken
+// anyway: the program is not looking at the mouse (or not reading the keys
+// typed before a press).
 constexpr int kHeldLookLimit = 2000;
 
 // Moves queued events into the keyboard ring and the mouse driver, in
@@ -25,11 +26,13 @@ constexpr int kHeldLookLimit = 2000;
 // buttons as they are move the pointer. A mouse event that changes the
 // buttons is taken only by a look at the mouse state, and not by the look
 // that has just moved a key before it into the ring (the program sees that
-// key first); it ends that look: every press and every release is seen by
-// one look, at its own position, and a key typed before a click is seen
-// before it. Everything behind a change that is not taken waits with it. A
-// key read that would wait takes everything. Returns true when anything was
-// taken.
+// key first); a change that presses a button is not taken either while any
+// key typed before it is still unread in the ring, since reading that key
+// would end the press and the click would be lost. The change ends that
+// look: every press and every release is seen by one look, at its own
+// position, and a key typed before a click is seen before it. Everything
+// behind a change that is not taken waits with it. A key read that would
+// wait takes everything. Returns true when anything was taken.
 bool drainInput(Pc& pc, Take take, bool* changed = nullptr) {
   PcMachine& m = pcMachine(pc);
   bool took = false;
@@ -48,7 +51,8 @@ bool drainInput(Pc& pc, Take take, bool* changed = nullptr) {
     bool change = (e.buttons & 7) != m.mouButtons;
     bool last = false;
     if (change && take != Take::All) {
-      bool mayTake = take == Take::Mouse && !tookKey;
+      const bool presses = (e.buttons & 7 & ~m.mouButtons) != 0;
+      bool mayTake = take == Take::Mouse && !tookKey && (!presses || m.head == m.tail);
       if (!mayTake && ++m.heldLooks < kHeldLookLimit) break;
       last = true;
     }

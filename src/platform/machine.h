@@ -70,7 +70,7 @@ struct PcMachine {
   // drainInput): a mouse event that changes the buttons waits, with all
   // behind it, for a look at the mouse state, one change per look.
   std::deque<PcInputEvent> input;
-  int heldLooks = 0;  // keyboard looks that stepped around a waiting change
+  int heldLooks = 0;  // looks that stepped around a waiting change
 
   // Mouse driver, in virtual pixels (8 x 8 per cell).
   bool mouInstalled = true;

@@ -134,14 +134,7 @@ void Terminal::resume() {
   // What the terminal shows now is the other program's: send everything.
   writer_.invalidate();
   cursorStyle_ = -1;
-  int rows = 0, cols = 0;
-  terminalSize(out_, &rows, &cols);
-  if (rows != rows_ || cols != cols_) {
-    rows_ = rows;
-    cols_ = cols;
-    writer_.resize(rows, cols);
-    resizePending_ = true;
-  }
+  followSize();
 }
 
 void Terminal::send(std::string_view bytes) {
@@ -157,15 +150,17 @@ void Terminal::checkSignals() {
     writer_.invalidate();
     cursorStyle_ = -1;
   }
-  if (termSignalsTakeResized(slot_)) {
-    int rows = 0, cols = 0;
-    terminalSize(out_, &rows, &cols);
-    if (rows != rows_ || cols != cols_) {
-      rows_ = rows;
-      cols_ = cols;
-      writer_.resize(rows, cols);
-      resizePending_ = true;
-    }
+  if (termSignalsTakeResized(slot_)) followSize();
+}
+
+void Terminal::followSize() {
+  int rows = 0, cols = 0;
+  terminalSize(out_, &rows, &cols);
+  if (rows != rows_ || cols != cols_) {
+    rows_ = rows;
+    cols_ = cols;
+    writer_.resize(rows, cols);
+    resizePending_ = true;
   }
 }
 

@@ -118,6 +118,9 @@ class Terminal {
   // Takes the signals' news: a continue (the terminal's content is unknown)
   // and a resize (the new size, reported by next).
   void checkSignals();
+  // Reads the terminal's size; a new one resizes the writer and is reported
+  // by next.
+  void followSize();
   // Reads what the terminal has sent, without waiting, into the decoder.
   void readAvailable();
   // Blocks until input or a signal arrives, or timeoutMs pass (-1: no end).

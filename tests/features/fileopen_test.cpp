@@ -70,6 +70,36 @@ TEST_F(FileOpenTest, TextEntryBecomesCurrentWithoutClosingTheDatabase) {
   EXPECT_EQ(fileChanges_, 2);
 }
 
+TEST_F(FileOpenTest, ATextFileTakesTheDatabaseMenuOffTheBar) {
+  // A database with its own menu (title "Tools", one item with Shift+F9),
+  // then a text file of the list: the menu and its shortcut go with the
+  // database; opening the database again brings them back.
+  DbwDatabase withMenu = ftest::smallDatabase("Tooled");
+  withMenu.settings = {{"_mA", "    0    0 84  0Tools"}, {"_mB", "    1   92 83  0Second page"}};
+  const std::string tooled = writeDb(dir("m"), "tooled.tmb", withMenu);
+  std::uint16_t need = 0;
+  char title[kTextTitleRoom + 1];
+  ASSERT_EQ(isTextFile(notes.c_str(), &need, title), 0);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, title, notes.c_str(), need, fileKindText), 0);
+  ASSERT_EQ(dbProbe(tooled.c_str(), &need, nullptr), dbOk);
+  ASSERT_EQ(fileListAdd(f_.fileList, heap_, "Tooled", tooled.c_str(), need, fileKindDatabase), 1);
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 1), 0);
+  ASSERT_EQ(menuIsHidden(ui_, 0x0800), 0);
+  ASSERT_EQ(menuIsHidden(ui_, 0x0801), 0);
+  ASSERT_EQ(menuFindKey(ui_, 92), 0x0801);
+
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 0), 0);
+  EXPECT_EQ(f_.current.kind, fileKindText);
+  EXPECT_EQ(menuIsHidden(ui_, 0x0800), 1);
+  EXPECT_EQ(menuIsHidden(ui_, 0x0801), 1);
+  EXPECT_EQ(menuItemCmd(ui_, 0x0801), -1);
+  EXPECT_NE(menuFindKey(ui_, 92), 0x0801);
+
+  ASSERT_EQ(fileOpenEntry(view_, f_, kern_, config_, heap_, ui_, 1), 0);
+  EXPECT_EQ(menuIsHidden(ui_, 0x0800), 0);
+  EXPECT_EQ(menuFindKey(ui_, 92), 0x0801);
+}
+
 TEST_F(FileOpenTest, TooLargeIsRefusedWithoutClosingAnything) {
   ASSERT_EQ(databaseOpen(view_, f_, kern_, config_, heap_, ui_, guide.c_str()), 0);
   const std::string big = writeDb(dir("e"), "big.tmb", "Big");

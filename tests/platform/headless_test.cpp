@@ -107,6 +107,23 @@ TEST(Headless, EveryPressAndReleaseIsSeenAtItsPosition) {
   EXPECT_EQ(headlessPending(pc), 0);
 }
 
+TEST(Headless, AClickBehindAKeyInTheBufferWaitsUntilTheKeyIsRead) {
+  Pc pc;
+  headlessStart(pc);
+  headlessPushKey(pc, 'k');
+  headlessPushClick(pc, 3, 4);
+  EXPECT_EQ(pcKeyWaiting(pc), 1);  // the key is in the buffer, the click behind it
+  EXPECT_EQ(pcMouGetState(pc).buttons, 0) << "the key typed before the press comes first";
+  EXPECT_EQ(pcKeyRead(pc) & 0xFF, 'k');
+  PcMouState s = pcMouGetState(pc);
+  EXPECT_EQ(s.buttons, 1);
+  EXPECT_EQ(s.x, 3 * 8);
+  EXPECT_EQ(s.y, 4 * 8);
+  EXPECT_EQ(pcMouGetState(pc).buttons, 0);
+  EXPECT_EQ(headlessPending(pc), 0);
+  EXPECT_EQ(headlessExhaustedReads(pc), 0);
+}
+
 TEST(Headless, AKeyReadPassesClicksNobodyLooksAt) {
   Pc pc;
   headlessStart(pc);

@@ -8,12 +8,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 
 #include "kernel/dbwrite.h"
-#include "support/scratch_dir.h"
+#include "support/program_pane.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -39,48 +38,25 @@ DbwDatabase featureDatabase() {
   return db;
 }
 
-class FeaturesEndToEnd : public ::testing::Test {
+class FeaturesEndToEnd : public tsupport::ProgramPaneTest {
  protected:
+  FeaturesEndToEnd() : ProgramPaneTest("tfe2e") {}
+
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
-    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    scratch_.emplace("tfe2e");
-    ASSERT_TRUE(scratch_->ok());
-    dir_ = scratch_->dir();
-    std::filesystem::create_directories(dir_ + "cfg");
-    std::filesystem::create_directories(dir_ + "docs");
+    ProgramPaneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::create_directories(dir_ + "bin");
     DbwError err;
     ASSERT_EQ(dbwWriteFile(featureDatabase(), (dir_ + "docs/feature.tmb").c_str(), err), dbwOk) << err.message;
   }
-  void TearDown() override { scratch_.reset(); }
 
   // The program on the database with its own configuration file, the
-  // stand-in print command first on PATH; its exit code into a file.
+  // stand-in print command first on PATH.
   std::string command(const std::string& ini) const {
     std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\r\n" << ini;
-    return "cd " + shellQuote(dir_) + " && printf 'SHELL-SCREEN-MARK\\n' && PATH=" + shellQuote(dir_ + "bin") +
-           ":\"$PATH\" TAMBOINIT=" + shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") + " " +
-           shellQuote(program_) + " /Q docs/feature.tmb; echo $? > exit-code; exec sleep 60";
+    return paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", "PATH=" + shellQuote(dir_ + "bin") + ":\"$PATH\" ",
+                       "/Q docs/feature.tmb");
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  int exitCode() const {
-    for (int i = 0; i < 100; ++i) {
-      std::ifstream in(dir_ + "exit-code");
-      int code = -1;
-      if (in >> code) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
-  std::string program_;
-  std::optional<tsupport::ScratchDir> scratch_;
-  std::string dir_;
 };
 
 TEST_F(FeaturesEndToEnd, CopyThreeLinesAndViewThePasteFile) {

@@ -5,11 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
-#include <thread>
 
-#include "support/scratch_dir.h"
+#include "support/program_pane.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -17,42 +15,14 @@ namespace {
 using tsupport::shellQuote;
 using tsupport::TmuxSession;
 
-class EndToEndImport : public ::testing::Test {
+class EndToEndImport : public tsupport::ProgramPaneTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
-    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    scratch_.emplace("te2ei");
-    ASSERT_TRUE(scratch_->ok());
-    dir_ = scratch_->dir();
-    std::filesystem::create_directories(dir_ + "cfg");
-    std::filesystem::create_directories(dir_ + "docs");
-  }
-  void TearDown() override { scratch_.reset(); }
+  EndToEndImport() : ProgramPaneTest("te2ei") {}
 
-  // The pane's command: the program with a configuration, search path and
-  // cache of the test's own; its exit code goes to a file.
+  // The pane's command: the program with a cache of the test's own too.
   std::string command(const std::string& args) const {
-    return "cd " + shellQuote(dir_) + " && TAMBOINIT=" + shellQuote(dir_ + "cfg/") +
-           " TAMBOPATH=" + shellQuote(dir_ + "docs") + " XDG_CACHE_HOME=" +
-           shellQuote(dir_ + "cache") + " " + shellQuote(program_) + " " + args +
-           "; echo $? > exit-code; exec sleep 60";
+    return paneCommand("", "XDG_CACHE_HOME=" + shellQuote(dir_ + "cache") + " ", args);
   }
-
-  int exitCode() const {
-    for (int i = 0; i < 100; ++i) {
-      std::ifstream in(dir_ + "exit-code");
-      int code = -1;
-      if (in >> code) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
-  std::string program_;
-  std::optional<tsupport::ScratchDir> scratch_;
-  std::string dir_;
 };
 
 TEST_F(EndToEndImport, TheGrepInfoManual) {

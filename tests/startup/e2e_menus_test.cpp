@@ -8,14 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/dbwrite.h"
-#include "support/scratch_dir.h"
+#include "support/program_pane.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -40,49 +38,27 @@ DbwDatabase menusDatabase() {
   return db;
 }
 
-class MenusEndToEnd : public ::testing::Test {
+class MenusEndToEnd : public tsupport::ProgramPaneTest {
  protected:
+  MenusEndToEnd() : ProgramPaneTest("te2m") {}
+
   void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
-    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    scratch_.emplace("te2m");
-    ASSERT_TRUE(scratch_->ok());
-    dir_ = scratch_->dir();
-    std::filesystem::create_directories(dir_ + "cfg");
-    std::filesystem::create_directories(dir_ + "docs");
+    ProgramPaneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     DbwError err;
     ASSERT_EQ(dbwWriteFile(menusDatabase(), (dir_ + "docs/menus.tmb").c_str(), err), dbwOk)
         << err.message;
   }
-  void TearDown() override { scratch_.reset(); }
 
   // The pane's command: lines of the shell's screen (one in red), the
-  // program on the test database, its exit code into a file.
+  // program on the test database.
   std::string command() const {
-    return "cd " + shellQuote(dir_) +
-           " && printf 'SHELL-SCREEN-MARK\\n' && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do "
-           "echo \"earlier line $i\"; done && printf '\\033[31mRED EARLIER LINE\\033[0m\\n' && TAMBOINIT=" +
-           shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") + " " +
-           shellQuote(program_) + " /Q docs/menus.tmb; echo $? > exit-code; exec sleep 60";
+    return paneCommand(
+        "printf 'SHELL-SCREEN-MARK\\n' && for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do "
+        "echo \"earlier line $i\"; done && printf '\\033[31mRED EARLIER LINE\\033[0m\\n' && ",
+        "", "/Q docs/menus.tmb");
   }
-  int exitCode() const {
-    for (int i = 0; i < 100; ++i) {
-      std::ifstream in(dir_ + "exit-code");
-      int code = -1;
-      if (in >> code) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-  std::string ini() const {
-    std::ifstream in(dir_ + "cfg/TAMBO.INI");
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-
-  std::string program_;
-  std::optional<tsupport::ScratchDir> scratch_;
-  std::string dir_;
+  std::string ini() const { return read("cfg/TAMBO.INI"); }
 };
 
 TEST_F(MenusEndToEnd, CustomColorsByMouseAndKeysThenSaveSetup) {
@@ -207,6 +183,27 @@ TEST_F(MenusEndToEnd, StartupQuestionAndAFailedSave) {
   ASSERT_TRUE(t.waitFor("Second page")) << t.screen();
   t.keys("s");
   ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(MenusEndToEnd, ATextFileOfTheFileListHasNoDatabaseMenu) {
+  std::ofstream(dir_ + "docs/notes.txt") << "Plain notes\n";
+  TmuxSession t(80, 25, command());
+  ASSERT_TRUE(t.waitFor("Plain text of the home page.")) << t.screen();
+  EXPECT_NE(t.row(0).find("File  Configure  Goto  Tools  Help"), std::string::npos) << t.row(0);
+  t.keys("F9");
+  ASSERT_TRUE(t.waitFor("notes.txt (text)")) << t.screen();
+  // The open database is selected, first; the bundled manual may stand
+  // between it and the text file.
+  const std::string list = t.screen();
+  const std::size_t notes = list.find("notes.txt (text)");
+  ASSERT_LT(list.find("Menus test"), notes) << list;
+  const std::size_t manual = list.find("TAMBO User's Guide");
+  t.keys(manual < notes ? "Down Down Enter" : "Down Enter");
+  ASSERT_TRUE(t.waitFor("Plain notes")) << t.screen();
+  EXPECT_NE(t.row(0).find("File  Configure  Goto  Help"), std::string::npos) << t.row(0);
+  EXPECT_EQ(t.row(0).find("Tools"), std::string::npos) << t.row(0);
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }

@@ -11,13 +11,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/dbwrite.h"
-#include "support/scratch_dir.h"
+#include "support/program_pane.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -25,43 +24,14 @@ namespace {
 using tsupport::shellQuote;
 using tsupport::TmuxSession;
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public tsupport::ProgramPaneTest {
  protected:
-  void SetUp() override {
-    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
-    ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    scratch_.emplace("te2e");
-    ASSERT_TRUE(scratch_->ok());
-    dir_ = scratch_->dir();
-    std::filesystem::create_directories(dir_ + "cfg");
-    std::filesystem::create_directories(dir_ + "docs");
-  }
-  void TearDown() override { scratch_.reset(); }
+  EndToEnd() : ProgramPaneTest("te2e") {}
 
-  // The shell command of the pane: a marker line, then the program with its
-  // own configuration directory and search path; its exit code is written
-  // to a file and the pane stays open so that the screen can be read after.
+  // The shell command of the pane: a marker line, then the program.
   std::string command(const std::string& args) const {
-    return "cd " + shellQuote(dir_) + " && printf 'SHELL-SCREEN-MARK\\n' && TAMBOINIT=" +
-           shellQuote(dir_ + "cfg/") + " TAMBOPATH=" + shellQuote(dir_ + "docs") + " " +
-           shellQuote(program_) + " " + args + "; echo $? > exit-code; exec sleep 60";
+    return paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", "", args);
   }
-
-  // The exit code once the program has ended (-1 when it did not end).
-  int exitCode() const {
-    for (int i = 0; i < 100; ++i) {
-      std::ifstream in(dir_ + "exit-code");
-      int code = -1;
-      if (in >> code) return code;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-
-  std::string program_;
-  std::optional<tsupport::ScratchDir> scratch_;
-  std::string dir_;
 };
 
 TEST_F(EndToEnd, TheBundledManual) {
@@ -425,8 +395,7 @@ TEST_F(EndToEnd, ASavedZoomOffStaysOffWithADatabaseOpen) {
   ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
-  std::ifstream in(dir_ + "cfg/TAMBO.INI");
-  const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string ini = read("cfg/TAMBO.INI");
   EXPECT_NE(ini.find("vidZoomDisable=1"), std::string::npos) << ini;
   EXPECT_NE(ini.find("sndBeepDisable=1"), std::string::npos) << ini;
 }

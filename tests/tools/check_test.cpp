@@ -203,3 +203,33 @@ TEST(InfoTool, PageThatCannotBeLoadedFails) {
 }
 
 }  // namespace
+
+// The format takes a heap need up to 65,500 bytes; the viewer opens only
+// what fits its 65,280-byte kernel block. A database between the two is
+// written, with a warning that the viewer will refuse it; one within the
+// block gets no warning.
+TEST(CompileTool, WarnsOfAHeapNeedAboveTheViewersKernelBlock) {
+  tbtest::TempDir dir;
+  auto heapNeed = [&](const std::string& path) {
+    tbtest::Run r = tbtest::runTool({"--check", path}, dir);
+    std::size_t at = r.out.find("heap need ");
+    return at == std::string::npos ? 0UL : std::stoul(r.out.substr(at + 10));
+  };
+  std::string between, within;
+  for (int lines = 600; lines < 660 && between.empty(); ++lines) {
+    std::string path = dir.write("big" + std::to_string(lines) + ".tbs", bigPage(lines));
+    unsigned long need = heapNeed(path);
+    if (need > 65280 && need <= 65500) between = path;
+    else if (need > 0 && need <= 65280) within = path;
+  }
+  ASSERT_FALSE(between.empty()) << "no page size gave a heap need between 65,280 and 65,500";
+  ASSERT_FALSE(within.empty());
+  tbtest::Run big = tbtest::runTool({between, "-o", dir.path("between.tmb")}, dir);
+  EXPECT_EQ(big.status, 0) << big.err;
+  EXPECT_TRUE(std::filesystem::exists(dir.path("between.tmb")));
+  EXPECT_NE(big.err.find("warning: "), std::string::npos) << big.err;
+  EXPECT_NE(big.err.find("kernel block holds 65280"), std::string::npos) << big.err;
+  tbtest::Run small = tbtest::runTool({within, "-o", dir.path("within.tmb")}, dir);
+  EXPECT_EQ(small.status, 0) << small.err;
+  EXPECT_EQ(small.err, "");
+}

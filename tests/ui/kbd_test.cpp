@@ -70,6 +70,28 @@ TEST(Kbd, WaitKeyOrClick) {
   EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 1);
 }
 
+TEST(Kbd, AClickBehindAnUnreadKeyIsSeenAfterIt) {
+  HeadlessScreen screen;
+  mouInit(screen.ui);
+  screen.key('k');
+  screen.mouse(6, 3, 1);
+  screen.mouse(6, 3, 0);
+  // A look at the keyboard (a delay, a redraw) has put the key into the
+  // buffer; then a wait looks at the mouse first, as the zone waits do.
+  ASSERT_EQ(kbdWaiting(screen.ui), 1);
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouButtons(screen.ui), 0) << "the press waits behind the key";
+  EXPECT_NE(kbdPeek(screen.ui), 0);
+  EXPECT_EQ(kbdRead(screen.ui), 'k');
+  mouPoll(screen.ui);
+  EXPECT_EQ(mouButtons(screen.ui), 1) << "the click is not lost to the key read";
+  EXPECT_EQ(mouCol(screen.ui), 6);
+  EXPECT_EQ(mouRow(screen.ui), 3);
+  mouWaitRelease(screen.ui);
+  EXPECT_EQ(mouButtons(screen.ui), 0);
+  EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
+}
+
 TEST(Kbd, ResizeKeyOnlyWhenAskedFor) {
   HeadlessScreen screen;
   headlessResize(screen.ui.pc, 30, 90);

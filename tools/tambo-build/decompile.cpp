@@ -246,17 +246,11 @@ bool decompileDatabase(const std::string& path, const DecompileOptions& opt, std
     for (int i = 0; i < pi.pictureCount; ++i) {
       PictureInfo pic{};
       if (dbGetPicture(k, i, &pic) != dbOk) continue;
-      std::vector<std::uint8_t> record;
-      for (std::uint16_t h : pic.header) {
-        record.push_back(static_cast<std::uint8_t>(h & 0xFF));
-        record.push_back(static_cast<std::uint8_t>(h >> 8));
-      }
-      record.insert(record.end(), pic.data, pic.data + pic.dataSize);
       Pixels px;
       Placement where;
       std::string why;
       std::string file = opt.pictureStem + "-" + names[p] + "-" + std::to_string(i + 1) + ".png";
-      if (!pictureDecode(record, px, where, why) || !pngWrite(opt.pictureDir + "/" + file, px, why)) {
+      if (!pictureWritePng(pic, opt.pictureDir + "/" + file, px, where, why)) {
         warnings += "page " + names[p] + ": picture " + std::to_string(i + 1) + ": " + why + "\n";
         out += "@# picture " + std::to_string(i + 1) + " left out: " + why + "\n";
         continue;

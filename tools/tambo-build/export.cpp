@@ -202,17 +202,11 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
     for (int i = 0; i < pi.pictureCount; ++i) {
       PictureInfo pic{};
       if (dbGetPicture(k, i, &pic) != dbOk) continue;
-      std::vector<std::uint8_t> record;
-      for (std::uint16_t h : pic.header) {
-        record.push_back(static_cast<std::uint8_t>(h & 0xFF));
-        record.push_back(static_cast<std::uint8_t>(h >> 8));
-      }
-      record.insert(record.end(), pic.data, pic.data + pic.dataSize);
       Pixels px;
       Placement where;
       std::string why;
       const std::string file = "page-" + std::to_string(p) + "-" + std::to_string(i + 1) + ".png";
-      if (!pictureDecode(record, px, where, why) || !pngWrite(dir + "/" + file, px, why)) {
+      if (!pictureWritePng(pic, dir + "/" + file, px, where, why)) {
         warnings += "page " + std::to_string(p) + ": picture " + std::to_string(i + 1) +
                     " left out: " + why + "\n";
         continue;

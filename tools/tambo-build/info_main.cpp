@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "info_convert.h"
 #include "info_read.h"
 
@@ -53,13 +54,8 @@ int infoFromInfoMain(int argc, char** argv) {
       input = argv[++i];
     } else if (a.rfind("--from-info=", 0) == 0) {
       input = a.substr(12);
-    } else if (a == "-o" || a == "--output") {
-      if (i + 1 >= argc) return usage("option '" + a + "' needs a file name");
-      output = argv[++i];
-    } else if (a.rfind("--output=", 0) == 0) {
-      output = a.substr(9);
-    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
-      output = a.substr(2);
+    } else if (const CliOutput o = cliOutputOption(argc, argv, i, output); o != CliOutput::other) {
+      if (o == CliOutput::missing) return usage("option '" + a + "' needs a file name");
     } else if (a == "--no-compress") {
       compress = false;
     } else if (a == "-v" || a == "--verbose") {

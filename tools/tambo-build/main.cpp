@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "compile.h"
 #include "decompile.h"
 #include "export.h"
@@ -25,6 +26,9 @@
 #endif
 
 namespace {
+
+// The viewer's kernel block: the most heap a database it opens may need.
+constexpr std::uint32_t kViewerKernelBlock = 65280;
 
 const char kUsage[] =
     "Usage: tambo-build [OPTION]... SOURCE... -o FILE\n"
@@ -129,13 +133,9 @@ int main(int argc, char** argv) {
     } else if (a == "-V" || a == "--version") {
       std::printf("tambo-build %s\n", TAMBO_VERSION);
       return 0;
-    } else if (a == "-o" || a == "--output") {
-      if (i + 1 >= argc) return usageError("option '" + a + "' needs a file name");
-      output = argv[++i];
-    } else if (a.rfind("--output=", 0) == 0) {
-      output = a.substr(9);
-    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
-      output = a.substr(2);
+    } else if (const tb::CliOutput o = tb::cliOutputOption(argc, argv, i, output);
+               o != tb::CliOutput::other) {
+      if (o == tb::CliOutput::missing) return usageError("option '" + a + "' needs a file name");
     } else if (a == "--no-compress") {
       compress = false;
     } else if (a == "--no-dictionary") {
@@ -242,6 +242,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return failed();
   }
+  // The format takes a heap need up to 65,500 bytes, but the viewer's kernel
+  // block holds 65,280: say so rather than leave the file to be refused there.
+  if (stats.heapNeed > kViewerKernelBlock)
+    std::fprintf(stderr,
+                 "tambo-build: warning: %s needs %u bytes of heap; the viewer's kernel block holds %u, so "
+                 "the viewer will refuse it with \"Not enough memory.\"\n",
+                 strShowable(output).c_str(), static_cast<unsigned>(stats.heapNeed),
+                 static_cast<unsigned>(kViewerKernelBlock));
   if (verbose)
     std::printf("%s: %zu pages, %zu bytes, heap need %u, records %u bytes stored as %u\n",
                 strShowable(output).c_str(), db.pages.size(), bytes.size(), static_cast<unsigned>(stats.heapNeed),

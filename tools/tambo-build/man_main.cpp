@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "cli.h"
 #include "man_format.h"
 
 namespace tb {
@@ -123,13 +124,8 @@ int manMain(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--from-man") {
-    } else if (a == "-o" || a == "--output") {
-      if (i + 1 >= argc) return manUsage("option '" + a + "' needs a file name");
-      output = argv[++i];
-    } else if (a.rfind("--output=", 0) == 0) {
-      output = a.substr(9);
-    } else if (a.size() > 2 && a.rfind("-o", 0) == 0 && a[2] != '-') {
-      output = a.substr(2);
+    } else if (const CliOutput o = cliOutputOption(argc, argv, i, output); o != CliOutput::other) {
+      if (o == CliOutput::missing) return manUsage("option '" + a + "' needs a file name");
     } else if (a == "--width" || a.rfind("--width=", 0) == 0) {
       std::string v = a.size() > 7 ? a.substr(8) : (i + 1 < argc ? argv[++i] : "");
       char* end = nullptr;

@@ -316,4 +316,15 @@ bool pictureDecode(const std::vector<std::uint8_t>& record, Pixels& out, Placeme
   return true;
 }
 
+bool pictureWritePng(const PictureInfo& pic, const std::string& path, Pixels& out,
+                     Placement& where, std::string& error) {
+  std::vector<std::uint8_t> record;
+  for (std::uint16_t h : pic.header) {
+    record.push_back(static_cast<std::uint8_t>(h & 0xFF));
+    record.push_back(static_cast<std::uint8_t>(h >> 8));
+  }
+  record.insert(record.end(), pic.data, pic.data + pic.dataSize);
+  return pictureDecode(record, out, where, error) && pngWrite(path, out, error);
+}
+
 }  // namespace tb

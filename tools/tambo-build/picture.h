@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/db.h"
+
 namespace tb {
 
 // The 16 colours of the 16-colour graphics modes, as 0xRRGGBB.
@@ -52,6 +54,12 @@ bool pictureEncode(const Pixels& pic, const Placement& where, std::vector<std::u
 // the header is unusable (planes other than 1 or 4, too few bytes per row).
 bool pictureDecode(const std::vector<std::uint8_t>& record, Pixels& out, Placement& where,
                    std::string& error);
+
+// A picture of a loaded page, as the kernel gives it, decoded and written
+// as the PNG file path. false with a reason in `error` when it cannot be
+// decoded or written.
+bool pictureWritePng(const PictureInfo& pic, const std::string& path, Pixels& out,
+                     Placement& where, std::string& error);
 
 // Run-length codes one row / decodes one row of `size` bytes from data at
 // `pos` (pos advances; missing bytes are 0).
