@@ -1,6 +1,7 @@
 #include "startup/hotkeycmd.h"
 
 #include "dos/dos.h"
+#include "resident/resident.h"
 #include "resident/shellinit.h"
 #include "resident/tmuxkeys.h"
 #include "startup/cmdline.h"
@@ -53,6 +54,17 @@ int tmuxKey(const std::vector<std::string>& words, std::size_t at) {
   }
   if (!tmuxValidPane(pane)) {
     conWriteErr("--tmux-key: not a pane.\n");
+    return kExitFail;
+  }
+  // Keys left bound by a copy that was killed: say so on the status line
+  // rather than open a window that closes at once.
+  if (!resFindCopy(nullptr, nullptr)) {
+    std::string out;
+    int status = 0;
+    const std::vector<std::string> args{"tmux", "-S", socket, "display-message", "-c", words[at + 3],
+                                        "-d", "3000", "tambo: Currently not resident in memory."};
+    tmuxDefaultRunner()(args, "", &out, &status);
+    conWriteErr("Currently not resident in memory.\n");
     return kExitFail;
   }
   const std::string command = startPopupClientCommand(programPath(), pane, words[at + 1] == "lookup");

@@ -6,7 +6,9 @@
 //   tambo --tmux-key popup|lookup PANE CLIENT
 //     what a key bound in the multiplexer runs: opens the pop-up window
 //     over PANE on CLIENT with the pop-up client in it (exit 0, or 1 with a
-//     message when the pane, the client or the multiplexer fails).
+//     message when the pane, the client or the multiplexer fails). With no
+//     resident copy answering (one that was killed left its keys bound) the
+//     client's status line says "Currently not resident in memory." instead.
 #pragma once
 
 #include <optional>

@@ -204,6 +204,24 @@ TEST_F(HotKeys, TmuxKeysPutBackWhenTheCopyIsEnded) {
   for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  const int fd = dosConnectUnix(resSocketPath(dir_ + "run/tambo/"));
+  ASSERT_GE(fd, 0);
+  unsigned uid = 0;
+  int pid = -1;
+  ASSERT_EQ(dosPeerUid(fd, &uid, &pid), 0);
+  dosCloseFd(fd);
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(outer_->waitUntil([&] { return ::kill(pid, 0) != 0; }));
+  // Its keys are still bound: pressing one tells why nothing comes up.
+  ASSERT_NE(binding("M-l").find("--tmux-key lookup"), std::string::npos);
+  outer_->keys("M-l");
+  EXPECT_TRUE(outer_->waitFor("tambo: Currently not resident in memory.")) << outer_->screen();
+}
+
 TEST_F(HotKeys, TmuxLookUpOverAnEditor) {
   if (runCapture("command -v vim").empty()) GTEST_SKIP() << "vim is not installed";
   scratch_->write("notes.txt", "Notes\n\nSee the bookmarks page of the guide.\n");
