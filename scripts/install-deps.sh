@@ -9,6 +9,12 @@ packages=(
   tmux
   # The shell line-editor tests of the hot keys (bash comes with the system).
   zsh
+  # Picture pages: libchafa draws the graphics screen as sixel, kitty or
+  # block symbols; the console fonts give the 8 x 14 and 8 x 16 code page
+  # 437 glyphs of the graphics modes (default8x16 in console-data, the VGA
+  # 8 x 14 in console-setup-linux); the tests decode sixel output with
+  # libsixel's sixel2png.
+  libchafa-dev libglib2.0-dev console-data console-setup-linux libsixel-bin
   bash-doc
   # The man page importer's formatter. Its tests read the man pages of ls,
   # grep and bash, which come with those packages unless the image leaves

@@ -1,6 +1,7 @@
 // peer_decode: how fast the kernel turns the pages of a database into text.
-// Loads every page (decompressing it) and expands every line of it, several
-// times over, and prints the text bytes made per second of that work:
+// Loads every page (decompressing it), several times over, and then does the
+// same expanding every line of it too; prints the text bytes per second of
+// each (load_mbps: page decoding alone; mbps: with every line expanded):
 //
 //   peer_decode DATABASE [ROUNDS]
 //   DECODE pages=N lines=N bytes=N seconds=F mbps=F
@@ -28,22 +29,39 @@ int main(int argc, char** argv) {
   DbInfo info{};
   dbGetInfo(k, &info);
   char line[1024];
+  // The text the pages hold, counted once outside the timing.
   long long bytes = 0, lines = 0;
-  const auto start = std::chrono::steady_clock::now();
+  for (int p = 0; p < info.pageCount; ++p) {
+    if (dbLoadPage(k, p) != dbOk) continue;
+    PageInfo pi{};
+    dbGetPageInfo(k, &pi);
+    for (int n = 0; n < pi.lineCount; ++n) {
+      if (dbGetLine(k, n, sizeof line - 1, line) != dbOk) continue;
+      bytes += static_cast<long long>(std::strlen(line)) + 1;  // and its line end
+      ++lines;
+    }
+  }
+  // Page decoding: every page loaded (read and decompressed).
+  auto start = std::chrono::steady_clock::now();
+  for (int r = 0; r < rounds; ++r)
+    for (int p = 0; p < info.pageCount; ++p) dbLoadPage(k, p);
+  const double loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // And with every line expanded to its text as well.
+  long long sink = 0;
+  start = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds; ++r)
     for (int p = 0; p < info.pageCount; ++p) {
       if (dbLoadPage(k, p) != dbOk) continue;
       PageInfo pi{};
       dbGetPageInfo(k, &pi);
-      for (int n = 0; n < pi.lineCount; ++n) {
-        if (dbGetLine(k, n, sizeof line - 1, line) != dbOk) continue;
-        bytes += static_cast<long long>(std::strlen(line)) + 1;  // and its line end
-        ++lines;
-      }
+      for (int n = 0; n < pi.lineCount; ++n)
+        if (dbGetLine(k, n, sizeof line - 1, line) == dbOk) sink += line[0];
     }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("DECODE pages=%d lines=%lld bytes=%lld seconds=%.4f mbps=%.1f\n", info.pageCount * rounds, lines,
-              bytes, seconds, bytes / seconds / 1e6);
+  const double total = static_cast<double>(bytes) * rounds;
+  std::printf("DECODE pages=%d lines=%lld bytes=%lld seconds=%.4f mbps=%.1f load_seconds=%.4f load_mbps=%.1f sink=%lld\n",
+              info.pageCount * rounds, lines * rounds, bytes * rounds, seconds, total / seconds / 1e6, loadSeconds,
+              total / loadSeconds / 1e6, sink);
   dbClose(k);
   return 0;
 }

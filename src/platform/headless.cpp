@@ -51,6 +51,7 @@ class HeadlessBackend : public PcBackend {
 
   void pump(bool wait, uint64_t deadlineNs) override {
     PcHeadless& s = pcHeadless(pc_);
+    shoot();
     bool delivered = false;
     while (!s.script.empty()) {
       PcScriptItem& it = s.script.front();
@@ -92,6 +93,7 @@ class HeadlessBackend : public PcBackend {
   uint64_t nowNs() override { return pcHeadless(pc_).now; }
   void look() override {
     PcHeadless& s = pcHeadless(pc_);
+    shoot();
     s.now += s.lookCost;
     const PcMachine& m = pcMachine(pc_);
     if (!nothingLeft(pc_) || m.head != m.tail) {
@@ -125,6 +127,15 @@ class HeadlessBackend : public PcBackend {
   void clipboard(std::string_view text) override { pcHeadless(pc_).clipboard = std::string(text); }
 
  private:
+  // Keeps the graphics screen when it changed since the last look.
+  void shoot() {
+    PcHeadless& s = pcHeadless(pc_);
+    const GfxAdapter& g = pcMachine(pc_).gfx;
+    if (g.mode == 0 || (!s.shots.empty() && s.shotGeneration == g.generation)) return;
+    s.shots.push_back(g);
+    s.shotGeneration = g.generation;
+  }
+
   Pc& pc_;
 };
 
@@ -247,3 +258,6 @@ uint16_t headlessCell(Pc& pc, int row, int col) {
 }
 
 std::string headlessBiosLog(Pc& pc) { return pcHeadless(pc).biosLog; }
+
+int headlessGraphicsShots(Pc& pc) { return static_cast<int>(pcHeadless(pc).shots.size()); }
+const GfxAdapter& headlessGraphicsShot(Pc& pc, int i) { return pcHeadless(pc).shots.at(static_cast<size_t>(i)); }

@@ -103,3 +103,8 @@ uint16_t headlessCell(Pc& pc, int row, int col);
 // The calls without effect here (scan lines, font loads, mode sets), one line
 // each ("mode 3", "scanlines 2", "font 14"), in order.
 std::string headlessBiosLog(Pc& pc);
+// The graphics screens the program showed: each time it looked for input
+// in a graphics mode (10h, 11h, 12h) after the screen changed, a copy of
+// the adapter (platform/graphics.h), oldest first.
+int headlessGraphicsShots(Pc& pc);
+const GfxAdapter& headlessGraphicsShot(Pc& pc, int i);

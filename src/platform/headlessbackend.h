@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -32,6 +33,10 @@ struct PcHeadless {
   std::string clipboard;     // the last text sent to the clipboard
   int takeBackRows = 0;      // headlessResizeOnTakeBack; 0: no change
   int takeBackCols = 0;
+  // The graphics screen each time the program looked for input in a
+  // graphics mode after it changed (what a terminal would have been shown).
+  std::vector<GfxAdapter> shots;
+  uint64_t shotGeneration = 0;
 };
 
 PcHeadless& pcHeadless(Pc& pc);

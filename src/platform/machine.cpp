@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gfxfont.h"
+#include "platform/graphics.h"
 #include "platform/headlessbackend.h"
 #include "platform/machine.h"
 #include "platform/pc.h"
@@ -206,6 +208,12 @@ PcVideoInfo pcVideoInfo(Pc& pc) {
     v.charHeight = m.rows == 25 ? 14 : 8;
   else
     v.charHeight = 0;
+  if (m.gfx.mode != 0) {
+    // The character grid of the graphics mode.
+    v.rows = m.gfx.rows;
+    v.cols = gfxCols;
+    v.charHeight = m.gfx.charHeight;
+  }
   v.cursorPos = m.cursorPos;
   v.cursorShape = m.cursorShape;
   v.blinkEnabled = m.blinkEnabled;
@@ -218,6 +226,10 @@ int pcVideoCols(Pc& pc) { return pcMachine(pc).cols; }
 
 void pcScrollUp(Pc& pc, int lines, int attr, int top, int left, int bottom, int right) {
   PcMachine& m = pcMachine(pc);
+  if (m.gfx.mode != 0) {
+    gfxScrollUp(m.gfx, lines, attr, top, left, bottom, right);
+    return;
+  }
   top = std::max(top, 0);
   left = std::max(left, 0);
   bottom = std::min(bottom, m.rows - 1);
@@ -241,6 +253,24 @@ void pcSetBlink(Pc& pc, int enabled) { pcMachine(pc).blinkEnabled = enabled ? 1 
 
 void pcSetMode(Pc& pc, int mode) {
   PcMachine& m = pcMachine(pc);
+  if (gfxIsGraphicsMode(mode)) {
+    // Mode 10h needs an EGA or VGA, 11h and 12h a VGA.
+    const bool has = m.adapterClass == pcClassVga || (m.adapterClass == pcClassEga && mode == gfxModeEga16);
+    if (!has) return;
+    pcPointerUndraw(pc);
+    if (!m.fontsRead) {
+      const std::string dir = gfxFontDir();
+      m.font14 = gfxFontLoad(dir, 14);
+      m.font16 = gfxFontLoad(dir, 16);
+      m.fontsRead = true;
+    }
+    gfxSetMode(m.gfx, mode);
+    m.mode = mode;
+    m.cursorPos = 0;
+    headlessLog(pc, "mode " + std::to_string(mode));
+    return;
+  }
+  if (m.gfx.mode != 0) gfxLeave(m.gfx);
   pcPointerUndraw(pc);
   m.mode = mode;
   if (m.adapterClass == pcClassMono || m.adapterClass == pcClassCga) {
@@ -254,6 +284,29 @@ void pcSetMode(Pc& pc, int mode) {
   headlessLog(pc, "mode " + std::to_string(mode));
   pcPointerDraw(pc);
 }
+
+void pcGfxSetMapMask(Pc& pc, int mask) { gfxSetMapMask(pcMachine(pc).gfx, static_cast<uint8_t>(mask)); }
+void pcGfxSetWriteMode(Pc& pc, int mode) { gfxSetWriteMode(pcMachine(pc).gfx, mode); }
+void pcGfxWrite(Pc& pc, uint16_t offset, std::span<const uint8_t> bytes) {
+  gfxWrite(pcMachine(pc).gfx, offset, bytes);
+}
+
+void pcWriteCharAttr(Pc& pc, int ch, int attr, int count) {
+  PcMachine& m = pcMachine(pc);
+  const int row = m.cursorPos >> 8, col = m.cursorPos & 0xFF;
+  if (m.gfx.mode != 0) {
+    const GfxFont& font = m.gfx.charHeight == 14 ? m.font14 : m.font16;
+    gfxWriteChar(m.gfx, font, row, col, static_cast<uint8_t>(ch), static_cast<uint8_t>(attr), count);
+    return;
+  }
+  if (row >= m.rows) return;
+  pcPointerUndraw(pc);
+  for (int c = col; c < m.cols && c < col + count; ++c)
+    m.cells[static_cast<size_t>(row) * m.cols + c] = static_cast<uint16_t>((attr & 0xFF) << 8 | (ch & 0xFF));
+  pcPointerDraw(pc);
+}
+
+const GfxAdapter& pcGraphics(Pc& pc) { return pcMachine(pc).gfx; }
 
 void pcSelectScanLines(Pc& pc, int code) { headlessLog(pc, "scanlines " + std::to_string(code)); }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics.h"
 #include "platform/pc.h"
 
 // A wait without a deadline.
@@ -61,6 +62,12 @@ struct PcMachine {
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
   bool handedBack = false;  // pcHandBack .. pcTakeBack
+  // The graphics adapter (mode 10h, 11h, 12h) and its fonts, read on the
+  // first switch to a mode that needs them.
+  GfxAdapter gfx;
+  GfxFont font14;
+  GfxFont font16;
+  bool fontsRead = false;
 
   // Keyboard: ring of 16 words, 15 usable; head == tail is empty.
   uint16_t ring[16] = {};

@@ -161,12 +161,32 @@ uint16_t pcGetCursorShape(Pc& pc);
 void pcSetBlink(Pc& pc, int enabled);
 // Sets a text mode: clears video memory to spaces in 07h, cursor to (0, 0)
 // with the default shape. Monochrome and CGA modes give 80 x 25; EGA/VGA
-// keep the screen's rows and columns.
+// keep the screen's rows and columns. The graphics modes 10h (EGA and VGA),
+// 11h and 12h (VGA) switch to the graphics adapter below (platform/
+// graphics.h) with its character grid (pcVideoInfo reports its rows and
+// character height; the text video memory is kept aside, not shown); on an
+// adapter without the mode nothing changes. A text mode leaves graphics.
 void pcSetMode(Pc& pc, int mode);
 // The font and scan-line selection of EGA/VGA have no effect here; the
 // headless backend records them (headlessBiosLog).
 void pcSelectScanLines(Pc& pc, int code);  // 0: 200, 1: 350, 2: 400 lines
 void pcLoadRomFont(Pc& pc, int function);  // 11h, 12h, 14h
+
+// ---- Graphics (modes 10h, 11h, 12h) ---------------------------------------
+// The planar video memory at segment A000h, the sequencer's map mask, the
+// graphics controller's write mode, and the BIOS text output in graphics.
+// Outside a graphics mode they do nothing.
+struct GfxAdapter;  // platform/graphics.h
+void pcGfxSetMapMask(Pc& pc, int mask);
+void pcGfxSetWriteMode(Pc& pc, int mode);
+// CPU writes of bytes to A000h:offset on, through the map mask.
+void pcGfxWrite(Pc& pc, uint16_t offset, std::span<const uint8_t> bytes);
+// BIOS function 09h: character and attribute count times at the cursor (in
+// graphics: the glyph drawn in the attribute's colour; bit 7 exclusive-or).
+// In a text mode it writes cells, as the BIOS does.
+void pcWriteCharAttr(Pc& pc, int ch, int attr, int count);
+// The adapter as it stands, for showing and for tests.
+const GfxAdapter& pcGraphics(Pc& pc);
 
 // ---- Keyboard -------------------------------------------------------------
 

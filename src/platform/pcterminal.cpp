@@ -2,7 +2,8 @@
 // (platform/terminal.h) and fed from it. Video memory is presented whenever
 // the program looks at its input (or calls pcFlush); decoded keys and mouse
 // reports go into the machine's keyboard buffer and mouse driver; a resize
-// of the terminal resizes video memory (pcTakeResize, pcSetResizeKey).
+// of the terminal resizes video memory (pcTakeResize, pcSetResizeKey). In a
+// graphics mode the graphics adapter's screen is presented instead.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -65,6 +66,12 @@ class TerminalBackend : public PcBackend {
 
   void flush() override {
     const PcMachine& m = pcMachine(pc_);
+    if (m.gfx.mode != 0) {
+      // A graphics mode: the adapter's screen instead of the cells.
+      term_->presentGraphics(m.gfx);
+      return;
+    }
+    term_->leaveGraphics();
     term_->present(m.cells, m.rows, m.cols, m.cursorPos, m.cursorShape, m.blinkEnabled != 0);
   }
 

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <cstdlib>
+#include <cctype>
+#include <cstdio>
 #include <ctime>
 #include <string_view>
 
@@ -87,6 +89,7 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
   std::string_view term = envOr("TERM");
   TermOutConfig config;
   config.color = termColorFor(term, envOr("COLORTERM"), !envOr("NO_COLOR").empty(), caps.colors);
+  caps256_ = caps.colors >= 256;
   config.utf8 = termUtf8For(envOr("LC_ALL"), envOr("LC_CTYPE"), envOr("LANG"));
   adapter_ = termAdapterFor(envOr("TAMBO_ADAPTER"), config.color);
   config.mono = adapter_ == pcClassMono;
@@ -134,6 +137,7 @@ void Terminal::resume() {
   // What the terminal shows now is the other program's: send everything.
   writer_.invalidate();
   cursorStyle_ = -1;
+  gfxStale_ = true;
   followSize();
 }
 
@@ -149,6 +153,7 @@ void Terminal::checkSignals() {
   if (termSignalsTakeContinued(slot_)) {
     writer_.invalidate();
     cursorStyle_ = -1;
+    gfxStale_ = true;
   }
   if (termSignalsTakeResized(slot_)) followSize();
 }
@@ -161,6 +166,7 @@ void Terminal::followSize() {
     cols_ = cols;
     writer_.resize(rows, cols);
     resizePending_ = true;
+    gfxStale_ = true;
   }
 }
 
@@ -198,6 +204,106 @@ void Terminal::present(std::span<const uint16_t> cells, int rows, int cols, uint
     termWriteAll(out_, pending_.data(), pending_.size());
     pending_.clear();
   }
+}
+
+void Terminal::detectGraphics() {
+  gfxDetected_ = true;
+  const std::string_view forced = envOr("TAMBO_GRAPHICS");
+  const std::string_view term = envOr("TERM");
+  const bool kitty = !envOr("KITTY_WINDOW_ID").empty();
+  const bool multiplexer = !envOr("TMUX").empty() || term.starts_with("screen");
+  std::string attributes;
+  // Asked only when the answer decides: a forced protocol and a kitty
+  // terminal need none.
+  if (picProtocolFor(forced, term, kitty, multiplexer, "4") == PicProtocol::Sixel &&
+      picProtocolFor(forced, term, kitty, multiplexer, "") != PicProtocol::Sixel)
+    attributes = query("\x1b[c", 'c', 500).value_or("");
+  gfxTarget_.protocol = picProtocolFor(forced, term, kitty, multiplexer, attributes);
+  switch (writer_.config().color) {
+    case TermColor::Direct:
+      gfxTarget_.colours = PicTarget::Colours::Direct;
+      break;
+    case TermColor::Ansi16:
+    case TermColor::Ansi8:
+    case TermColor::None:
+      gfxTarget_.colours = caps256_ ? PicTarget::Colours::Palette256 : PicTarget::Colours::Ansi16;
+      break;
+  }
+  gfxTarget_.utf8 = writer_.config().utf8;
+  struct winsize ws {};
+  int cw = 0, chh = 0;
+  if (ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 && ws.ws_col > 0 &&
+      ws.ws_row > 0) {
+    cw = ws.ws_xpixel / ws.ws_col;
+    chh = ws.ws_ypixel / ws.ws_row;
+  } else if (gfxTarget_.protocol != PicProtocol::Symbols) {
+    // CSI 4 ; height ; width t: the text area in pixels.
+    if (auto a = query("\x1b[14t", 't', 500); a && a->starts_with("4;")) {
+      int h = 0, w = 0;
+      if (std::sscanf(a->c_str(), "4;%d;%d", &h, &w) == 2 && h > 0 && w > 0) {
+        cw = w / std::max(cols_, 1);
+        chh = h / std::max(rows_, 1);
+      }
+    }
+  }
+  gfxTarget_.cellWidth = cw > 0 ? cw : 8;
+  gfxTarget_.cellHeight = chh > 0 ? chh : 16;
+}
+
+void Terminal::presentGraphics(const GfxAdapter& g) {
+  if (!termSignalsActive(slot_)) return;
+  checkSignals();
+  if (!gfxDetected_) detectGraphics();
+  if (gfxShown_ && !gfxStale_ && gfxShownGen_ == g.generation) return;
+  gfxTarget_.termRows = rows_;
+  gfxTarget_.termCols = cols_;
+  const std::string out = picPresent(g, gfxTarget_);
+  termWriteAll(out_, out.data(), out.size());
+  gfxShown_ = true;
+  gfxStale_ = false;
+  gfxShownGen_ = g.generation;
+}
+
+void Terminal::leaveGraphics() {
+  if (!gfxShown_) return;
+  gfxShown_ = false;
+  if (!termSignalsActive(slot_)) return;
+  const std::string out = picClear(gfxTarget_.protocol);
+  termWriteAll(out_, out.data(), out.size());
+  writer_.invalidate();
+  cursorStyle_ = -1;
+}
+
+std::optional<std::string> Terminal::query(std::string_view ask, char final, int timeoutMs) {
+  if (!termSignalsActive(slot_) || dead_) return std::nullopt;
+  termWriteAll(out_, ask.data(), ask.size());
+  std::string got;
+  const uint64_t until = termNowNs() + static_cast<uint64_t>(timeoutMs) * 1000000ULL;
+  for (;;) {
+    // An answer: ESC [ then parameter bytes, then the final byte.
+    for (size_t at = got.find("\x1b["); at != std::string::npos; at = got.find("\x1b[", at + 1)) {
+      size_t end = at + 2;
+      while (end < got.size() && (std::isdigit(static_cast<unsigned char>(got[end])) || got[end] == ';' ||
+                                  got[end] == '?'))
+        ++end;
+      if (end < got.size() && got[end] == final) {
+        std::string params = got.substr(at + 2, end - at - 2);
+        std::string rest = got.substr(0, at) + got.substr(end + 1);
+        if (!rest.empty()) decoder_.feed(rest, nowMs(), decoded_);
+        return params;
+      }
+    }
+    const uint64_t now = termNowNs();
+    if (now >= until) break;
+    struct pollfd p {in_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>((until - now + 999999) / 1000000)) <= 0) break;
+    char buf[256];
+    ssize_t n = read(in_, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  if (!got.empty()) decoder_.feed(got, nowMs(), decoded_);
+  return std::nullopt;
 }
 
 std::optional<TermEvent> Terminal::next(uint64_t deadlineNs) {

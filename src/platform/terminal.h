@@ -27,6 +27,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/graphics.h"
+#include "platform/picpresent.h"
 #include "platform/terminput.h"
 #include "platform/termout.h"
 
@@ -113,6 +115,20 @@ class Terminal {
   // The bell.
   void bell();
 
+  // Shows the graphics adapter's screen instead of cells, through the
+  // terminal's graphics protocol (platform/picpresent.h), whenever it
+  // changed since it was last shown (or the terminal's size changed or its
+  // content was lost). The protocol is found on the first call: the
+  // environment variable TAMBO_GRAPHICS forces one ("sixel", "kitty",
+  // "symbols"); otherwise the terminal's name and its answer to the primary
+  // device attributes request. The cell size in pixels comes from
+  // TIOCGWINSZ, else the answer to CSI 14 t, else 8 x 16.
+  void presentGraphics(const GfxAdapter& g);
+  // Takes a shown picture away; the next present writes every cell.
+  void leaveGraphics();
+  // The protocol found (symbols before the first presentGraphics).
+  PicProtocol graphicsProtocol() const { return gfxTarget_.protocol; }
+
  private:
   uint64_t nowMs() const { return (termNowNs() - start_) / 1000000; }
   // Takes the signals' news: a continue (the terminal's content is unknown)
@@ -125,6 +141,19 @@ class Terminal {
   void readAvailable();
   // Blocks until input or a signal arrives, or timeoutMs pass (-1: no end).
   void waitReadable(int timeoutMs);
+  // Sends a request and waits up to timeoutMs for the terminal's answer
+  // ESC [ params final; gives the params. Other input that arrives
+  // meanwhile goes to the decoder as usual.
+  std::optional<std::string> query(std::string_view ask, char final, int timeoutMs);
+  // Finds the graphics protocol and the cell size (once).
+  void detectGraphics();
+
+  bool caps256_ = false;  // the description says 256 colours or more
+  bool gfxDetected_ = false;
+  bool gfxShown_ = false;
+  uint64_t gfxShownGen_ = 0;
+  bool gfxStale_ = true;  // what the terminal shows is not the last frame
+  PicTarget gfxTarget_;
 
   int in_ = -1;
   int out_ = -1;

@@ -68,6 +68,17 @@ void restoreOnResizedScreen(Ui& ui, std::span<const uint8_t> save, int rows, int
   }
 }
 
+// The cells of a row from col on that lie on the screen the open dialog
+// stands on (the screen as it is now when none is open).
+int roomFrom(Ui& ui, int col) {
+  int cols = ui.dlg.state.cols;
+  if (!ui.dlg.state.open || cols <= 0) {
+    int rows = 0;
+    screenSize(ui, &rows, &cols);
+  }
+  return col < 0 ? 0 : std::max(cols - col, 0);
+}
+
 // Puts an open dialog aside before another one is set up over it.
 bool dlgPushOuter(Ui& ui) {
   if (!ui.dlg.state.open) return false;
@@ -167,7 +178,7 @@ int dlgOpenOver(Ui& ui, std::span<Zone> table, std::span<const char* const> text
     line[n + 1] = kTeeLeft;
     line[n + 2] = '\0';
     const int len = static_cast<int>(n) + 2;
-    vidPutStr(ui, line, box.top, box.left + (boxWidth - len) / 2, attr);
+    dlgPutStr(ui, line, box.top, box.left + (boxWidth - len) / 2, attr);
   }
 
   const int n = zoneCount(table);
@@ -186,7 +197,7 @@ int dlgOpenOver(Ui& ui, std::span<Zone> table, std::span<const char* const> text
   for (int i = 1; i <= n; ++i) {
     const Zone& z = table[i];
     if (z.flags2 & zoneField) continue;
-    vidPutStr(ui, dlgTextOf(ui, i), z.rect.top, z.rect.left, buttonAttr);
+    dlgPutStr(ui, dlgTextOf(ui, i), z.rect.top, z.rect.left, buttonAttr);
   }
   return 1;
 }
@@ -255,7 +266,20 @@ void dlgClose(Ui& ui) {
 
 void dlgText(Ui& ui, const char* text, int row, int col) {
   if (!ui.dlg.state.open || !text) return;
-  vidPutStr(ui, text, ui.dlg.state.box.top + row, ui.dlg.state.box.left + col, winColor(ui, clrCursor));
+  dlgPutStr(ui, text, ui.dlg.state.box.top + row, ui.dlg.state.box.left + col, winColor(ui, clrCursor));
+}
+
+void dlgPutStr(Ui& ui, const char* text, int row, int col, int attr) {
+  if (!text) return;
+  const int room = std::min(roomFrom(ui, col), kLineRoom);
+  if (room <= 0) return;
+  char line[kLineRoom + 1];
+  strCopyMax(line, text, static_cast<std::size_t>(room));
+  vidPutStr(ui, line, row, col, attr);
+}
+
+void dlgSetAttrs(Ui& ui, int row, int col, int count, int attr) {
+  vidSetAttrs(ui, row, col, std::min(count, roomFrom(ui, col)), attr);
 }
 
 void dlgLine(Ui& ui, const char* text, int row, int align) {

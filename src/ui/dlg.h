@@ -95,6 +95,11 @@ void dlgClose(Ui& ui);
 
 // Text at (box top + row, box left + col) in the dialog colour.
 void dlgText(Ui& ui, const char* text, int row, int col);
+// vidPutStr and vidSetAttrs for what a dialog draws: only the part on the
+// screen the open dialog stands on is written, so that a box cut at the
+// screen's right edge has nothing run on into the next row.
+void dlgPutStr(Ui& ui, const char* text, int row, int col, int attr);
+void dlgSetAttrs(Ui& ui, int row, int col, int count, int attr);
 
 // One full line at column 2 of the box on row `row`, padded to the inner
 // width less one column each side: align 0 left, 1 centred, 2 right; the text

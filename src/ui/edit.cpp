@@ -56,7 +56,7 @@ int editLine(Ui& ui, char* text, const Zone& zone) {
   bool firstKey = true;
   for (bool done = false; !done; firstKey = false) {
     vidSetCursor(ui, row, left + pos);
-    vidPutStr(ui, buf.cells, row, left, kFieldAttr);
+    dlgPutStr(ui, buf.cells, row, left, kFieldAttr);
     const int key = dlgWait(ui);
     switch (key) {
       case dlgCodeField:

@@ -187,7 +187,12 @@ class Loop {
     const MenuBox& b = top().box;
     const VidRect frame{static_cast<uint8_t>(b.left), static_cast<uint8_t>(b.top),
                         static_cast<uint8_t>(b.right + 1), static_cast<uint8_t>(b.bottom + 1)};
-    winBoxShadow(ui_, frame, winColor(ui_, clrMenuText), winColor(ui_, clrShadow));
+    // The shadow only where it fits beside the frame (two columns below 35
+    // rows, else one).
+    if (frame.right + (vidRows(ui_) < 35 ? 2 : 1) <= vidCols(ui_) - 1)
+      winBoxShadow(ui_, frame, winColor(ui_, clrMenuText), winColor(ui_, clrShadow));
+    else
+      winBox(ui_, frame, winColor(ui_, clrMenuText));
     drawItems(top());
     return e.menu + e.current;
   }
@@ -434,6 +439,18 @@ bool menuTitleRect(Ui& ui, const VidRect& bar, int menu, VidRect* out) {
   return false;
 }
 
+namespace {
+
+// A box that the screen cannot hold is cut to it: its frame stays on the
+// screen and nothing of it runs on into the next row.
+MenuBox fitOnScreen(MenuBox b, int cols) {
+  b.left = std::max(b.left, 0);
+  b.right = std::max(b.left, std::min(b.right, cols - 2));
+  return b;
+}
+
+}  // namespace
+
 MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox) {
   MenuBox b;
   const MenuItem* own = menuFind(ui, menuOf(menu));
@@ -474,7 +491,7 @@ MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox) 
         b.right = w + 1;
       }
     }
-    return b;
+    return fitOnScreen(b, cols);
   }
   b.top = bar.bottom + 1;
   b.bottom = b.top + b.count;
@@ -492,7 +509,7 @@ MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox) 
       b.bottom = b.count;
     }
   }
-  return b;
+  return fitOnScreen(b, cols);
 }
 
 int menuRun(Ui& ui, const VidRect& bar, const MenuBarDraw& drawBar, int start) {

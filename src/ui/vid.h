@@ -96,6 +96,20 @@ void vidSetBlink(Ui& ui, int noBlink);
 void vidSetMode(Ui& ui, int mode);
 void vidRestoreMode(Ui& ui, const VidState& state);
 
+// ---- Graphics modes (10h, 11h, 12h; set with vidSetMode) ------------------
+// The BIOS text output in a graphics mode: ch in attr (bit 7: exclusive-or)
+// count times from (row, col) to the right. The cursor is left at (row, col).
+void vidGfxPutChar(Ui& ui, int row, int col, int ch, int attr, int count);
+// The sequencer's map mask (bits 0-3: the planes a write reaches) and the
+// graphics controller's write mode.
+void vidGfxSetMapMask(Ui& ui, int mask);
+void vidGfxSetWriteMode(Ui& ui, int mode);
+// Copies bytes to video memory at segment A000h, offset on.
+void vidGfxWrite(Ui& ui, uint16_t offset, std::span<const uint8_t> bytes);
+// Clears the whole graphics screen (every row of the mode's character grid)
+// to colour 0.
+void vidGfxClear(Ui& ui);
+
 // ---- Saving and restoring -------------------------------------------------
 // A VidSave block: bytes 0-3 the rect (left, top, right, bottom), 4-5 the
 // length of the compressed character stream (0: plain cells), 6-7 the length

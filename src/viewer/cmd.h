@@ -80,11 +80,6 @@ int viewTooSmallWait(Session& s);
 // it (a window too small shows nothing but its short line).
 void viewUnimplemented(Session& s);
 
-// Whether pages with pictures can be shown. Until they can, such pages show
-// the "Unimplemented Feature" box when a link leads to them, and browsing
-// steps over them.
-bool viewShowsPictures();
-
 // The followed link's rectangle grown by one cell on every side (kept on
 // the screen), the origin of the zoom out of it.
 VidRect viewGrowRect(Session& s, const VidRect& r);

@@ -136,26 +136,24 @@ struct Dialog {
   void drawStatic() {
     const VidRect b = box();
     // The palette: swatch k in colour k on black.
-    for (int k = 0; k < 16; ++k)
-      for (int i = 0; i < 3; ++i)
-        vidPutChar(s.ui, "\xDE\xDB\xDD"[i] & 0xFF, b.top + 1, b.left + 4 + 3 * k + i, k);
+    for (int k = 0; k < 16; ++k) dlgPutStr(s.ui, "\xDE\xDB\xDD", b.top + 1, b.left + 4 + 3 * k, k);
     winBox(s.ui, VidRect{static_cast<uint8_t>(b.left + 1), static_cast<uint8_t>(b.top + 3),
                          static_cast<uint8_t>(b.left + 22), static_cast<uint8_t>(b.top + 18)},
            0x07);
     dlgText(s.ui, "      =select color.       =select screen element.", 19, 2);
     // The buttons over the help text, again, as the dialog drew them.
     for (int z = 1; z <= kArrowButtons; ++z)
-      vidPutStr(s.ui, texts[z], table[z].rect.top, table[z].rect.left, winColor(s.ui, clrBtnText));
+      dlgPutStr(s.ui, texts[z], table[z].rect.top, table[z].rect.left, winColor(s.ui, clrBtnText));
   }
 
   void drawMarks(int value) {
     const VidRect b = box();
     for (int k = 0; k < 16; ++k) {
       const char mark[4] = {'[', static_cast<char>(k == value ? '\xFE' : ' '), ']', '\0'};
-      vidPutStr(s.ui, mark, b.top + 2, b.left + 4 + 3 * k, winColor(s.ui, clrCursor));
+      dlgPutStr(s.ui, mark, b.top + 2, b.left + 4 + 3 * k, winColor(s.ui, clrCursor));
     }
     for (int r = 0; r < cfgRoleCount; ++r)
-      vidPutStr(s.ui, kRoles[r].label, b.top + kRoles[r].line, b.left + 2, r == role ? 0x70 : 0x0F);
+      dlgPutStr(s.ui, kRoles[r].label, b.top + kRoles[r].line, b.left + 2, r == role ? 0x70 : 0x0F);
   }
 
   void drawSample() {
@@ -166,12 +164,12 @@ struct Dialog {
     // The frame lines only when the text colour changed.
     if (!entry0Painted || paintedEntry0 != colors[clrText]) {
       for (int line = 1; line <= 12; ++line)
-        vidPutStr(s.ui, kSample[line], top + line, left, colors[clrText]);
+        dlgPutStr(s.ui, kSample[line], top + line, left, colors[clrText]);
       entry0Painted = true;
       paintedEntry0 = colors[clrText];
     }
-    for (int line : {0, 13}) vidPutStr(s.ui, kSample[line], top + line, left, colors[clrMenuText]);
-    for (const Paint& p : kPaints) vidSetAttrs(s.ui, top + p.line, left + p.col, p.length, colors[p.entry]);
+    for (int line : {0, 13}) dlgPutStr(s.ui, kSample[line], top + line, left, colors[clrMenuText]);
+    for (const Paint& p : kPaints) dlgSetAttrs(s.ui, top + p.line, left + p.col, p.length, colors[p.entry]);
   }
 
   // Reads the database's colours into the live table, or the defaults.

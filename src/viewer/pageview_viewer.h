@@ -45,6 +45,7 @@ class ViewerPageView : public PlainPageView {
   Settings* liveSettings() override;
   void fileChanged() override;
 
+  void announcePicture(bool timed) override;
   void historyDrop() override;
 };
 

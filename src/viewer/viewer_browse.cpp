@@ -9,15 +9,10 @@
 
 namespace {
 
-// Announcement, command and pop-up pages are not browsed to; nor are pages
-// with pictures while pictures cannot be shown.
+// Announcement, command and pop-up pages are not browsed to.
 constexpr std::uint32_t kNotBrowsed = dbPageAnnounce | dbPageCommand | dbPagePopup;
 
-bool browsedTo(const PageInfo& info) {
-  if (info.flags & kNotBrowsed) return false;
-  if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) return false;
-  return true;
-}
+bool browsedTo(const PageInfo& info) { return (info.flags & kNotBrowsed) == 0; }
 
 int currentPage(Session& s) {
   PageInfo info{};

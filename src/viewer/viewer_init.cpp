@@ -17,6 +17,7 @@
 #include "viewer/layout.h"
 #include "viewer/linkcursor.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/picture.h"
 #include "viewer/pagewin.h"
 #include "viewer/scroll.h"
 #include "viewer/session.h"
@@ -85,6 +86,8 @@ void ViewerPageView::fileChanged() {
 }
 
 void ViewerPageView::historyDrop() { viewPop(s_); }
+
+void ViewerPageView::announcePicture(bool timed) { pictureShow(s_, s_.view.code, timed, true); }
 
 ViewerPageView& viewerPageView(Session& s) { return s.viewerView; }
 
@@ -179,16 +182,13 @@ int viewerDone(Session& s) {
   return viewOk;
 }
 
-// Picture display is not part of this viewer yet.
-bool viewShowsPictures() { return false; }
-
-// The picture title page (-10) needs a screen that shows pictures; while
-// none does, the text title page (-9) is the one.
-
+// The picture title page (-10) needs an EGA or VGA; on a monochrome or CGA
+// screen, and when the database has none, the text title page (-9) is the
+// one.
 int viewerTitlePage(Session& s) {
   int page = 0;
   const int adapter = vidAdapter(s.ui);
-  if (viewShowsPictures() && adapter != 1 && adapter != 3 &&
+  if (adapter != 1 && adapter != 3 &&
       dbMapTopic(s.kernel, dbTopicTitle2, &page) == dbOk)
     return page;
   if (dbMapTopic(s.kernel, dbTopicTitle1, &page) == dbOk) return page;

@@ -20,6 +20,7 @@
 #include "viewer/linkcursor.h"
 #include "viewer/menu_settings.h"
 #include "viewer/pageview_viewer.h"
+#include "viewer/picture.h"
 #include "viewer/popup.h"
 #include "viewer/run_cmds.h"
 #include "viewer/session.h"
@@ -208,10 +209,13 @@ int showPage(Session& s, int code) {
   }
   if (code != viewCmdHistoryList)
     visitedAdd(s.features, s.heap, code, info.title ? info.title : "");
-  if (!viewShowsPictures() && ((info.flags & dbPagePicture) || info.pictureCount > 0)) {
-    // Pictures cannot be shown on this screen.
-    viewUnimplemented(s);
-    return viewCmdBack;
+  if ((info.flags & dbPagePicture) || info.pictureCount > 0) {
+    // Shown in graphics; afterwards the text screen is back as it was, and
+    // the window is drawn again (a picture page shown first had none).
+    const int next = pictureShow(s, code, false);
+    pageLayout(s);
+    if (viewWindowFits(s)) winDrawFrame(s, viewPageView(s));
+    return next;
   }
 
   WinLayout& lay = s.winLayout;

@@ -114,6 +114,24 @@ TEST_F(MenusEndToEnd, CustomColorsByMouseAndKeysThenSaveSetup) {
   EXPECT_EQ(exitCode(), 0);
 }
 
+TEST_F(MenusEndToEnd, OnANarrowScreenTheColoursDialogStopsAtTheRightEdge) {
+  // 40 columns: the 55-column box is cut at the screen's edge; nothing of
+  // its lines runs on into the row below.
+  TmuxSession t(40, 12, command());
+  ASSERT_TRUE(t.waitFor("Plain text of the home")) << t.screen();
+  t.keys("F7");
+  ASSERT_TRUE(t.waitFor("Set File/Custom Colors")) << t.screen();
+  const std::vector<std::string> rows = t.rows();
+  ASSERT_GE(rows.size(), 12u);
+  // The box stands on rows 0 to 11, its left frame whole.
+  for (int r = 1; r < 11; ++r) EXPECT_EQ(rows[r].rfind("\u2502", 0), 0u) << r << "\n" << t.screen();
+  EXPECT_EQ(rows[11].rfind("\u2514", 0), 0u) << t.screen();
+  EXPECT_EQ(rows[2].rfind("\u2502   [ ][", 0), 0u) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("Set File/Custom Colors")) << t.screen();
+  ASSERT_TRUE(t.waitFor("Plain text of the home")) << t.screen();
+}
+
 TEST_F(MenusEndToEnd, TopHalfSitsOverThePanesEarlierContents) {
   TmuxSession t(80, 25, command());
   ASSERT_TRUE(t.waitFor("Plain text of the home page.")) << t.screen();

@@ -30,7 +30,7 @@ class EndToEnd : public tsupport::ProgramPaneTest {
 
   // The shell command of the pane: a marker line, then the program.
   std::string command(const std::string& args) const {
-    return paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", "", args);
+    return paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", "TAMBO_GRAPHICS=symbols ", args);
   }
 };
 
@@ -40,8 +40,9 @@ TEST_F(EndToEnd, TheBundledManual) {
   // No database in TAMBOPATH or the current directory: the manual beside
   // the program is found.
   TmuxSession t(80, 25, command(""));
-  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();  // the title page
-  EXPECT_NE(t.screen().find("T  A  M  B  O"), std::string::npos);
+  // The picture title page: its text line as text, the logo as symbols.
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+  EXPECT_NE(t.screen().find("the hypertext manual viewer"), std::string::npos) << t.screen();
   t.keys("Space");
   ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
   std::vector<std::string> rows = t.rows();
@@ -79,6 +80,56 @@ TEST_F(EndToEnd, TheBundledManual) {
   EXPECT_EQ(exitCode(), 0);
   ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
   EXPECT_EQ(t.screen().find("F1:Help"), std::string::npos) << t.screen();
+}
+
+// A picture page of the bundled manual through the symbol presenter, on a
+// terminal as tall as the 30-row grid of its two-colour mode: the title bar,
+// the text line and the prompt bar are text, the picture block symbols.
+TEST_F(EndToEnd, APicturePageOfTheBundledManualAsSymbols) {
+  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
+  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  TmuxSession t(80, 30, command("\"Screen at a glance\""));
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+  std::vector<std::string> rows = t.rows();
+  ASSERT_EQ(rows.size(), 30u);
+  EXPECT_NE(rows[0].find("The Screen at a Glance"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[29].find(" Press any key to continue... "), std::string::npos) << rows[29];
+  EXPECT_NE(t.screen().find("menu bar, window with title and scroll bar, button bar"), std::string::npos)
+      << t.screen();
+  // The picture (320 x 160 pixels, centred: columns 20..59, rows 7..16 of
+  // the grid between the bars) is drawn with symbols of the block range.
+  int symbolRows = 0;
+  for (int r = 2; r < 29; ++r) {
+    const std::string& row = rows[static_cast<size_t>(r)];
+    // U+2580..U+259F in UTF-8: E2 96 80..E2 96 9F.
+    for (size_t at = row.find("\xE2\x96"); at != std::string::npos; at = row.find("\xE2\x96", at + 1))
+      if (static_cast<unsigned char>(row[at + 2]) <= 0x9F) {
+        ++symbolRows;
+        break;
+      }
+  }
+  EXPECT_GE(symbolRows, 8) << t.screen();
+  // The title text is dark on the white bar (256 colours or 24-bit, as the
+  // terminal has them).
+  const std::string colours = t.screen(true);
+  const size_t title = colours.find("The Screen at a Glance");
+  ASSERT_NE(title, std::string::npos);
+  const std::string pen = colours.substr(title > 40 ? title - 40 : 0, std::min<size_t>(title, 40));
+  EXPECT_TRUE(pen.find("48;5;231") != std::string::npos || pen.find("48;2;255;255;255") != std::string::npos)
+      << pen;
+  EXPECT_TRUE(pen.find("38;5;16") != std::string::npos || pen.find("38;2;0;0;0") != std::string::npos) << pen;
+
+  t.keys("+");  // the next page is a text page: the window again
+  ASSERT_TRUE(t.waitFor("F1:Help")) << t.screen();
+  EXPECT_EQ(t.screen().find("Press any key to continue..."), std::string::npos) << t.screen();
+  t.keys("Escape");  // back to the picture page, in graphics again
+  ASSERT_TRUE(t.waitFor("The Screen at a Glance")) << t.screen();
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+  t.keys("x");
+  ASSERT_TRUE(t.waitGone("Press any key to continue...")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
 }
 
 TEST_F(EndToEnd, ATextFileOfTheFileList) {

@@ -246,6 +246,31 @@ TEST_F(DlgTest, BoxLargerThanTheScreenStaysOnIt) {
   dlgClose(screen.ui);
 }
 
+TEST_F(DlgTest, NothingOfACutBoxRunsOnIntoTheNextRow) {
+  // A 40 x 12 screen with a background of its own: a 52-column box with
+  // both buttons is cut at column 39; " [Esc=Cancel] " would start at
+  // column 36 and a text put at column 30 is longer than the rest of its row.
+  HeadlessScreen small(screen.ui, 12, 40);
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 40; ++c) vidPutChar(screen.ui, 'a' + (r + c) % 26, r, c, 0x1E);
+  ASSERT_EQ(dlgStandard(screen.ui, "Run Commands", 5, 52, dlgOkCancelButtons), 1);
+  const VidRect box = dlgBox(screen.ui);
+  ASSERT_TRUE(boxIs(box, 0, 3, 39, 8));
+  dlgText(screen.ui, "0123456789AB", 2, 30);
+  EXPECT_EQ(small.row(box.top + 4, 36, 39), " [Es");
+  EXPECT_EQ(small.row(box.top + 2, 30, 39), "0123456789");
+  // The left frame is whole (a text run on from the row above would stand
+  // over it), and the rows below the box are the background as before.
+  for (int r = box.top + 1; r < box.bottom; ++r) EXPECT_EQ(small.row(r, 0, 0), "\u2502") << r;
+  EXPECT_EQ(small.row(box.bottom, 0, 0), "\u2514");
+  for (int r = box.bottom + 1; r < 12; ++r) {
+    std::string expected;
+    for (int c = 0; c < 40; ++c) expected += static_cast<char>('a' + (r + c) % 26);
+    EXPECT_EQ(small.row(r), expected) << r;
+  }
+  dlgClose(screen.ui);
+}
+
 TEST_F(DlgTest, ADialogOverAnotherGivesTheFirstOneBack) {
   const std::string before = screen.chars();
   ASSERT_EQ(dlgStandard(screen.ui, "First", 7, 38, dlgOkCancelButtons), 1);

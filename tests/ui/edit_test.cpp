@@ -133,6 +133,21 @@ TEST_F(EditTest, FieldIsDrawnGreyOnBlackWithTheCursorAtTheTypingPlace) {
   EXPECT_EQ(table[3].rect.right, 0);
 }
 
+TEST_F(EditTest, AFieldPastTheScreensRightEdgeIsCutThere) {
+  // 30 columns: the box stands at columns 0..29, rows 2..8; a field of 30
+  // from column 8 ends at the edge instead of running on into row 5.
+  HeadlessScreen small(screen.ui, 12, 30);
+  char text[40] = "";
+  ASSERT_EQ(dlgOpen(screen.ui, table, texts, 1), 1);
+  screen.keys("abcdefghijklmnopqrstuvwxy");
+  screen.key(13);
+  EXPECT_EQ(dlgInput(screen.ui, text, 30, "Text: ", 2, 2), 1);
+  EXPECT_STREQ(text, "abcdefghijklmnopqrstuvwxy");
+  EXPECT_EQ(small.row(4, 8, 29), "abcdefghijklmnopqrstuv");
+  EXPECT_EQ(small.row(5, 0, 0), "\u2502");
+  dlgClose(screen.ui);
+}
+
 TEST_F(EditTest, ClickInTheFieldMovesTheCursorAndKeepsTheText) {
   mouSetPresent(screen.ui, 1);
   const struct {

@@ -236,4 +236,41 @@ TEST(MenuBoxGeometry, BoxesAndSubmenus) {
   winSetSettings(screen.ui, nullptr);
 }
 
+TEST(MenuBoxGeometry, ABoxWiderThanTheScreenIsCutToIt) {
+  // 24 columns: the Goto box (inner width 21) and the Options submenu
+  // (inner width 25) keep their frames on the screen, and a menu opened and
+  // closed there leaves every cell as it was.
+  HeadlessScreen screen(12, 24);
+  heapInitDefault(screen.ui.heap);
+  menuTableReset(screen.ui);
+  Settings live;
+  std::memcpy(live.colors, cfgColorDefaults, kColorCount);
+  live.flags = 0;
+  winSetSettings(screen.ui, &live);
+  const VidRect bar{0, 0, 23, 0};
+  const MenuBox gotoBox = menuBox(screen.ui, bar, 0x0500, nullptr);
+  EXPECT_GE(gotoBox.left, 0);
+  EXPECT_LE(gotoBox.right + 1, 23);
+  const MenuBox configure = menuBox(screen.ui, bar, 0x0100, nullptr);
+  const MenuBox options = menuBox(screen.ui, bar, 0x0400, &configure);
+  EXPECT_GE(options.left, 0);
+  EXPECT_LE(options.right + 1, 23);
+  for (int r = 0; r < 12; ++r)
+    for (int c = 0; c < 24; ++c) vidPutChar(screen.ui, 'a' + (r + c) % 26, r, c, 0x1E);
+  const std::string before = screen.chars();
+  const std::string beforeAttrs = screen.attrs();
+  for (int start : {0x0500, 0x0103}) {
+    SCOPED_TRACE(start);
+    if (start == 0x0103) screen.key(keyRight);  // Options opens its submenu
+    screen.key(keyEsc);
+    screen.key(keyEsc);
+    EXPECT_EQ(menuRun(screen.ui, bar, [](int) {}, start), -1);
+    EXPECT_EQ(screen.chars(), before);
+    EXPECT_EQ(screen.attrs(), beforeAttrs);
+  }
+  menuTableReset(screen.ui);
+  winSetSettings(screen.ui, nullptr);
+  heapReset(screen.ui.heap);
+}
+
 }  // namespace

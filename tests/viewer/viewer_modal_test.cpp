@@ -1,6 +1,6 @@
 // What the main loop does around the things it does not have yet and around
 // changes of the screen's size: the menu after a press on the menu bar,
-// browsing past pages with pictures, waits that a resize does not end, and
+// browsing onto pages with pictures, waits that a resize does not end, and
 // a terminal made too small for the window.
 #include <gtest/gtest.h>
 
@@ -44,19 +44,19 @@ DbwDatabase pictureDatabase() {
   return db;
 }
 
-TEST_F(Modal, BrowsingStepsOverPagesWithPictures) {
+TEST_F(Modal, BrowsingShowsPagesWithPictures) {
   const struct {
     const char* name;
     std::vector<int> keys;
     const char* title;  // of the page the run ends on
+    int shots;          // graphics screens shown
     int bells;
   } cases[] = {
-      {"+ from Home reaches Next", {'+'}, "Next", 0},
-      {"- from Next reaches Home", {'+', '-'}, "Home", 0},
-      {"+ on Next is the end", {'+', '+'}, "Next", 1},
-      // A link to a picture page still shows the box; 'x' closes it and the
-      // loop goes back to Home.
-      {"a link to the picture page", {keyEnter, 'x'}, "Home", 0},
+      {"+ from Home shows the picture page; a key goes back", {'+', 'x'}, "Home", 1, 0},
+      {"+ on through both pages with pictures reaches Next", {'+', '+', '+'}, "Next", 2, 0},
+      {"- from Next shows the page with a picture", {'+', '+', '+', '-', 'x'}, "Next", 3, 0},
+      {"+ on Next is the end", {'+', '+', '+', '+'}, "Next", 2, 1},
+      {"a link to the picture page shows it", {keyEnter, 'x'}, "Home", 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +67,7 @@ TEST_F(Modal, BrowsingStepsOverPagesWithPictures) {
     EXPECT_EQ(run(dbTopicHome), 0);
     EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
     EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
+    EXPECT_EQ(headlessGraphicsShots(s.pc), c.shots);
     EXPECT_EQ(screen.bells(), c.bells);
   }
 }

@@ -1,0 +1,75 @@
+// The picture presenter: what the terminal is sent to show the graphics
+// adapter's screen (platform/graphics.h). A pure object of the adapter and
+// the terminal's facts, so that it is tested on its bytes.
+//
+// Three ways, by the terminal's graphics protocol:
+// - Sixel and the kitty graphics protocol: the whole screen as one image,
+//   scaled to the largest 4:3 area the terminal's pixels hold and centred
+//   (whole cells; the image covers exactly the cells of that area). An
+//   image as large as the screen or larger has each pixel in the colour of
+//   the screen pixel it falls on (the 16 colours stay unblended); a smaller
+//   one is smoothed, so that text keeps its thin strokes. Sixel uses the 240 fixed colours of the
+//   256-colour palette (picColor256), kitty the colours themselves.
+// - Symbols: the mode's character grid on terminal cells one to one (80
+//   columns by 25 or 30 rows, centred when the terminal is larger; on a
+//   terminal with fewer rows, its first rows and, on its last row, the
+//   grid's last row, so that the prompt bar stays in sight). A cell that holds plain text (the text lines, the bars) is
+//   written as that text in its colours; only the cells that pixels were
+//   written into are drawn as Unicode block symbols, each covering its 8
+//   pixels by one character of the picture.
+// The pictures are made by libchafa.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/graphics.h"
+
+enum class PicProtocol : uint8_t { Symbols, Sixel, Kitty };
+
+struct PicTarget {
+  PicProtocol protocol = PicProtocol::Symbols;
+  // Symbols: the colours the terminal has: 24-bit, the 256-colour palette,
+  // or only the 16 colours (each cell then in the nearest of the PC's 16).
+  enum class Colours : uint8_t { Direct, Palette256, Ansi16 } colours = Colours::Direct;
+  bool utf8 = true;       // symbols and text: else ASCII stand-ins
+  int termRows = 25;
+  int termCols = 80;
+  int cellWidth = 8;      // pixels of one terminal cell
+  int cellHeight = 16;
+};
+
+// The protocol to use. forced (the TAMBO_GRAPHICS setting: "sixel",
+// "kitty" or "symbols", any case) wins; otherwise the kitty protocol when
+// the terminal says it is kitty (TERM containing "kitty", or kittyWindow
+// set) and no multiplexer is in between, sixel when the primary device
+// attributes answer (the parameters of CSI ? ... c) has the parameter 4,
+// and symbols otherwise.
+PicProtocol picProtocolFor(std::string_view forced, std::string_view term, bool kittyWindow,
+                           bool multiplexer, std::string_view deviceAttributes);
+
+// Where the image goes for sixel and kitty: top-left cell, size in cells
+// and in pixels (cells times the cell size).
+struct PicPlace {
+  int col = 0;
+  int row = 0;
+  int cols = 0;
+  int rows = 0;
+  int width = 0;
+  int height = 0;
+};
+PicPlace picPlace(const PicTarget& t);
+
+// Everything that shows the adapter's screen (the terminal cleared and its
+// cursor hidden first). An adapter not in a graphics mode gives "".
+std::string picPresent(const GfxAdapter& g, const PicTarget& t);
+// What removes the shown picture again (the text writer then redraws every
+// cell).
+std::string picClear(PicProtocol p);
+
+// The xterm 256-colour palette index nearest to 0xRRGGBB (the colour cube
+// and the grey ramp, 16..255).
+int picColor256(uint32_t rgb);
+// The PC colour (0..15 of the default palette) nearest to 0xRRGGBB.
+int picColor16(uint32_t rgb);
