@@ -11,7 +11,7 @@
 #include <vector>
 
 struct Heap;
-struct Kernel;
+class Kernel;
 struct IniFile;
 
 #include "dos/path_room.h"

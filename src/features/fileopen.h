@@ -22,7 +22,7 @@
 inline constexpr int fileTooLarge = -4;
 
 struct Heap;
-struct Kernel;
+class Kernel;
 struct Ui;
 struct Features;
 

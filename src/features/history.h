@@ -38,7 +38,7 @@ struct History {
 
 struct Config;
 struct Heap;
-struct Kernel;
+class Kernel;
 struct Ui;
 struct Features;
 

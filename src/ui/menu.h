@@ -145,7 +145,7 @@ int menuRun(Ui& ui, const VidRect& bar, const MenuBarDraw& drawBar, int start);
 
 // ---- the database's own menu -------------------------------------------------
 
-struct Kernel;
+class Kernel;
 
 // Empties the database menu (menu 8): every text block goes back to the
 // working heap; every record becomes absent (flags 09h, no hot letter, no

@@ -348,3 +348,12 @@ TEST(InfoErrors, TruncatedManualNeverCrashes) {
 }
 
 }  // namespace
+
+// The short name on the menu bar is the manual's name: an imported manual
+// is kept in the cache under a made-up file name.
+TEST(InfoImport, TheManualsNameIsTheShortName) {
+  const tb::InfoManual m = parse(kPreamble + node("Top", "", "Text\n"));
+  Opened o;
+  buildAndOpen(m, o);
+  EXPECT_EQ(tbtest::fileValue(o.kernel, "ShortName"), "t");
+}

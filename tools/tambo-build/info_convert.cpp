@@ -292,6 +292,9 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
 
   db = DbwDatabase{};
   db.name = b.cp(manual.file).substr(0, dbfmt::nameMax);
+  // The menu bar shows the manual's name, not the file name it is kept
+  // under (an imported manual lives in the cache under a made-up name).
+  db.settings.push_back({"ShortName", b.cp(manual.file).substr(0, 50)});
   for (std::size_t p = 0; p < b.pages.size(); ++p)
     for (const PendingLink& l : b.links[p])
       b.pages[p].links.push_back(DbwLink{l.line, l.column, l.length, b.number(l.target, otherBase), 0});

@@ -450,6 +450,9 @@ DbwDatabase manBuildDatabase(const std::vector<ManPage>& pages, const ManOptions
   db.pages.push_back(std::move(index));
 
   db.topics = {{dbTopicHome, 0}, {dbTopicIndex, indexPage}};
+  // The menu bar shows the page's name for a single page, not the file name
+  // it is kept under (an imported page lives in the cache).
+  if (pages.size() == 1) db.settings.push_back({"ShortName", clip(laid[0].key, 50)});
   db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
                                    : "Manual pages (" + std::to_string(pages.size()) + ")",
                  40);
