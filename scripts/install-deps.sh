@@ -7,6 +7,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libpng-dev libvterm-dev zlib1g-dev
   tmux
+  # The shell line-editor tests of the hot keys (bash comes with the system).
+  zsh
   # Picture pages: libchafa draws the graphics screen as sixel, kitty or
   # block symbols; the console fonts give the 8 x 14 and 8 x 16 code page
   # 437 glyphs of the graphics modes (default8x16 in console-data, the VGA

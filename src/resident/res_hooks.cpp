@@ -1,16 +1,59 @@
-// No binding module yet: nothing is bound, so nothing can have changed.
+// The key bindings of a resident copy in the terminal multiplexer.
 #include "resident/res_hooks.h"
 
-bool resBindKeys(ResBindings& b, const ResKeys&, std::string*) {
+#include "dos/dos.h"
+#include "resident/hotkey.h"
+
+namespace {
+
+// The multiplexer's socket when this process runs inside one.
+bool tmuxSocket(std::string* socket) {
+  std::string value;
+  return envGet("TMUX", value) && tmuxSocketFromEnv(value, socket);
+}
+
+}  // namespace
+
+bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why) {
+  b.made = false;
+  b.saved.clear();
+  b.ours.clear();
+  b.tmux = TmuxKeys{};
+  std::string socket;
+  if (!tmuxSocket(&socket)) return true;
+  if (tmuxKeysInstall(b.tmux, socket, keys.popupKey, keys.lookupKey, keys.program, tmuxDefaultRunner()) != 0) {
+    if (why) *why = "The hot keys cannot be bound in tmux.";
+    return false;
+  }
+  for (const TmuxKeySave& k : b.tmux.keys) {
+    b.saved.push_back(k.before);
+    b.ours.push_back(k.ours);
+  }
+  b.made = !b.tmux.keys.empty();
+  return true;
+}
+
+bool resUnbindKeys(ResBindings& b) {
+  if (tmuxKeysRestore(b.tmux, tmuxDefaultRunner()) == 1) return false;
   b.made = false;
   b.saved.clear();
   b.ours.clear();
   return true;
 }
 
-bool resUnbindKeys(ResBindings& b) {
-  b.made = false;
-  return true;
+bool resShowElsewhere(const ResKeys& keys) {
+  std::string socket, pane;
+  if (!tmuxSocket(&socket) || !envGet("TMUX_PANE", pane) || !tmuxValidPane(pane)) return false;
+  // The copy's pop-up key bound on this server says the pop-ups appear here.
+  const std::vector<std::string> names = hotkeyTmuxNames(keys.popupKey);
+  if (names.empty()) return false;
+  std::string listed;
+  int status = 0;
+  const TmuxRunner run = tmuxDefaultRunner();
+  if (run({"tmux", "-S", socket, "list-keys", "-T", "root", names[0]}, "", &listed, &status) != 0 ||
+      status != 0 || listed.find("--tmux-key popup") == std::string::npos)
+    return false;
+  char program[kDosPathMax];
+  if (!progPath(program, sizeof program)) return false;
+  return tmuxPopupOverPane(socket, pane, tmuxClientCommand(program, pane, "--pop-up --pending"), run) == 0;
 }
-
-bool resShowElsewhere(const ResKeys&) { return false; }

@@ -3,13 +3,17 @@
 // and passes it to both calls; what a binding keeps to put things back (the
 // bindings it replaced, a mark to know its own again) goes into it.
 //
-// Until a binding module is built the calls bind nothing: resBindKeys
-// succeeds with nothing made, resUnbindKeys finds nothing changed.
+// Inside a terminal multiplexer ($TMUX set when the copy is installed) the
+// keys are bound in its root key table (resident/tmuxkeys.h); elsewhere
+// nothing is bound here: a shell's line editor binds them itself
+// (`tambo --shell-init`, resident/shellinit.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "resident/tmuxkeys.h"
 
 // What the bindings run: the program file and the hot-key values (low byte
 // scan code, high byte 04h Ctrl / 08h Alt; 0 binds nothing).
@@ -24,6 +28,7 @@ struct ResBindings {
   bool made = false;                 // something was bound
   std::vector<std::string> saved;    // what the bindings replaced, to put back
   std::vector<std::string> ours;     // what was bound, to know it again
+  TmuxKeys tmux;                     // the multiplexer's keys, when bound there
 };
 
 // Makes the bindings for keys. False when they cannot be made (the
@@ -36,6 +41,7 @@ bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why);
 bool resUnbindKeys(ResBindings& b);
 
 // Where a pop-up queued by --api appears: true when a binding module shows
-// it over the caller's pane itself (by running `--pop-up --pending` there);
-// false leaves it to the calling command's own terminal.
+// it over the caller's pane itself (by running `--pop-up --pending` there):
+// the caller runs in a multiplexer pane whose server has the copy's pop-up
+// key bound; false leaves it to the calling command's own terminal.
 bool resShowElsewhere(const ResKeys& keys);

@@ -7,6 +7,7 @@
 #include "features/history.h"
 #include "platform/pc.h"
 #include "platform/screenimage.h"
+#include "resident/lookup.h"
 #include "resident/res_copy.h"
 #include "text/str.h"
 #include "ui/errbox.h"
@@ -51,11 +52,19 @@ int runRequest(Session& s, Settings& start, const ResRequest& job) {
       }
       return rc;
     }
-    case 1:
-      // The word at the cursor, when the client took it already; without
-      // one the viewer comes up as for a plain pop-up.
-      if (job.text.empty()) return runRequest(s, start, ResRequest{});
-      return lookUp(s, job.text);
+    case 1: {
+      // The word at the cursor, when the client took it already; else read
+      // from the foreground screen, each character taken shown inverted
+      // before the viewer draws. Without either the viewer comes up as for
+      // a plain pop-up.
+      if (!job.text.empty()) return lookUp(s, job.text);
+      if (!job.screen) return runRequest(s, start, ResRequest{});
+      LookupDelims delims;
+      if (s.view.delimitersGiven) delims = LookupDelims{s.view.delimLeft, s.view.delimRight};
+      // The foreground program's cursor, wherever the viewer's start left it.
+      vidSetCursor(s.ui, job.screen->cursorRow, job.screen->cursorCol);
+      return lookUp(s, lookupAtCursor(s.ui, delims));
+    }
     case 2:
       return lookUp(s, job.text);
     case 3: {

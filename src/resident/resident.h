@@ -10,19 +10,24 @@
 // Seam 1, the pop-up client. A key binding (a terminal multiplexer's key,
 // a shell's line-editor key) runs
 //     tambo --pop-up [--lookup [TEXT]] [--screen FILE] [--cursor ROW,COL] [--pending]
+//                    [--line TEXT --point N]
 // on the terminal the viewer is to appear on, or calls resPopUpClient with
 // the same record. --lookup asks for request code 1 (look up the word at the
 // foreground cursor) and gives the word when the caller has taken it
 // already; --screen gives the foreground screen as a pane capture with its
 // colour escapes (`capture-pane -p -e`), read at the terminal's size, with
-// the cursor from --cursor; --pending takes the request that an --api call
-// queued instead of a request of its own. Without --screen, a client inside
+// the cursor from --cursor; --line and --point give the command line a
+// shell is editing and the cursor's character in it, the one row of the
+// foreground screen (resident/shellinit.h); --pending takes the request
+// that an --api call queued instead of a request of its own. Without --screen, a client inside
 // a terminal multiplexer pane sends the pane's capture.
 //
 // Seam 2, the key bindings (res_hooks.h): resBindKeys runs in the resident
 // copy once it listens, at /I; resUnbindKeys at /U, and says whether what
 // was bound is still ours (false: the copy answers "Memory allocation has
-// changed." and keeps working).
+// changed." and keeps working). Inside tmux the keys are bound in its root
+// key table and run `tambo --tmux-key` (resident/tmuxkeys.h); a shell binds
+// them itself (`tambo --shell-init`).
 #pragma once
 
 #include <cstdint>

@@ -22,9 +22,11 @@
 #include "platform/pc.h"
 #include "platform/screenimage.h"
 #include "platform/terminal.h"
+#include "resident/lookup.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
 #include "startup/cmdline.h"
+#include "startup/hotkeycmd.h"
 #include "startup/import.h"
 #include "startup/messages.h"
 #include "text/str.h"
@@ -430,11 +432,16 @@ bool readScreenFile(const std::string& name, int tty, ScreenImage& image) {
   return pcParsePaneCapture(text, rows, cols, image);
 }
 
-// `--pop-up [--lookup [TEXT]] [--screen FILE] [--cursor ROW,COL] [--pending]`.
+// `--pop-up [--lookup [TEXT]] [--screen FILE] [--cursor ROW,COL] [--pending]
+// [--line TEXT --point N]`. --line gives the command line a shell is editing
+// and --point the cursor's character in it: the one row of the foreground
+// screen.
 int startPopUp(Session& s, const std::vector<std::string>& words) {
   ResPopUpArgs args;
   std::string screenFile;
   int cursorRow = -1, cursorCol = -1;
+  std::optional<std::string> line;
+  int point = 0;
   for (std::size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
     const bool hasNext = i + 1 < words.size();
@@ -449,9 +456,22 @@ int startPopUp(Session& s, const std::vector<std::string>& words) {
         return usageExit(s, startMsgInvalidOption);
     } else if (w == "--pending") {
       args.pending = true;
+    } else if (w == "--line" && hasNext) {
+      line = words[++i];
+    } else if (w == "--point" && hasNext) {
+      if (std::sscanf(words[++i].c_str(), "%d", &point) != 1 || point < 0)
+        return usageExit(s, startMsgInvalidOption);
     } else {
       return usageExit(s, startMsgInvalidOption);
     }
+  }
+  if (line && screenFile.empty()) {
+    int rows = 0, cols = 0;
+    termSize(STDIN_FILENO, &rows, &cols);
+    ScreenImage image;
+    if (lookupLineImage(*line, point, rows > 0 ? std::min(rows, 255) : 25,
+                        cols > 0 ? std::min(cols, 255) : 80, image))
+      args.screen = std::move(image);
   }
   if (!screenFile.empty()) {
     ScreenImage image;
@@ -499,6 +519,10 @@ int startInstall(Session& s, StartSession& session, const StartOptions& opts, Se
   }
   session.leaveScreen();
   if (!notes.empty()) writeErr(notes);
+  // The look-up sets of /L stay in force for every pop-up of the copy.
+  s.view.delimitersGiven = opts.delimiters;
+  s.view.delimLeft = opts.delimLeft;
+  s.view.delimRight = opts.delimRight;
   ResInstallOptions ro;
   ro.swapKind = opts.swapKind;
   ro.popupKey = opts.popupKey;
@@ -522,6 +546,7 @@ int startMain(const StartEnv& env) {
 }
 
 int startMain(Session& s, const StartEnv& given) {
+  if (auto rc = startHotkeyCommand(given.words)) return *rc;
   StartSession session(s);
   s.progName = startProgName();
   // The clients of a resident copy.

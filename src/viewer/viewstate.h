@@ -74,6 +74,9 @@ struct ViewState {
                             // (announcements are timed)
   bool residentPresent = false;  // a resident copy exists, or this viewer is
                                  // one popped up: command pages never run
+  bool delimitersGiven = false;  // /L: the look-up at the cursor's own
+  std::string delimLeft;         // delimiter sets (ending a word to the
+  std::string delimRight;        // left, to the right) instead of the defaults
   std::string failureDetail;  // after a failed viewerInit: one line saying
                               // what is wrong (empty when nothing to add)
   bool pasteFileSeen = false;  // the paste file was found once: View paste

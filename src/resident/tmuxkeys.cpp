@@ -1,0 +1,182 @@
+#include "resident/tmuxkeys.h"
+
+#include <algorithm>
+
+#include "dos/dos.h"
+#include "resident/hotkey.h"
+#include "resident/shellinit.h"
+
+namespace {
+
+std::vector<std::string> tmuxArgs(const std::string& socket, std::vector<std::string> rest) {
+  std::vector<std::string> args{"tmux"};
+  if (!socket.empty()) {
+    args.push_back("-S");
+    args.push_back(socket);
+  }
+  args.insert(args.end(), rest.begin(), rest.end());
+  return args;
+}
+
+// The key's root-table binding as listed (one line, its end cut), "" when
+// the key has none. False when the multiplexer could not be run.
+bool listBinding(const std::string& socket, const std::string& key, const TmuxRunner& run,
+                 std::string* binding) {
+  std::string out;
+  int status = 0;
+  if (run(tmuxArgs(socket, {"list-keys", "-T", "root", key}), "", &out, &status) != 0) return false;
+  // An unbound key is an error of list-keys ("unknown key"), with nothing listed.
+  if (status != 0) out.clear();
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  *binding = out;
+  return true;
+}
+
+bool runOk(const std::vector<std::string>& args, std::string_view input, const TmuxRunner& run,
+           std::string* out = nullptr) {
+  std::string ignored;
+  int status = 0;
+  return run(args, input, out ? out : &ignored, &status) == 0 && status == 0;
+}
+
+// Puts one key's earlier binding back (or unbinds it).
+bool putBack(const std::string& socket, const TmuxKeySave& k, const TmuxRunner& run) {
+  if (k.before.empty()) return runOk(tmuxArgs(socket, {"unbind-key", "-T", "root", k.name}), "", run);
+  // The listing is the multiplexer's own command syntax: read it back as a file.
+  return runOk(tmuxArgs(socket, {"source-file", "-"}), k.before + "\n", run);
+}
+
+}  // namespace
+
+TmuxRunner tmuxDefaultRunner() {
+  return [](const std::vector<std::string>& args, std::string_view input, std::string* output,
+            int* exitStatus) { return dosRunCapture(args, input, output, exitStatus); };
+}
+
+bool tmuxSocketFromEnv(std::string_view tmuxEnv, std::string* socket) {
+  const std::string_view path = tmuxEnv.substr(0, tmuxEnv.find(','));
+  if (path.empty()) return false;
+  *socket = std::string(path);
+  return true;
+}
+
+std::string tmuxShellWord(std::string_view word) {
+  std::string out = "'";
+  for (const char c : word) {
+    if (c == '\'')
+      out += "'\\''";
+    else if (c == '#')
+      out += "##";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+std::string tmuxKeyCommand(const std::string& program, TmuxKeyKind kind) {
+  return tmuxShellWord(program) + (kind == TmuxKeyKind::Lookup ? " --tmux-key lookup" : " --tmux-key popup") +
+         " #{q:pane_id} #{q:client_name}";
+}
+
+int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t popupKey,
+                    std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run) {
+  keys = TmuxKeys{socket, {}};
+  const struct {
+    std::uint16_t value;
+    TmuxKeyKind kind;
+  } hot[] = {{popupKey, TmuxKeyKind::Popup}, {lookupKey, TmuxKeyKind::Lookup}};
+  for (const auto& h : hot) {
+    for (const std::string& name : hotkeyTmuxNames(h.value)) {
+      const bool taken = std::any_of(keys.keys.begin(), keys.keys.end(),
+                                     [&name](const TmuxKeySave& k) { return k.name == name; });
+      if (taken) continue;
+      TmuxKeySave save{name, "", ""};
+      bool ok = listBinding(socket, name, run, &save.before);
+      ok = ok && runOk(tmuxArgs(socket, {"bind-key", "-T", "root", name, "run-shell", "-b",
+                                         tmuxKeyCommand(program, h.kind)}),
+                       "", run);
+      if (ok) keys.keys.push_back(save);
+      ok = ok && listBinding(socket, name, run, &keys.keys.back().ours);
+      if (!ok) {
+        for (auto k = keys.keys.rbegin(); k != keys.keys.rend(); ++k) putBack(socket, *k, run);
+        keys.keys.clear();
+        return -1;
+      }
+    }
+  }
+  return 0;
+}
+
+bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run) {
+  for (const TmuxKeySave& k : keys.keys) {
+    std::string now;
+    if (!listBinding(keys.socket, k.name, run, &now) || now != k.ours) return false;
+  }
+  return true;
+}
+
+int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run) {
+  if (keys.keys.empty()) return 0;
+  // A server that has ended took its key table with it: nothing to put back.
+  if (!runOk(tmuxArgs(keys.socket, {"list-sessions", "-F", "x"}), "", run)) {
+    keys.keys.clear();
+    return 0;
+  }
+  if (!tmuxKeysStillOurs(keys, run)) return 1;
+  int rc = 0;
+  for (auto k = keys.keys.rbegin(); k != keys.keys.rend(); ++k)
+    if (!putBack(keys.socket, *k, run)) rc = -1;
+  keys.keys.clear();
+  return rc;
+}
+
+bool tmuxValidPane(std::string_view pane) {
+  if (pane.size() < 2 || pane.size() > 10 || pane[0] != '%') return false;
+  return std::all_of(pane.begin() + 1, pane.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std::string& client,
+                  const std::string& clientCommand, const TmuxRunner& run) {
+  const bool clientOk = !client.empty() && std::none_of(client.begin(), client.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (!tmuxValidPane(pane) || !clientOk) return -1;
+  std::string size;
+  if (!runOk(tmuxArgs(socket, {"display-message", "-p", "-t", pane, "#{pane_width} #{pane_height}"}), "",
+             run, &size))
+    return -1;
+  int width = 0, height = 0;
+  std::size_t i = 0;
+  auto number = [&size, &i](int* v) {
+    const std::size_t start = i;
+    while (i < size.size() && size[i] >= '0' && size[i] <= '9' && i - start < 5)
+      *v = *v * 10 + (size[i++] - '0');
+    return i > start;
+  };
+  if (!number(&width) || i >= size.size() || size[i++] != ' ' || !number(&height) || width <= 0 ||
+      height <= 0)
+    return -1;
+  // The pane's left column and the line below it are known to the pop-up's
+  // own position variables; width and height must be numbers.
+  return runOk(tmuxArgs(socket, {"display-popup", "-c", client, "-t", pane, "-E", "-B", "-x",
+                                 "#{popup_pane_left}", "-y", "#{popup_pane_bottom}", "-w",
+                                 std::to_string(width), "-h", std::to_string(height), clientCommand}),
+               "", run)
+             ? 0
+             : -1;
+}
+
+int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
+                      const std::string& clientCommand, const TmuxRunner& run) {
+  if (!tmuxValidPane(pane)) return -1;
+  std::string client;
+  if (!runOk(tmuxArgs(socket, {"display-message", "-p", "-t", pane, "#{client_name}"}), "", run, &client))
+    return -1;
+  while (!client.empty() && (client.back() == '\n' || client.back() == '\r')) client.pop_back();
+  return tmuxOpenPopup(socket, pane, client, clientCommand, run);
+}
+
+std::string tmuxClientCommand(const std::string& program, const std::string& pane,
+                              std::string_view options) {
+  return "TMUX_PANE=" + pane + " exec " + shellQuoteWord(program) + " " + std::string(options);
+}
