@@ -53,10 +53,10 @@ void BM_FullRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint);
 
-void oneLineScroll(benchmark::State& state, bool scrollRegion) {
-  std::vector<uint16_t> a = page(0), b = page(1);
-  TermOutConfig config;
-  config.scrollRegion = scrollRegion;
+// Shows a, then b and a in turn for every iteration; the bytes of the last
+// change.
+size_t flipBytes(benchmark::State& state, const TermOutConfig& config, const std::vector<uint16_t>& a,
+                 const std::vector<uint16_t>& b) {
   TermWriter writer(config);
   writer.resize(kRows, kCols);
   std::string out;
@@ -70,6 +70,14 @@ void oneLineScroll(benchmark::State& state, bool scrollRegion) {
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
+  return bytes;
+}
+
+void oneLineScroll(benchmark::State& state, bool scrollRegion) {
+  std::vector<uint16_t> a = page(0), b = page(1);
+  TermOutConfig config;
+  config.scrollRegion = scrollRegion;
+  const size_t bytes = flipBytes(state, config, a, b);
   state.counters["bytes"] = static_cast<double>(bytes);
   // With a region only the line brought in (row 23 inside the frame) is new.
   state.counters["utf8_min"] = static_cast<double>(
@@ -124,19 +132,7 @@ void BM_PageChange(benchmark::State& state) {
   std::vector<uint16_t> a = bluePage(0), b = bluePage(37);
   TermOutConfig config;
   config.backColorErase = state.range(0) != 0;
-  TermWriter writer(config);
-  writer.resize(kRows, kCols);
-  std::string out;
-  writer.update(a, 0, false, true, out);
-  bool flip = false;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    out.clear();
-    writer.update(flip ? a : b, 0, false, true, out);
-    flip = !flip;
-    bytes = out.size();
-    benchmark::DoNotOptimize(out.data());
-  }
+  const size_t bytes = flipBytes(state, config, a, b);
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_PageChange)->Arg(0)->Arg(1);

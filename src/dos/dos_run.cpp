@@ -88,14 +88,5 @@ int dosRunCapture(std::span<const std::string> args, std::string_view input, std
     if (output && output->size() < kOutputMax)
       output->append(buffer, std::min(static_cast<std::size_t>(n), kOutputMax - output->size()));
   }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) break;
-  }
-  if (exitStatus)
-    *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status)
-                  : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
-                                        : 1;
-  dosimpl::setLastErrno(0);
-  return 0;
+  return dosimpl::waitEnd(pid, exitStatus);
 }

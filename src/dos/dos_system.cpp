@@ -126,6 +126,10 @@ int spawnWait(const char* program, char* const argv[], const posix_spawnattr_t* 
     dosimpl::setLastErrno(rc);
     return execError(rc);
   }
+  return waitEnd(pid, exitStatus);
+}
+
+int waitEnd(pid_t pid, int* exitStatus) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) break;

@@ -22,6 +22,10 @@ bool isCharDevice(int handle);
 int spawnWait(const char* program, char* const argv[], const posix_spawnattr_t* attr,
               int* exitStatus);
 
+// Waits for the started process pid to end: 0, with its exit status in
+// *exitStatus as spawnWait gives it.
+int waitEnd(pid_t pid, int* exitStatus);
+
 // Runs one system call of op under the critical-error rules: the code is
 // cleared first; a failure (or an injected fault) that is a device error asks
 // the handler, and retry repeats the call; the result is -1 when the call

@@ -200,7 +200,11 @@ TEST_F(HotKeys, TmuxKeysPutBackWhenTheCopyIsEnded) {
   dosCloseFd(fd);
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  EXPECT_TRUE(outer_->waitUntil([&] { return binding("M-L") == earlierL; })) << binding("M-L");
+  // The copy puts the keys back one after another: wait for the last too.
+  EXPECT_TRUE(outer_->waitUntil([&] {
+    return binding("M-L") == earlierL && binding("M-h").empty() && binding("M-H").empty() &&
+           binding("M-l").empty();
+  })) << binding("M-L");
   for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
 }
 
