@@ -108,9 +108,11 @@ int dosPeerUid(int fd, unsigned* uid, int* pid) {
   return 0;
 }
 
-int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd, int passFd2) {
+int dosSendAll(int fd, std::span<const std::byte> bytes, std::span<const int> pass) {
+  int count = 0;
+  while (count < kDosPassFds && count < static_cast<int>(pass.size()) && pass[count] >= 0) ++count;
   // Descriptors travel with the first byte: there must be one.
-  if (bytes.empty()) return passFd >= 0 ? -1 : 0;
+  if (bytes.empty()) return count > 0 ? -1 : 0;
   std::size_t done = 0;
   bool first = true;
   while (done < bytes.size()) {
@@ -118,10 +120,9 @@ int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd, int passFd2
     msghdr msg{};
     msg.msg_iov = &iov;
     msg.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))];
-    if (first && passFd >= 0) {
-      const int fds[2] = {passFd, passFd2};
-      const int count = passFd2 >= 0 ? 2 : 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(kDosPassFds * sizeof(int))];
+    if (first && count > 0) {
+      const int* fds = pass.data();
       std::memset(control, 0, sizeof control);
       msg.msg_control = control;
       msg.msg_controllen = CMSG_SPACE(count * sizeof(int));
@@ -147,8 +148,8 @@ int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd, int passFd2
   return 0;
 }
 
-long dosReceive(int fd, std::span<std::byte> buffer, int timeoutMs, int fds[2]) {
-  fds[0] = fds[1] = -1;
+long dosReceive(int fd, std::span<std::byte> buffer, int timeoutMs, int fds[kDosPassFds]) {
+  for (int i = 0; i < kDosPassFds; ++i) fds[i] = -1;
   pollfd p{fd, POLLIN, 0};
   for (;;) {
     const int r = poll(&p, 1, timeoutMs);
@@ -174,14 +175,14 @@ long dosReceive(int fd, std::span<std::byte> buffer, int timeoutMs, int fds[2]) 
     for (std::size_t i = 0; i < count; ++i) {
       int got;
       std::memcpy(&got, CMSG_DATA(c) + i * sizeof(int), sizeof got);
-      if (kept < 2)
+      if (kept < kDosPassFds)
         fds[kept++] = got;
       else
         close(got);
     }
   }
   if (n < 0) {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kDosPassFds; ++i) {
       dosCloseFd(fds[i]);
       fds[i] = -1;
     }

@@ -38,15 +38,19 @@ int dosSocketPair(int fds[2]);
 // the other end, or -1.
 int dosPeerUid(int fd, unsigned* uid, int* pid = nullptr);
 
-// Sends all bytes (at least one when descriptors go along); with passFd
-// >= 0 that descriptor (and passFd2 when >= 0) goes along with the first
-// bytes. 0 or -1 (the peer is gone).
-int dosSendAll(int fd, std::span<const std::byte> bytes, int passFd = -1, int passFd2 = -1);
+// The most descriptors one message carries.
+inline constexpr int kDosPassFds = 3;
+
+// Sends all bytes (at least one when descriptors go along); the
+// descriptors of pass that are >= 0 (at most kDosPassFds, up to the first
+// negative one) go along with the first bytes. 0 or -1 (the peer is gone).
+int dosSendAll(int fd, std::span<const std::byte> bytes, std::span<const int> pass = {});
 // Receives what is there (at most buffer's size), waiting at most
 // timeoutMs (-1: no limit). The count (0: the peer closed), -1 on error or
-// when the time passed. Descriptors that came along are put into fds[0..1]
-// (the first two kept, any more closed); the caller owns them.
-long dosReceive(int fd, std::span<std::byte> buffer, int timeoutMs, int fds[2]);
+// when the time passed. Descriptors that came along are put into
+// fds[0..kDosPassFds) (-1 for none; any more are closed); the caller owns
+// them.
+long dosReceive(int fd, std::span<std::byte> buffer, int timeoutMs, int fds[kDosPassFds]);
 
 // Waits until one of fds can be read (or has hung up), at most timeoutMs
 // (-1: no limit). ready[i] is set for each; the count ready, 0 when the

@@ -70,7 +70,7 @@ int popUpTerminal(int given, bool* own) {
 // Sends a pop-up request with its terminal and waits for the answer,
 // telling the copy of every resize meanwhile.
 bool waitForAnswer(int fd, const ResRequest& r, int tty, ResAnswer* a) {
-  if (!resWriteMessage(fd, resEncodeRequest(r), tty)) return false;
+  if (!resWriteMessage(fd, resEncodeRequest(r), {tty})) return false;
   const int resizes = dosResizeRequestsFd();
   ResRequest resize;
   resize.op = resOpResize;
@@ -83,10 +83,9 @@ bool waitForAnswer(int fd, const ResRequest& r, int tty, ResAnswer* a) {
     if (!ready[0]) continue;
     std::uint16_t op = 0;
     std::vector<std::byte> payload;
-    int got[2];
+    int got[kDosPassFds];
     const bool ok = resReadMessage(fd, kCheckMs, &op, &payload, got);
-    dosCloseFd(got[0]);
-    dosCloseFd(got[1]);
+    resCloseFds(got);
     dosCloseFd(resizes);
     return ok && op == resOpAnswer && resDecodeAnswer(payload, *a);
   }

@@ -1,6 +1,7 @@
 // Reading and writing whole messages.
 #include "resident/res_io.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "dos/dos_socket.h"
@@ -14,7 +15,8 @@ long long nowMs() {
 }
 
 // Fills buffer[done..) up to its size; false on close, error or time out.
-bool fill(int fd, std::vector<std::byte>& buffer, std::size_t want, long long endMs, int fds[2]) {
+bool fill(int fd, std::vector<std::byte>& buffer, std::size_t want, long long endMs,
+          int fds[kDosPassFds]) {
   std::size_t done = buffer.size();
   buffer.resize(want);
   while (done < want) {
@@ -24,14 +26,14 @@ bool fill(int fd, std::vector<std::byte>& buffer, std::size_t want, long long en
       if (left <= 0) return false;
       timeout = static_cast<int>(left);
     }
-    int got[2];
+    int got[kDosPassFds];
     const long n = dosReceive(fd, std::span<std::byte>(buffer).subspan(done, want - done), timeout, got);
+    // Kept in the order they came; any beyond the room are closed.
     for (int g : got) {
       if (g < 0) continue;
-      if (fds[0] < 0)
-        fds[0] = g;
-      else if (fds[1] < 0)
-        fds[1] = g;
+      int* room = std::find(fds, fds + kDosPassFds, -1);
+      if (room != fds + kDosPassFds)
+        *room = g;
       else
         dosCloseFd(g);
     }
@@ -44,8 +46,8 @@ bool fill(int fd, std::vector<std::byte>& buffer, std::size_t want, long long en
 }  // namespace
 
 bool resReadMessage(int fd, int timeoutMs, std::uint16_t* op, std::vector<std::byte>* payload,
-                    int fds[2], bool* badHeader) {
-  fds[0] = fds[1] = -1;
+                    int fds[kDosPassFds], bool* badHeader) {
+  std::fill(fds, fds + kDosPassFds, -1);
   if (badHeader) *badHeader = false;
   const long long endMs = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
   std::vector<std::byte> header;
@@ -59,17 +61,23 @@ bool resReadMessage(int fd, int timeoutMs, std::uint16_t* op, std::vector<std::b
   return fill(fd, *payload, length, endMs, fds);
 }
 
-bool resWriteMessage(int fd, const std::vector<std::byte>& message, int passFd, int passFd2) {
-  return dosSendAll(fd, message, passFd, passFd2) == 0;
+bool resWriteMessage(int fd, const std::vector<std::byte>& message, std::initializer_list<int> pass) {
+  return dosSendAll(fd, message, std::span<const int>(pass.begin(), pass.size())) == 0;
+}
+
+void resCloseFds(int fds[kDosPassFds]) {
+  for (int i = 0; i < kDosPassFds; ++i) {
+    dosCloseFd(fds[i]);
+    fds[i] = -1;
+  }
 }
 
 bool resExchange(int fd, const ResRequest& r, ResAnswer* answer, int timeoutMs, int passFd) {
-  if (!resWriteMessage(fd, resEncodeRequest(r), passFd)) return false;
+  if (!resWriteMessage(fd, resEncodeRequest(r), {passFd})) return false;
   std::uint16_t op = 0;
   std::vector<std::byte> payload;
-  int fds[2];
+  int fds[kDosPassFds];
   const bool ok = resReadMessage(fd, timeoutMs, &op, &payload, fds);
-  dosCloseFd(fds[0]);
-  dosCloseFd(fds[1]);
+  resCloseFds(fds);
   return ok && op == resOpAnswer && resDecodeAnswer(payload, *answer);
 }

@@ -184,7 +184,9 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
     }
     t = startTask(c, key, client, tty, dir);
   }
-  if (!t || !resWriteMessage(t->channel, resEncodeRequest(r), tty, dir)) {
+  // The child holds the client's connection while it runs the pop-up (see
+  // the task loop); the directory last, as it may be missing.
+  if (!t || !resWriteMessage(t->channel, resEncodeRequest(r), {tty, client, dir})) {
     answer(client, answerOf(c, resBadRequest, "The pop-up cannot be started."));
     dosCloseFd(client);
   } else {
@@ -206,10 +208,11 @@ bool serveConnection(ResCopy& c, int client) {
   }
   std::uint16_t op = 0;
   std::vector<std::byte> payload;
-  int fds[2];
+  int fds[kDosPassFds];
   bool badHeader = false;
   const bool whole = resReadMessage(client, kRequestMs, &op, &payload, fds, &badHeader);
   dosCloseFd(fds[1]);
+  dosCloseFd(fds[2]);
   ResRequest r;
   if (!whole || !resDecodeRequest(op, payload, r)) {
     dosCloseFd(fds[0]);
@@ -234,10 +237,9 @@ void taskAnswered(ResCopy& c, std::size_t i) {
   ResTask& t = c.tasks[i];
   std::uint16_t op = 0;
   std::vector<std::byte> payload;
-  int fds[2];
+  int fds[kDosPassFds];
   const bool ok = resReadMessage(t.channel, kRequestMs, &op, &payload, fds);
-  dosCloseFd(fds[0]);
-  dosCloseFd(fds[1]);
+  resCloseFds(fds);
   ResAnswer a;
   if (ok && op == resOpAnswer && resDecodeAnswer(payload, a)) {
     c.lastResult = a.result;
@@ -258,10 +260,9 @@ void taskAnswered(ResCopy& c, std::size_t i) {
 bool clientResized(const ResTask& t) {
   std::uint16_t op = 0;
   std::vector<std::byte> payload;
-  int fds[2];
+  int fds[kDosPassFds];
   const bool whole = resReadMessage(t.clientFd, kRequestMs, &op, &payload, fds);
-  dosCloseFd(fds[0]);
-  dosCloseFd(fds[1]);
+  resCloseFds(fds);
   ResRequest r;
   if (!whole || !resDecodeRequest(op, payload, r) || r.op != resOpResize) return false;
   dosSignalResize(t.pid);

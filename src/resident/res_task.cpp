@@ -98,14 +98,17 @@ void resTaskLoop(ResCopy& c, int channel, bool oneShot) {
   for (;;) {
     std::uint16_t op = 0;
     std::vector<std::byte> payload;
-    int fds[2];
+    int fds[kDosPassFds];
     if (!resReadMessage(channel, -1, &op, &payload, fds)) {
-      dosCloseFd(fds[0]);
-      dosCloseFd(fds[1]);
+      resCloseFds(fds);
       return;
     }
+    // The terminal, the client's connection and the caller's directory.
+    // The connection is only held: while this process has it open, the
+    // client cannot see its end before this pop-up's terminal is put back,
+    // even when the copy is killed and this process is ended with it.
     const int tty = fds[0];
-    const int dir = fds[1];
+    const int dir = fds[2];
     ResRequest job;
     ResAnswer a;
     if (!resDecodeRequest(op, payload, job) || job.op != resOpPopUp) {
@@ -121,8 +124,7 @@ void resTaskLoop(ResCopy& c, int channel, bool oneShot) {
       // Between pop-ups the process holds no user directory.
       dosChangeDir("/");
     }
-    dosCloseFd(tty);
-    dosCloseFd(dir);
+    resCloseFds(fds);
     if (!resWriteMessage(channel, resEncodeAnswer(a)) || oneShot) return;
   }
 }

@@ -60,13 +60,15 @@ TEST(DosSocket, ADescriptorGoesAlongWithTheBytes) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   const std::byte hello[3] = {std::byte{'h'}, std::byte{'i'}, std::byte{'!'}};
-  ASSERT_EQ(dosSendAll(pair[0], hello, pipeFds[1]), 0);
+  const int one[] = {pipeFds[1]};
+  ASSERT_EQ(dosSendAll(pair[0], hello, one), 0);
   std::byte got[8];
-  int fds[2];
+  int fds[kDosPassFds];
   ASSERT_EQ(dosReceive(pair[1], got, 1000, fds), 3);
   EXPECT_EQ(got[2], std::byte{'!'});
   ASSERT_GE(fds[0], 0);
   EXPECT_EQ(fds[1], -1);
+  EXPECT_EQ(fds[2], -1);
   // The descriptor that came is the pipe's write end.
   const int passed = fds[0];
   ASSERT_EQ(write(passed, "z", 1), 1);
@@ -78,6 +80,43 @@ TEST(DosSocket, ADescriptorGoesAlongWithTheBytes) {
   dosCloseFd(pair[0]);
   EXPECT_EQ(dosReceive(pair[1], got, 1000, fds), 0);
   for (int fd : {pair[1], pipeFds[0], pipeFds[1], passed}) dosCloseFd(fd);
+}
+
+TEST(DosSocket, ThreeDescriptorsArriveInTheirOrderAndAFourthIsNotSent) {
+  int pair[2];
+  ASSERT_EQ(dosSocketPair(pair), 0);
+  // Three pipes: each passed write end is told apart by what it writes.
+  int pipes[3][2];
+  for (auto& p : pipes) ASSERT_EQ(pipe(p), 0);
+  const std::byte bytes[1] = {std::byte{'m'}};
+  const int three[] = {pipes[0][1], pipes[1][1], pipes[2][1]};
+  ASSERT_EQ(dosSendAll(pair[0], bytes, three), 0);
+  std::byte got[4];
+  int fds[kDosPassFds];
+  ASSERT_EQ(dosReceive(pair[1], got, 1000, fds), 1);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_GE(fds[i], 0) << i;
+    const char mark = static_cast<char>('0' + i);
+    ASSERT_EQ(write(fds[i], &mark, 1), 1);
+    char c = 0;
+    ASSERT_EQ(read(pipes[i][0], &c, 1), 1);
+    EXPECT_EQ(c, mark) << i;
+    dosCloseFd(fds[i]);
+  }
+  // A missing descriptor ends the list: what follows it does not go.
+  const int gap[] = {pipes[0][1], -1, pipes[2][1]};
+  ASSERT_EQ(dosSendAll(pair[0], bytes, gap), 0);
+  ASSERT_EQ(dosReceive(pair[1], got, 1000, fds), 1);
+  EXPECT_GE(fds[0], 0);
+  EXPECT_EQ(fds[1], -1);
+  EXPECT_EQ(fds[2], -1);
+  dosCloseFd(fds[0]);
+  // Descriptors need a byte to travel with.
+  EXPECT_EQ(dosSendAll(pair[0], std::span<const std::byte>(), three), -1);
+  for (auto& p : pipes)
+    for (int fd : p) dosCloseFd(fd);
+  dosCloseFd(pair[0]);
+  dosCloseFd(pair[1]);
 }
 
 }  // namespace

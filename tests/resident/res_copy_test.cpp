@@ -44,8 +44,9 @@ class CopyTest : public rtest::CopyFixture {
     shutdown(fd, SHUT_WR);
     std::uint16_t op = 0;
     std::vector<std::byte> payload;
-    int fds[2];
+    int fds[kDosPassFds];
     const bool got = resReadMessage(fd, 4000, &op, &payload, fds);
+    resCloseFds(fds);
     dosCloseFd(fd);
     ResAnswer a;
     if (!got || op != resOpAnswer || !resDecodeAnswer(payload, a)) return -1;
