@@ -157,9 +157,11 @@ int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std:
       height <= 0)
     return -1;
   // The pane's left column and the line below it are known to the pop-up's
-  // own position variables; width and height must be numbers.
-  return runOk(tmuxArgs(socket, {"display-popup", "-c", client, "-t", pane, "-E", "-B", "-x",
-                                 "#{popup_pane_left}", "-y", "#{popup_pane_bottom}", "-w",
+  // own position variables; width and height must be numbers. The pop-up
+  // starts in the pane's current directory, so that what the viewer writes
+  // there (the paste file, a print file) goes where the user works.
+  return runOk(tmuxArgs(socket, {"display-popup", "-c", client, "-t", pane, "-d", "#{pane_current_path}",
+                                 "-E", "-B", "-x", "#{popup_pane_left}", "-y", "#{popup_pane_bottom}", "-w",
                                  std::to_string(width), "-h", std::to_string(height), clientCommand}),
                "", run)
              ? 0

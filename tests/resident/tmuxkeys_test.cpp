@@ -152,7 +152,8 @@ TEST(TmuxKeys, ThePopupCoversThePaneAndTakesOnlyValidNames) {
     if (c.rc != 0) continue;
     ASSERT_EQ(r.calls.size(), 2u);
     const std::vector<std::string> popup{
-        "tmux", "-S", "/s", "display-popup", "-c", "/dev/pts/3", "-t", "%12", "-E", "-B",
+        "tmux", "-S", "/s", "display-popup", "-c", "/dev/pts/3", "-t", "%12", "-d",
+        "#{pane_current_path}", "-E", "-B",
         "-x", "#{popup_pane_left}", "-y", "#{popup_pane_bottom}", "-w", "39", "-h", "23",
         "exec true"};
     EXPECT_EQ(r.calls[1], popup);

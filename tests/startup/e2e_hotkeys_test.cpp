@@ -171,6 +171,31 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxPopUpWritesItsPasteFileInThePanesDirectory) {
+  startInner();
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  // The pane works in a directory of its own, not the session's.
+  std::filesystem::create_directories(dir_ + "work");
+  ASSERT_TRUE(innerRun("cd " + shellQuote(dir_ + "work") + " && clear"));
+  outer_->keys("M-h");
+  ASSERT_TRUE(outer_->waitFor("F10:Exit", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("S-F5");
+  ASSERT_TRUE(outer_->waitFor("Move to FIRST line")) << outer_->screen();
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitFor("Move to LAST line")) << outer_->screen();
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitFor("lines of text to paste file:")) << outer_->screen();
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitGone("lines of text to paste file:")) << outer_->screen();
+  outer_->keys("F10");
+  ASSERT_TRUE(outer_->waitGone("F10:Exit")) << outer_->screen();
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "work/PASTE.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "PASTE.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "home/PASTE.TXT"));
+  ASSERT_TRUE(innerRun(p + " /U"));
+}
+
 TEST_F(HotKeys, TmuxRemovalRefusedWhenAKeyWasBoundAgain) {
   startInner();
   const std::string p = shellQuote(program_);
