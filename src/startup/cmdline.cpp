@@ -3,15 +3,9 @@
 
 #include <cstring>
 
-namespace {
+#include "resident/hotkey.h"
 
-// The hot-key table: F1..F12, then the letters A..Z, as keyboard scan codes.
-constexpr std::uint8_t kKeyScans[38] = {
-    0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x41, 0x42, 0x43, 0x44, 0x85, 0x86,
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-constexpr std::uint8_t kCtrlBit = 0x04;
-constexpr std::uint8_t kAltBit = 0x08;
+namespace {
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -120,11 +114,11 @@ bool startParseKey(const std::string& text, std::uint16_t* value, std::string* n
   std::string prefix = "<";
   std::string rest = text;
   if (text[0] == 'C') {
-    mod = kCtrlBit;
+    mod = hotkeyCtrlBit;
     prefix = "<Ctrl>+<";
     rest = text.substr(1);
   } else if (text[0] == 'A') {
-    mod = kAltBit;
+    mod = hotkeyAltBit;
     prefix = "<Alt>+<";
     rest = text.substr(1);
   }
@@ -139,7 +133,7 @@ bool startParseKey(const std::string& text, std::uint16_t* value, std::string* n
   } else {
     return false;
   }
-  *value = static_cast<std::uint16_t>(mod << 8 | kKeyScans[index]);
+  *value = static_cast<std::uint16_t>(mod << 8 | hotkeyScans[index]);
   *name = prefix + rest + ">";
   if (name->size() > static_cast<std::size_t>(startKeyNameRoom))
     name->resize(startKeyNameRoom);
@@ -150,10 +144,10 @@ std::string startKeyName(std::uint16_t value) {
   const std::uint8_t scan = value & 0xFF;
   const std::uint8_t mod = value >> 8;
   int index = -1;
-  for (int i = 0; i < 38; ++i)
-    if (kKeyScans[i] == scan) index = i;
+  for (int i = 0; i < hotkeyTableSize; ++i)
+    if (hotkeyScans[i] == scan) index = i;
   if (index < 0) return "(not used)";
-  std::string name = (mod & kCtrlBit) ? "<Ctrl>+<" : (mod & kAltBit) ? "<Alt>+<" : "<";
+  std::string name = (mod & hotkeyCtrlBit) ? "<Ctrl>+<" : (mod & hotkeyAltBit) ? "<Alt>+<" : "<";
   if (index < 12)
     name += "F" + std::to_string(index + 1);
   else
