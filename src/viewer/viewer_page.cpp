@@ -160,6 +160,22 @@ void startCursor(Session& s, ViewState& vs) {
   }
 }
 
+// The viewer's own panel pages are laid out for the window's width: after a
+// resize they are built again.
+bool panelPage(int code) {
+  return code == viewCmdFileList || code == viewCmdHistoryList || code == viewCmdAbout;
+}
+
+// The code that builds the page again, with its top line and the cursor's
+// link kept and no page effect.
+int buildAgain(Session& s, ViewState& vs, int code) {
+  vs.newest.link = vs.cursor;
+  vs.newest.topLine = s.winLayout.topLine;
+  vs.newest.kind = viewKindNone;
+  vs.restore = true;
+  return code;
+}
+
 // One input on the drawn page: the zones, the scroll bar and the cursor are
 // brought up to date, the pointer zones wait for the input (and may move the
 // cursor), and the cursor bar is taken off again. A resize meanwhile draws
@@ -232,16 +248,25 @@ int pageKeyLoop(Session& s, int code) {
   startCursor(s, vs);
   PageLoop loop{s, vs, code};
   for (;;) {
-    viewCheckResize(s);
+    const bool resized = viewCheckResize(s);
+    if (resized && viewWindowFits(s) && panelPage(code)) return buildAgain(s, vs, code);
     int key = 0;
     if (viewWindowFits(s)) {
       key = pageInput(s, vs);
-      if (key == keyResize) continue;  // the window was drawn at the new size
+      if (key == keyResize) {
+        // The window was drawn at the new size; a panel page is laid out
+        // for it again.
+        if (panelPage(code)) return buildAgain(s, vs, code);
+        continue;
+      }
     } else {
       // Only the short line until the window is large enough again; the
       // keys that leave or go back still act.
       key = viewTooSmallWait(s);
-      if (key == 0) continue;
+      if (key == 0) {
+        if (panelPage(code)) return buildAgain(s, vs, code);
+        continue;
+      }
     }
     if (const int next = loop.act(key); next != kGoOn) return next;
   }

@@ -82,6 +82,49 @@ TEST_F(EndToEnd, TheBundledManual) {
   EXPECT_EQ(t.screen().find("F1:Help"), std::string::npos) << t.screen();
 }
 
+// How often `piece` occurs in `text`.
+int countOf(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++n;
+  return n;
+}
+
+// The viewer's own panel pages follow a resize: the file list is laid out
+// again for the new width, the cursor stays on its link and going back
+// still takes one step.
+TEST_F(EndToEnd, TheFileListIsLaidOutAgainAfterAResize) {
+  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
+  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
+  t.keys("Space");
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  t.keys("F9");
+  ASSERT_TRUE(t.waitFor("<< File List >>")) << t.screen();
+  // The panel's top edge: the window's width less 12 columns.
+  EXPECT_EQ(countOf(t.row(3), "\u2580"), 80 - 12) << t.row(3);
+  t.keys("Down");  // the cursor onto << Go Back >>
+  t.resize(100, 30);
+  ASSERT_TRUE(t.waitUntil([&] { return countOf(t.row(3), "\u2580") == 100 - 12; })) << t.screen();
+  // Shade fills the window's new lines down to its bottom frame.
+  EXPECT_NE(t.row(27).find("\u2592"), std::string::npos) << t.screen();
+  // The cursor bar (its light background) is still on << Go Back >>.
+  const auto lineWith = [&t](const std::string& text) {
+    const std::string shown = t.screen(true);
+    const std::size_t at = shown.find(text);
+    if (at == std::string::npos) return std::string();
+    const std::size_t start = shown.rfind('\n', at);
+    return shown.substr(start == std::string::npos ? 0 : start + 1, shown.find('\n', at) - start);
+  };
+  EXPECT_NE(lineWith("<< Go Back >>").find("\x1b[47m"), std::string::npos) << lineWith("<< Go Back >>");
+  EXPECT_EQ(lineWith("TAMBO User's Guide ").find("\x1b[47m"), std::string::npos);
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("<< File List >>")) << t.screen();
+  EXPECT_NE(t.screen().find("TAMBO User's Guide - Contents"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
 // A picture page of the bundled manual through the symbol presenter, on a
 // terminal as tall as the 30-row grid of its two-colour mode: the title bar,
 // the text line and the prompt bar are text, the picture block symbols.
