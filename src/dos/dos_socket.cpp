@@ -214,6 +214,11 @@ int dosIsSocket(const std::string& path) {
 
 int dosIsTerminal(int fd) { return fd >= 0 && isatty(fd) ? 1 : 0; }
 
+int dosIsReadWrite(int fd) {
+  const int flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
+  return flags >= 0 && (flags & O_ACCMODE) == O_RDWR ? 1 : 0;
+}
+
 int dosOpenTty() {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   return fd < 0 ? -1 : fd;

@@ -65,6 +65,8 @@ int dosUnlink(const std::string& path);
 int dosIsSocket(const std::string& path);
 // 1 when fd is a terminal, else 0.
 int dosIsTerminal(int fd);
+// 1 when fd is open for reading and writing both, else 0.
+int dosIsReadWrite(int fd);
 // The terminal of this process (/dev/tty), opened for reading and writing,
 // or -1.
 int dosOpenTty();

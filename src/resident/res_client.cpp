@@ -56,12 +56,13 @@ std::vector<std::pair<std::string, std::string>> terminalEnv() {
   return env;
 }
 
-// The terminal a pop-up is to appear on: the one given, standard input,
-// else the process's terminal. *own is set when it was opened here.
+// The terminal a pop-up is to appear on: the one given, standard input
+// (when the viewer can both read and write it), else the process's
+// terminal. *own is set when it was opened here.
 int popUpTerminal(int given, bool* own) {
   *own = false;
   if (given >= 0) return given;
-  if (dosIsTerminal(0)) return 0;
+  if (dosIsTerminal(0) && dosIsReadWrite(0)) return 0;
   const int fd = dosOpenTty();
   *own = fd >= 0;
   return fd;

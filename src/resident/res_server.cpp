@@ -156,7 +156,7 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
     taken.screen = std::move(r.screen);
     r = std::move(taken);
   }
-  if (tty < 0 || !dosIsTerminal(tty)) {
+  if (tty < 0 || !dosIsTerminal(tty) || !dosIsReadWrite(tty)) {
     answer(client, answerOf(c, resNoTerminal, "A pop-up needs the terminal it is to appear on."));
     dosCloseFd(client);
     dosCloseFd(tty);

@@ -201,6 +201,17 @@ TEST_F(ResidentE2E, ALookUpTextKeepsItsFirst62Characters) {
   ASSERT_TRUE(t->waitFor("API-RC=0")) << t->screen();
 }
 
+TEST_F(ResidentE2E, APopUpFromAReadOnlyStandardInputUsesTheTerminal) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // Standard input is the terminal opened for reading only: the viewer
+  // needs to write it too, so the client hands on its own terminal.
+  type(*t, "clear; " + command("--pop-up") + " < $(tty); echo READONLY-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("READONLY-RC=0")) << t->screen();
+}
+
 TEST_F(ResidentE2E, APopUpFollowsItsTerminalsSize) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   const auto t = pane();

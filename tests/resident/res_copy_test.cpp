@@ -1,8 +1,10 @@
 // The resident copy of the real program without a terminal: installing,
 // installing again, removing, the API through the socket, malformed
 // requests, stale sockets and the end on SIGTERM.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,10 +29,10 @@ using rtest::Ran;
 class CopyTest : public rtest::CopyFixture {
  protected:
   // One request on a connection of its own; false when no answer came.
-  bool ask(const ResRequest& r, ResAnswer* a) const {
+  bool ask(const ResRequest& r, ResAnswer* a, int passFd = -1) const {
     const int fd = dosConnectUnix(resSocketPath(private_));
     if (fd < 0) return false;
-    const bool ok = resExchange(fd, r, a, 3000);
+    const bool ok = resExchange(fd, r, a, 3000, passFd);
     dosCloseFd(fd);
     return ok;
   }
@@ -165,6 +167,28 @@ TEST_F(CopyTest, TheApiFunctionsThroughTheSocket) {
   take.pending = true;
   ASSERT_TRUE(ask(take, &a));
   EXPECT_EQ(a.result, resNoTerminal);
+}
+
+TEST_F(CopyTest, APopUpRefusesATerminalOpenedOnlyForReadingOrWriting) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+  for (const int mode : {O_RDONLY, O_WRONLY}) {
+    const int tty = open(slave.c_str(), mode | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(tty, 0);
+    ResRequest r;
+    r.op = resOpPopUp;
+    ResAnswer a;
+    ASSERT_TRUE(ask(r, &a, tty)) << mode;
+    EXPECT_EQ(a.result, resNoTerminal) << mode;
+    dosCloseFd(tty);
+  }
+  // The copy keeps serving.
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+  dosCloseFd(master);
 }
 
 TEST_F(CopyTest, MalformedRequestsAnswerF0AndTheCopyKeepsServing) {
