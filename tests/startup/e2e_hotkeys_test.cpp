@@ -178,6 +178,7 @@ TEST_F(HotKeys, TmuxPopUpWritesItsPasteFileInThePanesDirectory) {
   // The pane works in a directory of its own, not the session's.
   std::filesystem::create_directories(dir_ + "work");
   ASSERT_TRUE(innerRun("cd " + shellQuote(dir_ + "work") + " && clear"));
+  const std::string screenBefore = outer_->screen(true);
   outer_->keys("M-h");
   ASSERT_TRUE(outer_->waitFor("F10:Exit", std::chrono::seconds(10))) << outer_->screen();
   outer_->keys("S-F5");
@@ -189,7 +190,9 @@ TEST_F(HotKeys, TmuxPopUpWritesItsPasteFileInThePanesDirectory) {
   outer_->keys("Enter");
   ASSERT_TRUE(outer_->waitGone("lines of text to paste file:")) << outer_->screen();
   outer_->keys("F10");
-  ASSERT_TRUE(outer_->waitGone("F10:Exit")) << outer_->screen();
+  // The pop-up window is closed once the pane shows again: only then do
+  // typed keys reach the pane's shell.
+  ASSERT_TRUE(outer_->waitUntil([&] { return outer_->screen(true) == screenBefore; })) << outer_->screen();
   EXPECT_TRUE(std::filesystem::exists(dir_ + "work/PASTE.TXT"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "PASTE.TXT"));
   EXPECT_FALSE(std::filesystem::exists(dir_ + "home/PASTE.TXT"));
