@@ -1,6 +1,7 @@
 // Showing a page and the in-page loop: keys, mouse actions, buttons and menu
 // shortcuts become the next command code.
 #include <algorithm>
+#include <utility>
 
 #include "config/settings.h"
 #include "features/bookmark.h"
@@ -171,8 +172,8 @@ bool panelPage(int code) {
 int buildAgain(Session& s, ViewState& vs, int code) {
   vs.newest.link = vs.cursor;
   vs.newest.topLine = s.winLayout.topLine;
-  vs.newest.kind = viewKindNone;
   vs.restore = true;
+  vs.relayout = true;
   return code;
 }
 
@@ -208,6 +209,7 @@ VidRect viewGrowRect(Session& s, const VidRect& r) {
 int showPage(Session& s, int code) {
   ViewState& vs = s.view;
   vs.code = code;
+  const bool relayout = std::exchange(vs.relayout, false);
   PageInfo info{};
   dbGetPageInfo(s.kernel, &info);
   pageLayout(s);
@@ -237,7 +239,8 @@ int showPage(Session& s, int code) {
   WinLayout& lay = s.winLayout;
   lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine(s) : 0);
   if (fits) {
-    winPageEffect(s, viewPageView(s), vs.newest.kind, vs.newest.rect, vs.restore ? 1 : 0);
+    winPageEffect(s, viewPageView(s), relayout ? static_cast<int>(viewKindPlain) : vs.newest.kind,
+                  vs.newest.rect, vs.restore ? 1 : 0);
     winDrawPage(s, viewPageView(s));
   }
   return pageKeyLoop(s, code);

@@ -68,6 +68,8 @@ struct ViewState {
   int startPage = 0;        // the page shown first by the last run
   bool restore = false;     // page reached by going back: top line and
                             // cursor come from the newest history entry
+  bool relayout = false;    // the page is built again for a new screen
+                            // size: its text is cleared, without effect
   Settings live;            // the live settings record
   char topicText[viewTopicRoom + 1] = "";
   bool installing = false;  // start-up is installing the resident copy

@@ -121,6 +121,21 @@ TEST_F(EndToEnd, TheFileListIsLaidOutAgainAfterAResize) {
   t.keys("Enter");
   ASSERT_TRUE(t.waitGone("<< File List >>")) << t.screen();
   EXPECT_NE(t.screen().find("TAMBO User's Guide - Contents"), std::string::npos) << t.screen();
+
+  // The history list laid out again, then a page chosen from it: that page
+  // is drawn on a cleared window, nothing of the list's shade left.
+  t.keys("F3");
+  ASSERT_TRUE(t.waitFor("Type the first letter of a topic")) << t.screen();
+  t.keys("F2");
+  ASSERT_TRUE(t.waitGone("Type the first letter of a topic")) << t.screen();
+  t.keys("F8");
+  ASSERT_TRUE(t.waitFor("<< History List >>")) << t.screen();
+  t.keys("Down");  // the entry below the newest: the index
+  t.resize(90, 28);
+  ASSERT_TRUE(t.waitUntil([&] { return countOf(t.row(3), "\u2580") == 90 - 12; })) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Type the first letter of a topic")) << t.screen();
+  ASSERT_TRUE(t.waitUntil([&] { return t.screen().find("\u2592") == std::string::npos; })) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }
