@@ -182,6 +182,8 @@ bool startCacheFresh(const StartImportJob& job) {
   return changed <= built;
 }
 
+int startManWidth(int cols) { return std::clamp(cols - 2, 20, 132); }
+
 bool startImport(const std::string& importer, const StartImportJob& job, std::string* error) {
   if (startCacheFresh(job)) return true;
   const std::string dir = folderOf(job.database);
@@ -193,8 +195,16 @@ bool startImport(const std::string& importer, const StartImportJob& job, std::st
   // cross file systems; the process number keeps two starts apart.
   const std::string temp = dir + "." + fileOf(job.database) + "." +
                            std::to_string(dosProcessId()) + ".tmp";
-  const std::vector<std::string> args = {
-      kImporterName, job.man ? "--from-man" : "--from-info", job.source, "-o", temp};
+  // The Info manual is the value of its option; a man page comes last,
+  // after "--", so that a name beginning with '-' is taken as no option.
+  std::vector<std::string> args = {kImporterName};
+  if (job.man) {
+    args.insert(args.end(), {"--from-man", "-o", temp});
+    if (job.width > 0) args.insert(args.end(), {"--width", std::to_string(job.width)});
+    args.insert(args.end(), {"--", job.source});
+  } else {
+    args.insert(args.end(), {"--from-info", job.source, "-o", temp});
+  }
   const std::string what = (job.man ? "the man page '" : "the Info manual '") + job.source + "'";
   int status = 0;
   const int rc = dosExecArgs(importer.c_str(), args, &status);
@@ -218,7 +228,7 @@ bool startImport(const std::string& importer, const StartImportJob& job, std::st
   return true;
 }
 
-std::optional<int> startImportWords(Session& s, std::vector<std::string>& words) {
+std::optional<int> startImportWords(Session& s, std::vector<std::string>& words, int manWidth) {
   std::vector<StartImportJob> jobs;
   std::vector<std::string> kept;
   const std::vector<std::string> infoDirs = startInfoDirs(envValue("INFOPATH"));
@@ -241,6 +251,7 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words)
         return startExitFail;
       }
       job.man = true;
+      job.width = manWidth;
       job.source = name;
       job.sourceFile = isRealFile(name) ? name : startFindManFile(name, envValue("MANPATH"), isRealFile);
     } else if (startLooksLikeInfo(word)) {
@@ -257,7 +268,9 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words)
       kept.push_back(word);
       continue;
     }
-    const std::string identity = job.sourceFile.empty() ? job.source : absolute(job.sourceFile);
+    std::string identity = job.sourceFile.empty() ? job.source : absolute(job.sourceFile);
+    // A man page formatted at another width is another database.
+    if (job.man) identity += "\n" + std::to_string(job.width);
     const std::string cacheDir = startCacheDir(envValue("XDG_CACHE_HOME"), envValue("HOME"));
     if (cacheDir.empty()) {
       fail(s, "cannot import '" + job.source + "': no cache directory (HOME is not set)");

@@ -555,8 +555,11 @@ int startMain(Session& s, const StartEnv& given) {
     return resApiClient(std::vector<std::string>(given.words.begin() + 1, given.words.end()));
   // Info manuals and man pages named on the command line become databases
   // in the cache, named in their place.
+  // A man page is formatted as wide as the terminal's page window.
   StartEnv env = given;
-  if (auto rc = startImportWords(s, env.words)) return *rc;
+  int termRows = 25, termCols = 80;
+  if (env.terminal) termSize(STDOUT_FILENO, &termRows, &termCols);
+  if (auto rc = startImportWords(s, env.words, startManWidth(termCols))) return *rc;
 
   Settings start;
   if (!startTakeMemory(s, session, start)) return failureExit(session, 4, "");

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "dos/dos.h"
 #include "kernel/db.h"
+#include "kernel/kernel.h"
 #include "startup/startup.h"
 #include "support/env_guard.h"
 #include "support/scratch_dir.h"
@@ -132,6 +135,13 @@ TEST(StartCacheName, BaseNameAndAHashOfThePath) {
   const std::string m = startCacheName("/c/", "ls", "/usr/share/man/man1/ls.1.gz", true);
   EXPECT_EQ(m.rfind("/c/man-ls-", 0), 0u) << m;
   EXPECT_EQ(startCacheName("/c/", "a b", "x", true).find(' '), std::string::npos);
+}
+
+TEST(StartManWidth, ThePageWindowInsideItsFrame) {
+  const struct {
+    int cols, width;
+  } cases[] = {{80, 78}, {60, 58}, {100, 98}, {22, 20}, {10, 20}, {134, 132}, {300, 132}};
+  for (const auto& c : cases) EXPECT_EQ(startManWidth(c.cols), c.width) << c.cols;
 }
 
 TEST(StartFindImporter, BesideTheProgramOrInTheBuildTree) {
@@ -305,6 +315,65 @@ TEST_F(StartImportWords, AManPage) {
   words = {"--man", "no-such-page-here"};
   EXPECT_EQ(run(words, &err), startExitFail);
   EXPECT_NE(err.find("no-such-page-here"), std::string::npos) << err;
+  // A name that begins with '-' is looked up as a page, not taken for an
+  // option of the compiler.
+  words = {"--man", "-no-such-page"};
+  EXPECT_EQ(run(words, &err), startExitFail);
+  EXPECT_NE(err.find("no man page '-no-such-page'"), std::string::npos) << err;
+}
+
+// The longest text line of the pages of a database (its index page left
+// out), in characters.
+int longestLine(const std::string& name) {
+  Kernel k;
+  std::vector<std::uint8_t> heap(65280);
+  if (dbOpen(k, name.c_str(), heap) != 0) return -1;
+  DbInfo info{};
+  dbGetInfo(k, &info);
+  int index = -1;
+  dbMapTopic(k, -7, &index);
+  int longest = 0;
+  for (int p = 0; p < info.pageCount; ++p) {
+    if (p == index) continue;
+    PageInfo page{};
+    if (dbLoadPage(k, p) != 0 || dbGetPageInfo(k, &page) != 0) return -1;
+    for (int i = 0; i < page.lineCount; ++i) {
+      char line[300] = "";
+      if (dbGetLine(k, i, sizeof line - 1, line) != 0) return -1;
+      longest = std::max(longest, static_cast<int>(std::strlen(line)));
+    }
+  }
+  dbClose(k);
+  return longest;
+}
+
+// A man page is formatted for the width it is to be read at (the terminal's
+// columns less the window frame); each width has a database of its own.
+TEST_F(StartImportWords, AManPageAtTheTerminalsWidth) {
+  if (!fs::exists("/usr/bin/man") && !fs::exists("/usr/bin/groff"))
+    GTEST_SKIP() << "neither man nor groff is installed";
+  if (startFindManFile("cp", "", [](const std::string& w) { return fs::is_regular_file(w); })
+          .empty())
+    GTEST_SKIP() << "the man page of cp is not installed";
+  std::string err;
+  std::vector<std::string> narrow = {"--man", "cp"};
+  ASSERT_EQ(startImportWords(s_, narrow, 40), std::nullopt);
+  std::vector<std::string> wide = {"--man", "cp"};
+  ASSERT_EQ(run(wide, &err), 0) << err;
+  ASSERT_EQ(narrow.size(), 1u);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_NE(narrow[0], wide[0]);
+  const int narrowLongest = longestLine(narrow[0]);
+  const int wideLongest = longestLine(wide[0]);
+  EXPECT_GT(narrowLongest, 30) << narrow[0];
+  EXPECT_LE(narrowLongest, 40) << narrow[0];
+  EXPECT_GT(wideLongest, 60) << wide[0];
+  EXPECT_LE(wideLongest, 78) << wide[0];
+  // Each is found again for its own width.
+  std::vector<std::string> again = {"--man", "cp"};
+  ASSERT_EQ(startImportWords(s_, again, 40), std::nullopt);
+  EXPECT_EQ(again, narrow);
+  EXPECT_EQ(namesIn(cacheDir()).size(), 2u);
 }
 
 // The failure comes before the terminal is taken: the program's message
