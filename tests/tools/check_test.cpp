@@ -51,6 +51,10 @@ std::vector<CheckCase> checkCases() {
       {"heap need over 65,500", bigPage(640), "FILE:3:7: the heap need of"},
       {"link on a line the page does not have", kHead + "one\n@link 4 0 1 home\n",
        "FILE:5:1: link on line 4 of page 'home', which has 1 lines"},
+      // Findings about the whole database name the file even when it has
+      // no page.
+      {"no page at all", "@name N\n", "FILE: warning-no home page"},
+      {"an empty source", "", "FILE: warning-the database has no @name"},
   };
 }
 
@@ -76,7 +80,7 @@ TEST_P(Check, ReportsAndFails) {
   EXPECT_FALSE(std::filesystem::exists(dir.path("src.tmb")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::Range<std::size_t>(0, 9));
+INSTANTIATE_TEST_SUITE_P(Table, Check, ::testing::Range<std::size_t>(0, 11));
 
 TEST(CheckTool, CleanSourcePasses) {
   tbtest::TempDir dir;

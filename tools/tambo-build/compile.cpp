@@ -27,7 +27,7 @@ void add(std::vector<Finding>& f, const SrcLoc& at, std::string message, bool er
 
 // Where findings about the whole source point: the start of its first page's file.
 SrcLoc sourceStart(const Source& src) {
-  return SrcLoc{src.pages.empty() ? std::string() : src.pages[0].at.file, 0, 0};
+  return SrcLoc{src.pages.empty() ? src.firstFile : src.pages[0].at.file, 0, 0};
 }
 
 bool resolveTarget(const Source& src, const SrcTarget& t, int& out, std::vector<Finding>& f) {

@@ -778,6 +778,7 @@ class FileReader {
 }  // namespace
 
 bool Parser::parse(const std::string& fileName, std::string_view text, Diag& err) {
+  if (src_.firstFile.empty()) src_.firstFile = fileName;
   FileReader reader(src_, buttons_, menuItems_, aboutLines_, fileName, err);
   return reader.readAll(text);
 }

@@ -98,6 +98,7 @@ struct SrcTopic {
 };
 
 struct Source {
+  std::string firstFile;  // the first source file read: where a whole-database finding points
   std::string name;  // CP437
   SrcLoc nameAt;
   std::vector<SrcKeyValue> settings;  // in block order, the helpers already turned into values
