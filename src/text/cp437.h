@@ -13,5 +13,9 @@ extern const std::array<char32_t, 256> cp437Unicode;
 char cp437Ascii(uint8_t byte);
 // The byte for a Unicode character, or -1 when code page 437 has none.
 int cp437FromUnicode(char32_t cp);
+// A readable stand-in in code page 437 for a character it has no glyph
+// for (straight quotes for curly ones, '-' for dashes, "EUR", "...", ""
+// for invisible ones), or null when there is none.
+const char* cp437StandIn(char32_t cp);
 // Appends cp as UTF-8.
 void utf8Append(std::string& out, char32_t cp);

@@ -205,13 +205,24 @@ std::size_t textConvert(const std::uint8_t* in, std::size_t size, bool last, boo
       ++i;
       continue;
     }
+    auto show = [&](std::uint8_t d) {
+      if (shown.size() < kLong) shown.push_back(d);
+    };
     std::size_t len = 1;
-    std::uint8_t d = b;
     if (utf8 && b >= 0x80) {
-      const int c = cp437FromUnicode(utf8At(in, size, i, &len));
-      d = c <= 5 ? '?' : static_cast<std::uint8_t>(c);
+      const char32_t cp = utf8At(in, size, i, &len);
+      const int c = cp437FromUnicode(cp);
+      if (c > 5) {
+        show(static_cast<std::uint8_t>(c));
+      } else {
+        // No glyph: a readable stand-in, else '?'.
+        const char* standIn = cp437StandIn(cp);
+        for (const char* t = standIn ? standIn : "?"; *t != '\0'; ++t)
+          show(static_cast<std::uint8_t>(*t));
+      }
+    } else {
+      show(b);
     }
-    if (shown.size() < kLong) shown.push_back(d);
     i += len;
   }
   if (last && used < size) endLine(size);

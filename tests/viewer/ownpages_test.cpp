@@ -326,6 +326,29 @@ TEST(TextConvert, LinesBytesAndTheCutOfLongLines) {
   EXPECT_EQ(ctrlZ.text, std::string("end\0", 4));
 }
 
+// UTF-8 text shows every character code page 437 has as that byte, and
+// the punctuation it lacks as readable stand-ins, as imported manuals do.
+TEST(TextConvert, Utf8CharactersWithoutAGlyphGetStandIns) {
+  const struct {
+    const char* in;
+    const char* shown;
+  } cases[] = {
+      {"caf\xC3\xA9 \xE2\x94\x80", "caf\x82 \xC4"},                 // é and ─ as they are
+      {"don\xE2\x80\x99t \xE2\x80\x9Cso\xE2\x80\x9D", "don't \"so\""},  // curly quotes
+      {"a \xE2\x80\x94 b \xE2\x80\x93 c", "a - b - c"},                // dashes
+      {"5 \xE2\x82\xAC\xE2\x80\xA6", "5 EUR..."},                     // euro, ellipsis
+      {"\xE2\x80\xA2 item", "\x07 item"},                              // bullet
+      {"\xE4\xB8\xAD", "?"},                                           // no stand-in
+  };
+  for (const auto& c : cases) {
+    const std::string in = std::string(c.in) + "\r\n";
+    TextLines out;
+    textConvert(reinterpret_cast<const std::uint8_t*>(in.data()), in.size(), true, true, 78, out);
+    EXPECT_EQ(out.lines, 1) << c.in;
+    EXPECT_EQ(out.text, std::string(c.shown) + '\0') << c.in;
+  }
+}
+
 TEST(TextConvert, Utf8IsRecognised) {
   auto utf8 = [](const std::string& t, bool cut) {
     return textIsUtf8(reinterpret_cast<const std::uint8_t*>(t.data()), t.size(), cut);

@@ -3,68 +3,12 @@
 #include "cp437.h"
 
 namespace tb {
-namespace {
-
-struct StandIn {
-  char32_t from, to;  // a range of characters
-  const char* text;   // what stands for each of them
-};
-
-// Characters code page 437 lacks that manual pages use, and what is shown
-// for them instead.
-constexpr StandIn kStandIns[] = {
-    {0x00A0, 0x00A0, " "},    // no-break space
-    {0x00AD, 0x00AD, ""},     // soft hyphen
-    {0x00B4, 0x00B4, "'"},    // acute accent
-    {0x02BC, 0x02BC, "'"},    // modifier apostrophe
-    {0x02C6, 0x02C6, "^"},    // circumflex
-    {0x02DC, 0x02DC, "~"},    // small tilde
-    {0x0300, 0x036F, ""},     // combining marks
-    {0x2000, 0x200A, " "},    // spaces of other widths
-    {0x200B, 0x200F, ""},     // zero-width characters and direction marks
-    {0x2010, 0x2015, "-"},    // hyphens and dashes
-    {0x2018, 0x201B, "'"},    // single quotes
-    {0x201C, 0x201F, "\""},   // double quotes
-    {0x2020, 0x2021, "+"},    // daggers
-    {0x2022, 0x2022, "\x07"}, // bullet
-    {0x2023, 0x2023, "\x10"}, // triangular bullet
-    {0x2026, 0x2026, "..."},  // ellipsis
-    {0x2030, 0x2030, "%"},    // per mille
-    {0x2032, 0x2032, "'"},    // prime
-    {0x2033, 0x2033, "\""},   // double prime
-    {0x2039, 0x2039, "<"},
-    {0x203A, 0x203A, ">"},
-    {0x2043, 0x2043, "-"},    // hyphen bullet
-    {0x2060, 0x2064, ""},     // word joiner and invisible operators
-    {0x20AC, 0x20AC, "EUR"},
-    {0x2122, 0x2122, "TM"},
-    {0x2190, 0x2190, "\x1B"}, // arrows
-    {0x2192, 0x2192, "\x1A"},
-    {0x2191, 0x2191, "\x18"},
-    {0x2193, 0x2193, "\x19"},
-    {0x21D2, 0x21D2, "=>"},
-    {0x2212, 0x2212, "-"},    // minus sign
-    {0x2217, 0x2217, "*"},
-    {0x2223, 0x2223, "|"},
-    {0x2260, 0x2260, "!="},
-    {0x226A, 0x226A, "<<"},
-    {0x226B, 0x226B, ">>"},
-    {0x25CF, 0x25CF, "\x07"}, // black circle
-    {0x25E6, 0x25E6, "o"},    // white bullet
-    {0x27E8, 0x27E8, "<"},    // angle brackets
-    {0x27E9, 0x27E9, ">"},
-    {0xFEFF, 0xFEFF, ""},     // byte order mark
-    {0xFFFD, 0xFFFD, "?"},
-};
-
-}  // namespace
 
 void manAppendCp437(std::string& out, char32_t c) {
-  for (const StandIn& s : kStandIns)
-    if (c >= s.from && c <= s.to) {
-      out += s.text;
-      return;
-    }
+  if (const char* standIn = cp437StandIn(c)) {
+    out += standIn;
+    return;
+  }
   int b = (c == 0 || c == 0xFFFFFFFF) ? -1 : unicodeToCp437(c);
   out += b > 0 ? static_cast<char>(b) : '?';
 }
