@@ -16,6 +16,7 @@
 #include "dos/dos.h"
 #include "dos/heap.h"
 #include "features/filelist.h"
+#include "features/fileopen.h"
 #include "features/history.h"
 #include "features/visited.h"
 #include "kernel/db.h"
@@ -403,10 +404,16 @@ int startRunViewer(Session& s, StartSession& session, int code, const std::strin
                    const std::string& notes) {
   mouInit(s.ui);
   mouShow(s.ui);
+  s.view.failureDetail.clear();
   const int rc = viewerRun(s, code);
   session.leaveScreen();
   if (!notes.empty()) writeErr(notes);
-  if (rc != 0) return failureExit(session, rc, chosen);
+  // The run may end in another database than the one it began with (one
+  // chosen from the file list): the message names the one open at the end.
+  const CurrentFile& current = s.features.current;
+  const std::string failed =
+      current.open && current.kind == fileKindDatabase ? std::string(current.path) : chosen;
+  if (rc != 0) return failureExit(session, rc, failed, s.view.failureDetail);
   return startExitOk;
 }
 

@@ -1,6 +1,7 @@
 // The command loop: commands are carried out, every other code becomes a
 // page that is shown until the user's action on it gives the next code.
 #include <optional>
+#include <string>
 
 #include "kernel/db.h"
 #include "text/str.h"
@@ -78,7 +79,10 @@ int cmdLoop(Session& s, int code) {
     if (cmdLoadCode(s, code) != dbOk) {
       sndErrorBeep(s.ui);
       code = dbTopicHome;
-      if (cmdLoadCode(s, code) != dbOk) return kNoHomePage;
+      if (const int rc = cmdLoadCode(s, code); rc != dbOk) {
+        s.view.failureDetail = std::string("Its contents page cannot be loaded. ") + dbReasonText(rc);
+        return kNoHomePage;
+      }
     }
     code = showPage(s, code);
   }

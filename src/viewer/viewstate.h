@@ -79,8 +79,8 @@ struct ViewState {
   bool delimitersGiven = false;  // /L: the look-up at the cursor's own
   std::string delimLeft;         // delimiter sets (ending a word to the
   std::string delimRight;        // left, to the right) instead of the defaults
-  std::string failureDetail;  // after a failed viewerInit: one line saying
-                              // what is wrong (empty when nothing to add)
+  std::string failureDetail;  // after a failed viewerInit or run: one line
+                              // saying what is wrong (empty when nothing to add)
   bool pasteFileSeen = false;  // the paste file was found once: View paste
                                // file stays enabled
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -236,6 +238,43 @@ TEST_F(StartMain, AFoundDatabaseThatCannotBeOpenedIsSkipped) {
   // Named, it is not skipped.
   EXPECT_EQ(run({broken}, &err), 1);
   EXPECT_EQ(err.rfind("Viewer internal error #7\n", 0), 0u) << err;
+}
+
+// The file offset of page 0 of a database file: the first entry of its page
+// table, found by walking the header's chunks.
+std::size_t firstPageOffset(const std::string& bytes) {
+  auto word = [&](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  for (std::size_t at = 6; at + 4 <= bytes.size() && bytes.compare(at, 2, "FZ") != 0;
+       at += 4 + word(at + 2))
+    if (bytes.compare(at, 2, "FD") == 0) return word(at + 6) | word(at + 8) << 16;
+  return 0;
+}
+
+// A database of the file list whose contents page is damaged ends the run
+// (its contents page is what the viewer falls back on), and the message
+// names that database, not the one the viewer started with.
+TEST_F(StartMain, ADamagedDatabaseChosenFromTheFileListIsNamed) {
+  const std::string good = writeDb("guide.tmb", "Guide");
+  const std::string damaged = writeDb("damaged.tmb", "Damaged");
+  std::string bytes;
+  {
+    std::ifstream in(damaged, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::size_t page0 = firstPageOffset(bytes);
+  ASSERT_GT(page0, 6u);
+  ASSERT_EQ(bytes.compare(page0, 2, "PA"), 0);
+  bytes[page0] = 'X';  // the page record's mark
+  ftest::writeFile(damaged, bytes);
+  // F9, then the entry of the damaged database.
+  for (int k : {keyF1 - 8, static_cast<int>('d'), keyEnter}) headlessPushKey(s.pc, k);
+  std::string err;
+  EXPECT_EQ(run({good}, &err), 1);
+  EXPECT_EQ(err.rfind("File error in '" + damaged + "'.\n", 0), 0u) << err;
+  EXPECT_NE(err.find("Its contents page cannot be loaded."), std::string::npos) << err;
 }
 
 TEST_F(StartMain, InstallRefusesAPrivateDirectoryOpenToOthers) {
