@@ -250,6 +250,11 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
         fail(s, "--man needs the name of a man page");
         return startExitFail;
       }
+      // A FIFO or a device would keep the formatter waiting.
+      if (dosIsSpecialFile(name.c_str())) {
+        fail(s, "cannot import the man page '" + name + "': it is not a regular file");
+        return startExitFail;
+      }
       job.man = true;
       job.width = manWidth;
       job.source = name;

@@ -4,6 +4,7 @@
 #include "startup/import.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -374,6 +375,18 @@ TEST_F(StartImportWords, AManPageAtTheTerminalsWidth) {
   ASSERT_EQ(startImportWords(s_, again, 40), std::nullopt);
   EXPECT_EQ(again, narrow);
   EXPECT_EQ(namesIn(cacheDir()).size(), 2u);
+}
+
+// A FIFO named as the man page is refused at once: the formatter would wait
+// on it for a writer.
+TEST_F(StartImportWords, AFifoIsNoManPage) {
+  const std::string pipe = scratch_.file("pipe.1");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::vector<std::string> words = {"--man", pipe};
+  std::string err;
+  EXPECT_EQ(run(words, &err), startExitFail);
+  EXPECT_EQ(err, "tambo: cannot import the man page '" + pipe + "': it is not a regular file\n");
+  EXPECT_FALSE(fs::exists(cacheDir()));
 }
 
 // The failure comes before the terminal is taken: the program's message
