@@ -180,5 +180,8 @@ int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
 
 std::string tmuxClientCommand(const std::string& program, const std::string& pane,
                               std::string_view options) {
-  return "TMUX_PANE=" + pane + " exec " + shellQuoteWord(program) + " " + std::string(options);
+  // The window's command ends well whatever the client's result: the
+  // client has said what went wrong in its window (the viewer's error box),
+  // and a failure here would make the key's command report it in the pane.
+  return "TMUX_PANE=" + pane + " " + shellQuoteWord(program) + " " + std::string(options) + "; exit 0";
 }

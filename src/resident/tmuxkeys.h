@@ -93,7 +93,9 @@ int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
 
 // The shell command a pop-up window runs: program's pop-up client with
 // the fixed words of options, told the pane under the window (inside the
-// window TMUX_PANE would name another). pane must be valid.
+// window TMUX_PANE would name another), ending with status 0 once the
+// client has run (so that the window's status says only whether it opened).
+// pane must be valid.
 std::string tmuxClientCommand(const std::string& program, const std::string& pane,
                               std::string_view options);
 
