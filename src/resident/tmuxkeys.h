@@ -14,7 +14,8 @@
 // words.
 //
 // Installing keeps each key's earlier root-table binding (as the
-// multiplexer lists it) and the binding as it lists ours; removing checks
+// multiplexer lists it; none when it was ours already, left by a copy that
+// was killed) and the binding as it lists ours; removing checks
 // that every key still has ours, then puts the earlier ones back (or
 // unbinds a key that had none). A key whose binding someone replaced since
 // makes the removal refuse, changing nothing.
