@@ -32,6 +32,7 @@ constexpr int kReadyMs = 10000;
 constexpr int kReadyOk = 1;
 constexpr int kReadyFailed = 0;
 constexpr int kReadyNoSocket = 2;
+constexpr int kReadyOtherCopy = 3;
 
 int failInstall(const std::string& why) {
   if (!why.empty()) conWriteErr((why + "\n").c_str());
@@ -129,8 +130,13 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
     }
     c.listenFd = dosListenUnix(c.socketPath);
     if (c.listenFd == -2) {
-      // A name left by a copy that was killed (start-up found no copy
-      // answering there).
+      // The name is taken. A copy installed from elsewhere since start-up
+      // looked (while the viewer was shown) answers there and stays; a name
+      // left by a copy that was killed is replaced.
+      if (resFindCopy(nullptr, nullptr)) {
+        dosWriteByte(ready[1], kReadyOtherCopy);
+        dosEndProcess(1);
+      }
       if (dosIsSocket(c.socketPath)) dosUnlink(c.socketPath);
       c.listenFd = dosListenUnix(c.socketPath);
     }
@@ -156,6 +162,7 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   }
   const int answer = dosReadByte(ready[0], kReadyMs);
   dosCloseFd(ready[0]);
+  if (answer == kReadyOtherCopy) return resInstallOtherCopy;
   if (answer != kReadyOk) {
     dosSignal(pid, 15);
     return failInstall(answer == kReadyNoSocket ? "The socket " + c.socketPath + " cannot be made."

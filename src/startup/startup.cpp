@@ -533,7 +533,14 @@ int startInstall(Session& s, StartSession& session, const StartOptions& opts, Se
   ro.popupName = opts.popupName;
   ro.lookupName = opts.lookupName;
   ro.quiet = opts.quiet;
-  return resInstall(s, start, ro, maxNeed) == 0 ? startExitOk : startExitFail;
+  const int rc = resInstall(s, start, ro, maxNeed);
+  if (rc == resInstallOtherCopy) {
+    std::uint16_t popupKey = 0, lookupKey = 0;
+    resFindCopy(&popupKey, &lookupKey);
+    writeErr(resAlreadyText(s.progName, startKeyName(popupKey), startKeyName(lookupKey)));
+    return startExitOk;
+  }
+  return rc == 0 ? startExitOk : startExitFail;
 }
 
 }  // namespace

@@ -365,3 +365,22 @@ TEST_F(ResidentE2E, AFileThatDoesNotOpenLeavesTheManualOfTheNextPopUp) {
   t->keys("F10");
   ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
 }
+
+TEST_F(ResidentE2E, ACopyInstalledFromElsewhereMeanwhileIsKept) {
+  const auto t = pane();
+  type(*t, command("/I") + "; echo INSTALL-RC=$?");
+  // The viewer is shown first; meanwhile a copy is installed from elsewhere.
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int other = copyPid();
+  ASSERT_GT(other, 0);
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("INSTALL-RC=0")) << t->screen();
+  // That copy goes on answering; no second one was started beside it.
+  EXPECT_NE(t->screen().find("tambo already installed.  Use <Alt>+<H> or <Alt>+<L> to pop up."),
+            std::string::npos)
+      << t->screen();
+  EXPECT_EQ(t->screen().find("now active"), std::string::npos) << t->screen();
+  EXPECT_EQ(copyPid(), other);
+  EXPECT_TRUE(alive(other));
+}
