@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -109,9 +109,15 @@ class HotKeys : public ::testing::Test {
     }
     return false;
   }
+  // A file of a process, "" when the process has gone (even while it is read).
   static std::string readProc(const std::string& pid, const char* name) {
-    std::ifstream in("/proc/" + pid + "/" + name, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (std::FILE* f = std::fopen(("/proc/" + pid + "/" + name).c_str(), "rb")) {
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, got);
+      std::fclose(f);
+    }
+    return text;
   }
   // Starts the outer terminal with the inner server's client in it.
   void startInner() {
