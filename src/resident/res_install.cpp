@@ -33,6 +33,7 @@ constexpr int kReadyOk = 1;
 constexpr int kReadyFailed = 0;
 constexpr int kReadyNoSocket = 2;
 constexpr int kReadyOtherCopy = 3;
+constexpr int kReadyNoKeys = 4;
 
 int failInstall(const std::string& why) {
   if (!why.empty()) conWriteErr((why + "\n").c_str());
@@ -41,8 +42,9 @@ int failInstall(const std::string& why) {
 }
 
 // In the copy, once it runs on its own: what it keeps, the image file,
-// the key bindings. False when one of them fails (nothing is left then).
-bool setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
+// the key bindings. The ready answer: kReadyOk, or what failed (nothing is
+// left then).
+int setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
   if (c.swapKind == 0 && maxNeed != 0) {
     // Without swapping the copy keeps a kernel block as large as the
     // largest database needs.
@@ -58,15 +60,15 @@ bool setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
     dosUnlink(c.imagePath);
     if (resImageWrite(c.imagePath, c.start) != 0) {
       c.imagePath.clear();
-      return false;
+      return kReadyFailed;
     }
   }
   std::string why;
   if (!resBindKeys(c.bindings, c.keys, &why)) {
     if (!c.imagePath.empty()) dosUnlink(c.imagePath);
-    return false;
+    return kReadyNoKeys;
   }
-  return true;
+  return kReadyOk;
 }
 
 // The copy works from the root directory: a manual named relative to the
@@ -144,10 +146,10 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
       dosWriteByte(ready[1], kReadyNoSocket);
       dosEndProcess(1);
     }
-    if (!setUpCopy(c, maxNeed)) {
+    if (const int setUp = setUpCopy(c, maxNeed); setUp != kReadyOk) {
       dosCloseFd(c.listenFd);
       dosUnlink(c.socketPath);
-      dosWriteByte(ready[1], kReadyFailed);
+      dosWriteByte(ready[1], setUp);
       dosEndProcess(1);
     }
     dosWriteByte(ready[1], kReadyOk);
@@ -165,8 +167,9 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   if (answer == kReadyOtherCopy) return resInstallOtherCopy;
   if (answer != kReadyOk) {
     dosSignal(pid, 15);
-    return failInstall(answer == kReadyNoSocket ? "The socket " + c.socketPath + " cannot be made."
-                                                : "");
+    if (answer == kReadyNoSocket) return failInstall("The socket " + c.socketPath + " cannot be made.");
+    if (answer == kReadyNoKeys) return failInstall("The hot keys cannot be bound in tmux.");
+    return failInstall("");
   }
   if (opts.quiet) return 0;
   // The figures from the copy's real memory.
