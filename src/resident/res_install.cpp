@@ -32,6 +32,8 @@ constexpr int kReadyMs = 10000;
 constexpr int kReadyOk = 1;
 constexpr int kReadyFailed = 0;
 constexpr int kReadyNoSocket = 2;
+constexpr int kReadyOtherCopy = 3;
+constexpr int kReadyNoKeys = 4;
 
 int failInstall(const std::string& why) {
   if (!why.empty()) conWriteErr((why + "\n").c_str());
@@ -40,8 +42,9 @@ int failInstall(const std::string& why) {
 }
 
 // In the copy, once it runs on its own: what it keeps, the image file,
-// the key bindings. False when one of them fails (nothing is left then).
-bool setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
+// the key bindings. The ready answer: kReadyOk, or what failed (nothing is
+// left then).
+int setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
   if (c.swapKind == 0 && maxNeed != 0) {
     // Without swapping the copy keeps a kernel block as large as the
     // largest database needs.
@@ -57,15 +60,15 @@ bool setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
     dosUnlink(c.imagePath);
     if (resImageWrite(c.imagePath, c.start) != 0) {
       c.imagePath.clear();
-      return false;
+      return kReadyFailed;
     }
   }
   std::string why;
   if (!resBindKeys(c.bindings, c.keys, &why)) {
     if (!c.imagePath.empty()) dosUnlink(c.imagePath);
-    return false;
+    return kReadyNoKeys;
   }
-  return true;
+  return kReadyOk;
 }
 
 // The copy works from the root directory: a manual named relative to the
@@ -129,8 +132,13 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
     }
     c.listenFd = dosListenUnix(c.socketPath);
     if (c.listenFd == -2) {
-      // A name left by a copy that was killed (start-up found no copy
-      // answering there).
+      // The name is taken. A copy installed from elsewhere since start-up
+      // looked (while the viewer was shown) answers there and stays; a name
+      // left by a copy that was killed is replaced.
+      if (resFindCopy(nullptr, nullptr)) {
+        dosWriteByte(ready[1], kReadyOtherCopy);
+        dosEndProcess(1);
+      }
       if (dosIsSocket(c.socketPath)) dosUnlink(c.socketPath);
       c.listenFd = dosListenUnix(c.socketPath);
     }
@@ -138,10 +146,10 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
       dosWriteByte(ready[1], kReadyNoSocket);
       dosEndProcess(1);
     }
-    if (!setUpCopy(c, maxNeed)) {
+    if (const int setUp = setUpCopy(c, maxNeed); setUp != kReadyOk) {
       dosCloseFd(c.listenFd);
       dosUnlink(c.socketPath);
-      dosWriteByte(ready[1], kReadyFailed);
+      dosWriteByte(ready[1], setUp);
       dosEndProcess(1);
     }
     dosWriteByte(ready[1], kReadyOk);
@@ -156,10 +164,12 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   }
   const int answer = dosReadByte(ready[0], kReadyMs);
   dosCloseFd(ready[0]);
+  if (answer == kReadyOtherCopy) return resInstallOtherCopy;
   if (answer != kReadyOk) {
     dosSignal(pid, 15);
-    return failInstall(answer == kReadyNoSocket ? "The socket " + c.socketPath + " cannot be made."
-                                                : "");
+    if (answer == kReadyNoSocket) return failInstall("The socket " + c.socketPath + " cannot be made.");
+    if (answer == kReadyNoKeys) return failInstall("The hot keys cannot be bound in tmux.");
+    return failInstall("");
   }
   if (opts.quiet) return 0;
   // The figures from the copy's real memory.

@@ -69,9 +69,16 @@ int runRequest(Session& s, Settings& start, const ResRequest& job) {
       return lookUp(s, job.text);
     case 3: {
       if (job.file.size() > static_cast<std::size_t>(kStartupFileRoom)) return viewNoDatabase;
+      char before[kStartupFileRoom + 1];
+      strCopy(before, start.manStartupFile);
       strCopyMax(start.manStartupFile, job.file.c_str(), kStartupFileRoom);
       viewerDone(s);
-      if (const int rc = viewerInit(s, start); rc != viewOk) return rc;
+      if (const int rc = viewerInit(s, start); rc != viewOk) {
+        // A file that does not open is not kept: the pop-ups after this one
+        // start on the manual they had.
+        strCopy(start.manStartupFile, before);
+        return rc;
+      }
       if (!job.hasText) return viewerRun(s, job.topicCode);
       return lookUp(s, job.text);
     }
@@ -116,6 +123,13 @@ std::uint16_t resPopUpRun(Session& s, Settings& start, const ResRequest& job, in
   vidSetBlink(s.ui, 1);
   mouShow(s.ui);
   vidHideCursor(s.ui);
+  // A history used up by the last pop-up (left by going back from its
+  // first page) is seeded again as installation left it, so that going back
+  // from whatever this one shows leads home and out of the viewer again.
+  if (histCount(s.features.history) == 0) {
+    histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0, nullptr);
+    histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
+  }
   // Steps 6 and 7.
   const int rc = runRequest(s, start, job);
   if (rc != 0) reportError(s, "Err %1 in hypertext Viewer.", rc);

@@ -77,8 +77,10 @@ int resRemove(std::string* why = nullptr);
 // closed and its state as installation leaves it (history -2 and -8), the
 // process split in two, the resident copy serving in the background. The
 // installing process writes the report (unless quiet) and returns the exit
-// code (0 installed, 1 "Unable to install."); the resident copy never
-// returns from here.
+// code (0 installed, 1 "Unable to install."), or resInstallOtherCopy when a
+// copy installed from elsewhere meanwhile answers on the socket (nothing is
+// written then: the caller says "already installed"); the resident copy
+// never returns from here.
 struct ResInstallOptions {
   int swapKind = 0;  // 0, 'D', 'E' or 'X'
   uint16_t popupKey = 0;
@@ -87,4 +89,5 @@ struct ResInstallOptions {
   std::string lookupName;
   bool quiet = false;      // no report
 };
+inline constexpr int resInstallOtherCopy = 2;
 int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::uint16_t maxNeed);

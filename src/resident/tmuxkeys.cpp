@@ -97,6 +97,9 @@ int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t pop
                        "", run);
       if (ok) keys.keys.push_back(save);
       ok = ok && listBinding(socket, name, run, &keys.keys.back().ours);
+      // A key that was bound to this very command already was left so by a
+      // copy that was killed: nothing of the user's to put back there.
+      if (ok && keys.keys.back().before == keys.keys.back().ours) keys.keys.back().before.clear();
       if (!ok) {
         for (auto k = keys.keys.rbegin(); k != keys.keys.rend(); ++k) putBack(socket, *k, run);
         keys.keys.clear();
@@ -180,5 +183,8 @@ int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
 
 std::string tmuxClientCommand(const std::string& program, const std::string& pane,
                               std::string_view options) {
-  return "TMUX_PANE=" + pane + " exec " + shellQuoteWord(program) + " " + std::string(options);
+  // The window's command ends well whatever the client's result: the
+  // client has said what went wrong in its window (the viewer's error box),
+  // and a failure here would make the key's command report it in the pane.
+  return "TMUX_PANE=" + pane + " " + shellQuoteWord(program) + " " + std::string(options) + "; exit 0";
 }

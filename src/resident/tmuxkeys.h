@@ -14,7 +14,8 @@
 // words.
 //
 // Installing keeps each key's earlier root-table binding (as the
-// multiplexer lists it) and the binding as it lists ours; removing checks
+// multiplexer lists it; none when it was ours already, left by a copy that
+// was killed) and the binding as it lists ours; removing checks
 // that every key still has ours, then puts the earlier ones back (or
 // unbinds a key that had none). A key whose binding someone replaced since
 // makes the removal refuse, changing nothing.
@@ -93,7 +94,9 @@ int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
 
 // The shell command a pop-up window runs: program's pop-up client with
 // the fixed words of options, told the pane under the window (inside the
-// window TMUX_PANE would name another). pane must be valid.
+// window TMUX_PANE would name another), ending with status 0 once the
+// client has run (so that the window's status says only whether it opened).
+// pane must be valid.
 std::string tmuxClientCommand(const std::string& program, const std::string& pane,
                               std::string_view options);
 

@@ -203,6 +203,8 @@ namespace {
 
 int readInstall(const char* p, StartOptions& opts, const std::function<long(char)>& freeSpace) {
   opts.install = true;
+  // With a copy present the program ends here, whatever follows.
+  if (opts.copyPresent) return startOptAlready;
   if (*p == '=') ++p;
   switch (*p) {
     case '\0':

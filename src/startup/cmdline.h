@@ -45,6 +45,7 @@ struct StartOptions {
   bool blackWhite = false;    // /B
   bool quiet = false;         // /Q
   bool install = false;       // /I
+  bool copyPresent = false;   // set before reading: a resident copy answers
   bool uninstall = false;     // /U
   int swapKind = 0;           // 0 conventional, 'D', 'E' or 'X'
   char swapDrive = 0;         // /ID: the drive letter
@@ -64,6 +65,7 @@ enum StartOptResult : int {
   startOptInvalid = 2,    // "Unknown or invalid command option."
   startOptVersion = 3,    // --version
   startOptNoSwap = 4,     // /ID on a drive that cannot be used
+  startOptAlready = 5,    // /I with a resident copy present: "already installed"
 };
 
 // Says whether a word names an existing file (not a directory).

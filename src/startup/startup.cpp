@@ -274,6 +274,9 @@ std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Setting
       return usageExit(s, startMsgInvalidOption);
     case startOptNoSwap:
       return usageExit(s, startMsgNoSwap);
+    case startOptAlready:
+      // The caller answers "already installed".
+      return std::nullopt;
     default:
       break;
   }
@@ -537,7 +540,14 @@ int startInstall(Session& s, StartSession& session, const StartOptions& opts, Se
   ro.popupName = opts.popupName;
   ro.lookupName = opts.lookupName;
   ro.quiet = opts.quiet;
-  return resInstall(s, start, ro, maxNeed) == 0 ? startExitOk : startExitFail;
+  const int rc = resInstall(s, start, ro, maxNeed);
+  if (rc == resInstallOtherCopy) {
+    std::uint16_t popupKey = 0, lookupKey = 0;
+    resFindCopy(&popupKey, &lookupKey);
+    writeErr(resAlreadyText(s.progName, startKeyName(popupKey), startKeyName(lookupKey)));
+    return startExitOk;
+  }
+  return rc == 0 ? startExitOk : startExitFail;
 }
 
 }  // namespace
@@ -573,12 +583,14 @@ int startMain(Session& s, const StartEnv& given) {
   int seenRows = 0, seenCols = 0;
   startNoteScreenSize(s, start, seenRows, seenCols);
   std::string initialName = startLoadConfiguration(s, start);
-  StartOptions opts;
-  if (auto rc = startReadCommandLine(s, env, start, opts, initialName)) return *rc;
-  // A resident copy: found by its answer on the socket.
+  // A resident copy: found by its answer on the socket, before the options
+  // are read (/I then ends the program at once).
   std::uint16_t copyPopupKey = 0, copyLookupKey = 0;
   std::string copyWhy;
   s.view.residentPresent = resFindCopy(&copyPopupKey, &copyLookupKey, &copyWhy);
+  StartOptions opts;
+  opts.copyPresent = s.view.residentPresent;
+  if (auto rc = startReadCommandLine(s, env, start, opts, initialName)) return *rc;
   if (opts.install && s.view.residentPresent) {
     writeErr(resAlreadyText(s.progName, startKeyName(copyPopupKey), startKeyName(copyLookupKey)));
     return startExitOk;

@@ -329,3 +329,58 @@ TEST_F(ResidentE2E, APopUpWritesItsPasteFileInTheCallersDirectory) {
 }
 
 }  // namespace
+
+TEST_F(ResidentE2E, GoingBackLeavesALookUpAfterAPopUpWasLeftByGoingBack) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // Going back from the home page leaves the viewer and uses the history up.
+  type(*t, "clear; " + command("--pop-up") + "; echo FIRST-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("Escape");
+  ASSERT_TRUE(t->waitFor("FIRST-RC=0")) << t->screen();
+  // The next pop-up looks a topic up; going back leads through the index
+  // and the home page out of the viewer, as it does the first time.
+  type(*t, "clear; " + command("--pop-up --lookup " + std::string(62, 'Q')) + "; echo LOOKUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Found by its 62 characters.")) << t->screen();
+  t->keys("Escape");
+  ASSERT_TRUE(t->waitGone("Found by its 62 characters.")) << t->screen();
+  ASSERT_TRUE(t->waitFor("Index")) << t->screen();
+  t->keys("Escape");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("Escape");
+  ASSERT_TRUE(t->waitFor("LOOKUP-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, AFileThatDoesNotOpenLeavesTheManualOfTheNextPopUp) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  scratch_->write("docs/broken.tmb", "not a manual at all\n");
+  const auto t = pane();
+  type(*t, "clear; " + command("--api open " + dir_ + "docs/broken.tmb") + "; echo OPEN-RC=$?");
+  ASSERT_TRUE(t->waitFor("in hypertext Viewer.")) << t->screen();
+  t->keys("Enter");
+  ASSERT_TRUE(t->waitFor("OPEN-RC=0")) << t->screen();
+  // The next pop-up of this terminal comes up on the manual it had.
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, ACopyInstalledFromElsewhereMeanwhileIsKept) {
+  const auto t = pane();
+  type(*t, command("/I") + "; echo INSTALL-RC=$?");
+  // The viewer is shown first; meanwhile a copy is installed from elsewhere.
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int other = copyPid();
+  ASSERT_GT(other, 0);
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("INSTALL-RC=0")) << t->screen();
+  // That copy goes on answering; no second one was started beside it.
+  EXPECT_NE(t->screen().find("tambo already installed.  Use <Alt>+<H> or <Alt>+<L> to pop up."),
+            std::string::npos)
+      << t->screen();
+  EXPECT_EQ(t->screen().find("now active"), std::string::npos) << t->screen();
+  EXPECT_EQ(copyPid(), other);
+  EXPECT_TRUE(alive(other));
+}

@@ -85,6 +85,15 @@ TEST_F(CopyTest, InstallQuietlyTwiceAndRemove) {
   EXPECT_EQ(none.err, "Can't uninstall: Currently not resident in memory.\n");
 }
 
+TEST_F(CopyTest, KeysThatCannotBeBoundInTmuxSaySoAndInstallNothing) {
+  // Inside a tmux whose server is gone: the keys cannot be bound.
+  const tsupport::EnvGuard tmux("TMUX", (dir_ + "no-server,1,0").c_str());
+  const Ran r = tambo("/I /Q");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "The hot keys cannot be bound in tmux.\nUnable to install.  Hypertext viewer not active.\n\n");
+  EXPECT_EQ(copyPid(), -1);
+}
+
 TEST_F(CopyTest, TheKeysOfTheCopyAndItsReportAfterAQuietRemoval) {
   ASSERT_EQ(tambo("/I /Q /K=CF1,NONE").rc, 0);
   const Ran again = tambo("/I");

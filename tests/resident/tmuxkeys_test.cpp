@@ -61,6 +61,21 @@ TEST_F(TmuxKeysServer, BindsBothCasesAndPutsTheEarlierBindingsBack) {
   EXPECT_TRUE(keys.keys.empty());
 }
 
+TEST_F(TmuxKeysServer, KeysLeftBoundByACopyThatWasKilledAreUnboundAtRemoval) {
+  t_->tmux("bind-key -T root M-h display-message mine");
+  // A copy that was killed never put its keys back; the next one binds
+  // the same keys over its leftovers.
+  TmuxKeys killed;
+  ASSERT_EQ(tmuxKeysInstall(killed, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner()), 0);
+  TmuxKeys keys;
+  ASSERT_EQ(tmuxKeysInstall(keys, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner()), 0);
+  ASSERT_EQ(keys.keys.size(), 4u);
+  EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);
+  // Its leftovers are not put back as if they were the user's: the keys
+  // are free again (what the killed copy had kept is lost with it).
+  for (const char* key : {"M-h", "M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
+}
+
 TEST_F(TmuxKeysServer, AKeyReboundBySomeoneElseRefusesTheRemoval) {
   TmuxKeys keys;
   ASSERT_EQ(tmuxKeysInstall(keys, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner()), 0);

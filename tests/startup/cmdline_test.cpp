@@ -129,6 +129,23 @@ TEST(StartOptions, ResultsOfReading) {
   }
 }
 
+TEST(StartOptions, InstallWithACopyPresentEndsAtOnce) {
+  const OptCase cases[] = {
+      {"/I", {"/I"}, startOptAlready},
+      {"a swap letter that is no kind", {"/IQ"}, startOptAlready},
+      {"an invalid option after it", {"/I", "/Z"}, startOptAlready},
+      {"an invalid option before it", {"/Z", "/I"}, startOptInvalid},
+      {"no /I", {"/Q"}, startOptOk},
+  };
+  for (const auto& c : cases) {
+    std::vector<StartArg> args;
+    for (const auto& w : c.args) args.push_back({w, false});
+    StartOptions opts;
+    opts.copyPresent = true;
+    EXPECT_EQ(startReadOptions(args, opts, [](char) { return 100L; }), c.result) << c.name;
+  }
+}
+
 TEST(StartOptions, WhatTheOptionsSet) {
   int r = 0;
   StartOptions o = read({"/b", "guide", "/q"}, &r);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -95,6 +96,28 @@ class HotKeys : public ::testing::Test {
         return true;
     }
     return false;
+  }
+  // Whether a key's command of the inner server (`--tmux-key`) still runs.
+  bool keyCommandRunning() const {
+    const std::string server = "TMUX=" + dir_ + "in.sock,";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+      const std::string pid = e.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (readProc(pid, "cmdline").find("--tmux-key") == std::string::npos) continue;
+      if (readProc(pid, "environ").find(server) != std::string::npos) return true;
+    }
+    return false;
+  }
+  // A file of a process, "" when the process has gone (even while it is read).
+  static std::string readProc(const std::string& pid, const char* name) {
+    std::string text;
+    if (std::FILE* f = std::fopen(("/proc/" + pid + "/" + name).c_str(), "rb")) {
+      char buffer[4096];
+      for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, got);
+      std::fclose(f);
+    }
+    return text;
   }
   // Starts the outer terminal with the inner server's client in it.
   void startInner() {
@@ -252,6 +275,24 @@ TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   ASSERT_NE(binding("M-l").find("--tmux-key lookup"), std::string::npos);
   outer_->keys("M-l");
   EXPECT_TRUE(outer_->waitFor("tambo: Currently not resident in memory.")) << outer_->screen();
+}
+
+TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  // A pane too short for the viewer's window: the pop-up says so in its box.
+  inner("split-window -v -l 6 \"env PS1='$ ' bash --norc --noprofile\"");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p '#{pane_height}'")) == "6"; }));
+  outer_->keys("M-h");
+  ASSERT_TRUE(outer_->waitFor("Err 10 initializing Viewer.", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitGone("Err 10 initializing Viewer.")) << outer_->screen();
+  // Once the key's command has ended, the pane shows its shell, not a
+  // report of that command.
+  ASSERT_TRUE(outer_->waitUntil([&] { return !keyCommandRunning(); })) << outer_->screen();
+  EXPECT_EQ(trimmed(inner("display -p '#{pane_in_mode}'")), "0") << outer_->screen();
+  EXPECT_EQ(trimmed(innerPane(false)), "$") << outer_->screen();
+  EXPECT_EQ(outer_->screen().find("returned"), std::string::npos) << outer_->screen();
 }
 
 TEST_F(HotKeys, TmuxLookUpOverAnEditor) {

@@ -61,9 +61,9 @@ TEST(StartHotkeyCommand, AnswersAndRefusals) {
 
 TEST(StartHotkeyCommand, ThePopupClientIsToldItsPane) {
   EXPECT_EQ(startPopupClientCommand("/opt/t's/tambo", "%3", true),
-            "TMUX_PANE=%3 exec '/opt/t'\\''s/tambo' --pop-up --lookup");
+            "TMUX_PANE=%3 '/opt/t'\\''s/tambo' --pop-up --lookup; exit 0");
   EXPECT_EQ(startPopupClientCommand("/usr/bin/tambo", "%10", false),
-            "TMUX_PANE=%10 exec '/usr/bin/tambo' --pop-up");
+            "TMUX_PANE=%10 '/usr/bin/tambo' --pop-up; exit 0");
 }
 
 }  // namespace
