@@ -45,7 +45,18 @@ bool viewTakeResize(Session& s) {
   if (!vidTakeResize(s.ui)) return false;
   vidInit(s.ui);
   ViewState& vs = s.view;
-  viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(s.ui), vidCols(s.ui));
+  CfgWindow& w = vs.live.window;
+  const bool setAnew = vs.askedRows == 0 || w.top != vs.fittedWindow.top ||
+                       w.left != vs.fittedWindow.left || w.height != vs.fittedWindow.height ||
+                       w.width != vs.fittedWindow.width;
+  if (setAnew) {
+    vs.askedWindow = w;
+    vs.askedRows = before.rows;
+    vs.askedCols = before.cols;
+  }
+  w = vs.askedWindow;
+  viewFitWindow(w, vs.askedRows, vs.askedCols, vidRows(s.ui), vidCols(s.ui));
+  vs.fittedWindow = w;
   pageLayout(s);
   return true;
 }

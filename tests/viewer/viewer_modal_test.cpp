@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"
 #include "viewer/layout.h"
+#include "viewer/menu_settings.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -193,6 +194,39 @@ TEST_F(Modal, AScreenLargeEnoughAgainShowsThePage) {
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_NE(screen.row(2).find("Welcome"), std::string::npos) << screen.row(2);
   EXPECT_FALSE(screenHas("Terminal too small"));
+}
+
+// A window size chosen from the menu outlives a terminal made smaller than
+// it: when the terminal grows again, the window is the half it was, not the
+// whole screen.
+TEST_F(Modal, AWindowSizeChosenSurvivesASmallerTerminal) {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome home.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db);
+  ASSERT_EQ(init(), 0);
+  pageLayout(s);
+  const struct {
+    const char* name;
+    int item;  // Window Size item
+    CfgWindow after;
+  } cases[] = {
+      {"top half", 0x0302, {0, 0, 12, 80}},
+      {"bottom half", 0x0303, {13, 0, 12, 80}},
+      {"full screen", 0x0301, {0, 0, 25, 80}},
+  };
+  for (const auto& c : cases) {
+    menuSettingCommand(s, c.item);
+    for (const auto& [rows, cols] : {std::pair{10, 40}, std::pair{8, 80}, std::pair{25, 80}}) {
+      headlessResize(s.pc, rows, cols);
+      EXPECT_TRUE(viewTakeResize(s)) << c.name;
+    }
+    const CfgWindow& w = s.view.live.window;
+    EXPECT_EQ(w.top, c.after.top) << c.name;
+    EXPECT_EQ(w.left, c.after.left) << c.name;
+    EXPECT_EQ(w.height, c.after.height) << c.name;
+    EXPECT_EQ(w.width, c.after.width) << c.name;
+  }
 }
 
 }  // namespace
