@@ -184,6 +184,37 @@ TEST_F(EndToEnd, ATextFilePageIsLaidOutAgainAfterAResize) {
   EXPECT_EQ(exitCode(), 0);
 }
 
+// A dialog stays open while the terminal is made smaller than it and large
+// again: when the terminal has its old size back, so has the dialog, with
+// its buttons, and it still answers.
+TEST_F(EndToEnd, ADialogCutByASmallerTerminalIsWholeWhenItGrowsBack) {
+  DbwDatabase db;
+  db.name = "Dialog resize";
+  DbwPage home;
+  home.title = "Dialog home";
+  home.lines = {"The home page.", "A word to find: walnut."};
+  db.pages = {home};
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  TmuxSession t(80, 25, command("/Q docs/one.tmb"));
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+  t.keys("F4");
+  ASSERT_TRUE(t.waitFor("[Esc=Cancel]")) << t.screen();
+  t.resize(40, 12);
+  ASSERT_TRUE(t.waitGone("[Esc=Cancel]")) << t.screen();
+  t.resize(80, 25);
+  ASSERT_TRUE(t.waitFor("[Esc=Cancel]")) << t.screen();
+  EXPECT_NE(t.screen().find("Text to Find:"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("A word to find"), std::string::npos) << t.screen();
+  t.keys("walnut");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("[Esc=Cancel]")) << t.screen();
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
 // A picture page of the bundled manual through the symbol presenter, on a
 // terminal as tall as the 30-row grid of its two-colour mode: the title bar,
 // the text line and the prompt bar are text, the picture block symbols.
