@@ -57,6 +57,11 @@ inline constexpr int viewMinCols = 24;
 // again; nothing is drawn. True when the size had changed.
 bool viewTakeResize(Session& s);
 
+// The live window was set anew (a Window Size item, the settings of a
+// database just opened): the next resize fits this one, not the window set
+// before.
+void viewWindowChosen(Session& s);
+
 // True when the page window has at least viewMinRows rows and viewMinCols
 // columns, so that the page can be drawn in it.
 bool viewWindowFits(Session& s);

@@ -61,6 +61,8 @@ bool viewTakeResize(Session& s) {
   return true;
 }
 
+void viewWindowChosen(Session& s) { s.view.askedRows = 0; }
+
 bool viewWindowFits(Session& s) {
   const VidRect& w = s.winLayout.window;
   return w.bottom - w.top + 1 >= viewMinRows && w.right - w.left + 1 >= viewMinCols;

@@ -74,8 +74,9 @@ struct ViewState {
   // The window as last set (menu, settings, start-up) and the screen it was
   // set for: every resize fits this one to the new screen, so that a window
   // squeezed by a small terminal comes back at its own size when the
-  // terminal grows again. fitted is what the last resize made of it; a
-  // live window that differs from it was set anew since.
+  // terminal grows again (askedRows 0: none yet, the live window is taken
+  // at the next resize). fitted is what the last resize made of it; a live
+  // window that differs from it was set anew since.
   CfgWindow askedWindow{};
   int askedRows = 0;
   int askedCols = 0;

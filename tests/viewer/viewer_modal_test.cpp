@@ -227,6 +227,15 @@ TEST_F(Modal, AWindowSizeChosenSurvivesASmallerTerminal) {
     EXPECT_EQ(w.height, c.after.height) << c.name;
     EXPECT_EQ(w.width, c.after.width) << c.name;
   }
+  // Full Screen chosen on the small terminal, where the squeezed top half
+  // looks the same: the whole screen comes back.
+  menuSettingCommand(s, 0x0302);
+  headlessResize(s.pc, 10, 80);
+  EXPECT_TRUE(viewTakeResize(s));
+  menuSettingCommand(s, 0x0301);
+  headlessResize(s.pc, 25, 80);
+  EXPECT_TRUE(viewTakeResize(s));
+  EXPECT_EQ(s.view.live.window.height, 25);
 }
 
 }  // namespace
