@@ -28,12 +28,15 @@ constexpr int kTooSmallColor = 0x07;  // light grey on black
 void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols) {
   // A window that spanned the old screen's width or height spans the new
   // one's; a smaller window keeps its size as far as the screen allows.
+  // A window that stood on the old screen's last row (the bottom half)
+  // stands on the new one's.
   const bool fullWidth = w.left == 0 && w.width >= oldCols;
   const bool fullHeight = w.top == 0 && w.height >= oldRows;
+  const bool atBottom = !fullHeight && w.top + w.height >= oldRows;
   int width = fullWidth ? cols : std::min<int>(w.width, cols);
   int height = fullHeight ? rows : std::min<int>(w.height, rows);
   const int left = std::clamp<int>(w.left, 0, std::max(cols - width, 0));
-  const int top = std::clamp<int>(w.top, 0, std::max(rows - height, 0));
+  const int top = atBottom ? std::max(rows - height, 0) : std::clamp<int>(w.top, 0, std::max(rows - height, 0));
   w.left = byteOf(left);
   w.top = byteOf(top);
   w.width = byteOf(width);
