@@ -22,6 +22,7 @@ std::uint8_t byteOf(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 2
 
 constexpr char kTooSmall[] = "Terminal too small";
 constexpr int kTooSmallColor = 0x07;  // light grey on black
+constexpr int kBareColor = 0x07;      // the screen around a window that moved
 
 }  // namespace
 
@@ -57,9 +58,12 @@ bool viewTakeResize(Session& s) {
     vs.askedRows = before.rows;
     vs.askedCols = before.cols;
   }
+  const CfgWindow was = w;
   w = vs.askedWindow;
   viewFitWindow(w, vs.askedRows, vs.askedCols, vidRows(s.ui), vidCols(s.ui));
   vs.fittedWindow = w;
+  // A window that moved leaves nothing of itself where it stood.
+  if (w.top != was.top || w.left != was.left) vidClearScreen(s.ui, kBareColor);
   pageLayout(s);
   return true;
 }

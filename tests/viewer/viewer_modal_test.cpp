@@ -238,4 +238,22 @@ TEST_F(Modal, AWindowSizeChosenSurvivesASmallerTerminal) {
   EXPECT_EQ(s.view.live.window.height, 25);
 }
 
+// The bottom half follows a taller terminal down to its last row and leaves
+// nothing of itself on the rows it stood on before.
+TEST_F(Modal, TheBottomHalfMovesDownCleanlyOnATallerTerminal) {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome home.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db);
+  ASSERT_EQ(init(), 0);
+  pageLayout(s);
+  menuSettingCommand(s, 0x0303);  // Bottom half: rows 13 to 24
+  ASSERT_EQ(rowOf("Welcome home."), 15);
+  headlessResize(s.pc, 30, 100);
+  EXPECT_TRUE(viewCheckResize(s));
+  EXPECT_EQ(rowOf("Welcome home."), 20);
+  EXPECT_NE(screen.row(29).find("F10:Exit"), std::string::npos) << screen.row(29);
+  for (int r = 0; r < 18; ++r) EXPECT_EQ(screen.row(r), blankRow(100)) << r;
+}
+
 }  // namespace
