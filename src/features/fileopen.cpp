@@ -4,8 +4,10 @@
 #include "features/fileopen.h"
 
 #include <cstring>
+#include <string>
 
 
+#include "dos/dos.h"
 #include "features/bookmark.h"
 #include "features/features.h"
 #include "kernel/db.h"
@@ -39,6 +41,20 @@ void showNewFile(PageView& view, Ui& ui) {
   Settings& live = *view.liveSettings();
   if (live.flags & cfgFlagBlackWhite) std::memcpy(live.colors, cfgMonoDefaults, kColorCount);
   winApplyColors(ui, live.colors, &view);
+}
+
+// The file's name as the current file keeps it: in full, so that what is
+// recorded from it (Startup with this file) still names it when the viewer
+// is started from another directory. A name that is full already, or
+// whose full form does not fit, stays as it is.
+void keepFullName(char* out, const char* path) {
+  strCopyMax(out, path, kDosPathMax - 1);
+  if (path[0] == '\0' || path[0] == '/') return;
+  char cwd[kDosPathMax];
+  if (dosCurDir(cwd) != 0 || std::strlen(cwd) + std::strlen(path) > kDosPathMax - 1) return;
+  std::string full = cwd;
+  full += path[0] == '.' && path[1] == '/' ? path + 2 : path;
+  strCopyMax(out, full.c_str(), kDosPathMax - 1);
 }
 
 }  // namespace
@@ -75,7 +91,7 @@ int databaseOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
     if (r == dbOk) {
       current.open = true;
       strCopyMax(current.name, info.name != nullptr ? info.name : "", kFileTitleRoom);
-      strCopyMax(current.path, info.path != nullptr ? info.path : path, kDosPathMax - 1);
+      keepFullName(current.path, info.path != nullptr ? info.path : path);
       current.kind = fileKindDatabase;
       current.need = info.heapNeed;
       current.pageCount = info.pageCount;

@@ -88,6 +88,12 @@ bool pump(Pc& pc, bool wait, Take take = Take::Keys, uint64_t deadlineNs = kPcNo
 
 int modeDefaultShape(int mode) { return mode == 7 ? 0x0B0C : 0x0607; }
 
+void forgetKept(PcMachine& m) {
+  m.kept.clear();
+  m.keptRows = 0;
+  m.keptCols = 0;
+}
+
 }  // namespace
 
 Pc::Pc() : machine_(std::make_unique<PcMachine>()), headless_(std::make_unique<PcHeadless>()) {
@@ -123,6 +129,7 @@ void pcResetMachine(Pc& pc, int rows, int cols, int adapterClass) {
   m.rows = std::max(rows, 1);
   m.cols = std::max(cols, 1);
   m.cells.assign(static_cast<size_t>(m.rows) * m.cols, 0x0720);
+  forgetKept(m);
   m.cursorShape = static_cast<uint16_t>(modeDefaultShape(m.mode));
   pcMouReset(pc);
 }
@@ -143,10 +150,21 @@ void pcResizeVideo(Pc& pc, int rows, int cols) {
   if (m.adapterClass == pcClassMono || m.adapterClass == pcClassCga) return;
   if (rows == m.rows && cols == m.cols) return;
   pcPointerUndraw(pc);
+  // The kept screen grows to the largest size seen and takes the cells shown
+  // now over its old ones; the new screen is cut from it.
+  const int keptRows = std::max(m.keptRows, m.rows), keptCols = std::max(m.keptCols, m.cols);
+  std::vector<uint16_t> kept(static_cast<size_t>(keptRows) * keptCols, 0x0720);
+  for (int r = 0; r < m.keptRows; ++r)
+    for (int c = 0; c < m.keptCols; ++c) kept[r * keptCols + c] = m.kept[r * m.keptCols + c];
+  for (int r = 0; r < m.rows; ++r)
+    for (int c = 0; c < m.cols; ++c) kept[r * keptCols + c] = m.cells[r * m.cols + c];
   std::vector<uint16_t> cells(static_cast<size_t>(rows) * cols, 0x0720);
-  for (int r = 0; r < std::min(rows, m.rows); ++r)
-    for (int c = 0; c < std::min(cols, m.cols); ++c) cells[r * cols + c] = m.cells[r * m.cols + c];
+  for (int r = 0; r < std::min(rows, keptRows); ++r)
+    for (int c = 0; c < std::min(cols, keptCols); ++c) cells[r * cols + c] = kept[r * keptCols + c];
   m.cells = std::move(cells);
+  m.kept = std::move(kept);
+  m.keptRows = keptRows;
+  m.keptCols = keptCols;
   m.rows = rows;
   m.cols = cols;
   int r = std::min(m.cursorPos >> 8, rows - 1), c = std::min(m.cursorPos & 0xFF, cols - 1);
@@ -192,6 +210,8 @@ int pcTakeResize(Pc& pc) {
   PcMachine& m = pcMachine(pc);
   bool r = m.resized;
   m.resized = false;
+  // The owner draws the screen at its new size: what was cut off is gone.
+  if (r) forgetKept(m);
   return r ? 1 : 0;
 }
 
@@ -279,6 +299,7 @@ void pcSetMode(Pc& pc, int mode) {
     m.cells.assign(25 * 80, 0x0720);
   }
   std::fill(m.cells.begin(), m.cells.end(), uint16_t{0x0720});
+  forgetKept(m);
   m.cursorPos = 0;
   m.cursorShape = static_cast<uint16_t>(modeDefaultShape(mode));
   headlessLog(pc, "mode " + std::to_string(mode));

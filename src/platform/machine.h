@@ -61,6 +61,13 @@ struct PcMachine {
   int blinkEnabled = 1;
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
+  // The screen as large as it was since the last resize was taken: the
+  // cells a smaller terminal cut off are kept here, so that the screen
+  // shows them again when it grows back before its owner draws it anew (a
+  // dialog left open meanwhile is whole again). keptRows 0: nothing kept.
+  std::vector<uint16_t> kept;
+  int keptRows = 0;
+  int keptCols = 0;
   bool handedBack = false;  // pcHandBack .. pcTakeBack
   // The graphics adapter (mode 10h, 11h, 12h) and its fonts, read on the
   // first switch to a mode that needs them.

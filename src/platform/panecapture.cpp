@@ -125,6 +125,11 @@ void pcLoadScreen(Pc& pc, const ScreenImage& image) {
   PcMachine& m = pcMachine(pc);
   const std::size_t want = static_cast<std::size_t>(m.rows) * m.cols;
   if (m.cells.size() != want) m.cells.assign(want, 0x0720);
+  // A screen of its own: nothing an earlier, larger screen cut off belongs
+  // to it.
+  m.kept.clear();
+  m.keptRows = 0;
+  m.keptCols = 0;
   for (int r = 0; r < m.rows; ++r) {
     for (int c = 0; c < m.cols; ++c) {
       uint16_t cell = 0x0720;

@@ -54,8 +54,14 @@ inline constexpr int viewMinCols = 24;
 
 // Picks up a change of the screen's size: the window follows the screen (a
 // window that covered the old screen covers the new one) and is laid out
-// again; nothing is drawn. True when the size had changed.
+// again; nothing is drawn (but a window that moved leaves the screen
+// cleared). True when the size had changed.
 bool viewTakeResize(Session& s);
+
+// The live window was set anew (a Window Size item, the settings of a
+// database just opened): the next resize fits this one, not the window set
+// before.
+void viewWindowChosen(Session& s);
 
 // True when the page window has at least viewMinRows rows and viewMinCols
 // columns, so that the page can be drawn in it.

@@ -211,16 +211,19 @@ void menuSettingCommand(Session& s, int id) {
     case cmdFullScreen:
       set.window.top = 0;
       set.window.height = static_cast<std::uint8_t>(rows);
+      viewWindowChosen(s);
       redrawWindow(s);
       return;
     case cmdTopHalf:
       set.window.top = 0;
       set.window.height = static_cast<std::uint8_t>(rows / 2);
+      viewWindowChosen(s);
       redrawWindow(s);
       return;
     case cmdBottomHalf:
       set.window.height = static_cast<std::uint8_t>(rows / 2);
       set.window.top = static_cast<std::uint8_t>(rows - rows / 2);
+      viewWindowChosen(s);
       redrawWindow(s);
       return;
     case cmdSaveSetup:

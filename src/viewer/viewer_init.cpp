@@ -79,6 +79,8 @@ void ViewerPageView::fileChanged() {
   vs.page = PageInfo{};
   vs.page.title = "";
   vs.cursor = -1;
+  // A database's settings give the window anew.
+  if (s_.features.current.kind == fileKindDatabase) viewWindowChosen(s_);
   ::pageLayout(s_);
   btnBuild(s_);
   viewSetZoneButtons(s_);

@@ -161,10 +161,12 @@ void startCursor(Session& s, ViewState& vs) {
   }
 }
 
-// The viewer's own panel pages are laid out for the window's width: after a
-// resize they are built again.
+// The viewer's own panel pages, and the text file page with its lines cut
+// at the text width, are laid out for the window's width: after a resize
+// they are built again.
 bool panelPage(int code) {
-  return code == viewCmdFileList || code == viewCmdHistoryList || code == viewCmdAbout;
+  return code == viewCmdFileList || code == viewCmdHistoryList || code == viewCmdAbout ||
+         code == viewCmdTextFile;
 }
 
 // The code that builds the page again, with its top line and the cursor's

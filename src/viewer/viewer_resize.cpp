@@ -22,18 +22,22 @@ std::uint8_t byteOf(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 2
 
 constexpr char kTooSmall[] = "Terminal too small";
 constexpr int kTooSmallColor = 0x07;  // light grey on black
+constexpr int kBareColor = 0x07;      // the screen around a window that moved
 
 }  // namespace
 
 void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols) {
   // A window that spanned the old screen's width or height spans the new
   // one's; a smaller window keeps its size as far as the screen allows.
+  // A window that stood on the old screen's last row (the bottom half)
+  // stands on the new one's.
   const bool fullWidth = w.left == 0 && w.width >= oldCols;
   const bool fullHeight = w.top == 0 && w.height >= oldRows;
+  const bool atBottom = !fullHeight && w.top + w.height >= oldRows;
   int width = fullWidth ? cols : std::min<int>(w.width, cols);
   int height = fullHeight ? rows : std::min<int>(w.height, rows);
   const int left = std::clamp<int>(w.left, 0, std::max(cols - width, 0));
-  const int top = std::clamp<int>(w.top, 0, std::max(rows - height, 0));
+  const int top = atBottom ? std::max(rows - height, 0) : std::clamp<int>(w.top, 0, std::max(rows - height, 0));
   w.left = byteOf(left);
   w.top = byteOf(top);
   w.width = byteOf(width);
@@ -45,10 +49,26 @@ bool viewTakeResize(Session& s) {
   if (!vidTakeResize(s.ui)) return false;
   vidInit(s.ui);
   ViewState& vs = s.view;
-  viewFitWindow(vs.live.window, before.rows, before.cols, vidRows(s.ui), vidCols(s.ui));
+  CfgWindow& w = vs.live.window;
+  const bool setAnew = vs.askedRows == 0 || w.top != vs.fittedWindow.top ||
+                       w.left != vs.fittedWindow.left || w.height != vs.fittedWindow.height ||
+                       w.width != vs.fittedWindow.width;
+  if (setAnew) {
+    vs.askedWindow = w;
+    vs.askedRows = before.rows;
+    vs.askedCols = before.cols;
+  }
+  const CfgWindow was = w;
+  w = vs.askedWindow;
+  viewFitWindow(w, vs.askedRows, vs.askedCols, vidRows(s.ui), vidCols(s.ui));
+  vs.fittedWindow = w;
+  // A window that moved leaves nothing of itself where it stood.
+  if (w.top != was.top || w.left != was.left) vidClearScreen(s.ui, kBareColor);
   pageLayout(s);
   return true;
 }
+
+void viewWindowChosen(Session& s) { s.view.askedRows = 0; }
 
 bool viewWindowFits(Session& s) {
   const VidRect& w = s.winLayout.window;

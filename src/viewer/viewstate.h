@@ -71,6 +71,16 @@ struct ViewState {
   bool relayout = false;    // the page is built again for a new screen
                             // size: its text is cleared, without effect
   Settings live;            // the live settings record
+  // The window as last set (menu, settings, start-up) and the screen it was
+  // set for: every resize fits this one to the new screen, so that a window
+  // squeezed by a small terminal comes back at its own size when the
+  // terminal grows again (askedRows 0: none yet, the live window is taken
+  // at the next resize). fitted is what the last resize made of it; a live
+  // window that differs from it was set anew since.
+  CfgWindow askedWindow{};
+  int askedRows = 0;
+  int askedCols = 0;
+  CfgWindow fittedWindow{};
   char topicText[viewTopicRoom + 1] = "";
   bool installing = false;  // start-up is installing the resident copy
                             // (announcements are timed)

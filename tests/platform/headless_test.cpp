@@ -205,6 +205,36 @@ TEST(Headless, AResizeChangesTheScreenAndCanArriveAsAKey) {
   EXPECT_EQ(pcVideoRows(pc), 25);
 }
 
+// Cells a smaller screen cut off come back when it grows again before the
+// resize is taken; once it is taken (the screen drawn anew), they are gone.
+TEST(Headless, CellsCutOffBySmallerScreenComeBackUntilTheResizeIsTaken) {
+  Pc pc;
+  headlessStart(pc);
+  pcVideoMemory(pc)[0] = 0x1F41;            // row 0, column 0
+  pcVideoMemory(pc)[24 * 80 + 79] = 0x1F42;  // the last cell
+  pcVideoMemory(pc)[5 * 80 + 60] = 0x1F43;   // row 5, column 60
+  headlessResize(pc, 12, 40);
+  pcVideoMemory(pc)[0] = 0x1F44;  // drawn on the small screen
+  headlessResize(pc, 20, 100);
+  EXPECT_EQ(headlessCell(pc, 5, 60), 0x1F43);
+  EXPECT_EQ(headlessCell(pc, 19, 79), 0x0720);
+  headlessResize(pc, 25, 80);
+  EXPECT_EQ(headlessCell(pc, 0, 0), 0x1F44);
+  EXPECT_EQ(headlessCell(pc, 24, 79), 0x1F42);
+  EXPECT_EQ(headlessCell(pc, 5, 60), 0x1F43);
+  EXPECT_EQ(pcTakeResize(pc), 1);
+  headlessResize(pc, 12, 40);
+  headlessResize(pc, 25, 80);
+  EXPECT_EQ(headlessCell(pc, 0, 0), 0x1F44);
+  EXPECT_EQ(headlessCell(pc, 5, 60), 0x1F43);  // kept again from the screen taken
+  EXPECT_EQ(pcTakeResize(pc), 1);
+  headlessResize(pc, 12, 40);
+  EXPECT_EQ(pcTakeResize(pc), 1);  // drawn anew at 12 x 40
+  headlessResize(pc, 25, 80);
+  EXPECT_EQ(headlessCell(pc, 5, 60), 0x0720);
+  EXPECT_EQ(headlessCell(pc, 24, 79), 0x0720);
+}
+
 TEST(Headless, BellsAndModesAreRecorded) {
   Pc pc;
   headlessStart(pc);

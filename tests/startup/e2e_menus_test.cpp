@@ -182,8 +182,11 @@ TEST_F(MenusEndToEnd, StartupQuestionAndAFailedSave) {
   ASSERT_TRUE(t.waitFor("Configuration saved.")) << t.screen();
   t.keys("Enter");
   ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
-  // The database as it was named on the command line.
-  EXPECT_NE(ini().find("manStartupFile=docs/menus.tmb"), std::string::npos) << ini();
+  // The database named on the command line relative to the folder the
+  // viewer started in is recorded in full, so that it is found from any
+  // other folder too.
+  const std::string full = std::filesystem::canonical(dir_).string() + "/docs/menus.tmb";
+  EXPECT_NE(ini().find("manStartupFile=" + full), std::string::npos) << ini();
 
   // The file's place taken by a directory: Save Setup says it failed.
   std::filesystem::remove(dir_ + "cfg/TAMBO.INI");

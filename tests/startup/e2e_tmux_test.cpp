@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -136,6 +137,80 @@ TEST_F(EndToEnd, TheFileListIsLaidOutAgainAfterAResize) {
   t.keys("Enter");
   ASSERT_TRUE(t.waitFor("Type the first letter of a topic")) << t.screen();
   ASSERT_TRUE(t.waitUntil([&] { return t.screen().find("\u2592") == std::string::npos; })) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+// A text file shown as a page follows a resize like the panel pages: its
+// panel is laid out for the new width and its lines are cut at the new
+// text width, not at the old one.
+TEST_F(EndToEnd, ATextFilePageIsLaidOutAgainAfterAResize) {
+  DbwDatabase db;
+  db.name = "Text resize";
+  DbwPage home;
+  home.title = "Resize home";
+  home.lines = {"The home page."};
+  db.pages = {home};
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  {
+    std::ofstream paste(dir_ + "PASTE.TXT", std::ios::binary);
+    paste << "short line\r\n" << std::string(120, 'x') << "\r\n";
+  }
+  // The longest run of 'x' on the screen: how much of the long line shows.
+  const auto longestRun = [](const std::string& screen) {
+    std::size_t best = 0, run = 0;
+    for (char c : screen) best = std::max(best, run = c == 'x' ? run + 1 : 0);
+    return best;
+  };
+  TmuxSession t(80, 25, command("/Q docs/one.tmb"));
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+  t.keys("M-f");
+  ASSERT_TRUE(t.waitFor("View paste file")) << t.screen();
+  t.keys("v");
+  ASSERT_TRUE(t.waitFor("End of File")) << t.screen();
+  EXPECT_EQ(countOf(t.row(3), "\u2580"), 80 - 12) << t.row(3);
+  EXPECT_EQ(longestRun(t.screen()), 78u) << t.screen();
+  t.resize(100, 30);
+  ASSERT_TRUE(t.waitUntil([&] { return countOf(t.row(3), "\u2580") == 100 - 12; })) << t.screen();
+  ASSERT_TRUE(t.waitUntil([&] { return longestRun(t.screen()) == 98u; })) << t.screen();
+  EXPECT_NE(t.screen().find("End of File"), std::string::npos) << t.screen();
+  // One step back still leaves the text file for the home page.
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("End of File")) << t.screen();
+  EXPECT_NE(t.screen().find("The home page."), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+// A dialog stays open while the terminal is made smaller than it and large
+// again: when the terminal has its old size back, so has the dialog, with
+// its buttons, and it still answers.
+TEST_F(EndToEnd, ADialogCutByASmallerTerminalIsWholeWhenItGrowsBack) {
+  DbwDatabase db;
+  db.name = "Dialog resize";
+  DbwPage home;
+  home.title = "Dialog home";
+  home.lines = {"The home page.", "A word to find: walnut."};
+  db.pages = {home};
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  TmuxSession t(80, 25, command("/Q docs/one.tmb"));
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+  t.keys("F4");
+  ASSERT_TRUE(t.waitFor("[Esc=Cancel]")) << t.screen();
+  t.resize(40, 12);
+  ASSERT_TRUE(t.waitGone("[Esc=Cancel]")) << t.screen();
+  t.resize(80, 25);
+  ASSERT_TRUE(t.waitFor("[Esc=Cancel]")) << t.screen();
+  EXPECT_NE(t.screen().find("Text to Find:"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("A word to find"), std::string::npos) << t.screen();
+  t.keys("walnut");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("[Esc=Cancel]")) << t.screen();
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }

@@ -131,6 +131,8 @@ TEST(WindowFit, FollowsTheScreen) {
       {"top half keeps its size", {0, 0, 12, 80}, 25, 80, 40, 100, {0, 0, 12, 100}},
       {"bottom half moves up on a smaller screen", {13, 0, 12, 80}, 25, 80, 20, 80,
        {8, 0, 12, 80}},
+      {"bottom half stays at the bottom of a taller screen", {13, 0, 12, 80}, 25, 80, 30, 100,
+       {18, 0, 12, 100}},
       {"a small window stays where it is", {5, 10, 10, 40}, 25, 80, 50, 132, {5, 10, 10, 40}},
       {"a window larger than the new screen is cut", {2, 0, 22, 80}, 30, 90, 16, 80,
        {0, 0, 16, 80}},

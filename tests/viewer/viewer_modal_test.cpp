@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"
 #include "viewer/layout.h"
+#include "viewer/menu_settings.h"
 #include "viewer_fixture.h"
 
 namespace {
@@ -193,6 +194,66 @@ TEST_F(Modal, AScreenLargeEnoughAgainShowsThePage) {
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_NE(screen.row(2).find("Welcome"), std::string::npos) << screen.row(2);
   EXPECT_FALSE(screenHas("Terminal too small"));
+}
+
+// A window size chosen from the menu outlives a terminal made smaller than
+// it: when the terminal grows again, the window is the half it was, not the
+// whole screen.
+TEST_F(Modal, AWindowSizeChosenSurvivesASmallerTerminal) {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome home.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db);
+  ASSERT_EQ(init(), 0);
+  pageLayout(s);
+  const struct {
+    const char* name;
+    int item;  // Window Size item
+    CfgWindow after;
+  } cases[] = {
+      {"top half", 0x0302, {0, 0, 12, 80}},
+      {"bottom half", 0x0303, {13, 0, 12, 80}},
+      {"full screen", 0x0301, {0, 0, 25, 80}},
+  };
+  for (const auto& c : cases) {
+    menuSettingCommand(s, c.item);
+    for (const auto& [rows, cols] : {std::pair{10, 40}, std::pair{8, 80}, std::pair{25, 80}}) {
+      headlessResize(s.pc, rows, cols);
+      EXPECT_TRUE(viewTakeResize(s)) << c.name;
+    }
+    const CfgWindow& w = s.view.live.window;
+    EXPECT_EQ(w.top, c.after.top) << c.name;
+    EXPECT_EQ(w.left, c.after.left) << c.name;
+    EXPECT_EQ(w.height, c.after.height) << c.name;
+    EXPECT_EQ(w.width, c.after.width) << c.name;
+  }
+  // Full Screen chosen on the small terminal, where the squeezed top half
+  // looks the same: the whole screen comes back.
+  menuSettingCommand(s, 0x0302);
+  headlessResize(s.pc, 10, 80);
+  EXPECT_TRUE(viewTakeResize(s));
+  menuSettingCommand(s, 0x0301);
+  headlessResize(s.pc, 25, 80);
+  EXPECT_TRUE(viewTakeResize(s));
+  EXPECT_EQ(s.view.live.window.height, 25);
+}
+
+// The bottom half follows a taller terminal down to its last row and leaves
+// nothing of itself on the rows it stood on before.
+TEST_F(Modal, TheBottomHalfMovesDownCleanlyOnATallerTerminal) {
+  DbwDatabase db;
+  db.pages.push_back(Page("Home").line("Welcome home.").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db);
+  ASSERT_EQ(init(), 0);
+  pageLayout(s);
+  menuSettingCommand(s, 0x0303);  // Bottom half: rows 13 to 24
+  ASSERT_EQ(rowOf("Welcome home."), 15);
+  headlessResize(s.pc, 30, 100);
+  EXPECT_TRUE(viewCheckResize(s));
+  EXPECT_EQ(rowOf("Welcome home."), 20);
+  EXPECT_NE(screen.row(29).find("F10:Exit"), std::string::npos) << screen.row(29);
+  for (int r = 0; r < 18; ++r) EXPECT_EQ(screen.row(r), blankRow(100)) << r;
 }
 
 }  // namespace
