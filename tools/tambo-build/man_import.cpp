@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 #include "kernel/db.h"
 
@@ -25,7 +26,7 @@ std::string lastWord(const std::string& s) {
 
 // The page's lines without the header line ("LS(1)  User Commands  LS(1)"),
 // the footer line that ends in the same word, and blank lines around them.
-std::vector<ManLine> bodyLines(const std::vector<ManLine>& in) {
+std::span<const ManLine> bodyLines(std::span<const ManLine> in) {
   std::size_t first = 0, last = in.size();
   while (first < last && isBlank(in[first])) ++first;
   while (last > first && isBlank(in[last - 1])) --last;
@@ -41,8 +42,7 @@ std::vector<ManLine> bodyLines(const std::vector<ManLine>& in) {
   }
   while (first < last && isBlank(in[first])) ++first;
   while (last > first && isBlank(in[last - 1])) --last;
-  return std::vector<ManLine>(in.begin() + static_cast<std::ptrdiff_t>(first),
-                              in.begin() + static_cast<std::ptrdiff_t>(last));
+  return in.subspan(first, last - first);
 }
 
 std::string trim(const std::string& s) {
@@ -53,7 +53,7 @@ std::string trim(const std::string& s) {
 }
 
 // What the NAME section says after the dash: "list directory contents".
-std::string description(const std::vector<ManLine>& lines) {
+std::string description(std::span<const ManLine> lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!isHeading(lines[i]) || trim(lines[i].text) != "NAME") continue;
     std::string text;
@@ -74,7 +74,7 @@ std::string description(const std::vector<ManLine>& lines) {
 bool nameChar(char c);
 
 // The names the NAME section gives before the dash: "grep, egrep, fgrep".
-std::vector<std::string> namesOf(const std::vector<ManLine>& lines) {
+std::vector<std::string> namesOf(std::span<const ManLine> lines) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (!isHeading(lines[i]) || trim(lines[i].text) != "NAME") continue;
@@ -101,13 +101,14 @@ std::vector<std::string> namesOf(const std::vector<ManLine>& lines) {
   return out;
 }
 
-// One database page of a man page being made: lines with their styles.
+// One database page of a man page being made: lines with their styles,
+// seen in the man page's own lines.
 struct Part {
-  std::vector<ManLine> lines;
+  std::span<const ManLine> lines;
   std::string firstHeading;
 };
 
-std::size_t bytesOf(const std::vector<ManLine>& lines, std::size_t from, std::size_t to) {
+std::size_t bytesOf(std::span<const ManLine> lines, std::size_t from, std::size_t to) {
   std::size_t n = 0;
   for (std::size_t i = from; i < to; ++i) n += lines[i].text.size() + 1;
   return n;
@@ -117,7 +118,7 @@ std::size_t bytesOf(const std::vector<ManLine>& lines, std::size_t from, std::si
 // opt.pageBytes characters: whole sections where they fit, a section too
 // large for one part at its paragraphs (blank lines), a paragraph too large
 // where the part is full.
-std::vector<Part> splitParts(const std::vector<ManLine>& body, const ManOptions& opt,
+std::vector<Part> splitParts(std::span<const ManLine> body, const ManOptions& opt,
                              std::size_t reserve) {
   const std::size_t maxLines = std::max<std::size_t>(static_cast<std::size_t>(opt.pageLines) / 2,
                                                      static_cast<std::size_t>(opt.pageLines) - reserve);
@@ -157,8 +158,7 @@ std::vector<Part> splitParts(const std::vector<ManLine>& body, const ManOptions&
           }
     }
     Part p;
-    p.lines.assign(body.begin() + static_cast<std::ptrdiff_t>(from),
-                   body.begin() + static_cast<std::ptrdiff_t>(to));
+    p.lines = body.subspan(from, to - from);
     for (std::size_t i = from; i < to; ++i)
       if (isHeading(body[i])) {
         p.firstHeading = trim(body[i].text);
@@ -171,7 +171,7 @@ std::vector<Part> splitParts(const std::vector<ManLine>& body, const ManOptions&
           p.firstHeading = trim(body[i].text) + " (continued)";
           break;
         }
-    while (!p.lines.empty() && isBlank(p.lines.back())) p.lines.pop_back();
+    while (!p.lines.empty() && isBlank(p.lines.back())) p.lines = p.lines.first(p.lines.size() - 1);
     parts.push_back(std::move(p));
     from = to;
     while (from < body.size() && isBlank(body[from])) ++from;
@@ -307,6 +307,10 @@ std::string manKey(const std::string& name, const std::string& section) {
 }
 
 DbwDatabase manBuildDatabase(const std::vector<ManPage>& pages, const ManOptions& opt) {
+  return manBuildDatabase(std::span<const ManPage>(pages), opt);
+}
+
+DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& opt) {
   DbwDatabase db;
   const std::size_t width = static_cast<std::size_t>(std::max(opt.width, 20));
 
@@ -322,7 +326,7 @@ DbwDatabase manBuildDatabase(const std::vector<ManPage>& pages, const ManOptions
   int next = 0;
   for (const ManPage& m : pages) {
     Laid l;
-    std::vector<ManLine> body = bodyLines(m.lines);
+    const std::span<const ManLine> body = bodyLines(m.lines);
     l.key = manKey(m.name, m.section);
     l.desc = description(body);
     // Room for the lines added to a part: the contents of the first part

@@ -6,6 +6,7 @@
 // page (topic -8).
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ inline constexpr int manUnderlineKind = 2;
 
 // Builds the database of `pages` (at least one). The pages of each man page
 // follow one another in the order given; the index page comes last.
+// The parts of the database keep no copy of the man pages' lines.
+DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& opt);
 DbwDatabase manBuildDatabase(const std::vector<ManPage>& pages, const ManOptions& opt);
 
 }  // namespace tb

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <zlib.h>
 
 #include "cli.h"
 #include "man_format.h"
@@ -39,19 +40,56 @@ struct Wanted {
   std::vector<std::string> aliases;
 };
 
-// Writes the bytes beside `path` first and renames them over it.
-bool writeFileWhole(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
+// Writes the bytes beside `path`, as PATH.part, to be renamed over it
+// once every database of the set is written.
+bool writeFileBeside(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
   const std::string tmp = path + ".part";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
   bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (f && std::fclose(f) != 0) ok = false;
-  if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) {
     std::remove(tmp.c_str());
     error = "cannot write '" + path + "': " + std::strerror(errno);
   }
   return ok;
 }
+
+// A formatter's output deflated (zlib), with its size.
+class Packed {
+ public:
+  bool pack(const std::string& text) {
+    uLongf room = compressBound(static_cast<uLong>(text.size()));
+    data_.resize(room);
+    if (compress2(data_.data(), &room, reinterpret_cast<const Bytef*>(text.data()),
+                  static_cast<uLong>(text.size()), 1) != Z_OK) {
+      data_.clear();
+      return false;
+    }
+    data_.resize(room);
+    data_.shrink_to_fit();
+    size_ = text.size();
+    return true;
+  }
+  bool unpack(std::string& text) const {
+    if (size_ == 0) {
+      text.clear();
+      return true;
+    }
+    text.resize(size_);
+    uLongf got = static_cast<uLongf>(size_);
+    const int rc = uncompress(reinterpret_cast<Bytef*>(text.data()), &got, data_.data(),
+                              static_cast<uLong>(data_.size()));
+    if (rc != Z_OK || got != size_) {
+      text.clear();
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<Bytef> data_;
+  std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -63,56 +101,69 @@ std::string manVolumeFile(const std::string& output, std::size_t volume) {
   return (p.parent_path() / (stem + "-" + std::to_string(volume + 1) + ext)).string();
 }
 
-bool manBuildVolumes(const std::vector<ManPage>& pages, const ManOptions& opt, bool compress,
-                     std::size_t perDatabase, std::vector<ManVolume>& out, std::string& error) {
-  out.clear();
-  if (pages.empty()) {
+bool manBuildVolumesFrom(std::size_t count, const ManKeyOf& keyOf, const ManSliceOf& sliceOf,
+                         const ManOptions& opt, bool compress, std::size_t perDatabase,
+                         const ManVolumeSink& sink, std::string& error) {
+  if (count == 0) {
     error = "no man pages";
     return false;
   }
+  std::size_t volumes = 0;
   // Builds pages [from, to) as one database, or, when they do not fit,
-  // each half of them.
+  // each half of them. Nothing of a try that failed is kept while its
+  // halves are built.
   std::function<bool(std::size_t, std::size_t)> make = [&](std::size_t from, std::size_t to) {
-    std::vector<ManPage> slice(pages.begin() + static_cast<std::ptrdiff_t>(from),
-                               pages.begin() + static_cast<std::ptrdiff_t>(to));
     ManVolume v;
-    v.db = manBuildDatabase(slice, opt);
+    DbwError err;
+    bool fits = false;
+    {
+      std::vector<ManPage> scratch;
+      v.db = manBuildDatabase(sliceOf(from, to, scratch), opt);
+    }
     v.db.options.compress = compress;
     v.manPages = to - from;
-    DbwError err;
-    if (dbwBuild(v.db, v.bytes, err) == dbwOk) {
-      out.push_back(std::move(v));
-      return true;
+    fits = dbwBuild(v.db, v.bytes, err) == dbwOk;
+    if (fits) {
+      // Every volume but the whole set alone is one of several, named
+      // after its first and last page. The name is part of the file:
+      // build it again with its own name.
+      if (from != 0 || to != count) {
+        v.db.name = clip("Manual pages " + keyOf(from) + " to " + keyOf(to - 1), 40);
+        v.bytes.clear();
+        if (dbwBuild(v.db, v.bytes, err) != dbwOk) {
+          error = v.db.name + ": " + err.message;
+          return false;
+        }
+      }
+      return sink(volumes++, std::move(v), error);
     }
+    v = ManVolume{};
     if (to - from > 1 && (err.code == dbwHeapTooLarge || err.code == dbwTooLarge)) {
       const std::size_t mid = from + (to - from) / 2;
       return make(from, mid) && make(mid, to);
     }
-    error = manKey(pages[from].name, pages[from].section) +
-            (to - from > 1 ? " to " + manKey(pages[to - 1].name, pages[to - 1].section) : "") +
+    error = keyOf(from) + (to - from > 1 ? " to " + keyOf(to - 1) : "") +
             " do not make a database: " + err.message;
     return false;
   };
-  const std::size_t per = perDatabase ? perDatabase : pages.size();
-  for (std::size_t from = 0; from < pages.size(); from += per)
-    if (!make(from, std::min(pages.size(), from + per))) return false;
-  if (out.size() > 1) {
-    std::size_t at = 0;
-    for (ManVolume& v : out) {
-      const std::string first = manKey(pages[at].name, pages[at].section);
-      const std::string last = manKey(pages[at + v.manPages - 1].name, pages[at + v.manPages - 1].section);
-      v.db.name = clip("Manual pages " + first + " to " + last, 40);
-      at += v.manPages;
-      // The name is part of the file: build it again with its own name.
-      DbwError err;
-      v.bytes.clear();
-      if (dbwBuild(v.db, v.bytes, err) != dbwOk) {
-        error = v.db.name + ": " + err.message;
-        return false;
-      }
-    }
-  }
+  const std::size_t per = perDatabase ? perDatabase : count;
+  for (std::size_t from = 0; from < count; from += per)
+    if (!make(from, std::min(count, from + per))) return false;
   return true;
+}
+
+bool manBuildVolumes(const std::vector<ManPage>& pages, const ManOptions& opt, bool compress,
+                     std::size_t perDatabase, std::vector<ManVolume>& out, std::string& error) {
+  out.clear();
+  auto keyOf = [&](std::size_t i) { return manKey(pages[i].name, pages[i].section); };
+  auto sliceOf = [&](std::size_t from, std::size_t to, std::vector<ManPage>&) {
+    return std::span<const ManPage>(pages).subspan(from, to - from);
+  };
+  auto sink = [&](std::size_t, ManVolume&& v, std::string&) {
+    out.push_back(std::move(v));
+    return true;
+  };
+  return manBuildVolumesFrom(pages.size(), keyOf, sliceOf, opt, compress, perDatabase, sink, error);
 }
 
 int manMain(int argc, char** argv) {
@@ -207,8 +258,10 @@ int manMain(int argc, char** argv) {
     return 1;
   }
 
-  // Formatting takes most of the time: several formatters at once.
-  std::vector<ManPage> formatted(wanted.size());
+  // Formatting takes most of the time: several formatters at once. Each
+  // page's output is kept deflated until its database is built; a whole
+  // section of pages would not fit in memory as lines.
+  std::vector<Packed> formatted(wanted.size());
   std::vector<std::string> failures(wanted.size());
   std::atomic<std::size_t> nextJob{0}, done{0};
   std::mutex progress;
@@ -217,13 +270,10 @@ int manMain(int argc, char** argv) {
     for (std::size_t i; (i = nextJob++) < wanted.size();) {
       std::string out, error;
       if (manFormat(wanted[i].path, opt.width, out, error)) {
-        formatted[i].lines = manParseOutput(out);
+        if (!formatted[i].pack(out)) failures[i] = "cannot pack the output of '" + wanted[i].path + "'";
       } else {
         failures[i] = error;
       }
-      formatted[i].name = wanted[i].name;
-      formatted[i].section = wanted[i].section;
-      formatted[i].aliases = wanted[i].aliases;
       std::size_t n = ++done;
       if (many && (n % 50 == 0 || n == wanted.size())) {
         std::lock_guard<std::mutex> lock(progress);
@@ -238,7 +288,7 @@ int manMain(int argc, char** argv) {
   work();
   for (std::thread& t : pool) t.join();
 
-  std::vector<ManPage> pages;
+  std::vector<std::size_t> kept;  // the man pages that were formatted
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (!failures[i].empty()) {
       std::fprintf(stderr, "tambo-build: %s%s\n", many ? "warning: left out: " : "",
@@ -246,35 +296,68 @@ int manMain(int argc, char** argv) {
       if (!many) return 1;
       continue;
     }
-    pages.push_back(std::move(formatted[i]));
+    kept.push_back(i);
   }
-  if (pages.empty()) {
+  if (kept.empty()) {
     std::fprintf(stderr, "tambo-build: no man page could be formatted\n");
     return 1;
   }
-  std::vector<ManVolume> volumes;
+  auto keyOf = [&](std::size_t k) { return manKey(wanted[kept[k]].name, wanted[kept[k]].section); };
+  auto sliceOf = [&](std::size_t from, std::size_t to, std::vector<ManPage>& scratch) {
+    scratch.clear();
+    scratch.reserve(to - from);
+    std::string out;
+    for (std::size_t k = from; k < to; ++k) {
+      const Wanted& w = wanted[kept[k]];
+      ManPage m;
+      m.name = w.name;
+      m.section = w.section;
+      m.aliases = w.aliases;
+      // The deflated text is the program's own: it inflates unless memory
+      // runs out, which throws.
+      if (formatted[kept[k]].unpack(out)) m.lines = manParseOutput(out);
+      scratch.push_back(std::move(m));
+    }
+    return std::span<const ManPage>(scratch);
+  };
+  // Each database goes to its file (beside it until all are done) as soon
+  // as it is made; only its figures stay for the summary.
+  struct Written {
+    std::string name;
+    std::size_t manPages, dbPages, bytes;
+  };
+  std::vector<Written> written;
+  auto sink = [&](std::size_t volume, ManVolume&& v, std::string& why) {
+    written.push_back({manVolumeFile(output, volume), v.manPages, v.db.pages.size(), v.bytes.size()});
+    v.db = DbwDatabase{};
+    return writeFileBeside(written.back().name, v.bytes, why);
+  };
+  auto removeAll = [&](const char* suffix) {
+    for (const Written& w : written) std::remove((w.name + suffix).c_str());
+  };
   std::string error;
-  if (!manBuildVolumes(pages, opt, compress, perDatabase, volumes, error)) {
+  if (!manBuildVolumesFrom(kept.size(), keyOf, sliceOf, opt, compress, perDatabase, sink, error)) {
     std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
+    removeAll(".part");
     return 1;
   }
-  std::vector<std::string> names;
-  for (std::size_t v = 0; v < volumes.size(); ++v) {
-    names.push_back(manVolumeFile(output, v));
-    if (!writeFileWhole(names.back(), volumes[v].bytes, error)) {
+  formatted.clear();
+  for (std::size_t v = 0; v < written.size(); ++v) {
+    if (std::rename((written[v].name + ".part").c_str(), written[v].name.c_str()) != 0) {
+      error = "cannot write '" + written[v].name + "': " + std::strerror(errno);
       std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
-      for (const std::string& n : names) std::remove(n.c_str());
+      removeAll(".part");
+      for (std::size_t u = 0; u < v; ++u) std::remove(written[u].name.c_str());
       return 1;
     }
   }
-  if (volumes.size() > 1)
+  if (written.size() > 1)
     std::fprintf(stderr, "tambo-build: %zu man pages do not fit one database; wrote %zu databases, %s to %s\n",
-                 pages.size(), volumes.size(), names.front().c_str(), names.back().c_str());
-  for (std::size_t v = 0; v < volumes.size(); ++v)
+                 kept.size(), written.size(), written.front().name.c_str(), written.back().name.c_str());
+  for (const Written& w : written)
     if (many)
       std::fprintf(stderr, "tambo-build: %s: %zu man pages, %zu database pages, %zu bytes\n",
-                   names[v].c_str(), volumes[v].manPages, volumes[v].db.pages.size(),
-                   volumes[v].bytes.size());
+                   w.name.c_str(), w.manPages, w.dbPages, w.bytes);
   return 0;
 }
 
