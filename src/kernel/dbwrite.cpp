@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::uint32_t wordMax = 0xFFFF;
 constexpr unsigned titleMax = 132;      // characters the loader keeps of a title
-constexpr unsigned maxPages = (wordMax - 2) / 4;  // page table length fits a word
+constexpr unsigned maxPages = dbwMaxPages;  // page table length fits a word
 constexpr int maxLine = 0x1FFF;         // line * 8 + kind fits a word
 
 void putWord(std::vector<std::uint8_t>& out, std::uint32_t w) {

@@ -9,6 +9,7 @@
 // loading any of its pages fits a kernel heap of exactly the heap need.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -103,6 +104,10 @@ struct DbwDatabase {
   std::vector<DbwPage> pages;
   DbwOptions options;
 };
+
+// The most pages a database holds: the length of the page table fits a
+// word.
+inline constexpr std::size_t dbwMaxPages = (0xFFFF - 2) / 4;
 
 // Result codes of the writer.
 enum DbwCode : int {

@@ -11,6 +11,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <span>
 
 #include "dbread.h"
 #include "decompile.h"
@@ -495,6 +496,49 @@ TEST(ManModel, TooManyManPagesForOneDatabaseMakeSeveral) {
     EXPECT_EQ(lookUp(path, last.c_str()), static_cast<int>(volumes[v].manPages) - 1);
   }
   EXPECT_EQ(total, pages.size());
+}
+
+TEST(ManModel, EachDatabaseGoesToTheSinkAsSoonAsItIsDone) {
+  std::vector<tb::ManPage> pages;
+  for (int i = 0; i < 3000; ++i) {
+    tb::ManPage m;
+    m.name = "page" + std::to_string(10000 + i);
+    m.section = "1";
+    m.lines = tb::manParseOutput("NAME\n       " + m.name + " - a page of a large section\n\nSEE ALSO\n       page" +
+                                 std::to_string(10000 + (i + 1) % 3000) + "(1)\n");
+    pages.push_back(std::move(m));
+  }
+  std::vector<tb::ManVolume> whole;
+  std::string error;
+  ASSERT_TRUE(tb::manBuildVolumes(pages, tb::ManOptions{}, true, 0, whole, error)) << error;
+  ASSERT_GE(whole.size(), 2u);
+  auto keyOf = [&](std::size_t i) { return tb::manKey(pages[i].name, pages[i].section); };
+  // The pages made ready as copies, as the importer does from packed text.
+  auto sliceOf = [&](std::size_t from, std::size_t to, std::vector<tb::ManPage>& scratch) {
+    scratch.assign(pages.begin() + static_cast<std::ptrdiff_t>(from), pages.begin() + static_cast<std::ptrdiff_t>(to));
+    return std::span<const tb::ManPage>(scratch);
+  };
+  // stopAt: the volume whose sink fails (none: every one is taken).
+  for (std::size_t stopAt : {std::size_t{99}, std::size_t{0}, std::size_t{1}}) {
+    std::vector<std::size_t> seen;
+    std::vector<std::vector<std::uint8_t>> bytes;
+    auto sink = [&](std::size_t volume, tb::ManVolume&& v, std::string& why) {
+      seen.push_back(volume);
+      bytes.push_back(std::move(v.bytes));
+      if (volume == stopAt) why = "disk full";
+      return volume != stopAt;
+    };
+    error.clear();
+    const bool ok = tb::manBuildVolumesFrom(pages.size(), keyOf, sliceOf, tb::ManOptions{}, true, 0, sink, error);
+    const std::size_t expected = stopAt < whole.size() ? stopAt + 1 : whole.size();
+    EXPECT_EQ(ok, stopAt >= whole.size()) << stopAt;
+    EXPECT_EQ(error, ok ? "" : "disk full");
+    ASSERT_EQ(seen.size(), expected) << "nothing is built after a sink fails";
+    for (std::size_t v = 0; v < expected; ++v) {
+      EXPECT_EQ(seen[v], v);
+      EXPECT_EQ(bytes[v], whole[v].bytes) << "volume " << v << " is the same file as built all at once";
+    }
+  }
 }
 
 // ---- The database model ----

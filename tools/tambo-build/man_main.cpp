@@ -113,6 +113,13 @@ bool manBuildVolumesFrom(std::size_t count, const ManKeyOf& keyOf, const ManSlic
   // each half of them. Nothing of a try that failed is kept while its
   // halves are built.
   std::function<bool(std::size_t, std::size_t)> make = [&](std::size_t from, std::size_t to) {
+    // Every man page gives at least one database page, and the index one
+    // more: past the page table's limit the writer refuses the set before
+    // anything else, so the set is halved without building it.
+    if (to - from > 1 && to - from + 1 > dbwMaxPages) {
+      const std::size_t mid = from + (to - from) / 2;
+      return make(from, mid) && make(mid, to);
+    }
     ManVolume v;
     DbwError err;
     bool fits = false;
