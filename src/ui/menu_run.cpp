@@ -261,11 +261,15 @@ class Loop {
   }
 
   // Opens the submenu id; one already open (shown by a press) is opened
-  // again with its first item selected.
+  // again with its first item selected. A tall parent whose window had
+  // moved away from the item that opens the submenu shows it again first.
   int openSubmenu(int id) {
     if (const MenuItem* own = menuFind(ui_, menuOf(id))) {
+      Open* parent = entryOf(own->cmd);
+      const int first = parent ? parent->box.first : 0;
       keepIndex(own->cmd);
       while (!stack_.empty() && entryOf(id)) closeTop();
+      if (parent && parent->box.first != first) drawItems(*parent);
     }
     return open(id, true);
   }

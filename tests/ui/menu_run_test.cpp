@@ -310,6 +310,19 @@ TEST(MenuRunShort, WindowsAndMarksAsDrawn) {
   EXPECT_NE(sub.screen.row(1, 40, 60).find("▲"), std::string::npos) << sub.screen.row(1, 39, 60);
   EXPECT_EQ(sub.screen.row(10, 40, 47), "  9 Nine");
   EXPECT_EQ(sub.screen.row(11, 40, 60).find("▼"), std::string::npos) << sub.screen.row(11, 39, 60);
+
+  // At 8 rows the bottom mark clicked until Bookmarks, the selected item,
+  // is out of view; Right brings it back beside its submenu.
+  Rig tall(8);
+  heapReset(tall.screen.ui.heap);
+  std::vector<Input> script = {K(keyDown), K(keyDown)};
+  for (int i = 0; i < 4; ++i) script.insert(script.end(), {M(28, 7, 1), M(28, 7, 0)});
+  script.insert(script.end(), {K(keyRight), K(keyEnter), K('1')});
+  EXPECT_EQ(tall.run(0x0500, script), 0x0701);
+  EXPECT_EQ(headlessExhaustedReads(tall.screen.ui.pc), 0);
+  EXPECT_EQ(tall.screen.row(2, 18, 28), " Bookmarks ");
+  EXPECT_EQ(tall.screen.row(1, 39, 39), "┌");  // its submenu beside it
+  EXPECT_EQ(tall.screen.row(2, 40, 55), " Place bookmark ");
 }
 
 TEST(MenuBoxGeometry, BoxesAndSubmenus) {
