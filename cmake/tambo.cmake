@@ -27,6 +27,13 @@ function(tambo_tests name)
   target_compile_definitions(${name}_tests PRIVATE
     TAMBO_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
     TAMBO_BUILD_DIR="${PROJECT_BINARY_DIR}")
+  # A test that hangs is stopped; the sanitizers make the heavy ones (whole
+  # manuals compiled many times over) about ten times slower.
+  if(TAMBO_SANITIZE)
+    set(timeout 600)
+  else()
+    set(timeout 120)
+  endif()
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "TAMBO_BUILD_DIR=${PROJECT_BINARY_DIR}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "TAMBO_BUILD_DIR=${PROJECT_BINARY_DIR}" TIMEOUT ${timeout})
 endfunction()
