@@ -239,7 +239,7 @@ bool chooseInitial(Session& s, const StartOptions& opts, const std::string& conf
   const int listed = findListed(s, name);
   if (listed < 0) return false;
   if (fileListKind(s.features.fileList, listed) == fileKindText) {
-    *text = fileListPath(s.features.fileList, listed);
+    *text = fullName(fileListPath(s.features.fileList, listed));
     chooseUnnamed(s, configured, chosen, others);
   } else {
     *chosen = fileListPath(s.features.fileList, listed);
