@@ -44,8 +44,13 @@ int dosCheckPrivateDir(const std::string& dir, std::string* why) {
 }
 
 int dosPrivateDir(std::string& dir, std::string* why) {
+  // A runtime folder that is not there (the session that made it has
+  // ended, or the variable was carried over into another login) is no
+  // place to make ours in: the folder under /tmp is used, as without the
+  // variable. Every client and the copy decide alike.
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/') {
+  struct stat st {};
+  if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
     dir = runtime;
     if (dir.back() != '/') dir += '/';
     dir += "tambo/";

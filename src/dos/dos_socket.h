@@ -11,10 +11,11 @@
 #include <string>
 
 // The user's private directory for sockets and swap files, with its final
-// '/': $XDG_RUNTIME_DIR/tambo/ when that variable names an absolute
-// directory, else /tmp/tambo-UID/. Made with mode 0700 when missing. -1
-// (and *why says what) when it exists and is not a directory, is a link,
-// belongs to another user or can be read or entered by others.
+// '/': $XDG_RUNTIME_DIR/tambo/ when that variable names an existing
+// directory by an absolute path, else /tmp/tambo-UID/. Made with mode 0700
+// when missing. -1 (and *why says what) when it exists and is not a
+// directory, is a link, belongs to another user or can be read or entered
+// by others.
 int dosPrivateDir(std::string& dir, std::string* why);
 // The same check on a given directory (made with mode 0700 when missing;
 // its parent must exist).

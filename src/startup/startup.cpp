@@ -130,8 +130,8 @@ bool sameNoCase(const char* a, const std::string& b) {
 }
 
 // The file-list entry that /M names: by its path, its file name with
-// extension, or its base name.
-const char* findListed(Session& s, const std::string& name) {
+// extension, or its base name; -1 when none does.
+int findListed(Session& s, const std::string& name) {
   for (int i = 0; i < fileListCount(s.features.fileList); ++i) {
     const char* path = fileListPath(s.features.fileList, i);
     if (!path) continue;
@@ -139,9 +139,26 @@ const char* findListed(Session& s, const std::string& name) {
     char base[kDosPathMax];
     pathFileName(file, path, sizeof file - 1);
     pathBaseName(base, path, sizeof base - 1);
-    if (sameNoCase(path, name) || sameNoCase(file, name) || sameNoCase(base, name)) return path;
+    if (sameNoCase(path, name) || sameNoCase(file, name) || sameNoCase(base, name)) return i;
   }
-  return nullptr;
+  return -1;
+}
+
+// Whether name is an existing regular file that the file list takes as a
+// text file (a device name or a directory is none).
+bool isStartText(const std::string& name) {
+  std::uint16_t need = 0;
+  char title[kTextTitleRoom + 1];
+  return dosFileExists(name.c_str()) && isTextFile(name.c_str(), &need, title) == 0;
+}
+
+// The full name of a file named relative to the current directory: the
+// text page is read by it, and shows it.
+std::string fullName(const std::string& name) {
+  char cwd[kDosPathMax];
+  if (name.empty() || name[0] == '/' || dosCurDir(cwd) != 0) return name;
+  const std::string rest = name.rfind("./", 0) == 0 ? name.substr(2) : name;
+  return std::string(cwd) + rest;
 }
 
 // The file beside name whose name is name's file part plus ".tmb" with the
@@ -164,42 +181,15 @@ std::string withExtensionOnDisk(const std::string& name) {
   return found;
 }
 
-// The initial database of step 14: the /M name (as given, with ".Tmb" or
-// ".tmb" in the letter case the file has, or found in the file list), else the configured start-up file, else the first
-// database of the file list. False when /M names nothing usable.
-bool chooseInitial(Session& s, const StartOptions& opts, const std::string& configured,
-                   std::string* chosen, std::vector<std::string>* others) {
-  chosen->clear();
-  others->clear();
-  if (opts.haveManName) {
-    if (!opts.manName.empty()) {
-      if (probeDatabase(opts.manName)) {
-        *chosen = opts.manName;
-        return true;
-      }
-      const std::string withExt = opts.manName + ".Tmb";
-      if (probeDatabase(withExt)) {
-        *chosen = withExt;
-        return true;
-      }
-      if (const std::string onDisk = withExtensionOnDisk(opts.manName);
-          !onDisk.empty() && probeDatabase(onDisk)) {
-        *chosen = onDisk;
-        return true;
-      }
-      if (const char* path = findListed(s, opts.manName)) {
-        *chosen = path;
-        return true;
-      }
-    }
-    return false;
-  }
+// The database to start with when none is named: the configured start-up
+// file, else the first database of the file list, the others in their
+// order in case it cannot be opened.
+void chooseUnnamed(Session& s, const std::string& configured, std::string* chosen,
+                   std::vector<std::string>* others) {
   if (!configured.empty()) {
     *chosen = configured;
-    return true;
+    return;
   }
-  // No database named: the first of the list, the others in their order in
-  // case it cannot be opened.
   for (int i = 0; i < fileListCount(s.features.fileList); ++i) {
     if (fileListKind(s.features.fileList, i) != fileKindDatabase) continue;
     if (chosen->empty())
@@ -207,11 +197,59 @@ bool chooseInitial(Session& s, const StartOptions& opts, const std::string& conf
     else
       others->push_back(fileListPath(s.features.fileList, i));
   }
+}
+
+// The initial database of step 14: the /M name (as given, with ".Tmb" or
+// ".tmb" in the letter case the file has, or found in the file list), else
+// the one chosen without a name. A /M name of a text file (an existing one,
+// or a text entry of the file list) goes into *text, the text file whose
+// page is shown first; the database is then the one chosen without a name.
+// False when /M names nothing usable.
+bool chooseInitial(Session& s, const StartOptions& opts, const std::string& configured,
+                   std::string* chosen, std::vector<std::string>* others, std::string* text) {
+  chosen->clear();
+  others->clear();
+  text->clear();
+  if (!opts.haveManName) {
+    chooseUnnamed(s, configured, chosen, others);
+    return true;
+  }
+  const std::string& name = opts.manName;
+  if (name.empty()) return false;
+  if (probeDatabase(name)) {
+    *chosen = name;
+    return true;
+  }
+  // The file named is opened before one whose name adds ".Tmb".
+  if (isStartText(name)) {
+    *text = fullName(name);
+    chooseUnnamed(s, configured, chosen, others);
+    return true;
+  }
+  const std::string withExt = name + ".Tmb";
+  if (probeDatabase(withExt)) {
+    *chosen = withExt;
+    return true;
+  }
+  if (const std::string onDisk = withExtensionOnDisk(name);
+      !onDisk.empty() && probeDatabase(onDisk)) {
+    *chosen = onDisk;
+    return true;
+  }
+  const int listed = findListed(s, name);
+  if (listed < 0) return false;
+  if (fileListKind(s.features.fileList, listed) == fileKindText) {
+    *text = fullName(fileListPath(s.features.fileList, listed));
+    chooseUnnamed(s, configured, chosen, others);
+  } else {
+    *chosen = fileListPath(s.features.fileList, listed);
+  }
   return true;
 }
 
-// The start topic code of step 17.
-int startTopicCode(Session& s, const StartOptions& opts) {
+// The start topic code of step 17; a text file named shows its page first.
+int startTopicCode(Session& s, const StartOptions& opts, bool text) {
+  if (text) return viewCmdTextFile;
   if (!opts.topicText.empty()) return viewCmdLookupTopic;
   if (opts.quiet) return dbTopicHome;
   return viewerTitlePage(s);
@@ -349,16 +387,19 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, const StartO
   return std::nullopt;
 }
 
-// The initial database, put into the settings record; an exit code when
-// none is found or its name does not fit the record.
+// The initial database, put into the settings record, and the text file
+// named instead of a database (empty: none); an exit code when none is
+// found or its name does not fit the record. configured is the start-up
+// file of the configuration that still exists.
 std::optional<int> startChooseDatabase(Session& s, StartSession& session, const StartOptions& opts,
-                                       const std::string& initialName, Settings& start,
+                                       const std::string& initialName,
+                                       const std::string& configured, Settings& start,
                                        std::string& chosen, std::vector<std::string>& others,
-                                       std::uint16_t& maxNeed) {
+                                       std::string& text, std::uint16_t& maxNeed) {
   // The search list and the file list, built silently.
   fileSearchListBuild(s.features.fileList, initialName.c_str());
   fileListBuild(s.features.fileList, s.config, s.heap, s.ui, false);
-  if (!chooseInitial(s, opts, initialName, &chosen, &others))
+  if (!chooseInitial(s, opts, configured, &chosen, &others, &text))
     return failureExit(session, 1, opts.manName, damageOf(opts.manName));
   if (chosen.size() > static_cast<std::size_t>(kStartupFileRoom))
     return failureExit(session, 1, chosen);  // the record cannot hold the name
@@ -374,11 +415,13 @@ std::optional<int> startChooseDatabase(Session& s, StartSession& session, const 
 // which going back from the first page leads home and from there out of
 // the viewer. The start code, or an exit code when the viewer cannot start.
 // With no database named, a found one that cannot be opened is skipped for
-// the next of the list (others); each skip leaves a line in notes.
+// the next of the list (others); each skip leaves a line in notes. A text
+// file named (text) is the first page of an ordinary run; the resident
+// copy starts with its title page as it does whatever topic is named.
 std::optional<int> startViewer(Session& s, StartSession& session, const StartOptions& opts,
                                Settings& start, std::string& chosen,
-                               const std::vector<std::string>& others, std::string& notes,
-                               int& code) {
+                               const std::vector<std::string>& others, const std::string& text,
+                               std::string& notes, int& code) {
   for (std::size_t next = 0;; ++next) {
     const int rc = viewerInit(s, start);
     if (rc == 0) break;
@@ -396,7 +439,9 @@ std::optional<int> startViewer(Session& s, StartSession& session, const StartOpt
   }
   session.setViewerStarted();
   viewerSetTopicText(s, opts.topicText.c_str());
-  code = startTopicCode(s, opts);
+  const bool textFirst = !text.empty() && !opts.install;
+  viewerSetStartText(s, textFirst ? text.c_str() : nullptr);
+  code = startTopicCode(s, opts, textFirst);
   histPush(s.features, s.heap, viewCmdLeave, 0, -1, 0, nullptr);
   histPush(s.features, s.heap, dbTopicHome, 0, -1, 0, nullptr);
   return std::nullopt;
@@ -582,7 +627,8 @@ int startMain(Session& s, const StartEnv& given) {
   if (!startTakeMemory(s, session, start)) return failureExit(session, 4, "");
   int seenRows = 0, seenCols = 0;
   startNoteScreenSize(s, start, seenRows, seenCols);
-  std::string initialName = startLoadConfiguration(s, start);
+  const std::string configured = startLoadConfiguration(s, start);
+  std::string initialName = configured;
   // A resident copy: found by its answer on the socket, before the options
   // are read (/I then ends the program at once).
   std::uint16_t copyPopupKey = 0, copyLookupKey = 0;
@@ -597,14 +643,15 @@ int startMain(Session& s, const StartEnv& given) {
   }
   if (opts.uninstall) return startUninstall(s, opts, copyWhy);
   if (auto rc = startTakeScreen(s, env, opts, session, start, seenRows, seenCols)) return *rc;
-  std::string chosen;
+  std::string chosen, text;
   std::vector<std::string> others;
   std::uint16_t maxNeed = 0;
-  if (auto rc = startChooseDatabase(s, session, opts, initialName, start, chosen, others, maxNeed))
+  if (auto rc = startChooseDatabase(s, session, opts, initialName, configured, start, chosen,
+                                    others, text, maxNeed))
     return *rc;
   int code = 0;
   std::string notes;
-  if (auto rc = startViewer(s, session, opts, start, chosen, others, notes, code)) return *rc;
+  if (auto rc = startViewer(s, session, opts, start, chosen, others, text, notes, code)) return *rc;
   if (opts.install) return startInstall(s, session, opts, start, notes, maxNeed);
   return startRunViewer(s, session, code, chosen, notes);
 }

@@ -121,10 +121,15 @@ void menuRenderItem(Ui& ui, const MenuItem& item, int n, bool selected, std::spa
 using MenuBarDraw = std::function<void(int sel)>;
 
 // Box of a pull-down: items on rows top + 1 .. bottom, columns left + 1 ..
-// right; the frame stands on (left, top, right + 1, bottom + 1).
+// right; the frame stands on (left, top, right + 1, bottom + 1). A pull-down
+// taller than the screen shows a window of its items: `shown` rows from the
+// item after the first `first` ones; marks on the frame's top and bottom
+// edge tell that items are hidden above or below.
 struct MenuBox {
   int left = 0, top = 0, right = 0, bottom = 0;
   int count = 0;  // visible items
+  int shown = 0;  // item rows on the screen: count, or less when it scrolls
+  int first = 0;  // visible items above the window
 };
 
 // The title of menu (a menu id) on the bar: one row, columns left .. right.

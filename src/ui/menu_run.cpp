@@ -33,7 +33,16 @@ enum Action {
   kOpen = 5,     // open the submenu id
   kPeek = 6,     // the item has a submenu: show it without selecting in it
   kSwitch = 7,   // another title: close everything, open it
+  kScroll = 8,   // a tall pull-down moved its window: close down to it, redraw
 };
+
+// Marks on the frame of a pull-down that shows only part of its items, and
+// the frame line they stand in for when nothing is hidden on that side.
+constexpr int kMarkUp = 0x1E;     // ▲
+constexpr int kMarkDown = 0x1F;   // ▼
+constexpr int kFrameLine = 0xC4;  // ─
+
+int markCol(const MenuBox& b) { return (b.left + b.right + 1) / 2; }
 
 struct Open {
   int menu = 0;     // menu id
@@ -96,6 +105,10 @@ class Loop {
           open(id, false);
           id = menuOf(id);
           break;
+        case kScroll:
+          id = closeTo(id);
+          drawItems(top());
+          break;
         default:
           break;
       }
@@ -108,6 +121,10 @@ class Loop {
   const MenuBarDraw& drawBar_;
   std::vector<Open> stack_;
   bool held_ = false;  // the last step ended with a button down at the pointer
+  // The pointer's last cell seen with a button down (dragging_), so that a
+  // tall pull-down scrolls once per press or move past its edge.
+  bool dragging_ = false;
+  int lastCol_ = -1, lastRow_ = -1;
 
   int finish(int result) {
     closeTo(-1);
@@ -126,7 +143,34 @@ class Loop {
   // An item id names the selection in its menu's open pull-down.
   void keepIndex(int id) {
     if (indexOf(id) == 0) return;
-    if (Open* e = entryOf(id)) e->current = indexOf(id);
+    if (Open* e = entryOf(id)) {
+      e->current = indexOf(id);
+      follow(*e);
+    }
+  }
+
+  // The place (1 ..) of item index among the visible items of menu; 0 when
+  // it is not one of them.
+  int placeOf(int menu, int index) {
+    int k = 0;
+    for (const MenuItem& m : menuTable(ui_)) {
+      if (menuIdOf(m) == menuEndId) break;
+      if (m.menu != menuNumberOf(menu) || m.index == 0 || (m.flags & menuHidden)) continue;
+      ++k;
+      if (m.index == index) return k;
+    }
+    return 0;
+  }
+
+  // Moves the window of a tall pull-down so that its selected item is in it.
+  void follow(Open& e) {
+    MenuBox& b = e.box;
+    const int k = e.current ? placeOf(e.menu, e.current) : 0;
+    if (k == 0 || b.shown >= b.count) return;
+    if (k <= b.first)
+      b.first = k - 1;
+    else if (k > b.first + b.shown)
+      b.first = k - b.shown;
   }
 
   // ---- geometry ----------------------------------------------------------
@@ -153,10 +197,28 @@ class Loop {
       for (const MenuItem& m : menuTable(ui_)) {
         if (menuIdOf(m) == menuEndId) break;
         if (m.menu != menuNumberOf(it->menu) || m.index == 0 || (m.flags & menuHidden)) continue;
-        if (b.top + ++k == row) return (m.flags & menuDisabled) ? -1 : menuIdOf(m);
+        if (b.top + ++k - b.first == row) return (m.flags & menuDisabled) ? -1 : menuIdOf(m);
       }
     }
     return -1;
+  }
+
+  // The frame edge of a tall pull-down at or beyond the pointer, on a side
+  // where items are hidden: -1 the top edge, +1 the bottom edge, 0 none. The
+  // topmost pull-down first; *which is set to it.
+  int edgeAt(int col, int row, Open** which) {
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+      const MenuBox& b = it->box;
+      if (b.shown >= b.count || col < b.left || col > b.right + 1) continue;
+      int dir = 0;
+      if (row <= b.top && b.first > 0) dir = -1;
+      if (row > b.bottom && b.first + b.shown < b.count) dir = +1;
+      if (dir != 0) {
+        *which = &*it;
+        return dir;
+      }
+    }
+    return 0;
   }
 
   // Inside the frame of an open pull-down.
@@ -180,6 +242,7 @@ class Loop {
     if (select) {
       e.current = indexOf(id);
       if (e.current == 0 || menuIsDisabled(ui_, id)) e.current = indexOf(move(e.menu, +1));
+      follow(e);
     }
     save(e);
     stack_.push_back(e);
@@ -198,11 +261,15 @@ class Loop {
   }
 
   // Opens the submenu id; one already open (shown by a press) is opened
-  // again with its first item selected.
+  // again with its first item selected. A tall parent whose window had
+  // moved away from the item that opens the submenu shows it again first.
   int openSubmenu(int id) {
     if (const MenuItem* own = menuFind(ui_, menuOf(id))) {
+      Open* parent = entryOf(own->cmd);
+      const int first = parent ? parent->box.first : 0;
       keepIndex(own->cmd);
       while (!stack_.empty() && entryOf(id)) closeTop();
+      if (parent && parent->box.first != first) drawItems(*parent);
     }
     return open(id, true);
   }
@@ -255,8 +322,16 @@ class Loop {
     for (const MenuItem& m : menuTable(ui_)) {
       if (menuIdOf(m) == menuEndId) break;
       if (m.menu != menuNumberOf(e.menu) || m.index == 0 || (m.flags & menuHidden)) continue;
+      ++k;
+      if (k <= b.first || k > b.first + b.shown) continue;
       menuRenderItem(ui_, m, n, m.index == e.current, cells);
-      vidPutCells(ui_, b.top + ++k, b.left + 1, n, cells.data());
+      vidPutCells(ui_, b.top + k - b.first, b.left + 1, n, cells.data());
+    }
+    if (b.shown < b.count) {
+      const int attr = winColor(ui_, clrMenuText);
+      vidPutChar(ui_, b.first > 0 ? kMarkUp : kFrameLine, b.top, markCol(b), attr);
+      vidPutChar(ui_, b.first + b.shown < b.count ? kMarkDown : kFrameLine, b.bottom + 1, markCol(b),
+                 attr);
     }
   }
 
@@ -318,6 +393,7 @@ class Loop {
         } else if (mouButtons(ui_) != 0) {
           return mouseStep(id);
         } else {
+          dragging_ = false;
           continue;
         }
       } else {
@@ -383,6 +459,10 @@ class Loop {
       const int title = titleAt(col, row);
       const int item = title < 0 ? itemAt(col, row) : -1;
       if (mouButtons(ui_) != 0) {
+        const bool moved = !dragging_ || col != lastCol_ || row != lastRow_;
+        dragging_ = true;
+        lastCol_ = col;
+        lastRow_ = row;
         held_ = true;
         if (title >= 0 && menuNumberOf(title) != menuNumberOf(id)) {
           id = title;
@@ -396,11 +476,21 @@ class Loop {
           id = item;
           return menuHasSubmenu(ui_, item) ? kPeek : kRedraw;
         }
+        // A press on a tall pull-down's edge mark, or a drag to or past the
+        // edge, moves its window by one item; holding still does not.
+        if (Open* e = nullptr; moved && title < 0 && item < 0) {
+          if (const int dir = edgeAt(col, row, &e)) {
+            e->box.first += dir;
+            id = e->menu + e->current;
+            return kScroll;
+          }
+        }
         held_ = false;
         mouPoll(ui_);
         continue;
       }
       held_ = false;
+      dragging_ = false;
       // The buttons are up.
       if (title >= 0) {
         id = title;
@@ -475,7 +565,7 @@ MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox) 
       if (menuIdOf(m) == menuEndId) break;
       if (m.menu != menuNumberOf(own->cmd) || m.index == 0 || (m.flags & menuHidden)) continue;
       ++k;
-      if (menuIdOf(m) == own->cmd) parentRow = parentBox->top + k;
+      if (menuIdOf(m) == own->cmd) parentRow = parentBox->top + k - parentBox->first;
     }
     const int pLeft = parentBox->left + 1, pRight = parentBox->right;
     b.top = parentRow - 1;
@@ -490,6 +580,15 @@ MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox) 
         b.left = 0;
         b.right = w + 1;
       }
+    }
+    b.shown = b.count;
+    if (b.bottom + 1 > rows - 1 && b.count > 0) {
+      // Its frame would run off the screen's last row: it moves up, no
+      // higher than its parent's frame, and shows what fits of its items.
+      b.bottom = rows - 2;
+      b.top = std::max({0, parentBox->top, b.bottom - b.count});
+      b.shown = std::clamp(b.bottom - b.top, 1, b.count);
+      b.bottom = b.top + b.shown;
     }
     return fitOnScreen(b, cols);
   }
@@ -508,6 +607,16 @@ MenuBox menuBox(Ui& ui, const VidRect& bar, int menu, const MenuBox* parentBox) 
       b.top = 0;
       b.bottom = b.count;
     }
+  }
+  b.shown = b.count;
+  if (b.bottom + 1 > rows - 1 && b.count > 0) {
+    // Taller than the screen: a window of its items between the bar and the
+    // last row, or above the bar when there is more room there.
+    const int below = rows - 3 - bar.bottom;
+    const int above = bar.top - 2;
+    b.top = below >= above ? bar.bottom + 1 : 0;
+    b.shown = std::clamp(std::max(below, above), 1, b.count);
+    b.bottom = b.top + b.shown;
   }
   return fitOnScreen(b, cols);
 }

@@ -245,6 +245,17 @@ std::optional<int> cmdTextAgain(Session& s) {
   return cmdTextFile(s);
 }
 
+bool viewOpenTextFile(Session& s, const char* path) {
+  std::uint16_t need = 0;
+  char title[kTextTitleRoom + 1] = "";
+  if (isTextFile(path, &need, title) != 0) return false;
+  const int index = fileListAdd(s.features.fileList, s.heap, title, path, need, fileKindText);
+  // An entry of another file under the same title is not this one.
+  return index >= 0 && std::strcmp(fileListPath(s.features.fileList, index), path) == 0 &&
+         fileListKind(s.features.fileList, index) == fileKindText &&
+         fileOpenEntry(viewPageView(s), s.features, s.kernel, s.config, s.heap, s.ui, index) == 0;
+}
+
 std::optional<int> cmdFileList(Session& s) {
   FileList& fl = s.features.fileList;
   fileListBuild(fl, s.config, s.heap, s.ui, true);

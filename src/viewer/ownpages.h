@@ -28,6 +28,11 @@ std::optional<int> cmdTextFile(Session& s);
 // page, built again otherwise.
 std::optional<int> cmdTextAgain(Session& s);
 
+// Makes the file at path (a full name) the current text file, listed in the
+// file list as a text entry, so that the page -24 shows it. False when it
+// no longer passes the file list's text test or cannot be listed or opened.
+bool viewOpenTextFile(Session& s, const char* path);
+
 // Turns bytes of a text file into display lines, each ending in its NUL (a
 // line end of the page text). A line ends at LF or CR LF; bytes 0 to 5 become
 // spaces, a tab moves to the next multiple of 8 columns, text that is valid

@@ -62,3 +62,8 @@ int viewerTitlePage(Session& s);
 // The topic text that the look-up command -21 looks up (at most 63
 // characters kept).
 void viewerSetTopicText(Session& s, const char* text);
+
+// The text file (a full name) whose page a run from the code -24 shows
+// first, over the start database: going back from it leads to the
+// database's home page. Used by that run only; empty or null: none.
+void viewerSetStartText(Session& s, const char* path);

@@ -200,3 +200,5 @@ int viewerTitlePage(Session& s) {
 void viewerSetTopicText(Session& s, const char* text) {
   strCopyMax(s.view.topicText, text ? text : "", viewTopicRoom);
 }
+
+void viewerSetStartText(Session& s, const char* path) { s.view.startText = path ? path : ""; }

@@ -1,4 +1,7 @@
 // One run of the viewer: from the first code to the leave command.
+#include <string>
+#include <utility>
+
 #include "dos/dos.h"
 #include "features/fileopen.h"
 #include "kernel/db.h"
@@ -11,6 +14,7 @@
 #include "viewer/buttons.h"
 #include "viewer/cmd.h"
 #include "viewer/layout.h"
+#include "viewer/ownpages.h"
 #include "viewer/pageview_viewer.h"
 #include "viewer/pagewin.h"
 #include "viewer/popup.h"
@@ -45,20 +49,30 @@ int runFrom(Session& s, int code) {
   // database is open again and the code is that of the "not found" page.
   if (code == viewCmdLookupTopic) code = topicLookupAll(s, vs.topicText, true);
 
+  // A text file named on the command line: its page comes first, with the
+  // start database open behind it, to whose home page going back leads.
+  // The name is used by this run only.
+  const std::string startText = std::exchange(vs.startText, std::string());
+  const bool textFirst = code == viewCmdTextFile && !startText.empty() &&
+                         viewOpenTextFile(s, startText.c_str());
+
   if (code == viewCmdBack) {
     code = viewPop(s);
     vs.restore = true;
   }
-  if (cmdLoadCode(s, code) != dbOk) {
-    // A start code without a page: a title page the database does not have
-    // (quietly), or a topic that was not found (with the error beep) gives
-    // the home page, as in the command loop.
-    if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep(s.ui);
-    code = dbTopicHome;
-    if (const int rc = cmdLoadCode(s, code); rc != dbOk) return rc;
-  }
   PageInfo info{};
-  dbGetPageInfo(s.kernel, &info);
+  if (!textFirst) {
+    if (cmdLoadCode(s, code) != dbOk) {
+      // A start code without a page: a title page the database does not
+      // have (quietly), or a topic that was not found or a text file that
+      // can no longer be read (with the error beep) gives the home page,
+      // as in the command loop.
+      if (code != dbTopicTitle1 && code != dbTopicTitle2) sndErrorBeep(s.ui);
+      code = dbTopicHome;
+      if (const int rc = cmdLoadCode(s, code); rc != dbOk) return rc;
+    }
+    dbGetPageInfo(s.kernel, &info);
+  }
   // The screen may have changed size since the last run (or since start-up
   // looked at it).
   viewTakeResize(s);

@@ -82,6 +82,8 @@ struct ViewState {
   int askedCols = 0;
   CfgWindow fittedWindow{};
   char topicText[viewTopicRoom + 1] = "";
+  std::string startText;    // a text file whose page the next run from -24
+                            // shows first (its full name; empty: none)
   bool installing = false;  // start-up is installing the resident copy
                             // (announcements are timed)
   bool residentPresent = false;  // a resident copy exists, or this viewer is

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos/dos_socket.h"
+#include "support/env_guard.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -46,6 +47,43 @@ TEST(DosSocket, ThePrivateDirectoryMustBeOursAndClosed) {
   struct stat st {};
   ASSERT_EQ(stat((base + "new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// XDG_RUNTIME_DIR is used only when it names an existing directory; else
+// (unset, relative, a missing folder, a file) every process of the user
+// falls back to the same folder under /tmp, and nothing is made where the
+// variable points.
+TEST(DosSocket, ThePrivateDirectoryFallsBackWhenTheRuntimeFolderIsMissing) {
+  tsupport::ScratchDir scratch("tdr");
+  ASSERT_TRUE(scratch.ok());
+  const std::string base = scratch.dir();
+  std::filesystem::create_directories(base + "run");
+  chmod((base + "run").c_str(), 0700);
+  scratch.write("plain", "x");
+  const std::string fallback = "/tmp/tambo-" + std::to_string(getuid()) + "/";
+  const struct {
+    std::string value;  // "" unsets the variable
+    std::string dir;
+  } cases[] = {
+      {base + "run", base + "run/tambo/"},
+      {base + "run/", base + "run/tambo/"},
+      {"", fallback},
+      {"relative/run", fallback},
+      {base + "gone", fallback},
+      {base + "gone/deeper", fallback},
+      {base + "plain", fallback},
+  };
+  tsupport::EnvGuard runtime("XDG_RUNTIME_DIR", nullptr);
+  for (const auto& c : cases) {
+    runtime.set(c.value.empty() ? nullptr : c.value.c_str());
+    std::string dir, why;
+    const int rc = dosPrivateDir(dir, &why);
+    EXPECT_EQ(dir, c.dir) << c.value;
+    // The folder chosen passes the owner and mode checks (the fallback may
+    // be there already from another run of this user).
+    EXPECT_EQ(rc, 0) << c.value << ": " << why;
+  }
+  EXPECT_FALSE(std::filesystem::exists(base + "gone"));
 }
 
 TEST(DosSocket, ADescriptorGoesAlongWithTheBytes) {

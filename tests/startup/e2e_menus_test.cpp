@@ -2,7 +2,8 @@
 // press, the colours dialog reached through Configure and Colors, a colour
 // changed and seen on the page, Save Setup and the line it writes; the top
 // half window over the pane's earlier contents; the Startup question; a
-// Save Setup that fails; the database's own menu on the bar.
+// Save Setup that fails; the database's own menu on the bar; the Goto menu
+// on a screen too short for it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -225,6 +226,57 @@ TEST_F(MenusEndToEnd, ATextFileOfTheFileListHasNoDatabaseMenu) {
   ASSERT_TRUE(t.waitFor("Plain notes")) << t.screen();
   EXPECT_NE(t.row(0).find("File  Configure  Goto  Help"), std::string::npos) << t.row(0);
   EXPECT_EQ(t.row(0).find("Tools"), std::string::npos) << t.row(0);
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(MenusEndToEnd, OnAShortScreenGotoScrollsItsItems) {
+  // 12 rows: Goto shows 9 of its 11 items between the bar and the last row,
+  // ▼ on its bottom edge; a click on the mark or Up to Find Text brings the
+  // last items in, ▲ on its top edge.
+  TmuxSession t(80, 12, command());
+  ASSERT_TRUE(t.waitFor("Plain text of the home page.")) << t.screen();
+  const std::string page = t.screen();
+  t.keys("M-g");
+  ASSERT_TRUE(t.waitFor("Backtrack")) << t.screen();
+  ASSERT_TRUE(t.waitFor("\u25bc")) << t.screen();
+  std::vector<std::string> rows = t.rows();
+  EXPECT_NE(rows[2].find("Backtrack"), std::string::npos) << t.screen();
+  EXPECT_NE(rows[10].find("Topic Search"), std::string::npos) << t.screen();
+  EXPECT_NE(rows[11].find("\u2514"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("Find Text"), std::string::npos) << t.screen();
+
+  t.raw("\x1b[<0;29;12M");  // a click on the bottom mark (column 28, row 11)
+  t.raw("\x1b[<0;29;12m");
+  ASSERT_TRUE(t.waitFor("Find Text")) << t.screen();
+  ASSERT_TRUE(t.waitFor("\u25b2")) << t.screen();
+  rows = t.rows();
+  EXPECT_NE(rows[10].find("Find Text"), std::string::npos) << t.screen();
+  EXPECT_NE(rows[2].find("History"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("Backtrack"), std::string::npos) << t.screen();
+
+  // Esc puts the page back exactly as it was.
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("History")) << t.screen();
+  ASSERT_TRUE(t.waitUntil([&] { return t.screen() == page; })) << t.screen() << "\nwanted\n" << page;
+
+  // The keyboard: Up wraps to Find Text and the window follows; Browse Next
+  // chosen by a click on its row goes to the next page.
+  t.keys("M-g");
+  ASSERT_TRUE(t.waitFor("Backtrack")) << t.screen();
+  t.keys("Up");
+  ASSERT_TRUE(t.waitFor("Find Text")) << t.screen();
+  ASSERT_TRUE(t.waitGone("Backtrack")) << t.screen();
+  rows = t.rows();
+  int next = -1;
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+    if (rows[r].find("Browse Next") != std::string::npos) next = r;
+  ASSERT_GT(next, 1) << t.screen();
+  const std::string at = std::to_string(next + 1);
+  t.raw("\x1b[<0;21;" + at + "M");
+  t.raw("\x1b[<0;21;" + at + "m");
+  ASSERT_TRUE(t.waitFor("Page two.")) << t.screen();
+  ASSERT_TRUE(t.waitGone("Topic Search")) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }

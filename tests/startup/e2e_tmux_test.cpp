@@ -307,6 +307,41 @@ TEST_F(EndToEnd, ATextFileOfTheFileList) {
   EXPECT_EQ(exitCode(), 0);
 }
 
+// A text file named on the command line is the first page, over the
+// manual found as without a name: going back leads to the manual's home
+// page, and the file list has both, the manual checked once it is open.
+TEST_F(EndToEnd, ATextFileNamedOnTheCommandLine) {
+  DbwDatabase db;
+  db.name = "One manual";
+  DbwPage home;
+  home.title = "One home";
+  home.lines = {"The home page."};
+  db.pages = {home};
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  std::filesystem::create_directories(dir_ + "other");
+  std::ofstream(dir_ + "other/notes") << "First line of the notes\nSecond line\n";
+  TmuxSession t(80, 25, command("other/notes"));
+  ASSERT_TRUE(t.waitFor("End of File")) << t.screen();
+  const std::string page = t.screen();
+  EXPECT_NE(page.find("<< File: " + dir_ + "other/notes >>"), std::string::npos) << page;
+  EXPECT_NE(page.find("\u2502First line of the notes"), std::string::npos) << page;
+  EXPECT_EQ(page.find("The home page."), std::string::npos) << page;
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+  EXPECT_EQ(t.screen().find("End of File"), std::string::npos) << t.screen();
+  t.keys("F9");
+  ASSERT_TRUE(t.waitFor("notes (text)")) << t.screen();
+  EXPECT_NE(t.screen().find("\u221A  One manual"), std::string::npos) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("<< File List >>")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+  EXPECT_EQ(t.screen().find("F1:Help"), std::string::npos) << t.screen();
+}
+
 // Home with links to its own code, to -8 through another page, to a pop-up
 // page, and the last page of the database.
 DbwDatabase edgeDatabase() {

@@ -339,6 +339,93 @@ TEST_F(StartMain, OrdinaryRunsEndWithZero) {
 }
 
 
+// A text file named on the command line (a word, /M=, or a text entry of
+// the file list) opens as the text file page; the start database is the one
+// found without a name, and going back from the page leads to its home page.
+TEST_F(StartMain, ANamedTextFileOpensAsItsPage) {
+  writeDb("guide.tmb", "Guide");
+  const std::string other = writeDb("other.tmb", "Other");
+  std::filesystem::create_directories(dir_ + "other");
+  const std::string notes = dir_ + "other/notes.txt";
+  ftest::writeFile(notes, "First line of the notes.\nSecond line.\n");
+  // In the current directory, without an extension.
+  ftest::writeFile(dir_ + "empty/README", "Read me first.\r\n");
+  ftest::writeFile(dir_ + "docs/listed.txt", "A listed text.\r\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    std::vector<int> keys;
+    int lastCode;
+    std::uint16_t kind;  // of the current file at the end
+    std::string path;    // its path
+  } cases[] = {
+      {"a text file word", {notes}, {keyF10}, -24, fileKindText, notes},
+      {"/M= a text file", {"/M=" + notes}, {keyF10}, -24, fileKindText, notes},
+      {"a relative name without an extension", {"README"}, {keyF10}, -24, fileKindText,
+       dir_ + "empty/README"},
+      {"a text entry of the file list by its base name", {"/M=LISTED"}, {keyF10}, -24,
+       fileKindText, dir_ + "docs/listed.txt"},
+      {"the text file page whatever the look-up word", {"keys", notes}, {keyF10}, -24,
+       fileKindText, notes},
+      {"back: the start database's home page", {notes}, {keyEsc, keyF10}, -8, fileKindDatabase,
+       dir_ + "docs/guide.tmb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    headlessStart(s.pc);
+    vidResetModule(s.ui);
+    for (int k : c.keys) headlessPushKey(s.pc, k);
+    std::string err;
+    EXPECT_EQ(run(c.words, &err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(headlessPending(s.pc), 0);
+    EXPECT_EQ(s.view.code, c.lastCode);
+    EXPECT_EQ(s.features.current.kind, c.kind);
+    EXPECT_EQ(std::string(s.features.current.path), c.path);
+    EXPECT_EQ(std::filesystem::path(s.view.live.manStartupFile).filename(), "guide.tmb");
+  }
+  // The configured start-up file is the start database behind the page.
+  ftest::writeFile(dir_ + "cfg/TAMBO.INI", "[Viewer Global]\r\nmanStartupFile=" + other + "\r\n");
+  headlessStart(s.pc);
+  vidResetModule(s.ui);
+  for (int k : {keyEsc, keyF10}) headlessPushKey(s.pc, k);
+  std::string err;
+  EXPECT_EQ(run({notes}, &err), 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(s.view.code, -8);
+  EXPECT_EQ(std::string(s.features.current.path), other);
+}
+
+// What is no text file is refused as before; a text file needs a database
+// to stand over.
+TEST_F(StartMain, NamedFilesThatAreNoTextFileAreRefused) {
+  std::filesystem::create_directories(dir_ + "other");
+  const std::string binary = dir_ + "other/data.txt";
+  ftest::writeFile(binary, std::string("line\n\0\x01\x02", 8));
+  const std::string notes = dir_ + "other/notes.txt";
+  ftest::writeFile(notes, "Some notes.\n");
+  const std::string big = dir_ + "other/big.txt";
+  ftest::writeFile(big, "x\n" + std::string(39999, 'x'));  // one byte too long
+  const std::string bad = "It cannot be read, or it is not a hypertext database.\n";
+  const struct {
+    std::string word;
+    std::string err;
+  } cases[] = {
+      {binary, "File '" + binary + "' not found or not a hypertext file.\n" + bad},
+      {big, "File '" + big + "' not found or not a hypertext file.\n" + bad},
+      {"/M=" + dir_ + "other", "File '" + dir_ + "other' not found or not a hypertext file.\n"},
+      {notes,
+       "No hypertext files found.\nUse export TAMBOPATH=/path/to/manuals to ensure files are "
+       "found.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string err;
+    EXPECT_EQ(run({c.word}, &err), 1);
+    EXPECT_EQ(err, c.err);
+  }
+}
+
 // A path of 1500 characters (deep folders, each name well within the
 // system's limit) under the room of a path: the command line, the settings
 // record and the viewer all take it whole, so the database opens and the

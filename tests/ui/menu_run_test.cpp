@@ -38,7 +38,7 @@ Input M(int col, int row, int buttons) { return Input{0, {col, row, buttons}}; }
 
 // A fresh screen, heap, menu table and colours.
 struct Rig {
-  Rig() {
+  explicit Rig(int rows = 25) : screen(rows, 80) {
     heapInitDefault(screen.ui.heap);
     menuTableReset(screen.ui);
     std::memcpy(live.colors, cfgColorDefaults, kColorCount);
@@ -46,7 +46,7 @@ struct Rig {
     winSetSettings(screen.ui, &live);
     mouSetPresent(screen.ui, 1);
     // A recognisable background, so that saving and restoring shows.
-    for (int r = 0; r < 25; ++r)
+    for (int r = 0; r < rows; ++r)
       for (int c = 0; c < 80; ++c) vidPutChar(screen.ui, 'a' + (r + c) % 26, r, c, 0x1E);
   }
   Rig(const Rig&) = delete;
@@ -212,6 +212,119 @@ TEST_F(MenuRun, TickMarksAndDisabledItemsAsDrawn) {
   EXPECT_EQ(screen.attrRow(12, 19, 19), "78");
 }
 
+// Screens too short for a pull-down: the box shows a window of its items
+// below the bar (Goto: 11 items, 9 rows of them at 12 rows, 7 at 10, 5 at
+// 8), the window follows the selection, the frame's edge marks scroll it by
+// mouse. Goto's frame spans columns 17 .. 39, its marks stand in column 28.
+TEST(MenuRunShort, ScriptsOnAShortScreen) {
+  const struct {
+    const char* name;
+    int rows;
+    int start;
+    std::vector<Input> script;
+    int result;
+  } cases[] = {
+      {"12 rows: Up wraps to Find Text out of the first window", 12, 0x0500,
+       {K(keyUp), K(keyEnter)}, 0x050A},
+      {"12 rows: Down through the window to its end and back to the top", 12, 0x0500,
+       {K(keyDown), K(keyDown), K(keyDown), K(keyDown), K(keyDown), K(keyDown), K(keyDown),
+        K(keyEnter)}, 0x0501},
+      {"12 rows: a click on the bottom mark brings Find Text to row 10", 12, 0x0500,
+       {M(28, 11, 1), M(28, 11, 0), M(19, 10, 1), M(19, 10, 0)}, 0x050A},
+      {"12 rows: without a scroll row 10 is Topic Search", 12, 0x0500,
+       {M(19, 10, 1), M(19, 10, 0)}, 0x0509},
+      {"12 rows: a resize closes the menu", 12, 0x0500, {K(keyUp), K(keyResize)}, -1},
+      {"10 rows: Up to Find Text, click on the top mark, row 5 is Browse Next", 10, 0x0500,
+       {K(keyUp), M(28, 1, 1), M(28, 1, 0), M(19, 5, 1), M(19, 5, 0)}, 0x0506},
+      {"10 rows: Up to Find Text, row 5 is Browse Previous", 10, 0x0500,
+       {K(keyUp), M(19, 5, 1), M(19, 5, 0)}, 0x0507},
+      {"8 rows: the window follows a hot letter back to Bookmarks", 8, 0x0500,
+       {K(keyUp), K('m'), K(keyEsc), M(19, 4, 1), M(19, 4, 0)}, 0x0506},
+      {"8 rows: a drag onto the bottom edge scrolls once, holding still does not", 8, -1,
+       {M(19, 0, 1), M(19, 2, 1), M(19, 7, 1), M(19, 7, 1), M(19, 6, 1), M(19, 6, 0)}, 0x0506},
+      {"8 rows: each move past the bottom edge scrolls one more", 8, -1,
+       {M(19, 0, 1), M(19, 2, 1), M(19, 7, 1), M(20, 7, 1), M(19, 6, 1), M(19, 6, 0)}, 0x0507},
+      {"8 rows: into Bookmarks and Place bookmark by keys", 8, 0x0500,
+       {K(keyUp), K('m'), K(keyRight), K(keyUp), K(keyEnter)}, 0x0709},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(c.rows);
+    HeadlessScreen& screen = rig.screen;
+    if (c.start == -1) {
+      // The press that opened the loop has already been seen.
+      screen.mouse(c.script[0].mouse.col, c.script[0].mouse.row, c.script[0].mouse.buttons);
+      mouPoll(screen.ui);
+    }
+    const std::string chars = screen.chars(), attrs = screen.attrs();
+    std::vector<Input> rest = c.script;
+    if (c.start == -1) rest.erase(rest.begin());
+    EXPECT_EQ(rig.run(c.start, rest), c.result);
+    EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
+    EXPECT_EQ(headlessPending(screen.ui.pc), 0);
+    EXPECT_EQ(screen.bells(), 0);
+    EXPECT_EQ(screen.chars(), chars);
+    EXPECT_EQ(screen.attrs(), attrs);
+  }
+}
+
+// Without room to save the screen the last image stays and can be read.
+TEST(MenuRunShort, WindowsAndMarksAsDrawn) {
+  Rig rig(12);
+  HeadlessScreen& screen = rig.screen;
+  heapReset(screen.ui.heap);
+  screen.key(keyUp);  // Find Text, the tenth item: the window shows 2 .. 10
+  screen.key(keyEsc);
+  EXPECT_EQ(rig.run(0x0500, {}), -1);
+  EXPECT_EQ(screen.row(1, 17, 39), "┌" + repeat("─", 10) + "▲" + repeat("─", 10) + "┐");
+  EXPECT_EQ(screen.row(11, 17, 39), "└" + repeat("─", 10) + "▼" + repeat("─", 10) + "┘");
+  EXPECT_EQ(screen.row(2, 18, 38), " History          F8 ");
+  EXPECT_EQ(screen.row(10, 18, 38), " Find Text        F4 ");
+  EXPECT_EQ(screen.attrRow(10, 18, 18), "0F");  // selected
+  // From Topic Search down to Find Text and on to the first item: the top
+  // mark comes and goes again.
+  screen.key(keyDown);
+  screen.key(keyDown);
+  screen.key(keyEsc);
+  EXPECT_EQ(rig.run(0x0509, {}), -1);
+  EXPECT_EQ(screen.row(1, 17, 39), "┌" + repeat("─", 21) + "┐");
+  EXPECT_EQ(screen.row(11, 28, 28), "▼");
+  EXPECT_EQ(screen.row(2, 18, 38), " Backtrack       Esc ");
+
+  // A submenu too tall for the rows under its parent item moves up to the
+  // parent's frame row and scrolls the same way: Bookmarks (11 items) beside
+  // Goto, the ninth bookmark enabled and chosen with Up.
+  Rig sub(12);
+  heapReset(sub.screen.ui.heap);
+  char label[] = " &9 Nine";
+  menuSetText(sub.screen.ui, 0x060B, label);
+  menuSetDisabled(sub.screen.ui, 0x060B, 0);
+  sub.screen.key('m');
+  sub.screen.key(keyUp);
+  sub.screen.key(keyEnter);
+  EXPECT_EQ(sub.run(0x0500, {}), 0x060B);
+  // The submenu's frame on rows 1 .. 11 from column 39; its first item
+  // hidden above, the last in view on row 10.
+  EXPECT_EQ(sub.screen.row(1, 39, 39), "┌");
+  EXPECT_EQ(sub.screen.row(11, 39, 39), "└");
+  EXPECT_NE(sub.screen.row(1, 40, 60).find("▲"), std::string::npos) << sub.screen.row(1, 39, 60);
+  EXPECT_EQ(sub.screen.row(10, 40, 47), "  9 Nine");
+  EXPECT_EQ(sub.screen.row(11, 40, 60).find("▼"), std::string::npos) << sub.screen.row(11, 39, 60);
+
+  // At 8 rows the bottom mark clicked until Bookmarks, the selected item,
+  // is out of view; Right brings it back beside its submenu.
+  Rig tall(8);
+  heapReset(tall.screen.ui.heap);
+  std::vector<Input> script = {K(keyDown), K(keyDown)};
+  for (int i = 0; i < 4; ++i) script.insert(script.end(), {M(28, 7, 1), M(28, 7, 0)});
+  script.insert(script.end(), {K(keyRight), K(keyEnter), K('1')});
+  EXPECT_EQ(tall.run(0x0500, script), 0x0701);
+  EXPECT_EQ(headlessExhaustedReads(tall.screen.ui.pc), 0);
+  EXPECT_EQ(tall.screen.row(2, 18, 28), " Bookmarks ");
+  EXPECT_EQ(tall.screen.row(1, 39, 39), "┌");  // its submenu beside it
+  EXPECT_EQ(tall.screen.row(2, 40, 55), " Place bookmark ");
+}
+
 TEST(MenuBoxGeometry, BoxesAndSubmenus) {
   HeadlessScreen screen;
   menuTableReset(screen.ui);
@@ -233,7 +346,39 @@ TEST(MenuBoxGeometry, BoxesAndSubmenus) {
   const MenuBox above = menuBox(screen.ui, low, 0x0000, nullptr);
   EXPECT_EQ(above.bottom, 22);
   EXPECT_EQ(above.top, 22 - 8);
+  EXPECT_EQ(above.shown, above.count);
   winSetSettings(screen.ui, nullptr);
+}
+
+TEST(MenuBoxGeometry, TallBoxesShowAWindowOfTheirItems) {
+  const struct {
+    int rows, barRow, menu;
+    int top, bottom, shown;
+  } cases[] = {
+      {13, 0, 0x0500, 0, 11, 11},  // fits over the bar, as before
+      {12, 0, 0x0500, 1, 10, 9},
+      {10, 0, 0x0500, 1, 8, 7},
+      {8, 0, 0x0500, 1, 6, 5},
+      {12, 6, 0x0500, 0, 4, 4},  // more room above a low bar than below it
+      {12, 4, 0x0500, 5, 10, 5},
+      {8, 0, 0x0100, 1, 6, 5},   // Configure fits exactly
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows, bar " << c.barRow << ", menu " << c.menu);
+    HeadlessScreen screen(c.rows, 80);
+    menuTableReset(screen.ui);
+    Settings live;
+    std::memcpy(live.colors, cfgColorDefaults, kColorCount);
+    winSetSettings(screen.ui, &live);
+    const VidRect bar{0, static_cast<uint8_t>(c.barRow), 79, static_cast<uint8_t>(c.barRow)};
+    const MenuBox b = menuBox(screen.ui, bar, c.menu, nullptr);
+    EXPECT_EQ(b.top, c.top);
+    EXPECT_EQ(b.bottom, c.bottom);
+    EXPECT_EQ(b.shown, c.shown);
+    EXPECT_EQ(b.first, 0);
+    EXPECT_LE(b.bottom + 1, c.rows - 1);
+    winSetSettings(screen.ui, nullptr);
+  }
 }
 
 TEST(MenuBoxGeometry, ABoxWiderThanTheScreenIsCutToIt) {
