@@ -205,6 +205,10 @@ int progBaseName(char* buffer);
 
 // The directory part including its final separator, or empty.
 void pathDir(char* dest, const char* path);
+// A file named relative to the current directory, named in full (a
+// leading "./" dropped); a name that is full already or empty, or that
+// cannot be made full, as it is.
+std::string pathFull(const std::string& name);
 // The part after the last separator, at most maxChars characters.
 void pathFileName(char* dest, const char* path, std::size_t maxChars = 13);
 // The file name up to its first '.', at most maxChars characters.

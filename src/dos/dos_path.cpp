@@ -1,5 +1,6 @@
 // Splitting paths and keeping directory lists.
 #include <cstring>
+#include <string>
 
 #include "dos/dos.h"
 
@@ -78,4 +79,10 @@ void pathListAdd(char* list, const char* dir, std::size_t room) {
   char* end = list + listLen;
   if (needSep) *end++ = ';';
   std::memcpy(end, d, dirLen + 1);
+}
+
+std::string pathFull(const std::string& name) {
+  char cwd[kDosPathMax];
+  if (name.empty() || name[0] == '/' || dosCurDir(cwd) != 0) return name;
+  return std::string(cwd) + (name.rfind("./", 0) == 0 ? name.substr(2) : name);
 }

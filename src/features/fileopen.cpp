@@ -48,13 +48,8 @@ void showNewFile(PageView& view, Ui& ui) {
 // is started from another directory. A name that is full already, or
 // whose full form does not fit, stays as it is.
 void keepFullName(char* out, const char* path) {
-  strCopyMax(out, path, kDosPathMax - 1);
-  if (path[0] == '\0' || path[0] == '/') return;
-  char cwd[kDosPathMax];
-  if (dosCurDir(cwd) != 0 || std::strlen(cwd) + std::strlen(path) > kDosPathMax - 1) return;
-  std::string full = cwd;
-  full += path[0] == '.' && path[1] == '/' ? path + 2 : path;
-  strCopyMax(out, full.c_str(), kDosPathMax - 1);
+  const std::string full = pathFull(path);
+  strCopyMax(out, full.size() <= kDosPathMax - 1 ? full.c_str() : path, kDosPathMax - 1);
 }
 
 }  // namespace

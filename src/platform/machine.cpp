@@ -88,13 +88,13 @@ bool pump(Pc& pc, bool wait, Take take = Take::Keys, uint64_t deadlineNs = kPcNo
 
 int modeDefaultShape(int mode) { return mode == 7 ? 0x0B0C : 0x0607; }
 
-void forgetKept(PcMachine& m) {
+}  // namespace
+
+void pcForgetKept(PcMachine& m) {
   m.kept.clear();
   m.keptRows = 0;
   m.keptCols = 0;
 }
-
-}  // namespace
 
 Pc::Pc() : machine_(std::make_unique<PcMachine>()), headless_(std::make_unique<PcHeadless>()) {
   backend_ = makeHeadlessBackend(*this);
@@ -129,7 +129,7 @@ void pcResetMachine(Pc& pc, int rows, int cols, int adapterClass) {
   m.rows = std::max(rows, 1);
   m.cols = std::max(cols, 1);
   m.cells.assign(static_cast<size_t>(m.rows) * m.cols, 0x0720);
-  forgetKept(m);
+  pcForgetKept(m);
   m.cursorShape = static_cast<uint16_t>(modeDefaultShape(m.mode));
   pcMouReset(pc);
 }
@@ -211,7 +211,7 @@ int pcTakeResize(Pc& pc) {
   bool r = m.resized;
   m.resized = false;
   // The owner draws the screen at its new size: what was cut off is gone.
-  if (r) forgetKept(m);
+  if (r) pcForgetKept(m);
   return r ? 1 : 0;
 }
 
@@ -299,7 +299,7 @@ void pcSetMode(Pc& pc, int mode) {
     m.cells.assign(25 * 80, 0x0720);
   }
   std::fill(m.cells.begin(), m.cells.end(), uint16_t{0x0720});
-  forgetKept(m);
+  pcForgetKept(m);
   m.cursorPos = 0;
   m.cursorShape = static_cast<uint16_t>(modeDefaultShape(mode));
   headlessLog(pc, "mode " + std::to_string(mode));

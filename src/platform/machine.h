@@ -105,6 +105,8 @@ struct PcMachine {
 };
 
 PcMachine& pcMachine(Pc& pc);
+// Drops the cells kept from a larger screen (a screen of its own follows).
+void pcForgetKept(PcMachine& m);
 PcBackend& pcBackend(Pc& pc);
 // Replaces the backend; the machine state is kept.
 void pcSetBackend(Pc& pc, std::unique_ptr<PcBackend> backend);

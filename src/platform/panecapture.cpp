@@ -127,9 +127,7 @@ void pcLoadScreen(Pc& pc, const ScreenImage& image) {
   if (m.cells.size() != want) m.cells.assign(want, 0x0720);
   // A screen of its own: nothing an earlier, larger screen cut off belongs
   // to it.
-  m.kept.clear();
-  m.keptRows = 0;
-  m.keptCols = 0;
+  pcForgetKept(m);
   for (int r = 0; r < m.rows; ++r) {
     for (int c = 0; c < m.cols; ++c) {
       uint16_t cell = 0x0720;

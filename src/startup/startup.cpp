@@ -152,15 +152,6 @@ bool isStartText(const std::string& name) {
   return dosFileExists(name.c_str()) && isTextFile(name.c_str(), &need, title) == 0;
 }
 
-// The full name of a file named relative to the current directory: the
-// text page is read by it, and shows it.
-std::string fullName(const std::string& name) {
-  char cwd[kDosPathMax];
-  if (name.empty() || name[0] == '/' || dosCurDir(cwd) != 0) return name;
-  const std::string rest = name.rfind("./", 0) == 0 ? name.substr(2) : name;
-  return std::string(cwd) + rest;
-}
-
 // The file beside name whose name is name's file part plus ".tmb" with the
 // letters in any case (file names are case-sensitive here, and a database
 // may be called guide.tmb or GUIDE.TMB); empty when there is none.
@@ -222,7 +213,7 @@ bool chooseInitial(Session& s, const StartOptions& opts, const std::string& conf
   }
   // The file named is opened before one whose name adds ".Tmb".
   if (isStartText(name)) {
-    *text = fullName(name);
+    *text = pathFull(name);
     chooseUnnamed(s, configured, chosen, others);
     return true;
   }
@@ -239,7 +230,7 @@ bool chooseInitial(Session& s, const StartOptions& opts, const std::string& conf
   const int listed = findListed(s, name);
   if (listed < 0) return false;
   if (fileListKind(s.features.fileList, listed) == fileKindText) {
-    *text = fullName(fileListPath(s.features.fileList, listed));
+    *text = pathFull(fileListPath(s.features.fileList, listed));
     chooseUnnamed(s, configured, chosen, others);
   } else {
     *chosen = fileListPath(s.features.fileList, listed);

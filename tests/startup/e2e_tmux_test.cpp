@@ -33,6 +33,18 @@ class EndToEnd : public tsupport::ProgramPaneTest {
   std::string command(const std::string& args) const {
     return paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", "TAMBO_GRAPHICS=symbols ", args);
   }
+  // docs/one.tmb: a database of one home page with these lines.
+  void writeOneHomePage(const char* name, const char* title, std::vector<std::string> lines) const {
+    DbwDatabase db;
+    db.name = name;
+    DbwPage home;
+    home.title = title;
+    home.lines = std::move(lines);
+    db.pages = {home};
+    db.topics = {{-8, 0}};
+    DbwError err;
+    ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  }
 };
 
 TEST_F(EndToEnd, TheBundledManual) {
@@ -145,15 +157,7 @@ TEST_F(EndToEnd, TheFileListIsLaidOutAgainAfterAResize) {
 // panel is laid out for the new width and its lines are cut at the new
 // text width, not at the old one.
 TEST_F(EndToEnd, ATextFilePageIsLaidOutAgainAfterAResize) {
-  DbwDatabase db;
-  db.name = "Text resize";
-  DbwPage home;
-  home.title = "Resize home";
-  home.lines = {"The home page."};
-  db.pages = {home};
-  db.topics = {{-8, 0}};
-  DbwError err;
-  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  ASSERT_NO_FATAL_FAILURE(writeOneHomePage("Text resize", "Resize home", {"The home page."}));
   {
     std::ofstream paste(dir_ + "PASTE.TXT", std::ios::binary);
     paste << "short line\r\n" << std::string(120, 'x') << "\r\n";
@@ -188,15 +192,7 @@ TEST_F(EndToEnd, ATextFilePageIsLaidOutAgainAfterAResize) {
 // again: when the terminal has its old size back, so has the dialog, with
 // its buttons, and it still answers.
 TEST_F(EndToEnd, ADialogCutByASmallerTerminalIsWholeWhenItGrowsBack) {
-  DbwDatabase db;
-  db.name = "Dialog resize";
-  DbwPage home;
-  home.title = "Dialog home";
-  home.lines = {"The home page.", "A word to find: walnut."};
-  db.pages = {home};
-  db.topics = {{-8, 0}};
-  DbwError err;
-  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  ASSERT_NO_FATAL_FAILURE(writeOneHomePage("Dialog resize", "Dialog home", {"The home page.", "A word to find: walnut."}));
   TmuxSession t(80, 25, command("/Q docs/one.tmb"));
   ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
   t.keys("F4");
@@ -311,15 +307,7 @@ TEST_F(EndToEnd, ATextFileOfTheFileList) {
 // manual found as without a name: going back leads to the manual's home
 // page, and the file list has both, the manual checked once it is open.
 TEST_F(EndToEnd, ATextFileNamedOnTheCommandLine) {
-  DbwDatabase db;
-  db.name = "One manual";
-  DbwPage home;
-  home.title = "One home";
-  home.lines = {"The home page."};
-  db.pages = {home};
-  db.topics = {{-8, 0}};
-  DbwError err;
-  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/one.tmb").c_str(), err), dbwOk) << err.message;
+  ASSERT_NO_FATAL_FAILURE(writeOneHomePage("One manual", "One home", {"The home page."}));
   std::filesystem::create_directories(dir_ + "other");
   std::ofstream(dir_ + "other/notes") << "First line of the notes\nSecond line\n";
   TmuxSession t(80, 25, command("other/notes"));
