@@ -22,8 +22,8 @@
 #include "ui/mou.h"
 #include "ui/tmr.h"
 #include "ui/vid.h"
-#include "viewer/session.h"
-#include "viewer/viewer.h"
+#include "viewer/loop/session.h"
+#include "viewer/loop/viewer.h"
 
 namespace bench {
 

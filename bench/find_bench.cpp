@@ -36,9 +36,9 @@
 #include "ui/mou.h"
 #include "ui/tmr.h"
 #include "ui/vid.h"
-#include "viewer/search.h"
-#include "viewer/session.h"
-#include "viewer/viewer.h"
+#include "viewer/commands/search.h"
+#include "viewer/loop/session.h"
+#include "viewer/loop/viewer.h"
 
 namespace {
 

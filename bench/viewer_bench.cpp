@@ -45,10 +45,10 @@
 #include "ui/mou.h"
 #include "ui/tmr.h"
 #include "ui/vid.h"
-#include "viewer/session.h"
-#include "viewer/viewer.h"
-#include "viewer/viewstate.h"
-#include "viewer/zone_page.h"
+#include "viewer/loop/session.h"
+#include "viewer/loop/viewer.h"
+#include "viewer/loop/viewstate.h"
+#include "viewer/window/zone_page.h"
 
 namespace {
 

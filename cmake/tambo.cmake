@@ -1,8 +1,19 @@
+# tambo_sources(VAR): every .cpp of the current folder and of the sub-rooms
+# named in TAMBO_ROOMS (a folder split by kind keeps one library).
+function(tambo_sources var)
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room ${TAMBO_ROOMS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
+
 # tambo_library(NAME DEPS...): one library per source folder, made of every
-# .cpp in the folder. A folder with no sources yet is an interface library so
-# that the layers above it can already name it.
+# .cpp in the folder and its sub-rooms. A folder with no sources yet is an
+# interface library so that the layers above it can already name it.
 function(tambo_library name)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tambo_sources(srcs)
   if(srcs)
     add_library(tambo_${name} STATIC ${srcs})
     target_include_directories(tambo_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -18,7 +29,7 @@ endfunction()
 # every .cpp in it, with the shared test support (tests/support); the
 # folder's fixtures are found through TAMBO_FIXTURES.
 function(tambo_tests name)
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  tambo_sources(srcs)
   if(NOT srcs)
     return()
   endif()

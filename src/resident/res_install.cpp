@@ -16,8 +16,8 @@
 #include "ui/menu.h"
 #include "ui/vid.h"
 #include "platform/termout.h"
-#include "viewer/session.h"
-#include "viewer/viewer.h"
+#include "viewer/loop/session.h"
+#include "viewer/loop/viewer.h"
 
 namespace {
 

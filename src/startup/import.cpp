@@ -7,7 +7,7 @@
 
 #include "dos/dos.h"
 #include "startup/startup.h"
-#include "viewer/session.h"
+#include "viewer/loop/session.h"
 
 namespace {
 

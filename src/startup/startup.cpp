@@ -35,9 +35,9 @@
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/vid.h"
-#include "viewer/cmd.h"
-#include "viewer/session.h"
-#include "viewer/viewer.h"
+#include "viewer/loop/cmd.h"
+#include "viewer/loop/session.h"
+#include "viewer/loop/viewer.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "startup/startup.h"
 #include "support/env_guard.h"
 #include "support/scratch_dir.h"
-#include "viewer/session.h"
+#include "viewer/loop/session.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "viewer/session.h"
-#include "viewer/zone_page.h"
-#include "viewer/viewstate.h"
+#include "viewer/loop/session.h"
+#include "viewer/window/zone_page.h"
+#include "viewer/loop/viewstate.h"
 
 // The environment guard of the feature tests.
 #include "../features/features_testutil.h"

@@ -21,12 +21,12 @@
 #include "ui/dlg.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
-#include "viewer/buttons.h"
-#include "viewer/layout.h"
-#include "viewer/pagewin.h"
-#include "viewer/session.h"
-#include "viewer/viewstate.h"
-#include "viewer/zoom.h"
+#include "viewer/window/buttons.h"
+#include "viewer/window/layout.h"
+#include "viewer/window/pagewin.h"
+#include "viewer/loop/session.h"
+#include "viewer/loop/viewstate.h"
+#include "viewer/pages/zoom.h"
 #include "pageview_fake.h"
 
 namespace vtest {

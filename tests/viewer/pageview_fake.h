@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ui/pageview.h"
-#include "viewer/pageview_viewer.h"
+#include "viewer/window/pageview_viewer.h"
 
 struct FakePageView : PlainPageView {
   using PlainPageView::PlainPageView;

@@ -32,11 +32,11 @@
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
-#include "viewer/cmd.h"
-#include "viewer/session.h"
-#include "viewer/viewer.h"
-#include "viewer/viewstate.h"
-#include "viewer/zone_page.h"
+#include "viewer/loop/cmd.h"
+#include "viewer/loop/session.h"
+#include "viewer/loop/viewer.h"
+#include "viewer/loop/viewstate.h"
+#include "viewer/window/zone_page.h"
 
 namespace vloop {
 

@@ -1,0 +1,163 @@
+// The button table: its default, the database's buttons, drawing and key
+// look-up.
+#include "viewer/window/buttons.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "config/settings.h"
+#include "kernel/db.h"
+#include "text/str.h"
+#include "ui/menu.h"
+#include "viewer/window/pagewin.h"
+#include "viewer/loop/session.h"
+
+namespace {
+
+// The default bar: its text (code page 437, 0xB3 the separator) and buttons.
+constexpr const char kDefaultText[] =
+    " F1:Help\xB3" "F2:Home\xB3" "F3:Index\xB3" "F4:Search\xB3" "F9:Files\xB3"
+    "F10:Exit\xB3" " <<- \xB3" " +>> \xB3" " Esc:GoBack   ";
+
+constexpr ViewButton kDefaultButtons[] = {
+    {0, 8, 0, 0, -59, -11},     // F1 help page
+    {9, 7, 'O', 13, -60, -8},   // F2 home page
+    {17, 8, 'I', 20, -61, -7},  // F3 index page
+    {26, 9, 'S', 29, -62, -20}, // F4 find text
+    {36, 8, 'L', 41, -67, -17}, // F9 file list
+    {45, 8, 'X', 50, -68, -2},  // F10 leave
+    {54, 5, '-', 57, '-', -5},  // browse previous
+    {60, 5, '+', 61, '+', -6},  // browse next
+    {66, 15, 0, 0, 27, -4},     // Esc back
+};
+
+// The hex number in columns [from, from + width) of value (shorter values
+// give what is there; nothing gives 0).
+uint16_t field(const char* value, size_t length, size_t from, size_t width) {
+  char buf[8] = {};
+  if (from < length) std::memcpy(buf, value + from, std::min(width, length - from));
+  uint16_t v = 0;
+  hexParse(buf, &v);
+  return v;
+}
+
+int barWidth(Session& s) { return vidRectWidth(s.winLayout.buttonBar); }
+
+// The button key's value, at most 255 characters of it; false when the key
+// is missing.
+bool readButton(Session& s, const char* key, char (&value)[256]) {
+  const int rc = dbGetFileValue(s.kernel, value, key, sizeof value);
+  if (rc == dbOk) return true;
+  if (rc != dbNoRoom) return false;
+  std::vector<char> whole(0x10000);
+  if (dbGetFileValue(s.kernel, whole.data(), key, whole.size()) != dbOk) return false;
+  std::memcpy(value, whole.data(), sizeof value - 1);
+  value[sizeof value - 1] = 0;
+  return true;
+}
+
+}  // namespace
+
+void btnDefault(ViewButtons& table) {
+  table = ViewButtons{};
+  table.count = static_cast<int>(std::size(kDefaultButtons));
+  std::copy(std::begin(kDefaultButtons), std::end(kDefaultButtons), table.button);
+  table.textLength = static_cast<int>(std::strlen(kDefaultText));
+  std::memcpy(table.text, kDefaultText, table.textLength + 1);
+}
+
+void btnBuild(Session& s) {
+  ViewButtons& t = s.view.buttons;
+  char key[] = "_bA";
+  char value[256];
+  if (!readButton(s, key, value)) {
+    btnDefault(t);
+    return;
+  }
+  t = ViewButtons{};
+  const int width = barWidth(s);
+  for (int i = 0; i < viewMaxButtons; ++i) {
+    key[2] = static_cast<char>('A' + i);
+    if (!readButton(s, key, value)) break;
+    const size_t len = std::strlen(value);
+    const char* label = len > 16 ? value + 16 : "";
+    const int labelLen = static_cast<int>(std::strlen(label));
+    ViewButton& b = t.button[t.count++];
+    b.start = static_cast<uint8_t>(std::min(t.textLength, 255));
+    b.length = static_cast<uint8_t>(labelLen);
+    b.hot = static_cast<uint8_t>(field(value, len, 10, 2));
+    b.mark = static_cast<uint8_t>(std::min(t.textLength + field(value, len, 13, 2), 255));
+    b.key = static_cast<int16_t>(field(value, len, 5, 4));
+    b.command = static_cast<int16_t>(field(value, len, 0, 4));
+    if (t.textLength < width) {
+      std::memcpy(t.text + t.textLength, label, labelLen);
+      t.textLength += labelLen;
+      t.text[t.textLength++] = static_cast<char>(viewBarSeparator);
+    }
+  }
+  if (t.textLength > 0 && static_cast<uint8_t>(t.text[t.textLength - 1]) == viewBarSeparator)
+    --t.textLength;
+  // Cut the text at the bar's width; the button whose label is cut (the
+  // last one shown) shrinks with it.
+  if (t.textLength > width) {
+    t.textLength = std::max(width, 0);
+    for (int i = t.count - 1; i >= 0; --i) {
+      ViewButton& b = t.button[i];
+      if (b.start < t.textLength) {
+        if (b.start + b.length > t.textLength)
+          b.length = static_cast<uint8_t>(t.textLength - b.start);
+        break;
+      }
+    }
+  }
+  t.text[t.textLength] = 0;
+}
+
+void btnDraw(Session& s) {
+  if (winFlags(s.ui) & cfgFlagBtnBarHidden) return;
+  const VidRect bar = s.winLayout.buttonBar;
+  const int width = vidRectWidth(bar);
+  if (width <= 0) return;
+  const ViewButtons& t = s.view.buttons;
+  std::vector<uint16_t> row(static_cast<size_t>(width), vidCell(' ', winColor(s.ui, clrBtnText)));
+  for (int i = 0; i < t.textLength && i < width; ++i) {
+    const auto ch = static_cast<uint8_t>(t.text[i]);
+    row[i] = vidCell(ch, winColor(s.ui, ch == viewBarSeparator ? clrBtnSep : clrBtnText));
+  }
+  for (int i = 0; i < t.count; ++i) {
+    const int m = t.button[i].mark;
+    if (m < width) row[m] = vidCell(static_cast<uint8_t>(row[m] & 0xFF), winColor(s.ui, clrBtnHot));
+  }
+  vidPutCells(s.ui, bar.top, bar.left, width, row.data());
+}
+
+int btnLookup(Session& s, int key) {
+  const ViewButtons& t = s.view.buttons;
+  for (int i = 0; i < t.count; ++i) {
+    const ViewButton& b = t.button[i];
+    if (key == 0) break;
+    if (b.key == key || (b.hot != 0 && menuAltCode(b.hot) == key)) return b.command;
+  }
+  return btnNone;
+}
+
+VidRect btnRect(Session& s, int i) {
+  const ViewButtons& t = s.view.buttons;
+  const VidRect bar = s.winLayout.buttonBar;
+  const VidRect none{1, 1, 0, 0};
+  if (i < 0 || i >= t.count) return none;
+  const ViewButton& b = t.button[i];
+  const int width = vidRectWidth(bar);
+  if (b.start >= width || b.start >= t.textLength) return none;
+  const int left = bar.left + b.start;
+  const int right = std::min(left + b.length, static_cast<int>(bar.right));
+  return VidRect{static_cast<uint8_t>(left), bar.top, static_cast<uint8_t>(right), bar.top};
+}
+
+int btnKey(Session& s, int i) {
+  const ViewButtons& t = s.view.buttons;
+  return i >= 0 && i < t.count ? t.button[i].key : 0;
+}
+
+int btnCount(Session& s) { return s.view.buttons.count; }

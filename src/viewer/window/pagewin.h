@@ -1,0 +1,88 @@
+// The page window's frame and everything on it: the title line, the short
+// name, the menu bar, the scroll bar and its thumb, the shadow; the page text
+// in the text area, scrolling and clearing it, the page transition.
+//
+// Everything here reads the page window layout (viewer/winlayout.h) and the
+// live settings record (colour table and option flags, ui/win.h). What the
+// drawing asks of the rest of the viewer (the layout, the button bar, the
+// transition, the page's lines and values) goes through the page view
+// (ui/pageview.h) passed in.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/pageview.h"
+#include "ui/vid.h"
+#include "ui/win.h"
+#include "viewer/window/winlayout.h"
+
+struct Session;
+
+// ---- the short name ------------------------------------------------------
+
+inline constexpr int winShortNameRoom = 50;
+
+// The database's short name (its ShortName value, at most 50 characters) or,
+// when isFileName, its file name, which is cut with three dots when drawn.
+void winSetShortName(Session& s, const char* name, int isFileName);
+
+// Computes the short-name rectangle on the window's top row (right end of
+// the menu bar; in the top frame line right of the title when the menu bar
+// is hidden).
+void winPlaceShortName(Session& s, VidRect& rect);
+
+// Draws the short name at the layout's short-name rectangle.
+void winDrawShortName(Session& s);
+
+// ---- the menu bar --------------------------------------------------------
+
+// Draws the menu bar on the menu-bar rectangle of the page window layout with
+// the title of sel's menu selected (-1, or an id whose menu has no title:
+// none), then the short name over its right end. Nothing while the menu bar
+// is hidden (option bit 14).
+void menuDrawBar(Session& s, int sel);
+
+// ---- the frame -----------------------------------------------------------
+
+// The whole page window without its text: clears it, draws the menu bar, the
+// title line, the left and bottom frame, the scroll bar, the button bar and
+// the shadow; leaves the clip rectangle set to the text rectangle. The
+// layout and the button bar come from view.
+void winDrawFrame(Session& s, PageView& view);
+
+// The top frame line with the centred title between two tees, then the short
+// name. A title longer than text width - 2 characters is cut with "...".
+void winDrawTitle(Session& s);
+
+// The right side of the frame: a plain line, or the scroll bar and its thumb.
+// Sets s.winPage.scrollable.
+void winDrawScrollBar(Session& s);
+
+// The thumb's one-row rectangle for the current top line.
+void winThumbRect(Session& s, VidRect& rect);
+
+// The thumb, or the track under it, at (col, row); nothing when the page is
+// not scrollable.
+void winDrawThumb(Session& s, int col, int row);
+void winEraseThumb(Session& s, int col, int row);
+
+// ---- the text area -------------------------------------------------------
+
+// Layout, title line, the page's Fill character, the text lines and the
+// scroll bar (layout, Fill value and lines from view). Returns 1.
+int winDrawPage(Session& s, PageView& view);
+
+// The visible lines into the text area, as view's line renderer gives them.
+void winDrawLines(Session& s, PageView& view);
+
+// Moves the text area by one line: down when dir is 1, else up; the line
+// that comes free is blank in the window colour. The caller draws it.
+void winScrollText(Session& s, int dir);
+
+// Blanks the text area in the window colour.
+void winClearText(Session& s);
+
+// The transition when a new page is shown: kind 0..4 (4: none), origin the
+// rectangle it starts from (the followed link), restore non-zero when the
+// page was reached by going back. The transition itself is view's.
+void winPageEffect(Session& s, PageView& view, int kind, VidRect origin, int restore);
