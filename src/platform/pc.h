@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 struct PcMachine;   // platform/machine.h
@@ -81,6 +82,9 @@ inline constexpr uint16_t pcCursorOff = 0x2000;
 // headless backend stays in use then); 0 at once when this Pc already runs
 // on a terminal.
 int pcStartTerminal(Pc& pc, int inFd, int outFd);
+// Whether the terminal type of this process (TERM) can show the viewer
+// (termTypeFits); *term is set to the type.
+bool pcTerminalTypeFits(std::string* term);
 // Puts the terminal back exactly as it was (main screen, cursor, modes,
 // mouse reporting off) and falls back to the headless backend. Safe to call
 // more than once.

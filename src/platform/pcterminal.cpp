@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/terminal.h"
+#include "platform/termout.h"
 
 namespace {
 
@@ -136,6 +137,12 @@ int pcStartTerminal(Pc& pc, int inFd, int outFd) {
   pcResetMachine(pc, rows, cols, adapter);
   pcFlush(pc);
   return 0;
+}
+
+bool pcTerminalTypeFits(std::string* term) {
+  const char* value = std::getenv("TERM");
+  *term = value ? value : "";
+  return termTypeFits(*term);
 }
 
 void pcStop(Pc& pc) {

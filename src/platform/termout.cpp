@@ -103,6 +103,8 @@ void appendColor(std::string& out, int pc, bool background, TermColor color) {
 
 }  // namespace
 
+bool termTypeFits(std::string_view term) { return !term.empty() && term != "dumb"; }
+
 TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors) {
   if (noColor || term == "dumb") return TermColor::None;
   if (colorterm == "truecolor" || colorterm == "24bit") return TermColor::Direct;

@@ -69,6 +69,18 @@ bool startValidOptions(const std::vector<StartArg>& args) {
   return startReadOptions(args, scratch, nullptr) != startOptInvalid;
 }
 
+std::string startUnknownWord(const std::vector<std::string>& words, const StartFileTest& isFile,
+                             const StartFileTest& isDir) {
+  for (const std::string& word : words) {
+    if (word.empty() || (word[0] != '/' && word[0] != '-')) continue;
+    const std::vector<StartArg> args = startSplitWords({word}, isFile, nullptr, isDir);
+    bool option = false;
+    for (const StartArg& a : args) option = option || !a.verbatim;
+    if (option && !startValidOptions(args)) return word;
+  }
+  return std::string();
+}
+
 bool startAsksForHelp(const std::vector<std::string>& words, const StartFileTest& isFile) {
   for (const std::string& word : words)
     if ((word == "-h" || word == "--help") && !(isFile && isFile(word))) return true;

@@ -81,6 +81,11 @@ std::vector<StartArg> startSplitWords(const std::vector<std::string>& words,
 // True when a word is "-h" or "--help" (and names no file): the help a
 // program gives on standard output, where /? gives the usage on standard
 // error.
+// The first word that reads as options but holds one not understood (for
+// the line that names it); empty when there is none.
+std::string startUnknownWord(const std::vector<std::string>& words, const StartFileTest& isFile,
+                             const StartFileTest& isDir = nullptr);
+
 bool startAsksForHelp(const std::vector<std::string>& words, const StartFileTest& isFile);
 
 // True when the arguments of one option word are all valid options.

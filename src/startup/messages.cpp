@@ -23,6 +23,41 @@ constexpr const char* kUsageLines[] = {
     "      (both imported once into the cache); -h, --help this text; --version.",
 };
 
+// The help of -h and --help, in this system's words: the same options, the
+// resident copy as a program that stays in the background.
+constexpr const char* kHelpLines[] = {
+    "Usage: %1 [lookup] [/M=file] [/B] [/Q] [FILE]",
+    "       %1 MANUAL.info[.gz] | --man PAGE",
+    "       %1 /I[C|D|E|X] [/K=key1,key2] [/L=\"left\",\"right\"] [/Q]",
+    "       %1 --pop-up | --api FUNCTION [ARGUMENTS] | /U",
+    "",
+    " lookup  keyword to lookup. Surround with \"s to locate a phrase.",
+    " FILE    a manual (.Tmb, .K!, .Hlp) or a text file to show.",
+    "    /M=  Selects initial hypertext database full filename.",
+    "    /B   Forces Black-and-White colors only.",
+    "    /Q   (Quiet) Don't display logo; minimize messages.",
+    "    /I   Stays in the background (a resident copy) that the hot keys pop up",
+    "         over the program in the terminal. /I, /IC and /IE: each pop-up goes",
+    "         on where the last was left; /ID and /IX: each starts from the state",
+    "         at installation (/ID keeps it in a file of the private directory).",
+    "    /K=  The hot keys of the resident copy (default Alt+H and Alt+L):",
+    "         <key1> pops up. <key2> looks up topic at cursor position.",
+    "         Keys may be: NONE, Cx (Ctrl+x), Ax (Alt+x), Fn or AFn.",
+    "    /L=  The two sets of characters that end the word at the cursor.",
+    "    /U   Ends the resident copy and puts the hot keys back.",
+    "  --man PAGE        a man page (\"5 passwd\", \"passwd(5)\" or a file).",
+    "  --pop-up          shows the resident copy's viewer on this terminal.",
+    "  --api FUNCTION    asks the resident copy (check, lookup TEXT, topic CODE,",
+    "                    open FILE [TOPIC], cursor, popup, result).",
+    "  --shell-init SH   the bash or zsh line-editor bindings of the hot keys.",
+    "  -h, --help        this text;  --version  the version.",
+    "",
+    "Manuals are found along TAMBOPATH (directories separated by ':' or ';'), in",
+    "the current directory and beside the program. Info manuals and man pages are",
+    "imported once into $XDG_CACHE_HOME/tambo/ (else ~/.cache/tambo/).",
+    "Keys: arrows, Tab, Enter follow links; Esc back; F1 help; F4 find; F10 leave.",
+};
+
 std::string format1(const char* tmpl, const std::string& arg, std::size_t room) {
   std::string out(room + 1, '\0');
   strFormat(out.data(), tmpl, arg.c_str(), nullptr, nullptr, room);
@@ -41,6 +76,31 @@ std::string startUsageText(const std::string& progName) {
     text += "\n";
   }
   return text;
+}
+
+std::string startHelpText(const std::string& progName) {
+  std::string text = startLogo;
+  text += "\n";
+  for (std::string line : kHelpLines) {
+    for (std::size_t at = line.find("%1"); at != std::string::npos; at = line.find("%1", at))
+      line.replace(at, 2, progName);
+    text += line;
+    text += "\n";
+  }
+  return text;
+}
+
+std::string startUnknownOptionText(const std::string& progName, const std::string& word) {
+  return progName + ": unrecognized option '" + strShowable(word) + "'\n";
+}
+
+std::string startTerminalTypeText(const std::string& progName, const std::string& term) {
+  if (term.empty())
+    return progName + ": TERM is not set: the viewer needs a terminal that can place its cursor;\n"
+           "set TERM to the terminal's type (for instance xterm-256color).\n";
+  return progName + ": the terminal type '" + strShowable(term) +
+         "' cannot place the cursor, which the viewer needs;\n"
+         "set TERM to the terminal's type (for instance xterm-256color).\n";
 }
 
 std::string startFailureText(int code, const std::string& name) {

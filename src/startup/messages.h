@@ -18,6 +18,18 @@ inline constexpr const char startMsgNotTerminal[] = "%1: standard input and outp
 // an empty line, the program name and the usage lines.
 std::string startUsageText(const std::string& progName);
 
+// The help of -h and --help: the logo, an empty line and the options in this
+// system's words (the usage text of /? stays as it is).
+std::string startHelpText(const std::string& progName);
+
+// The line that names an option not understood, after the invalid-option
+// message: "tambo: unrecognized option '--hlep'" (made showable).
+std::string startUnknownOptionText(const std::string& progName, const std::string& word);
+
+// Why the viewer does not start on a terminal of this type (TERM unset or a
+// type that cannot place the cursor), two lines.
+std::string startTerminalTypeText(const std::string& progName, const std::string& term);
+
 // The message of a start-up failure by viewer result code (a file name in it
 // shown with its control characters made visible, strShowable): 1 names the
 // initial database (or, when the name is empty, is the text of code 2), 2 no

@@ -295,12 +295,16 @@ std::optional<int> startReadCommandLine(Session& s, const StartEnv& env, Setting
     case startOptUsage:
       if (startAsksForHelp(env.words, isFile)) {
         // Asked for as a program's help on this system: standard output, 0.
-        conWriteOut(startUsageText(s.progName).c_str());
+        conWriteOut(startHelpText(s.progName).c_str());
         return startExitOk;
       }
       return usageExit(s, nullptr);
-    case startOptInvalid:
-      return usageExit(s, startMsgInvalidOption);
+    case startOptInvalid: {
+      const std::string word = startUnknownWord(
+          env.words, isFile, [](const std::string& w) { return dosDirExists(w.c_str()) != 0; });
+      if (word.empty()) return usageExit(s, startMsgInvalidOption);
+      return usageExit(s, (startMsgInvalidOption + startUnknownOptionText(s.progName, word)).c_str());
+    }
     case startOptNoSwap:
       return usageExit(s, startMsgNoSwap);
     case startOptAlready:
@@ -335,6 +339,13 @@ std::optional<int> startTakeScreen(Session& s, const StartEnv& env, const StartO
   // Installing quietly shows nothing: the viewer is started on the
   // machine without a terminal (each pop-up brings its own).
   const bool useTerminal = env.terminal && !(opts.install && opts.quiet);
+  // A terminal that cannot place its cursor (TERM=dumb, or no TERM, as in an
+  // editor's shell buffer) would receive the screen as a stream of escapes.
+  std::string term;
+  if (useTerminal && !pcTerminalTypeFits(&term)) {
+    writeErr(startTerminalTypeText(s.progName, term));
+    return startExitFail;
+  }
   // Inside a terminal multiplexer the pane's contents can be read back
   // before the terminal is taken: they become the screen the viewer saves,
   // so that a window smaller than the screen sits over them.

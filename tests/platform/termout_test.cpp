@@ -52,6 +52,17 @@ TEST(TermOut, Utf8FollowsTheFirstSetLocaleVariable) {
   EXPECT_FALSE(termUtf8For("", "", "de_DE.ISO-8859-1"));
 }
 
+TEST(TermOut, OnlyATerminalThatPlacesItsCursorFits) {
+  struct Case {
+    const char* term;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"", false}, {"dumb", false}, {"xterm", true}, {"linux", true}, {"screen", true}, {"vt100", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(termTypeFits(c.term), c.fits) << c.term;
+}
+
 TEST(TermOut, AColourlessTerminalRunsAsAMonochromeAdapter) {
   struct Case {
     const char* name;

@@ -244,6 +244,40 @@ TEST(StartHotKeys, KeyTextsValuesAndNames) {
   EXPECT_EQ(startKeyName(0x0801), "(not used)");
 }
 
+TEST(StartOptions, TheUnknownOptionIsNamed) {
+  const StartFileTest noFile = [](const std::string&) { return false; };
+  const StartFileTest isFile = [](const std::string& w) { return w == "-notes"; };
+  const struct {
+    std::vector<std::string> words;
+    StartFileTest files;
+    const char* unknown;
+  } cases[] = {
+      {{"--hlep"}, noFile, "--hlep"},
+      {{"/Q", "/Z"}, noFile, "/Z"},
+      {{"grep", "/B/X"}, noFile, "/B/X"},      // within a word of several
+      {{"/Q", "/B", "word"}, noFile, ""},      // all understood
+      {{"-notes", "/Z"}, isFile, "/Z"},        // a file that looks like an option is no option
+      {{"/K=AH"}, noFile, "/K=AH"},            // a value not understood
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(startUnknownWord(c.words, c.files), c.unknown) << c.words[0];
+  EXPECT_EQ(startUnknownOptionText("tambo", "--x\x1b]0;T\a"), "tambo: unrecognized option '--x\\033]0;T\\007'\n");
+}
+
+TEST(StartMessages, HelpSpeaksOfThisSystem) {
+  const std::string help = startHelpText("tambo");
+  EXPECT_EQ(help.rfind("\nHypertext Viewer Version 2.01\n\nUsage: tambo [lookup]", 0), 0u) << help;
+  for (const char* named : {"--help", "--version", "--pop-up", "--api", "--shell-init", "--man",
+                            "resident copy", "TAMBOPATH", "':' or ';'"})
+    EXPECT_NE(help.find(named), std::string::npos) << named;
+  for (const char* dosWord : {"TSR", "EMS", "XMS", "Expanded", "eXtended", "Disk drive", "memory"})
+    EXPECT_EQ(help.find(dosWord), std::string::npos) << dosWord;
+  // Every line fits an 80-column terminal.
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+}
+
 TEST(StartMessages, UsageAndFailureTexts) {
   const std::string usage = startUsageText("tambo");
   EXPECT_EQ(usage.rfind("\nHypertext Viewer Version 2.01\n\ntambo [lookup] [/M=filespec[.K!]]", 0), 0u)

@@ -608,3 +608,33 @@ TEST_F(EndToEnd, ASavedZoomOffStaysOffWithADatabaseOpen) {
 }
 
 }  // namespace
+
+// A terminal that cannot place its cursor (TERM=dumb, or no TERM at all, as
+// in an editor's shell buffer) is refused with a message and exit code 1:
+// nothing of the screen is drawn into it.
+TEST_F(EndToEnd, ATerminalThatCannotPlaceItsCursorIsRefused) {
+  const struct {
+    const char* env;
+    const char* says;
+  } cases[] = {
+      {"env TERM=dumb ", "the terminal type 'dumb' cannot place the cursor"},
+      {"env -u TERM ", "TERM is not set"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(100, 25, paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", c.env, "/Q"));
+    EXPECT_EQ(exitCode(), 1);
+    ASSERT_TRUE(t.waitFor(c.says)) << t.screen();
+    EXPECT_NE(t.screen().find("SHELL-SCREEN-MARK"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("File  Configure"), std::string::npos) << t.screen();
+  }
+}
+
+// An option not understood is named after the invalid-option message.
+TEST_F(EndToEnd, AnUnknownOptionIsNamed) {
+  TmuxSession t(100, 40, command("--hlep"));
+  EXPECT_EQ(exitCode(), 1);
+  ASSERT_TRUE(t.waitFor("Unknown or invalid command option.")) << t.screen();
+  EXPECT_NE(t.screen().find("unrecognized option '--hlep'"), std::string::npos) << t.screen();
+}

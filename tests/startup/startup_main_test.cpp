@@ -142,7 +142,10 @@ TEST_F(StartMain, WaysOutBeforeTheViewer) {
     int exit;
     std::string errStart;
   } cases[] = {
-      {"invalid option", {"/X"}, 1, "Unknown or invalid command option.\n\nHypertext Viewer Version 2.01\n\n"},
+      // The option not understood is named on a line after the message.
+      {"invalid option", {"/X"}, 1,
+       "Unknown or invalid command option.\n" + startProgName() +
+           ": unrecognized option '/X'\n\nHypertext Viewer Version 2.01\n\n"},
       {"invalid swap kind", {"/IZ"}, 1, "Unknown or invalid command option.\n"},
       {"one hot key", {"/K=AH"}, 1, "Unknown or invalid command option.\n"},
       {"/?", {"/?"}, 1, "\nHypertext Viewer Version 2.01\n\n"},
