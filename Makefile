@@ -2,10 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+DEB_BUILD  ?= build-deb
 PREFIX     ?= /usr/local
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-unit test-asan fuzz install clean bench-peers bench-import
+.PHONY: all deps configure build run test test-unit test-asan test-deb fuzz install deb clean bench-peers bench-import
 
 all: build
 
@@ -23,7 +24,7 @@ build: configure
 run: build
 	$(BUILD)/src/startup/tambo $(ARGS)
 
-test: test-unit test-asan
+test: test-unit test-asan test-deb
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -50,11 +51,28 @@ ROUNDS ?= 7
 bench-peers: build
 	python3 bench/peers/peers.py --build $(BUILD) --rounds $(ROUNDS)
 
-install: build
+# Builds only what is installed: the programs, the bundled manual (the man
+# pages and the shell completion are copied as they are).
+INSTALLED_TARGETS = tambo tambo-build tambo_manual
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The Debian package, built for /usr in a tree of its own without the tests:
+# $(DEB_BUILD)/tambo_VERSION_ARCH.deb.
+$(DEB_BUILD)/build.ninja:
+	cmake -S . -B $(DEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTAMBO_TESTS=OFF -DTAMBO_BENCH=OFF
+
+deb: deps $(DEB_BUILD)/build.ninja
+	cmake --build $(DEB_BUILD) -j $(JOBS) --target $(INSTALLED_TARGETS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+# The package unpacked into a scratch root, its programs run there.
+test-deb: deb
+	scripts/test-deb.sh $(DEB_BUILD)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(DEB_BUILD)
 
 # Imports every Info manual of the machine and the man1 section: time, peak
 # memory and size against gzip -9 (ARGS=--no-man leaves the section out).
