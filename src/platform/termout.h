@@ -68,12 +68,11 @@ TermMonoLook termMonoLook(uint8_t attr, bool blinkEnabled);
 // The colour support a terminal has, from its environment and the colour
 // count of its terminal description (-1 unknown).
 TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors);
-// 1 when the locale variables (the first set of LC_ALL, LC_CTYPE, LANG) name
-// UTF-8.
 // Whether a terminal of this type can show the viewer: one that places its
 // cursor. No type at all (TERM unset or empty) and "dumb" cannot.
 bool termTypeFits(std::string_view term);
-
+// 1 when the locale variables (the first set of LC_ALL, LC_CTYPE, LANG) name
+// UTF-8.
 bool termUtf8For(std::string_view lcAll, std::string_view lcCtype, std::string_view lang);
 // The adapter class the terminal backend runs as: the one the environment
 // variable TAMBO_ADAPTER names ("mono", "cga", "ega", "vga"), else a
