@@ -427,12 +427,7 @@ class Loop {
         }
         return kChosen;
       case keyEsc:
-        // Back one level: out of a submenu to the item that opened it.
-        if (stack_.size() > 1) {
-          const MenuItem* own = menuFind(ui_, top().menu);
-          id = own ? own->cmd : menuOf(stack_[stack_.size() - 2].menu);
-          return kRedraw;
-        }
+        // The whole menu is cancelled, from any level (Left goes back one).
         return kCancel;
       case keyResize:
         return kCancel;

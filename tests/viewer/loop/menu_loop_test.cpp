@@ -87,8 +87,9 @@ TEST_F(MenuLoop, TheScreenIsRestoredWhenTheMenuCloses) {
 
   fresh();
   twoPages();
-  // Goto, into the Bookmarks submenu and its Place bookmark submenu, out again.
-  for (int k : {menuAltCode('G'), int('m'), int(keyRight), int(keyEsc), int(keyEsc), int(keyEsc)})
+  // Goto, into the Bookmarks submenu and its Place bookmark submenu; one Esc
+  // closes all three levels.
+  for (int k : {menuAltCode('G'), int('m'), int(keyRight), int(keyEsc)})
     screen.key(k);
   screen.key(keyF10);
   EXPECT_EQ(run(dbTopicHome), 0);
