@@ -113,6 +113,9 @@ int menuFindHot(Ui& ui, int menu, int key);
 // tick mark, the hot letter, disabled items in parentheses on a colour set
 // whose disabled colour equals the menu colour. Writes exactly n cells.
 void menuRenderItem(Ui& ui, const MenuItem& item, int n, bool selected, std::span<uint16_t> cells);
+// The cells the menu bar's titles take from its left edge: one blank, then
+// each shown title's text and one blank.
+int menuBarTitlesWidth(Ui& ui);
 
 // ---- the menu loop ---------------------------------------------------------
 

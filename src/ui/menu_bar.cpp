@@ -47,3 +47,13 @@ void menuRenderItem(Ui& ui, const MenuItem& item, int n, bool selected, std::spa
   }
   if (parens) put(')', attr);
 }
+
+int menuBarTitlesWidth(Ui& ui) {
+  int pos = 1;
+  for (const MenuItem& m : menuTable(ui)) {
+    if (menuIdOf(m) == menuEndId) break;
+    if (m.index != 0 || (m.flags & menuHidden)) continue;
+    pos += static_cast<int>(strLength(m.text ? m.text : "")) + 1;
+  }
+  return pos;
+}

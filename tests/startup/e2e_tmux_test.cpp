@@ -380,10 +380,8 @@ TEST_F(EndToEnd, AltFOpensTheFileMenuAndEscPutsTheScreenBack) {
   EXPECT_EQ(t.screen().find("Open..."), std::string::npos) << t.screen();
   t.keys("Enter");  // Colors opens its submenu
   ASSERT_TRUE(t.waitFor("Custom Colors...")) << t.screen();
-  t.keys("Escape");  // back to Configure
+  t.keys("Escape");  // the whole menu closes, the submenu and Configure
   ASSERT_TRUE(t.waitGone("Custom Colors...")) << t.screen();
-  EXPECT_NE(t.screen().find("Save Setup"), std::string::npos) << t.screen();
-  t.keys("Escape");  // closed
   ASSERT_TRUE(t.waitGone("Save Setup")) << t.screen();
   EXPECT_EQ(t.screen(), before);
   EXPECT_EQ(t.screen(true), beforeColours);

@@ -67,6 +67,12 @@ void putThumbRow(Session& s, int col, int row, uint8_t attr, uint8_t thin,
 
 }  // namespace
 
+namespace {
+// The fewest cells after the separator worth giving a short name on a
+// narrow menu bar: its leading blank and three letters.
+constexpr int kShortNameLeast = 4;
+}  // namespace
+
 void winPlaceShortName(Session& s, VidRect& rect) {
   const WinLayout& lay = s.winLayout;
   const int L = static_cast<int>(shortNameText(s).size());
@@ -74,6 +80,16 @@ void winPlaceShortName(Session& s, VidRect& rect) {
   if (menuBarShown(s)) {
     right = lay.menuBar.right;
     left = right - L;  // the left cell holds the separator
+    // The titles come first: on a narrow bar the name is shortened to the
+    // room after them, and left out when fewer than three letters fit.
+    const int titlesEnd = lay.menuBar.left + menuBarTitlesWidth(s.ui);
+    if (left < titlesEnd) left = titlesEnd;
+    if (right - left < kShortNameLeast) {  // no room: no name (an empty rectangle)
+      rect = VidRect{};
+      rect.left = 1;
+      rect.top = rect.bottom = lay.window.top;
+      return;
+    }
   } else {
     right = lay.window.right - 3;
     const int w = lay.window.right - lay.window.left + 1;

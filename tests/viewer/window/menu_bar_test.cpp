@@ -66,6 +66,32 @@ TEST_F(MenuBar, DatabaseMenuTitleComesBeforeHelp) {
   EXPECT_EQ(screen_.row(0, 0, 35), "  File  Configure  Goto  Tools  Help");
 }
 
+// On a narrow bar the titles come first: the short name is shortened to the
+// room after them, and left out when fewer than three letters fit.
+TEST_F(MenuBar, OnANarrowBarTheShortNameGivesWay) {
+  const struct {
+    int cols;
+    std::string row;
+  } cases[] = {
+      {40, "  File  Configure  Goto  Help   │ GUIDE "},
+      {36, "  File  Configure  Goto  Help │ GUID"},
+      {35, "  File  Configure  Goto  Help │ GUI"},
+      {34, "  File  Configure  Goto  Help     "},
+      {30, "  File  Configure  Goto  Help "},
+      {24, "  File  Configure  Goto "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cols);
+    const uint8_t right = static_cast<uint8_t>(c.cols - 1);
+    s.winLayout.window = VidRect{0, 0, right, 24};
+    s.winLayout.menuBar = VidRect{0, 0, right, 0};
+    winPlaceShortName(s, s.winLayout.shortName);
+    vidFillRow(s.ui, 0, 0, 79, vidCell(' ', 0x07));
+    menuDrawBar(s, -1);
+    EXPECT_EQ(screen_.row(0, 0, c.cols - 1), c.row);
+  }
+}
+
 TEST_F(MenuBar, NothingWhileTheMenuBarIsHidden) {
   live_.flags = cfgFlagMenuBarHidden;
   menuDrawBar(s, -1);
