@@ -252,10 +252,18 @@ class Loop {
                         static_cast<uint8_t>(b.right + 1), static_cast<uint8_t>(b.bottom + 1)};
     // The shadow only where it fits beside the frame (two columns below 35
     // rows, else one).
-    if (frame.right + (vidRows(ui_) < 35 ? 2 : 1) <= vidCols(ui_) - 1)
-      winBoxShadow(ui_, frame, winColor(ui_, clrMenuText), winColor(ui_, clrShadow));
-    else
+    const int shadowCols = vidRows(ui_) < 35 ? 2 : 1;
+    if (frame.right + shadowCols > vidCols(ui_) - 1) {
       winBox(ui_, frame, winColor(ui_, clrMenuText));
+    } else if (frame.top < bar_.top && frame.bottom + 1 >= bar_.top) {
+      // Opened above the bar (a window low on the screen): the shadow stops
+      // short of the bar's row, so the open title keeps its highlight.
+      winBox(ui_, frame, winColor(ui_, clrMenuText));
+      for (int r = frame.top + 1; r < bar_.top; ++r)
+        vidSetAttrs(ui_, r, frame.right + 1, shadowCols, winColor(ui_, clrShadow));
+    } else {
+      winBoxShadow(ui_, frame, winColor(ui_, clrMenuText), winColor(ui_, clrShadow));
+    }
     drawItems(top());
     return e.menu + e.current;
   }

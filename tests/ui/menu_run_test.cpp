@@ -195,6 +195,23 @@ TEST_F(MenuRun, PullDownsAsDrawn) {
   EXPECT_EQ(screen.row(6, 26, 26), "└");
 }
 
+// A pull-down opened above a bar low on the screen keeps its shadow off the
+// bar's row: the open title's highlight stays whole.
+TEST_F(MenuRun, AShadowAboveALowBarStopsShortOfTheBar) {
+  heapReset(screen.ui.heap);  // no saves: the image stays to be read
+  bar = VidRect{0, 24, 79, 24};
+  const MenuBox box = menuBox(screen.ui, bar, 0x0000, nullptr);
+  ASSERT_LT(box.bottom, 24);
+  screen.key(keyEsc);
+  EXPECT_EQ(run(0x0000, {}), -1);
+  const int frameRight = box.right + 1, frameBottom = box.bottom + 1;
+  EXPECT_EQ(frameBottom, 23);
+  EXPECT_EQ(screen.attrRow(24, 0, 79), repeat("1E", 80)) << "the bar's row is untouched";
+  // The shadow beside the frame, on every row below its top down to the bar.
+  for (int r = box.top + 1; r <= frameBottom; ++r)
+    EXPECT_EQ(screen.attrRow(r, frameRight + 1, frameRight + 2), "0808") << r;
+}
+
 TEST_F(MenuRun, TickMarksAndDisabledItemsAsDrawn) {
   heapReset(screen.ui.heap);
   screen.key('w');  // Window Size, whose Full Screen has the tick mark
