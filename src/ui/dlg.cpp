@@ -109,6 +109,45 @@ void dlgPopOuter(Ui& ui) {
 namespace {
 
 // dlgOpen once an open dialog has been put aside.
+// Whether a button or input line of the dialog would lie wholly off the
+// screen with the box at `box` (before it is cut to the screen): such a
+// dialog cannot be used, and is not drawn half. One that begins on the
+// screen is cut at its edge.
+bool zonesOffScreen(std::span<const Zone> table, const VidRect& box, int rows, int cols) {
+  const int n = zoneCount(table);
+  for (int i = 1; i <= n; ++i) {
+    const Zone& z = table[i];
+    if (z.rect.top + box.top > rows - 1 || z.rect.left + box.left > cols - 1) return true;
+  }
+  return false;
+}
+
+// The one-line box that says a dialog does not fit the screen; it stays
+// until a key or a click, and the screen is put back.
+void showTooSmall(Ui& ui, int rows, int cols) {
+  static const char kText[] = "Screen too small for this dialog.";
+  const int len = static_cast<int>(sizeof kText) - 1;
+  const int width = std::min(len + 4, cols);
+  const int left = std::max(0, (cols - width) / 2);
+  const int top = std::max(0, (rows - 3) / 2);
+  const VidRect box{static_cast<uint8_t>(left), static_cast<uint8_t>(top),
+                    static_cast<uint8_t>(clampByte(left + width - 1)),
+                    static_cast<uint8_t>(clampByte(std::min(top + 2, rows - 1)))};
+  const std::size_t bytes = static_cast<std::size_t>(vidSaveSize(ui, box, 1)) + vidSaveHeader;
+  auto* block = static_cast<uint8_t*>(heapAlloc(ui.heap, bytes));
+  if (!block) return;
+  std::span<uint8_t> save(block, bytes);
+  vidSavePutRect(save, box);
+  vidSaveRect(ui, save, 1);
+  const uint8_t attr = winColor(ui, clrCursor);
+  winBox(ui, box, attr);
+  dlgPutStr(ui, kText, std::min(top + 1, rows - 1), left + 2, attr);
+  sndErrorBeep(ui);
+  dlgWaitKeyOrClick(ui);
+  vidRestoreRect(ui, save);
+  heapFree(ui.heap, block);
+}
+
 int dlgOpenOver(Ui& ui, std::span<Zone> table, std::span<const char* const> texts, int centre) {
   int rows = 0, cols = 0;
   screenSize(ui, &rows, &cols);
@@ -127,6 +166,13 @@ int dlgOpenOver(Ui& ui, std::span<Zone> table, std::span<const char* const> text
   } else {
     box = header.rect;
     boxWidth = box.right - box.left + 1;
+  }
+
+  // A dialog whose buttons or input line would lie off the screen says so
+  // in a line that fits instead.
+  if (zonesOffScreen(table, box, rows, cols)) {
+    showTooSmall(ui, rows, cols);
+    return 0;
   }
 
   // A box larger than the screen is cut to it, so nothing is drawn outside.

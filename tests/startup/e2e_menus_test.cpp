@@ -115,22 +115,18 @@ TEST_F(MenusEndToEnd, CustomColorsByMouseAndKeysThenSaveSetup) {
   EXPECT_EQ(exitCode(), 0);
 }
 
-TEST_F(MenusEndToEnd, OnANarrowScreenTheColoursDialogStopsAtTheRightEdge) {
-  // 40 columns: the 55-column box is cut at the screen's edge; nothing of
-  // its lines runs on into the row below.
+TEST_F(MenusEndToEnd, OnASmallScreenTheColoursDialogSaysItDoesNotFit) {
+  // 40 x 12: the 55 x 22 box would have its buttons below the screen. One
+  // line says so; nothing of the box is drawn half, and a key takes it away.
   TmuxSession t(40, 12, command());
   ASSERT_TRUE(t.waitFor("Plain text of the home")) << t.screen();
+  const std::string before = t.screen();
   t.keys("F7");
-  ASSERT_TRUE(t.waitFor("Set File/Custom Colors")) << t.screen();
-  const std::vector<std::string> rows = t.rows();
-  ASSERT_GE(rows.size(), 12u);
-  // The box stands on rows 0 to 11, its left frame whole.
-  for (int r = 1; r < 11; ++r) EXPECT_EQ(rows[r].rfind("\u2502", 0), 0u) << r << "\n" << t.screen();
-  EXPECT_EQ(rows[11].rfind("\u2514", 0), 0u) << t.screen();
-  EXPECT_EQ(rows[2].rfind("\u2502   [ ][", 0), 0u) << t.screen();
+  ASSERT_TRUE(t.waitFor("Screen too small for this dialog.")) << t.screen();
+  EXPECT_EQ(t.screen().find("Set File/Custom Colors"), std::string::npos) << t.screen();
   t.keys("Escape");
-  ASSERT_TRUE(t.waitGone("Set File/Custom Colors")) << t.screen();
-  ASSERT_TRUE(t.waitFor("Plain text of the home")) << t.screen();
+  ASSERT_TRUE(t.waitGone("Screen too small for this dialog.")) << t.screen();
+  EXPECT_EQ(t.screen(), before);
 }
 
 TEST_F(MenusEndToEnd, TopHalfSitsOverThePanesEarlierContents) {

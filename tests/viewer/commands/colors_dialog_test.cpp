@@ -179,17 +179,20 @@ TEST_F(ColorsDialog, ResetTakesTheDatabaseColours) {
   EXPECT_EQ(s.view.live.colors[clrHigh6], 0x13);
 }
 
-TEST_F(ColorsDialog, ASmallScreenCutsTheBox) {
-  // 50 x 18: the box does not fit; what lies off the screen is not drawn.
+TEST_F(ColorsDialog, ASmallScreenSaysTheBoxDoesNotFit) {
+  // 50 x 18: the 55 x 22 box would have its buttons below the screen; a
+  // line says so instead, and a key takes it away with nothing changed.
   headlessStart(s.pc, 18, 50);
   vidResetModule(s.ui);
   onePage();
   start.window = CfgWindow{0, 0, 18, 50};
-  for (int k : {keyF7, keyDown, keyRight, keyEnter}) screen.key(k);
+  const std::uint8_t text = cfgColorDefaults[clrText];
+  for (int k : {keyF7, keyDown}) screen.key(k);
   screen.key(keyF10);
   EXPECT_EQ(run(dbTopicHome), 0);
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
-  EXPECT_EQ(s.view.live.colors[clrText], 0x10);  // text 15 + 1 wraps to 0
+  EXPECT_EQ(s.view.live.colors[clrText], text);
+  EXPECT_EQ(screen.bells(), 1);
 }
 
 }  // namespace
