@@ -28,6 +28,7 @@ TermCaps termCapsLoad(int fd) {
   caps.bellString = stringCap("bel");
   caps.scrollRegion = !stringCap("csr").empty();
   caps.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+  caps.rgb = tigetflag(const_cast<char*>("RGB")) > 0 || tigetflag(const_cast<char*>("Tc")) > 0;
   struct KeyCap {
     const char* name;
     TermKey key;

@@ -17,6 +17,7 @@ struct TermCaps {
   std::string bellString;  // bel
   bool scrollRegion = false;  // csr: a scroll region can be set
   bool backColorErase = false;  // bce: an erase fills with the background colour
+  bool rgb = false;  // RGB or Tc: the terminal takes 24-bit colour
   // Key sequences and the BIOS key words they give.
   std::vector<std::pair<std::string, uint16_t>> keys;
 };

@@ -88,7 +88,8 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
   TermCaps caps = termCapsLoad(outFd);
   std::string_view term = envOr("TERM");
   TermOutConfig config;
-  config.color = termColorFor(term, envOr("COLORTERM"), !envOr("NO_COLOR").empty(), caps.colors);
+  config.color = termColorFor(term, envOr("COLORTERM"), !envOr("NO_COLOR").empty(), caps.colors,
+                              caps.rgb, envOr("TAMBO_COLORS"));
   caps256_ = caps.colors >= 256;
   config.utf8 = termUtf8For(envOr("LC_ALL"), envOr("LC_CTYPE"), envOr("LANG"));
   adapter_ = termAdapterFor(envOr("TAMBO_ADAPTER"), config.color);
@@ -223,6 +224,7 @@ void Terminal::detectGraphics() {
     case TermColor::Direct:
       gfxTarget_.colours = PicTarget::Colours::Direct;
       break;
+    case TermColor::Palette256:
     case TermColor::Ansi16:
     case TermColor::Ansi8:
     case TermColor::None:

@@ -1,6 +1,7 @@
 #include "platform/termout.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdio>
 
@@ -96,24 +97,103 @@ void appendColor(std::string& out, int pc, bool background, TermColor color) {
     appendNum(out, rgb & 0xFF);
     return;
   }
+  if (color == TermColor::Palette256) {
+    // The nearest entries, looked up once.
+    static const std::array<int, 16> entries = [] {
+      std::array<int, 16> e{};
+      for (int i = 0; i < 16; ++i) e[static_cast<std::size_t>(i)] = termPalette256(kVga[i]);
+      return e;
+    }();
+    out += background ? "48;5;" : "38;5;";
+    appendNum(out, entries[static_cast<std::size_t>(pc & 15)]);
+    return;
+  }
   int ansi = termAnsiColor(pc);
   int base = background ? (ansi & 8 ? 100 : 40) : (ansi & 8 ? 90 : 30);
   appendNum(out, base + (ansi & 7));
+}
+
+// The 6 levels of the 256-colour cube.
+constexpr int kCubeLevel[6] = {0, 95, 135, 175, 215, 255};
+
+uint32_t palette256Rgb(int n) {
+  if (n >= 232) {
+    const uint32_t v = static_cast<uint32_t>(8 + 10 * (n - 232));
+    return v << 16 | v << 8 | v;
+  }
+  n -= 16;
+  return static_cast<uint32_t>(kCubeLevel[n / 36]) << 16 | static_cast<uint32_t>(kCubeLevel[n / 6 % 6]) << 8 |
+         static_cast<uint32_t>(kCubeLevel[n % 6]);
+}
+
+// xterm's default 16 colours, in SGR order (30-37, then 90-97): what most
+// terminals show for the SGR colours unless their user set others.
+constexpr uint32_t kXtermDefault[16] = {0x000000, 0xCD0000, 0x00CD00, 0xCDCD00, 0x0000EE, 0xCD00CD,
+                                        0x00CDCD, 0xE5E5E5, 0x7F7F7F, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                        0x5C5CFF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+
+bool xtermCompatible(std::string_view term) {
+  for (std::string_view name : {"xterm", "screen", "tmux", "rxvt", "konsole", "gnome", "vte", "alacritty",
+                                "kitty", "foot", "wezterm", "st-", "putty", "mlterm", "iterm"})
+    if (term.starts_with(name)) return true;
+  return term == "st";
 }
 
 }  // namespace
 
 bool termTypeFits(std::string_view term) { return !term.empty() && term != "dumb"; }
 
-TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors) {
-  if (noColor || term == "dumb") return TermColor::None;
-  if (colorterm == "truecolor" || colorterm == "24bit") return TermColor::Direct;
+TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors,
+                       bool rgb, std::string_view choice) {
+  if (noColor || term == "dumb" || choice == "none") return TermColor::None;
+  if (choice == "24bit") return TermColor::Direct;
+  if (choice == "256") return TermColor::Palette256;
+  if (choice == "16") return TermColor::Ansi16;
+  if (choice == "8") return TermColor::Ansi8;
+  const bool bright = xtermCompatible(term);
+  if (choice == "terminal") {
+    if (colors >= 16 || (colors >= 8 && bright) || (colors < 0 && bright)) return TermColor::Ansi16;
+    if (colors >= 8 || (colors < 0 && (contains(term, "color") || term == "linux"))) return TermColor::Ansi8;
+    return TermColor::None;
+  }
+  if (colorterm == "truecolor" || colorterm == "24bit" || rgb) return TermColor::Direct;
+  if (colors >= 256) return TermColor::Palette256;
   if (colors >= 16) return TermColor::Ansi16;
-  if (colors >= 8) return TermColor::Ansi8;
-  if (colors < 0 && (contains(term, "xterm") || contains(term, "screen") || contains(term, "tmux") ||
-                     contains(term, "rxvt") || contains(term, "color") || term == "linux"))
+  if (colors >= 8) return bright ? TermColor::Ansi16 : TermColor::Ansi8;
+  if (colors < 0 && (bright || contains(term, "color") || term == "linux"))
     return term == "linux" ? TermColor::Ansi8 : TermColor::Ansi16;
   return TermColor::None;
+}
+
+int termPalette256(uint32_t rgb) {
+  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
+  int best = 16;
+  long bestDist = -1;
+  for (int n = 16; n < 256; ++n) {
+    const uint32_t p = palette256Rgb(n);
+    const long dr = r - static_cast<int>(p >> 16 & 0xFF), dg = g - static_cast<int>(p >> 8 & 0xFF),
+               db = b - static_cast<int>(p & 0xFF);
+    const long d = dr * dr + dg * dg + db * db;
+    if (bestDist < 0 || d < bestDist) {
+      best = n;
+      bestDist = d;
+    }
+  }
+  return best;
+}
+
+uint32_t termShownRgb(int pc, TermColor path) {
+  switch (path) {
+    case TermColor::Direct:
+      return kVga[pc & 15];
+    case TermColor::Palette256:
+      return palette256Rgb(termPalette256(kVga[pc & 15]));
+    case TermColor::Ansi8:
+      return kXtermDefault[termAnsiColor(pc) & 7];  // bright goes as bold, not as colour
+    default:
+      return kXtermDefault[termAnsiColor(pc) & 15];
+  }
 }
 
 bool termUtf8For(std::string_view lcAll, std::string_view lcCtype, std::string_view lang) {

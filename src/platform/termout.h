@@ -29,10 +29,11 @@
 #include <vector>
 
 enum class TermColor : uint8_t {
-  None,    // no colours: bold, reverse and blink only
-  Ansi8,   // 8 colours: bright foregrounds as bold, bright backgrounds dark
-  Ansi16,  // 16 colours (SGR 30-37, 90-97, 40-47, 100-107)
-  Direct,  // 24-bit colour: the VGA palette
+  None,        // no colours: bold, reverse and blink only
+  Ansi8,       // 8 colours: bright foregrounds as bold, bright backgrounds dark
+  Ansi16,      // 16 colours (SGR 30-37, 90-97, 40-47, 100-107): the terminal's palette
+  Palette256,  // the 256-colour palette's entries nearest the VGA colours (38;5;n)
+  Direct,      // 24-bit colour: the VGA palette
 };
 
 struct TermOutConfig {
@@ -65,9 +66,28 @@ struct TermMonoLook {
 };
 TermMonoLook termMonoLook(uint8_t attr, bool blinkEnabled);
 
-// The colour support a terminal has, from its environment and the colour
-// count of its terminal description (-1 unknown).
-TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors);
+// The colours a terminal is sent, from its environment and its terminal
+// description: colors is the description's colour count (-1 unknown), rgb
+// whether it says the terminal takes 24-bit colour (the RGB or Tc flag).
+// The PC's own colours go out wherever the terminal can show them: 24-bit
+// (COLORTERM truecolor or 24bit, or rgb), else the 256-colour palette's
+// nearest entries, else the 16 SGR colours. An xterm-compatible terminal
+// (xterm, screen, tmux, rxvt and the like) has the bright set (90-97)
+// whatever its description's count; bright as bold (Ansi8) is left for the
+// Linux console and other 8-colour terminals. `choice` is the user's
+// setting (TAMBO_COLORS): "terminal" keeps the terminal's own palette (16
+// colours at most), "24bit", "256", "16", "8" and "none" ask for that
+// path; anything else (or empty) decides as above.
+TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors,
+                       bool rgb = false, std::string_view choice = {});
+// The entry of the xterm 256-colour palette (16..255, the cube and the grey
+// ramp, which every such terminal defines alike) nearest to an RGB colour.
+int termPalette256(uint32_t rgb);
+// The RGB colour a terminal shows for PC colour pc on a colour path: the
+// VGA colour itself (Direct), its nearest palette entry (Palette256), or
+// the common xterm default palette's colour for the SGR colour it is sent
+// as (Ansi16, Ansi8: the palette the terminal's user may have changed).
+uint32_t termShownRgb(int pc, TermColor path);
 // Whether a terminal of this type can show the viewer: one that places its
 // cursor. No type at all (TERM unset or empty) and "dumb" cannot.
 bool termTypeFits(std::string_view term);

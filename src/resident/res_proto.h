@@ -52,8 +52,8 @@ inline constexpr std::uint16_t resPopUpLost = 0x00F5;   // the pop-up's process 
 
 // Environment variables a pop-up brings along (what the terminal is); no
 // others are taken.
-inline constexpr const char* resEnvNames[] = {"TERM", "COLORTERM", "NO_COLOR", "LANG",
-                                              "LC_ALL", "LC_CTYPE", "TAMBO_ADAPTER"};
+inline constexpr const char* resEnvNames[] = {"TERM",   "COLORTERM", "NO_COLOR",      "LANG",
+                                              "LC_ALL", "LC_CTYPE",  "TAMBO_ADAPTER", "TAMBO_COLORS"};
 
 struct ResRequest {
   std::uint16_t op = resOpCheck;

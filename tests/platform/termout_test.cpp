@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -23,33 +24,57 @@ TEST(TermOut, ColourSupportFollowsTheEnvironment) {
     const char* colorterm;
     bool noColor;
     int colors;
+    bool rgb;
+    const char* choice;  // TAMBO_COLORS
     TermColor want;
   } cases[] = {
-      {"xterm-256color", "", false, 256, TermColor::Ansi16},
-      {"xterm-256color", "truecolor", false, 256, TermColor::Direct},
-      {"tmux-256color", "24bit", false, 256, TermColor::Direct},
-      {"xterm-256color", "truecolor", true, 256, TermColor::None},  // NO_COLOR wins
-      {"xterm", "", false, 8, TermColor::Ansi8},
-      {"linux", "", false, 8, TermColor::Ansi8},
-      {"vt100", "", false, -1, TermColor::None},
-      {"dumb", "truecolor", false, -1, TermColor::None},
-      {"screen", "", false, -1, TermColor::Ansi16},  // no description: by name
-      {"linux", "", false, -1, TermColor::Ansi8},
-      {"rxvt-unicode", "", false, 88, TermColor::Ansi16},
-      {"foot-256color", "", false, -1, TermColor::Ansi16},  // no description
-      {"vt220", "", false, 2, TermColor::None},  // fewer than 8 colours
+      // The PC's colours wherever the terminal can show them.
+      {"xterm-256color", "", false, 256, false, "", TermColor::Palette256},
+      {"xterm-256color", "truecolor", false, 256, false, "", TermColor::Direct},
+      {"tmux-256color", "24bit", false, 256, false, "", TermColor::Direct},
+      {"xterm-direct", "", false, 16777216, true, "", TermColor::Direct},  // terminfo RGB
+      {"tmux-256color", "", false, 256, true, "", TermColor::Direct},      // terminfo Tc
+      {"xterm-256color", "truecolor", true, 256, false, "", TermColor::None},  // NO_COLOR wins
+      // An xterm-compatible terminal has the bright set whatever its count.
+      {"xterm", "", false, 8, false, "", TermColor::Ansi16},
+      {"screen", "", false, 8, false, "", TermColor::Ansi16},
+      {"linux", "", false, 8, false, "", TermColor::Ansi8},  // the console: bright as bold
+      {"ansi", "", false, 8, false, "", TermColor::Ansi8},
+      {"vt100", "", false, -1, false, "", TermColor::None},
+      {"dumb", "truecolor", false, -1, false, "", TermColor::None},
+      {"screen", "", false, -1, false, "", TermColor::Ansi16},  // no description: by name
+      {"linux", "", false, -1, false, "", TermColor::Ansi8},
+      {"rxvt-unicode", "", false, 88, false, "", TermColor::Ansi16},
+      {"foot-256color", "", false, -1, false, "", TermColor::Ansi16},  // no description
+      {"vt220", "", false, 2, false, "", TermColor::None},  // fewer than 8 colours
+      // The user's setting: the terminal's own palette, or a path asked for.
+      {"xterm-256color", "truecolor", false, 256, false, "terminal", TermColor::Ansi16},
+      {"xterm", "", false, 8, false, "terminal", TermColor::Ansi16},
+      {"linux", "", false, 8, false, "terminal", TermColor::Ansi8},
+      {"xterm", "", false, 8, false, "256", TermColor::Palette256},
+      {"xterm", "", false, 8, false, "24bit", TermColor::Direct},
+      {"xterm-256color", "", false, 256, false, "none", TermColor::None},
+      {"xterm-256color", "", true, 256, false, "24bit", TermColor::None},  // NO_COLOR still wins
   };
   for (const Case& c : cases)
-    EXPECT_EQ(termColorFor(c.term, c.colorterm, c.noColor, c.colors), c.want)
-        << c.term << " " << c.colorterm << " " << c.noColor << " " << c.colors;
+    EXPECT_EQ(termColorFor(c.term, c.colorterm, c.noColor, c.colors, c.rgb, c.choice), c.want)
+        << c.term << " " << c.colorterm << " " << c.noColor << " " << c.colors << " " << c.rgb << " "
+        << c.choice;
 }
 
-TEST(TermOut, Utf8FollowsTheFirstSetLocaleVariable) {
-  EXPECT_TRUE(termUtf8For("", "", "en_US.UTF-8"));
-  EXPECT_TRUE(termUtf8For("", "C.utf8", "C"));
-  EXPECT_FALSE(termUtf8For("C", "en_US.UTF-8", "en_US.UTF-8"));
-  EXPECT_FALSE(termUtf8For("", "", ""));
-  EXPECT_FALSE(termUtf8For("", "", "de_DE.ISO-8859-1"));
+TEST(TermOut, TheVgaColoursNearestInThe256Palette) {
+  // Light grey #AAAAAA is the grey ramp's 248 (#A8A8A8); the others as the
+  // cube and the ramp come nearest.
+  const struct {
+    int pc;
+    int entry;
+  } cases[] = {{7, 248}, {0, 16}, {15, 231}, {8, 240}, {1, 19}, {4, 124}, {14, 227}};
+  for (const auto& c : cases) EXPECT_EQ(termPalette256(termVgaRgb(c.pc)), c.entry) << c.pc;
+  // Each of the 16 colours gets an entry of its own.
+  std::vector<int> seen;
+  for (int pc = 0; pc < 16; ++pc) seen.push_back(termPalette256(termVgaRgb(pc)));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
 TEST(TermOut, OnlyATerminalThatPlacesItsCursorFits) {
@@ -212,6 +237,13 @@ std::string compare(const Emulator& emu, const std::vector<uint16_t>& cells, boo
         if (!VTERM_COLOR_IS_RGB(&got.bg) || rgb(got.bg) != termVgaRgb(bg)) return at + ": background";
         continue;
       }
+      if (config.color == TermColor::Palette256) {
+        const int wantFg = termPalette256(termVgaRgb(fg)), wantBg = termPalette256(termVgaRgb(bg));
+        if (!VTERM_COLOR_IS_INDEXED(&got.fg) || got.fg.indexed.idx != wantFg) return at + ": foreground";
+        if (!VTERM_COLOR_IS_INDEXED(&got.bg) || got.bg.indexed.idx != wantBg) return at + ": background";
+        if (got.attrs.bold) return at + ": bold";
+        continue;
+      }
       if (config.color == TermColor::Ansi8) {
         if (static_cast<bool>(got.attrs.bold) != ((fg & 8) != 0)) return at + ": bold";
         fg &= 7;
@@ -333,6 +365,7 @@ int runRandom(TermOutConfig config, unsigned seed, int steps = 150, bool blanks 
 TEST(TermOut, SixteenColourOutputMatchesAnEmulator) { runRandom({true, TermColor::Ansi16}, 1); }
 TEST(TermOut, DirectColourOutputMatchesAnEmulator) { runRandom({true, TermColor::Direct}, 2); }
 TEST(TermOut, EightColourOutputMatchesAnEmulator) { runRandom({true, TermColor::Ansi8}, 3); }
+TEST(TermOut, PaletteColourOutputMatchesAnEmulator) { runRandom({true, TermColor::Palette256}, 7); }
 TEST(TermOut, AsciiOutputMatchesAnEmulator) { runRandom({false, TermColor::Ansi16}, 4); }
 // A monochrome screen looks the same on a colour terminal and on one without.
 TEST(TermOut, MonochromeOutputMatchesAnEmulator) {

@@ -35,8 +35,11 @@ bool TmuxSession::available() { return std::system("tmux -V >/dev/null 2>&1") ==
 
 TmuxSession::TmuxSession(int cols, int rows, const std::string& command, const std::string& name)
     : socket_("tambo-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial)) {
-  tmux("new-session -d -s main -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-       shellQuote(command));
+  // The programs in the pane send the 16 SGR colours (the terminal's own
+  // palette), which the tests read back by number; a test of the other
+  // colour paths sets TAMBO_COLORS itself in its command.
+  tmux("new-session -d -s main -e TAMBO_COLORS=terminal -x " + std::to_string(cols) + " -y " +
+       std::to_string(rows) + " " + shellQuote(command));
 }
 
 TmuxSession::~TmuxSession() { tmux("kill-server"); }
