@@ -143,7 +143,7 @@ std::span<Zone> zonePageTable(Session& s) {
 int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row) {
   std::span<Zone> table = zonePageTable(s);
   const int hit = zoneFindHit(s.ui, table, buttons, col, row);
-  if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
+  if (hit <= 0) return hit;  // zoneCodeRight for the right button, 0 for no hit
   // A key that ended the tracking of a zone before this one ends the press:
   // no later zone under the pointer (the menu bar, a scroll-bar part) acts.
   if (mouButtons(s.ui) == buttons && kbdPeek(s.ui) != 0) return 0;
