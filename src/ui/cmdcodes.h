@@ -5,7 +5,8 @@
 //
 // Zero and positive codes are page numbers. The negative codes are either
 // commands (carried out by the viewer's command table) or topic codes
-// (mapped to a page through the database's topic map). The settings codes
+// (mapped to a page through the database's topic map; those the system
+// gives meaning to are named in kernel/db.h). The settings codes
 // are the commands of the menu items marked menuSetting; they never reach
 // the command loop.
 #pragma once
@@ -30,16 +31,6 @@ enum : int {
   viewCmdColors = -27,
   viewCmdPasteView = -28,
   viewCmdPasteCopy = -29,
-};
-
-// Topic codes that the viewer itself issues; the database's topic map says
-// which page each stands for. The other negative codes down to -29 that are
-// not commands (-1, -9, -10, -12, -13, -15, -25) are topic codes too.
-enum : int {
-  viewTopicIndex = -7,      // the index page
-  viewTopicHome = -8,       // the contents (home) page
-  viewTopicHelp = -11,      // the page on using the viewer
-  viewTopicNoGraphics = -14,  // the page shown when a picture cannot be shown
 };
 
 // The commands of the settings items (menuSetting): carried out over the

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "kernel/db.h"
 #include "ui/cmdcodes.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
@@ -111,7 +112,7 @@ constexpr std::array<MenuItem, kRecords> buildTable() {
   for (int i = 0; i <= menuDbItems; ++i) b.put(menuDb + i, 0x09, 0, 0, menuCmdNone, nullptr);
 
   b.menu(menuHelp, 0x00, 'H', 0, "&Help");
-  b.put(menuItemUsing, 0x00, 'U', keyF1, viewTopicHelp, "&Using this Viewer  F1");
+  b.put(menuItemUsing, 0x00, 'U', keyF1, dbTopicHelp, "&Using this Viewer  F1");
   b.put(menuItemAbout, 0x00, 'A', keyF6, viewCmdAbout, "&About...");
 
   // The end of the table.

@@ -220,7 +220,7 @@ int pictureMode(int adapter, std::span<const int> planes) {
 
 int pictureShow(Session& s, int code, bool timed, bool announce) {
   const int adapter = vidAdapter(s.ui);
-  if (adapter != 4 && adapter != 5) return viewTopicNoGraphics;
+  if (adapter != 4 && adapter != 5) return dbTopicNoGraphics;
   const SavedScreen saved = saveScreen(s);
   mouHide(s.ui);
   int modeSet = 0;

@@ -23,9 +23,9 @@ constexpr const char kDefaultText[] =
     "F10:Exit\xB3" " <<- \xB3" " +>> \xB3" " Esc:GoBack   ";
 
 constexpr ViewButton kDefaultButtons[] = {
-    {0, 8, 0, 0, keyF1, viewTopicHelp},
-    {9, 7, 'O', 13, keyF2, viewTopicHome},
-    {17, 8, 'I', 20, keyF3, viewTopicIndex},
+    {0, 8, 0, 0, keyF1, dbTopicHelp},
+    {9, 7, 'O', 13, keyF2, dbTopicHome},
+    {17, 8, 'I', 20, keyF3, dbTopicIndex},
     {26, 9, 'S', 29, keyF4, viewCmdFind},
     {36, 8, 'L', 41, keyF9, viewCmdFileList},
     {45, 8, 'X', 50, keyF10, viewCmdLeave},
