@@ -39,8 +39,6 @@ void setFlag(Session& s, std::uint16_t bit, bool on) {
     live(s).flags &= static_cast<std::uint16_t>(~bit);
 }
 
-bool hasFlag(Session& s, std::uint16_t bit) { return (live(s).flags & bit) != 0; }
-
 CfgMenuState menuMarks(Session& s) {
   return CfgMenuState{menuIsMarked(s.ui, menuItemStartup) == 1,
                       menuIsMarked(s.ui, menuItemBlackWhite) == 1};

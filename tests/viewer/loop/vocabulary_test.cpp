@@ -14,6 +14,7 @@
 #include "viewer/loop/cmd_table.h"
 #include "viewer/loop/keymap.h"
 #include "viewer/window/buttons.h"
+#include "viewer/window/zone_page.h"
 
 namespace {
 
@@ -145,6 +146,23 @@ TEST(Vocabulary, EveryCommandIsIssuedByTheViewerUnlessOnlyTheDatabaseIssuesIt) {
         << (entry.linkOnly ? "marked as the database's only, but the viewer issues it"
                            : "no menu item, key or default button issues it");
   }
+}
+
+// A zone's own code can never be read as a key or a command: the in-page
+// loop tells them apart by range.
+TEST(Vocabulary, ZoneCodesAreNeitherKeysNorCommands) {
+  const int zoneCodes[] = {zoneCodeRight, zoneCodeMenuBar, zoneCodeNothing, zoneCodeShortName};
+  std::set<int> distinct;
+  for (int code : zoneCodes) {
+    EXPECT_TRUE(zoneIsCode(code)) << code;
+    EXPECT_TRUE(distinct.insert(code).second) << code;
+    EXPECT_EQ(cmdFind(code), nullptr) << code;
+    EXPECT_EQ(static_cast<int16_t>(code), code) << "fits a zone record";
+  }
+  for (int key = -255; key <= 255; ++key) EXPECT_FALSE(zoneIsCode(key)) << key;
+  for (const CmdEntry& entry : cmdTable()) EXPECT_FALSE(zoneIsCode(entry.code)) << entry.code;
+  for (const KeyMap& map : keymapAll())
+    for (const KeyBind& b : map.binds) EXPECT_FALSE(zoneIsCode(b.key)) << b.key;
 }
 
 }  // namespace
