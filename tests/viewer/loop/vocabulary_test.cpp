@@ -115,7 +115,9 @@ TEST(Vocabulary, EveryKeyOfEveryKeySetResolves) {
       SCOPED_TRACE(b.key);
       EXPECT_TRUE(keys.insert(b.key).second) << "each key once in a set";
       EXPECT_EQ(keymapFind(map.set, b.key), &b);
-      if (b.act == KeyAct::command) EXPECT_NE(cmdFind(b.cmd), nullptr) << "command " << b.cmd;
+      if (b.act == KeyAct::command) {
+        EXPECT_NE(cmdFind(b.cmd), nullptr) << "command " << b.cmd;
+      }
     }
   }
 }
