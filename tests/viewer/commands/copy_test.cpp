@@ -19,8 +19,6 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyShiftF5 = keyShiftF1 - 4;  // -88
-
 std::string vidHex(int attr) {
   char buf[3];
   std::snprintf(buf, sizeof buf, "%02X", attr & 0xFF);

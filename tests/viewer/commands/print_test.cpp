@@ -19,8 +19,6 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyF5 = -63;
-
 // The printer name holds at most 13 characters: the tests print to a name
 // in the current directory, the scratch directory while the case runs.
 class CwdGuard {
