@@ -102,6 +102,11 @@ int dosSetFileMode(const char* name, unsigned mode);
 // Creates the directory and any missing parents (new ones readable only by
 // their owner). 0 when the directory exists afterwards, else -1. (crit)
 int dosMakeDirs(const char* dir);
+// Whether dir is a folder this user can trust what is in: made as
+// dosMakeDirs does when missing; 0 when it is a directory (not a link) of
+// this user's that no one else can write into, else -1 and *why says what
+// it is ("is a link", "belongs to another user", ...).
+int dosCheckOwnDir(const char* dir, std::string* why);
 
 // ---- find first / next ----
 
