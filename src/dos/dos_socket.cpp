@@ -96,7 +96,16 @@ int dosConnectUnix(const std::string& path) {
 }
 
 int dosAcceptUnix(int listenFd) {
-  const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd;
+  do {
+    fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  return errno == EMFILE || errno == ENFILE ? -2 : -1;
+}
+
+int dosSpareFd() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   return fd < 0 ? -1 : fd;
 }
 

@@ -31,8 +31,13 @@ int dosListenUnix(const std::string& path);
 // name is a socket nobody answers, or not a socket), -1 when there is no
 // such name or it is too long.
 int dosConnectUnix(const std::string& path);
-// The next waiting connection (the listening socket is non-blocking), or -1.
+// The next waiting connection (the listening socket is non-blocking), or -1
+// when none waits; -2 when one waits but this process (or the system) has
+// no descriptor left for it.
 int dosAcceptUnix(int listenFd);
+// A descriptor held in reserve (on /dev/null), or -1: closed, it leaves room
+// to take a connection when descriptors have run out, to answer and close it.
+int dosSpareFd();
 // A connected pair (for a parent and its child).
 int dosSocketPair(int fds[2]);
 // 0 and the user id (and, when asked, the process id) of the process at
