@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "copy_fixture.h"
 #include "dos/dos_socket.h"
 #include "resident/res_client.h"
 #include "resident/res_copy.h"
@@ -104,6 +105,41 @@ TEST(ResClient, NothingGoesToACopyOfAnotherUser) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   close(ready[0]);
   close(report[0]);
+}
+
+// The same through the program, as a script asking for the copy would.
+class ResClientProgram : public rtest::CopyFixture {};
+
+TEST_F(ResClientProgram, TheApiSaysTheSocketIsAnotherUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
+  std::filesystem::create_directories(private_);
+  chmod(private_.c_str(), 0700);
+  const std::string socket = resSocketPath(private_);
+  int ready[2], report[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = strangerListening(socket, 65534, ready[1], report[1]);
+  ASSERT_GE(child, 0);
+  close(ready[1]);
+  close(report[1]);
+  char b = 0;
+  ASSERT_EQ(read(ready[0], &b, 1), 1) << "the other user's process did not start";
+
+  const rtest::Ran r = tambo("--api check");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "The socket " + socket + " is another user's; nothing was sent to it.\n"
+                   "Currently not resident in memory.\n");
+  EXPECT_EQ(r.out, "");
+  long counts[2] = {-1, -1};
+  ASSERT_EQ(read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+  EXPECT_EQ(counts[0], 0) << "bytes reached the other user";
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(ready[0]);
+  close(report[0]);
+  // Hers: left where it is (the fixture finds no copy of ours to remove).
+  EXPECT_TRUE(std::filesystem::exists(socket));
+  std::filesystem::remove(socket);
 }
 
 }  // namespace
