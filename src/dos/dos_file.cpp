@@ -205,7 +205,8 @@ int openAppendFile(const char* name) {
     errno = err;
     return -1;
   }
-  const int fd = ::openat(dir, base, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  const int fd =
+      ::openat(dir, base, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   const int openErr = errno;
   ::close(dir);
   if (fd < 0) {
@@ -222,7 +223,8 @@ int openAppendFile(const char* name) {
     err = EACCES;
   if (err == 0) {
     const int fl = ::fcntl(fd, F_GETFL);
-    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0 || ::lseek(fd, 0, SEEK_END) < 0) err = errno;
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0 || ::lseek(fd, 0, SEEK_END) < 0)
+      err = errno;
   }
   if (err != 0) {
     ::close(fd);
