@@ -48,6 +48,15 @@ int dosCreate(const char* name, std::span<const std::string> printCommand = {});
 // link: the handle (open for reading and writing), -2 when something is there
 // under the name already, or -1. (crit)
 int dosCreateNew(const char* name);
+// Opens a file to append to in a folder others may share (the paste file, a
+// print file), for writing, at its end; made (not truncated) when missing.
+// Never through a link, dangling or not (ELOOP), and never a file of another
+// user's in a folder with the sticky bit, where she may have made it under the
+// name first (EACCES). A device name opens the device as dosOpen does. (crit)
+int dosOpenAppend(const char* name, std::span<const std::string> printCommand = {});
+// Cuts a file back to size bytes (what an append that failed part of the way
+// had added goes); the position is left at the new end. 0 or -1. (crit)
+int dosTruncate(int handle, std::uint32_t size);
 // 0 when at least one byte was read, -2 when none (end of file), -1 on error.
 // The count read is given through `got` when the caller asks for it. (crit)
 int dosRead(int handle, void* buffer, std::size_t count, std::size_t* got = nullptr);
@@ -93,6 +102,11 @@ int dosSetFileMode(const char* name, unsigned mode);
 // Creates the directory and any missing parents (new ones readable only by
 // their owner). 0 when the directory exists afterwards, else -1. (crit)
 int dosMakeDirs(const char* dir);
+// Whether dir is a folder this user can trust what is in: made as
+// dosMakeDirs does when missing; 0 when it is a directory (not a link) of
+// this user's that no one else can write into, else -1 and *why says what
+// it is ("is a link", "belongs to another user", ...).
+int dosCheckOwnDir(const char* dir, std::string* why);
 
 // ---- find first / next ----
 

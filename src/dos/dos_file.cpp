@@ -178,6 +178,62 @@ int openFile(const char* name, int flags, mode_t mode) {
   return fd;
 }
 
+// The folder part of a name ("." for a bare name, "/" for one in the root).
+std::string folderPart(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return ".";
+  if (slash == name) return "/";
+  return std::string(name, static_cast<std::size_t>(slash - name));
+}
+
+// openFile for an append in a folder others may share: the file is opened
+// relative to its folder, which is looked at through the same descriptor, so
+// that neither can be swapped between the check and the open.
+int openAppendFile(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  const char* base = slash == nullptr ? name : slash + 1;
+  if (*base == '\0') {
+    errno = EISDIR;
+    return -1;
+  }
+  const int dir = ::open(folderPart(name).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  struct stat folder {};
+  if (::fstat(dir, &folder) != 0) {
+    const int err = errno;
+    ::close(dir);
+    errno = err;
+    return -1;
+  }
+  const int fd =
+      ::openat(dir, base, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  const int openErr = errno;
+  ::close(dir);
+  if (fd < 0) {
+    errno = openErr;
+    return -1;
+  }
+  struct stat st {};
+  int err = 0;
+  if (::fstat(fd, &st) != 0)
+    err = errno;
+  else if (!S_ISREG(st.st_mode))
+    err = S_ISDIR(st.st_mode) ? EISDIR : ENOENT;
+  else if ((folder.st_mode & S_ISVTX) != 0 && st.st_uid != ::geteuid())
+    err = EACCES;
+  if (err == 0) {
+    const int fl = ::fcntl(fd, F_GETFL);
+    if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) < 0 || ::lseek(fd, 0, SEEK_END) < 0)
+      err = errno;
+  }
+  if (err != 0) {
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 namespace dosimpl {
@@ -219,6 +275,22 @@ int dosCreate(const char* name, std::span<const std::string> printCommand) {
   return static_cast<int>(critCall(DosOp::Create, -1, [&]() -> long {
     return device ? openDevice(kind, O_WRONLY, printCommand) : openFile(name, O_RDWR | O_CREAT | O_TRUNC, 0666);
   }));
+}
+
+int dosOpenAppend(const char* name, std::span<const std::string> printCommand) {
+  DeviceKind kind;
+  const bool device = deviceName(name, &kind);
+  return static_cast<int>(critCall(DosOp::Open, -1, [&]() -> long {
+    return device ? openDevice(kind, O_WRONLY, printCommand) : openAppendFile(name);
+  }));
+}
+
+int dosTruncate(int handle, std::uint32_t size) {
+  const long rc = critCall(DosOp::Write, handle, [&]() -> long {
+    if (::ftruncate(handle, static_cast<off_t>(size)) != 0) return -1;
+    return ::lseek(handle, 0, SEEK_END) < 0 ? -1 : 0;
+  });
+  return rc < 0 ? -1 : 0;
 }
 
 int dosCreateNew(const char* name) {

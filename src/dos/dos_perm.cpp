@@ -1,5 +1,6 @@
 // File permission bits and directory creation.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -49,4 +50,21 @@ int dosMakeDirs(const char* dir) {
     return errno == EEXIST ? 0 : -1;
   });
   return rc < 0 ? -1 : 0;
+}
+
+int dosCheckOwnDir(const char* dir, std::string* why) {
+  auto fail = [why](const char* text) {
+    if (why) *why = text;
+    return -1;
+  };
+  std::string d(dir);
+  while (d.size() > 1 && d.back() == '/') d.pop_back();
+  if (dosMakeDirs(d.c_str()) != 0) return fail("cannot be made");
+  struct stat st {};
+  if (::lstat(d.c_str(), &st) != 0) return fail("cannot be read");
+  if (S_ISLNK(st.st_mode)) return fail("is a link");
+  if (!S_ISDIR(st.st_mode)) return fail("is not a directory");
+  if (st.st_uid != ::getuid()) return fail("belongs to another user");
+  if ((st.st_mode & 022) != 0) return fail("can be written by other users");
+  return 0;
 }

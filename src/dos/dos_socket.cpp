@@ -28,36 +28,83 @@ bool fillAddress(const std::string& path, sockaddr_un& addr) {
 
 unsigned dosUserId() { return static_cast<unsigned>(getuid()); }
 
-int dosCheckPrivateDir(const std::string& dir, std::string* why) {
+namespace {
+
+// The directory made (mode 0700) when missing and opened without following
+// a link, its owner and mode checked on what was opened. The descriptor or
+// -1 (and *why).
+int openPrivate(const std::string& dir, std::string* why) {
   auto fail = [&](const std::string& text) {
     if (why) *why = "The directory " + dir + " " + text;
     return -1;
   };
   if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail("cannot be made.");
+  const int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) != 0) return fail("cannot be read.");
+    if (S_ISLNK(st.st_mode)) return fail("is a link.");
+    if (!S_ISDIR(st.st_mode)) return fail("is not a directory.");
+    return fail("cannot be read.");
+  }
   struct stat st {};
-  if (lstat(dir.c_str(), &st) != 0) return fail("cannot be read.");
-  if (S_ISLNK(st.st_mode)) return fail("is a link.");
-  if (!S_ISDIR(st.st_mode)) return fail("is not a directory.");
-  if (st.st_uid != getuid()) return fail("belongs to another user.");
-  if ((st.st_mode & 077) != 0) return fail("is open to other users (mode not 0700).");
+  const char* wrong = nullptr;
+  if (fstat(fd, &st) != 0)
+    wrong = "cannot be read.";
+  else if (!S_ISDIR(st.st_mode))
+    wrong = "is not a directory.";
+  else if (st.st_uid != getuid())
+    wrong = "belongs to another user.";
+  else if ((st.st_mode & 077) != 0)
+    wrong = "is open to other users (mode not 0700).";
+  if (wrong) {
+    close(fd);
+    return fail(wrong);
+  }
+  return fd;
+}
+
+// The private directory's name with its final '/'. A runtime folder that is
+// not there (the session that made it has ended, or the variable was
+// carried over into another login) is no place to make ours in, nor is one
+// that another user could change under us (not ours, a link, open to
+// others): the folder under /tmp is used, as without the variable. Every
+// client and the copy decide alike.
+std::string privateDirName() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/') {
+    std::string dir = runtime;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    struct stat st {};
+    if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+        (st.st_mode & 077) == 0)
+      return (dir == "/" ? dir : dir + "/") + "tambo/";
+  }
+  return "/tmp/tambo-" + std::to_string(getuid()) + "/";
+}
+
+// The name by which a file inside the directory open as dirFd is reached.
+std::string nameAt(int dirFd, const std::string& name) {
+  return "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+}
+
+}  // namespace
+
+int dosCheckPrivateDir(const std::string& dir, std::string* why) {
+  const int fd = openPrivate(dir, why);
+  if (fd < 0) return -1;
+  close(fd);
   return 0;
 }
 
 int dosPrivateDir(std::string& dir, std::string* why) {
-  // A runtime folder that is not there (the session that made it has
-  // ended, or the variable was carried over into another login) is no
-  // place to make ours in: the folder under /tmp is used, as without the
-  // variable. Every client and the copy decide alike.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  struct stat st {};
-  if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
-    dir = runtime;
-    if (dir.back() != '/') dir += '/';
-    dir += "tambo/";
-  } else {
-    dir = "/tmp/tambo-" + std::to_string(getuid()) + "/";
-  }
+  dir = privateDirName();
   return dosCheckPrivateDir(dir.substr(0, dir.size() - 1), why);
+}
+
+int dosOpenPrivateDir(std::string& dir, std::string* why) {
+  dir = privateDirName();
+  return openPrivate(dir.substr(0, dir.size() - 1), why);
 }
 
 int dosListenUnix(const std::string& path) {
@@ -95,8 +142,31 @@ int dosConnectUnix(const std::string& path) {
   return fd;
 }
 
+int dosConnectUnixAt(int dirFd, const std::string& name) {
+  if (dirFd < 0 || name.empty() || name.find('/') != std::string::npos) return -1;
+  return dosConnectUnix(nameAt(dirFd, name));
+}
+
+int dosIsSocketAt(int dirFd, const std::string& name) {
+  struct stat st {};
+  return fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(st.st_mode) ? 1 : 0;
+}
+
+int dosUnlinkAt(int dirFd, const std::string& name) {
+  return unlinkat(dirFd, name.c_str(), 0) == 0 ? 0 : -1;
+}
+
 int dosAcceptUnix(int listenFd) {
-  const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  int fd;
+  do {
+    fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return fd;
+  return errno == EMFILE || errno == ENFILE ? -2 : -1;
+}
+
+int dosSpareFd() {
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
   return fd < 0 ? -1 : fd;
 }
 

@@ -11,15 +11,20 @@
 #include <string>
 
 // The user's private directory for sockets and swap files, with its final
-// '/': $XDG_RUNTIME_DIR/tambo/ when that variable names an existing
-// directory by an absolute path, else /tmp/tambo-UID/. Made with mode 0700
-// when missing. -1 (and *why says what) when it exists and is not a
-// directory, is a link, belongs to another user or can be read or entered
-// by others.
+// '/': $XDG_RUNTIME_DIR/tambo/ when that variable names, by an absolute
+// path, a directory of this user's that only this user can reach (not a
+// link, mode 0700), else /tmp/tambo-UID/. Made with mode 0700 when missing.
+// -1 (and *why says what) when it exists and is not a directory, is a link,
+// belongs to another user or can be read or entered by others.
 int dosPrivateDir(std::string& dir, std::string* why);
 // The same check on a given directory (made with mode 0700 when missing;
 // its parent must exist).
 int dosCheckPrivateDir(const std::string& dir, std::string* why);
+// The private directory chosen and checked as dosPrivateDir does, opened:
+// the checks are made on the open directory, and what later happens to its
+// name does not change what the descriptor reaches. The descriptor (the
+// caller closes it), or -1.
+int dosOpenPrivateDir(std::string& dir, std::string* why);
 
 // The real user id of this process.
 unsigned dosUserId();
@@ -31,8 +36,20 @@ int dosListenUnix(const std::string& path);
 // name is a socket nobody answers, or not a socket), -1 when there is no
 // such name or it is too long.
 int dosConnectUnix(const std::string& path);
-// The next waiting connection (the listening socket is non-blocking), or -1.
+// A connection to the socket called name inside the directory open as
+// dirFd (through /proc/self/fd), with the results of dosConnectUnix.
+int dosConnectUnixAt(int dirFd, const std::string& name);
+// 1 when name inside the directory open as dirFd is a socket, else 0.
+int dosIsSocketAt(int dirFd, const std::string& name);
+// Removes name from the directory open as dirFd. 0 or -1.
+int dosUnlinkAt(int dirFd, const std::string& name);
+// The next waiting connection (the listening socket is non-blocking), or -1
+// when none waits; -2 when one waits but this process (or the system) has
+// no descriptor left for it.
 int dosAcceptUnix(int listenFd);
+// A descriptor held in reserve (on /dev/null), or -1: closed, it leaves room
+// to take a connection when descriptors have run out, to answer and close it.
+int dosSpareFd();
 // A connected pair (for a parent and its child).
 int dosSocketPair(int fds[2]);
 // 0 and the user id (and, when asked, the process id) of the process at

@@ -79,6 +79,7 @@ enum : int {
   dbTopicTitle2 = -10,
   dbTopicHelp = -11,
   dbTopicNotFound = -13,
+  dbTopicNoGraphics = -14,  // shown when a picture page cannot be shown
 };
 
 inline constexpr std::uint16_t dbHeaderRecordBytes = 30;  // 15 words

@@ -92,16 +92,43 @@ bool waitForAnswer(int fd, const ResRequest& r, int tty, ResAnswer* a) {
   }
 }
 
+// A descriptor closed when it goes out of scope.
+struct OwnedFd {
+  explicit OwnedFd(int f) : fd(f) {}
+  ~OwnedFd() { dosCloseFd(fd); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int fd;
+};
+
+// A connection to the socket in the private directory open as dirFd, as
+// dosConnectUnixAt gives it, made only with a process of this user's: before
+// anything is sent (a request, the terminal, the pane's contents) the peer
+// must be this user, else the connection is closed and -3 returned.
+int connectOwnCopy(int dirFd, const std::string& path, std::string* why) {
+  const int fd = dosConnectUnixAt(dirFd, resSocketPath(std::string()));
+  if (fd < 0) return fd;
+  unsigned uid = 0;
+  if (dosPeerUid(fd, &uid) == 0 && uid == dosUserId()) return fd;
+  dosCloseFd(fd);
+  if (why) *why = "The socket " + path + " is another user's; nothing was sent to it.";
+  return -3;
+}
+
 }  // namespace
 
 int resConnect(std::string* why, ResAnswer* check) {
+  // The directory is opened once, and everything after works through it:
+  // a directory put under its name meanwhile is never reached.
   std::string dir;
-  if (dosPrivateDir(dir, why) != 0) return -1;
+  const OwnedFd dirFd(dosOpenPrivateDir(dir, why));
+  if (dirFd.fd < 0) return -1;
   const std::string path = resSocketPath(dir);
-  const int fd = dosConnectUnix(path);
+  const std::string name = resSocketPath(std::string());
+  const int fd = connectOwnCopy(dirFd.fd, path, why);
   if (fd == -2) {
     // A socket nobody listens on: left by a copy that was killed.
-    if (dosIsSocket(path)) dosUnlink(path);
+    if (dosIsSocketAt(dirFd.fd, name)) dosUnlinkAt(dirFd.fd, name);
     return -1;
   }
   if (fd < 0) return -1;
@@ -111,13 +138,14 @@ int resConnect(std::string* why, ResAnswer* check) {
   if (!resExchange(fd, r, &a, kCheckMs) || a.result != resResident) {
     // Something listens but does not answer as a copy: stale too.
     dosCloseFd(fd);
-    if (dosIsSocket(path)) dosUnlink(path);
+    if (dosIsSocketAt(dirFd.fd, name)) dosUnlinkAt(dirFd.fd, name);
     return -1;
   }
   if (check) *check = a;
   dosCloseFd(fd);
   // The check used its connection; each request has one of its own.
-  return dosConnectUnix(path);
+  const int request = connectOwnCopy(dirFd.fd, path, why);
+  return request < 0 ? -1 : request;
 }
 
 bool resFindCopy(std::uint16_t* popupKey, std::uint16_t* lookupKey, std::string* why) {

@@ -7,9 +7,11 @@
 #include "resident/res_proto.h"
 
 // A connection to the resident copy after its check answered (*check gets
-// the answer), or -1 when there is none. A socket that nobody answers is
-// removed. *why says what is wrong with the private directory, when that
-// is why.
+// the answer), or -1 when there is none. The private directory is opened
+// once and the socket reached through it; a connection whose peer is not
+// this user gets nothing sent on it. A socket that nobody answers is
+// removed. *why says what is wrong with the private directory, or that the
+// socket is another user's, when that is why.
 int resConnect(std::string* why, ResAnswer* check);
 
 // The request of `--api FUNCTION [ARGUMENTS]`; false when the arguments do

@@ -49,6 +49,8 @@ struct ResCopy {
   std::string imagePath;   // 'D': the image file
   int listenFd = -1;
   int endFd = -1;          // end requests (SIGTERM, ...)
+  int spareFd = -1;        // held in reserve to turn a client away (dosSpareFd)
+  std::uint64_t listenPausedUntilMs = 0;  // out of descriptors: the socket rests until then
   std::vector<ResTask> tasks;
   ResPending pending;
   std::uint16_t lastResult = 0;  // of the last pop-up that ended

@@ -1,5 +1,6 @@
 // The resident copy's loop: connections on the socket, the task children,
 // the queued API request, the end.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,11 @@
 
 namespace {
 
+// Out of descriptors with none in reserve, the socket is not looked at for
+// this long (a waiting connection would make every wait end at once).
+constexpr std::uint64_t kOutOfDescriptorsRestMs = 250;
+// The time a client that is turned away has to bring its request.
+constexpr int kTurnAwayMs = 500;
 // A request no terminal takes within this time lapses (18 ticks of the PC
 // timer).
 constexpr std::uint64_t kPendingMs = 989;
@@ -104,6 +110,7 @@ ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty, int 
     dosCloseFd(pair[0]);
     dosCloseFd(c.listenFd);
     dosCloseFd(c.endFd);
+    dosCloseFd(c.spareFd);
     dosCloseFd(client);
     dosCloseFd(tty);
     dosCloseFd(dir);
@@ -232,6 +239,31 @@ bool serveConnection(ResCopy& c, int client) {
   return remove;
 }
 
+// A connection waits and no descriptor is left to take it: the one in
+// reserve makes room to take it, tell the client why and close it. Without
+// one (or when that room is not enough) the socket rests a while. True
+// when a client was taken.
+bool turnAway(ResCopy& c) {
+  dosCloseFd(c.spareFd);
+  const int client = c.spareFd >= 0 ? dosAcceptUnix(c.listenFd) : -2;
+  if (client >= 0) {
+    // The request is read first (a client whose request is refused before
+    // it is sent sees only a broken connection); descriptors that came
+    // with it find no room and are dropped on the way.
+    std::uint16_t op = 0;
+    std::vector<std::byte> payload;
+    int fds[kDosPassFds];
+    resReadMessage(client, kTurnAwayMs, &op, &payload, fds);
+    resCloseFds(fds);
+    answer(client, answerOf(c, resBusy, "The resident copy has run out of file descriptors."));
+    dosCloseFd(client);
+  }
+  c.spareFd = dosSpareFd();
+  if (client >= 0 && c.spareFd >= 0) return true;
+  c.listenPausedUntilMs = c.clockMs + kOutOfDescriptorsRestMs;
+  return client >= 0;
+}
+
 // A task's child answered (or went away).
 void taskAnswered(ResCopy& c, std::size_t i) {
   ResTask& t = c.tasks[i];
@@ -273,6 +305,8 @@ void endAll(ResCopy& c) {
   while (!c.tasks.empty()) endTask(c, c.tasks.size() - 1, true);
   dosCloseFd(c.listenFd);
   c.listenFd = -1;
+  dosCloseFd(c.spareFd);
+  c.spareFd = -1;
   dosUnlink(c.socketPath);
   if (!c.imagePath.empty()) dosUnlink(c.imagePath);
   int status = 0;
@@ -345,10 +379,14 @@ ResAnswer resAnswerRequest(ResCopy& c, const ResRequest& r, bool* remove) {
 
 void resServe(ResCopy& c) {
   for (;;) {
+    // The descriptor in reserve is taken again once there is room.
+    if (c.spareFd < 0) c.spareFd = dosSpareFd();
     c.clockMs = nowMs();
     if (c.pending.waiting && c.clockMs >= c.pending.deadlineMs) c.pending.waiting = false;
-    // The socket, the end requests, each task's channel and its client.
-    std::vector<int> fds{c.listenFd, c.endFd};
+    // The socket (unless it rests), the end requests, each task's channel
+    // and its client.
+    const bool resting = c.clockMs < c.listenPausedUntilMs;
+    std::vector<int> fds{resting ? -1 : c.listenFd, c.endFd};
     for (const ResTask& t : c.tasks) {
       fds.push_back(t.channel);
       fds.push_back(t.clientFd);
@@ -356,6 +394,7 @@ void resServe(ResCopy& c) {
     const auto ready = std::make_unique<bool[]>(fds.size());
     int timeout = 1000;
     if (c.pending.waiting) timeout = static_cast<int>(c.pending.deadlineMs - c.clockMs) + 1;
+    if (resting) timeout = std::min(timeout, static_cast<int>(c.listenPausedUntilMs - c.clockMs) + 1);
     // A failed wait (a signal) is only a turn of the loop: the end requests
     // arrive through endFd.
     dosPollRead(fds, std::span<bool>(ready.get(), fds.size()), timeout);
@@ -377,8 +416,12 @@ void resServe(ResCopy& c) {
       if (taskOf(c, pid, &i)) taskAnswered(c, i);
     bool removed = false;
     if (ready[0]) {
-      for (int client; (client = dosAcceptUnix(c.listenFd)) >= 0;)
+      for (;;) {
+        const int client = dosAcceptUnix(c.listenFd);
+        if (client == -2 && turnAway(c)) continue;
+        if (client < 0) break;
         if (serveConnection(c, client)) removed = true;
+      }
     }
     int status = 0;
     while (dosReapChild(&status) > 0) {

@@ -290,6 +290,14 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
   const std::string importer =
       startFindImporter(progPath(prog, sizeof prog) ? prog : "", isRealFile);
   for (const StartImportJob& job : jobs) {
+    // What another user could have put into the cache is never opened: a
+    // cache directory that is not this user's alone is not used.
+    const std::string cacheDir = folderOf(job.database);
+    std::string why;
+    if (dosCheckOwnDir(cacheDir.c_str(), &why) != 0) {
+      fail(s, "cannot import '" + job.source + "': the cache directory '" + cacheDir + "' " + why);
+      return startExitFail;
+    }
     if (startCacheFresh(job)) continue;
     if (importer.empty()) {
       fail(s, "cannot import '" + job.source + "': " + kImporterName +

@@ -6,12 +6,25 @@ inline constexpr int keyBackspace = 8;
 inline constexpr int keyTab = 9;
 inline constexpr int keyEnter = 13;
 inline constexpr int keyEsc = 27;
+inline constexpr int keyPlus = '+';
+inline constexpr int keyMinus = '-';
 
 inline constexpr int keyF1 = -59;  // F1..F10: -59..-68
-inline constexpr int keyF10 = -68;
 inline constexpr int keyShiftF1 = -84;  // Shift+F1..F10: -84..-93
 inline constexpr int keyCtrlF1 = -94;   // Ctrl+F1..F10: -94..-103
 inline constexpr int keyAltF1 = -104;   // Alt+F1..F10: -104..-113
+
+// F1..F10 and with Shift, Ctrl or Alt, n = 1..10.
+constexpr int keyF(int n) { return keyF1 - (n - 1); }
+constexpr int keyShiftF(int n) { return keyShiftF1 - (n - 1); }
+constexpr int keyCtrlF(int n) { return keyCtrlF1 - (n - 1); }
+constexpr int keyAltF(int n) { return keyAltF1 - (n - 1); }
+
+inline constexpr int keyF2 = keyF(2), keyF3 = keyF(3), keyF4 = keyF(4), keyF5 = keyF(5),
+                     keyF6 = keyF(6), keyF7 = keyF(7), keyF8 = keyF(8), keyF9 = keyF(9),
+                     keyF10 = keyF(10);
+inline constexpr int keyShiftF4 = keyShiftF(4), keyShiftF5 = keyShiftF(5),
+                     keyShiftF9 = keyShiftF(9);
 inline constexpr int keyF11 = -133;
 inline constexpr int keyF12 = -134;
 
@@ -45,6 +58,7 @@ inline constexpr int keyAltRight = -157;
 inline constexpr int keyResize = -255;
 
 inline constexpr int keyAlt1 = -120;  // Alt+1..Alt+9: -120..-128
+constexpr int keyAltDigit(int n) { return keyAlt1 - (n - 1); }  // n = 1..9
 inline constexpr int keyAlt0 = -129;
 inline constexpr int keyAltMinus = -130;
 inline constexpr int keyAltEquals = -131;

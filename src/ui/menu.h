@@ -17,6 +17,7 @@
 #include <functional>
 #include <span>
 
+#include "ui/menu_ids.h"
 #include "ui/vid.h"
 
 // One menu record, fields in table order.
@@ -43,11 +44,9 @@ inline constexpr uint8_t menuSetting = 0x20;    // carried out by the settings c
 // Id of the record that ends the table.
 inline constexpr int menuEndId = 0xFFFF;
 
-// Menu numbers and ids that other modules name.
-inline constexpr int menuDbMenu = 8;          // the database's own menu, 0800h..0814h
+// The database's own menu (ids in ui/menu_ids.h).
+inline constexpr int menuDbMenu = menuDb >> 8;
 inline constexpr int menuDbItems = 20;        // items 0801h..0814h (0814h is never used)
-inline constexpr int menuBookmarkFirst = 0x0603;  // bookmark slots 1..9: 0603h..060Bh
-inline constexpr int menuPlaceFirst = 0x0701;     // place bookmark 1..9: 0701h..0709h
 inline constexpr int menuTextRoom = 32;       // menuSetText cuts texts to this length
 
 inline constexpr int menuIdOf(const MenuItem& item) { return item.menu * 256 + item.index; }

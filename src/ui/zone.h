@@ -40,9 +40,19 @@ inline constexpr uint8_t zoneMenuBar = 0x80;
 // Bit of Zone::flags2: the zone is an input field, not a button.
 inline constexpr uint8_t zoneField = 0x01;
 
-// Key codes the engine produces.
-inline constexpr int zoneCodeRight = -3;    // right button anywhere (page window)
-inline constexpr int zoneCodeMenuBar = -5;  // press on a menu-bar zone
+// Codes of zones, apart from the key codes a zone may also carry (a button
+// stands for its key): a range of their own, below every key code (-255 ..
+// 255) and apart from the command codes, so that an input wait's result
+// tells a zone from a key. The engine's codes come first; a table's owner
+// names its own from zoneCodeOwnFirst down.
+inline constexpr int zoneCodeBase = -0x4000;
+inline constexpr int zoneCodeRight = zoneCodeBase - 3;    // right button anywhere (page window)
+inline constexpr int zoneCodeMenuBar = zoneCodeBase - 5;  // press on a menu-bar zone
+inline constexpr int zoneCodeOwnFirst = zoneCodeBase - 16;
+inline constexpr int zoneCodeLast = zoneCodeBase - 255;
+
+// True when code is a zone code rather than a key code.
+constexpr bool zoneIsCode(int code) { return code <= zoneCodeBase && code >= zoneCodeLast; }
 
 // Pointer characters shown while a tracked press is over its zone.
 inline constexpr uint8_t zonePtrLeft = 0xFB;   // check mark
@@ -71,8 +81,8 @@ int zoneTrack(Ui& ui, const Zone& zone, int buttons);
 // The first zone of the table (1..n, in order) hit by a press at (col, row):
 // disabled zones are skipped, right-only zones unless buttons == 2; each zone
 // under the pointer is tracked (zoneTrack) and the first that answers 1 is
-// the hit. Returns the zone's index 1..n, zoneCodeRight (-3) when the press
-// was of the right button alone, or 0 when nothing was hit.
+// the hit. Returns the zone's index 1..n, zoneCodeRight when the press was
+// of the right button alone, or 0 when nothing was hit.
 int zoneFindHit(Ui& ui, std::span<Zone> table, int buttons, int col, int row);
 
 // What the owner of a table does for the zones that act directly.
@@ -84,7 +94,8 @@ struct ZoneActions {
 
 // Dispatches a press: zoneFindHit, then for the hit zone: auto-repeat, thumb
 // and text zones run their action (when given) and yield 0; a menu-bar zone
-// yields -5; any other zone its code. A right-button hit yields -3; no hit 0.
+// yields zoneCodeMenuBar; any other zone its code. A right-button hit yields
+// zoneCodeRight; no hit 0.
 int zoneDispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row,
                  const ZoneActions* actions = nullptr);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -84,6 +85,107 @@ TEST(DosSocket, ThePrivateDirectoryFallsBackWhenTheRuntimeFolderIsMissing) {
     EXPECT_EQ(rc, 0) << c.value << ": " << why;
   }
   EXPECT_FALSE(std::filesystem::exists(base + "gone"));
+}
+
+// A runtime folder another user could change under us is not used: one
+// that is not ours, is a link, or is open to others (where she could swap
+// the directory in it between a check and a connect).
+TEST(DosSocket, ARuntimeFolderOthersCanReachIsNotUsed) {
+  tsupport::ScratchDir scratch("tdq");
+  ASSERT_TRUE(scratch.ok());
+  const std::string base = scratch.dir();
+  const bool root = geteuid() == 0;
+  const std::string fallback = "/tmp/tambo-" + std::to_string(getuid()) + "/";
+  const struct {
+    const char* name;
+    unsigned mode;
+    int owner;  // -1: ours
+    bool link;  // the variable names a link to such a folder
+    bool used;
+  } cases[] = {
+      {"ours alone", 0700, -1, false, true},
+      {"open to everyone", 0777, -1, false, false},
+      {"open to everyone, sticky", 01777, -1, false, false},
+      {"readable by others", 0755, -1, false, false},
+      {"open to the group", 0770, -1, false, false},
+      {"a link to a folder of ours alone", 0700, -1, true, false},
+      {"another user's", 0700, 65534, false, false},
+  };
+  tsupport::EnvGuard runtime("XDG_RUNTIME_DIR", nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner >= 0 && !root) {
+      std::printf("[  SKIPPED ] %s: only the super-user can make another user's folder\n", c.name);
+      continue;
+    }
+    const std::string folder = base + "run-" + std::to_string(&c - cases);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    if (c.owner >= 0) ASSERT_EQ(chown(folder.c_str(), c.owner, c.owner), 0);
+    std::string value = folder;
+    if (c.link) {
+      value = folder + "-link";
+      std::filesystem::create_directory_symlink(folder, value);
+    }
+    runtime.set(value.c_str());
+    std::string dir, why;
+    EXPECT_EQ(dosPrivateDir(dir, &why), 0) << why;
+    EXPECT_EQ(dir, c.used ? value + "/tambo/" : fallback);
+    EXPECT_EQ(std::filesystem::exists(folder + "/tambo"), c.used);
+    // The opened directory is chosen alike.
+    std::string opened;
+    const int fd = dosOpenPrivateDir(opened, &why);
+    EXPECT_GE(fd, 0) << why;
+    EXPECT_EQ(opened, dir);
+    dosCloseFd(fd);
+  }
+}
+
+// The directory is opened once: a connection made through the descriptor
+// reaches the socket in the directory that was checked, even after another
+// directory has taken its name.
+TEST(DosSocket, AConnectionThroughTheOpenDirectoryIgnoresASwap) {
+  tsupport::ScratchDir scratch("tdw");
+  ASSERT_TRUE(scratch.ok());
+  const std::string base = scratch.dir();
+  std::filesystem::create_directories(base + "run");
+  chmod((base + "run").c_str(), 0700);
+  tsupport::EnvGuard runtime("XDG_RUNTIME_DIR", (base + "run").c_str());
+  std::string dir, why;
+  const int dirFd = dosOpenPrivateDir(dir, &why);
+  ASSERT_GE(dirFd, 0) << why;
+  ASSERT_EQ(dir, base + "run/tambo/");
+  const int checked = dosListenUnix(dir + "socket");
+  ASSERT_GE(checked, 0);
+  EXPECT_EQ(dosIsSocketAt(dirFd, "socket"), 1);
+  EXPECT_EQ(dosIsSocketAt(dirFd, "missing"), 0);
+  // The swap: the checked directory moves away, another takes its name.
+  std::filesystem::rename(base + "run/tambo", base + "run/moved");
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+  const int swapped = dosListenUnix(dir + "socket");
+  ASSERT_GE(swapped, 0);
+
+  const int fd = dosConnectUnixAt(dirFd, "socket");
+  ASSERT_GE(fd, 0);
+  int got = dosAcceptUnix(checked);
+  EXPECT_GE(got, 0) << "the connection did not reach the checked directory";
+  EXPECT_EQ(dosAcceptUnix(swapped), -1);
+  dosCloseFd(got);
+  dosCloseFd(fd);
+  // By name, the other one answers.
+  const int byName = dosConnectUnix(dir + "socket");
+  ASSERT_GE(byName, 0);
+  got = dosAcceptUnix(swapped);
+  EXPECT_GE(got, 0);
+  dosCloseFd(got);
+  dosCloseFd(byName);
+  EXPECT_EQ(dosConnectUnixAt(dirFd, "missing"), -1);
+  EXPECT_EQ(dosConnectUnixAt(dirFd, "../moved/socket"), -1);  // a name, not a path
+  // Removed through the descriptor: from the checked directory.
+  EXPECT_EQ(dosUnlinkAt(dirFd, "socket"), 0);
+  EXPECT_FALSE(std::filesystem::exists(base + "run/moved/socket"));
+  EXPECT_TRUE(std::filesystem::exists(dir + "socket"));
+  for (int f : {checked, swapped, dirFd}) dosCloseFd(f);
 }
 
 TEST(DosSocket, ADescriptorGoesAlongWithTheBytes) {

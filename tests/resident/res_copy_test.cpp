@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -14,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "copy_fixture.h"
@@ -319,6 +322,91 @@ TEST_F(CopyTest, AClientOfAnotherUserGetsNoAnswer) {
   ResAnswer a;
   ASSERT_TRUE(ask(ResRequest{}, &a));
   EXPECT_EQ(a.result, resResident);
+}
+
+// The processor time process pid has used, in clock ticks.
+long cpuTicks(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(in, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return utime + stime;
+}
+
+// The lowest descriptor number process pid does not hold.
+int lowestFree(int pid) {
+  const std::string dir = "/proc/" + std::to_string(pid) + "/fd/";
+  for (int fd = 0;; ++fd)
+    if (!std::filesystem::exists(std::filesystem::symlink_status(dir + std::to_string(fd)))) return fd;
+}
+
+// A copy that has run out of descriptors cannot take a waiting connection.
+// With its descriptor in reserve it turns the client away with an answer
+// that says why; without room even for that, the connection waits. Either
+// way the copy does not spin on the socket meanwhile, and serves again once
+// descriptors are free.
+TEST_F(CopyTest, OutOfDescriptorsClientsAreTurnedAwayWithoutSpinning) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int pid = copyPid();
+  ASSERT_GT(pid, 0);
+  const struct {
+    const char* name;
+    bool reserve;  // else the limit leaves no room for the one in reserve
+  } cases[] = {{"the one in reserve makes room", true}, {"no room at all", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Let the copy take the connection copyPid made, and settle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    rlimit old {};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, nullptr, &old), 0);
+    struct Restore {
+      int pid;
+      rlimit limit;
+      ~Restore() { prlimit(pid, RLIMIT_NOFILE, &limit, nullptr); }
+    } restore{pid, old};
+    rlimit none = old;
+    none.rlim_cur = c.reserve ? static_cast<rlim_t>(lowestFree(pid)) : 3;
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &none, nullptr), 0);
+
+    // A client that waits the whole time: the copy is told of it at once.
+    const int waiting = dosConnectUnix(resSocketPath(private_));
+    ASSERT_GE(waiting, 0);
+    const auto start = std::chrono::steady_clock::now();
+    const long before = cpuTicks(pid);
+    ResRequest check;
+    check.op = resOpCheck;
+    ResAnswer a;
+    const bool answered = resExchange(waiting, check, &a, 1500);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const long used = cpuTicks(pid) - before;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    dosCloseFd(waiting);
+    EXPECT_EQ(answered, c.reserve);
+    if (c.reserve) {
+      EXPECT_EQ(a.result, resBusy);
+      EXPECT_EQ(a.detail, "The resident copy has run out of file descriptors.");
+      // Turned away again while it lasts.
+      ASSERT_TRUE(ask(check, &a));
+      EXPECT_EQ(a.result, resBusy);
+    }
+    // Spinning takes every tick of the time; a few are the copy's own work.
+    const double share = static_cast<double>(used) / (seconds * static_cast<double>(sysconf(_SC_CLK_TCK)));
+    EXPECT_LT(share, 0.2) << used << " ticks in " << seconds << " s";
+
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &old, nullptr), 0);
+    ASSERT_TRUE(ask(check, &a));
+    EXPECT_EQ(a.result, resResident);
+    EXPECT_EQ(copyPid(), pid);
+  }
 }
 
 TEST(ResParseApi, ArgumentsOfEachFunction) {

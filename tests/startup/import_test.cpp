@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -375,6 +376,66 @@ TEST_F(StartImportWords, AManPageAtTheTerminalsWidth) {
   ASSERT_EQ(startImportWords(s_, again, 40), std::nullopt);
   EXPECT_EQ(again, narrow);
   EXPECT_EQ(namesIn(cacheDir()).size(), 2u);
+}
+
+// With the cache on a shared folder, another user can make the cache
+// directory first (or a link under its name) and plant a database under the
+// name a manual's import gets, newer than the manual: such a directory is
+// not used, and nothing in it is opened.
+TEST_F(StartImportWords, ACacheDirectoryThatIsNotOursAloneIsNotUsed) {
+  const std::string source = scratch_.write("info/small.info", smallInfo("small.info", "Small one"));
+  std::vector<std::string> words = {"small.info"};
+  std::string err;
+  ASSERT_EQ(run(words, &err), 0) << err;
+  const std::string name = fs::path(words[0]).filename().string();
+  fs::rename(cacheDir(), scratch_.file("made"));
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* name;
+    unsigned mode;
+    int owner;         // -1: ours
+    bool link;         // cache/tambo is a link to the folder "elsewhere" of ours
+    const char* why;   // "" when it is used
+  } cases[] = {
+      {"open to everyone", 0777, -1, false, "can be written by other users"},
+      {"open to the group", 0770, -1, false, "can be written by other users"},
+      {"another user's", 0755, 65534, false, "belongs to another user"},
+      {"a link to a folder of ours", 0700, -1, true, "is a link"},
+      {"ours, readable by others", 0755, -1, false, ""},
+      {"ours alone", 0700, -1, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner >= 0 && !root) {
+      std::printf("[  SKIPPED ] %s: only the super-user can make another user's folder\n", c.name);
+      continue;
+    }
+    fs::remove_all(cacheDir());
+    fs::remove_all(scratch_.file("elsewhere"));
+    const std::string dir = c.link ? scratch_.file("elsewhere") : cacheDir();
+    fs::copy(scratch_.file("made"), dir, fs::copy_options::recursive);
+    if (c.link) fs::create_directory_symlink(dir, cacheDir());
+    // Planted: a database under the manual's name, newer than the manual.
+    const std::string planted = dir + "/" + name;
+    shiftTime(planted, 3600);
+    ASSERT_EQ(chmod(dir.c_str(), c.mode), 0);
+    if (c.owner >= 0) {
+      ASSERT_EQ(chown(planted.c_str(), c.owner, c.owner), 0);
+      ASSERT_EQ(chown(dir.c_str(), c.owner, c.owner), 0);
+    }
+    words = {"small.info"};
+    const int rc = run(words, &err);
+    if (c.why[0] == '\0') {
+      EXPECT_EQ(rc, 0) << err;
+      EXPECT_EQ(words, std::vector<std::string>({cacheDir() + "/" + name}));
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_EQ(rc, startExitFail);
+      EXPECT_EQ(words, std::vector<std::string>({"small.info"}));
+      EXPECT_EQ(err, "tambo: cannot import '" + source + "': the cache directory '" + cacheDir() +
+                         "/' " + c.why + "\n");
+    }
+  }
 }
 
 // A FIFO named as the man page is refused at once: the formatter would wait

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "config/settings.h"
+#include "kernel/db.h"
+#include "ui/cmdcodes.h"
+#include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vidheadless.h"
 #include "ui/win.h"
@@ -80,31 +83,31 @@ TEST_F(MenuTable, RecordsAsListed) {
     const char* text;
   };
   const Row rows[] = {
-      {0x0000, 0x00, 'F', 0, 0, "&File"},
-      {0x0001, 0x00, 'O', -67, -17, "&Open...         F9"},
+      {menuFile, 0x00, 'F', 0, 0, "&File"},
+      {menuItemOpen, 0x00, 'O', keyF9, viewCmdFileList, "&Open...         F9"},
       {0x0002, 0x05, 0, 0, 0, ""},
-      {0x0005, 0x00, 'C', -88, -29, "&Copy text"},
-      {0x0008, 0x00, 'X', -68, -2, "e&Xit           F10"},
-      {0x0101, 0x10, 'C', 0, 0x0200, "&Colors          \x10"},
-      {0x0105, 0x20, 'S', 0, 32, "&Save Setup"},
-      {0x0200, 0x0C, 0, 0, 0x0101, ""},
-      {0x0201, 0x20, 'C', -65, 49, " Custom &Colors...    F7"},
-      {0x0204, 0x20, 'K', 0, 52, " disable blin&k+bold bkgd"},
-      {0x0301, 0x22, 'F', 0, 16, " &Full Screen"},
-      {0x0402, 0x22, 'Z', 0, 66, " &Zoom Effect"},
-      {0x0405, 0x20, 'S', 0, 69, " &Startup with this file"},
-      {0x0501, 0x00, 'B', 27, -4, "&Backtrack       Esc"},
-      {0x0504, 0x10, 'M', 0, 0x0600, "Book&marks         \x10"},
-      {0x0506, 0x00, 'N', 43, -6, "Browse &Next       +"},
-      {0x0507, 0x00, 'P', 45, -5, "Browse &Previous   -"},
-      {0x050B, 0x01, 'A', -87, -22, "Find &Again  Shft-F4"},
-      {0x0601, 0x10, 'P', 0, 0x0700, "&Place bookmark  \x10"},
-      {0x0603, 0x01, '1', -120, 0, ""},
-      {0x060B, 0x01, '9', -128, 0, ""},
-      {0x0701, 0x20, '1', -94, 80, "&1 ^F1"},
-      {0x0709, 0x20, '9', -102, 88, "&9 ^F9"},
-      {0x0901, 0x00, 'U', -59, -11, "&Using this Viewer  F1"},
-      {0x0902, 0x00, 'A', -64, -23, "&About..."},
+      {menuItemCopy, 0x00, 'C', keyShiftF5, viewCmdPasteCopy, "&Copy text"},
+      {menuItemExit, 0x00, 'X', keyF10, viewCmdLeave, "e&Xit           F10"},
+      {menuItemColors, 0x10, 'C', 0, menuColors, "&Colors          \x10"},
+      {menuItemSaveSetup, 0x20, 'S', 0, setCmdSaveSetup, "&Save Setup"},
+      {menuColors, 0x0C, 0, 0, menuItemColors, ""},
+      {menuItemCustomColors, 0x20, 'C', keyF7, setCmdCustomColors, " Custom &Colors...    F7"},
+      {menuItemNoBlink, 0x20, 'K', 0, setCmdNoBlink, " disable blin&k+bold bkgd"},
+      {menuItemFullScreen, 0x22, 'F', 0, setCmdFullScreen, " &Full Screen"},
+      {menuItemZoom, 0x22, 'Z', 0, setCmdZoom, " &Zoom Effect"},
+      {menuItemStartup, 0x20, 'S', 0, setCmdStartup, " &Startup with this file"},
+      {menuItemBacktrack, 0x00, 'B', keyEsc, viewCmdBack, "&Backtrack       Esc"},
+      {menuItemBookmarks, 0x10, 'M', 0, menuBookmarks, "Book&marks         \x10"},
+      {menuItemBrowseNext, 0x00, 'N', keyPlus, viewCmdBrowseNext, "Browse &Next       +"},
+      {menuItemBrowsePrev, 0x00, 'P', keyMinus, viewCmdBrowsePrev, "Browse &Previous   -"},
+      {menuItemFindAgain, 0x01, 'A', keyShiftF4, viewCmdFindAgain, "Find &Again  Shft-F4"},
+      {menuItemPlace, 0x10, 'P', 0, menuPlace, "&Place bookmark  \x10"},
+      {menuBookmarkFirst, 0x01, '1', keyAltDigit(1), 0, ""},
+      {menuBookmarkLast, 0x01, '9', keyAltDigit(9), 0, ""},
+      {menuPlaceFirst, 0x20, '1', keyCtrlF(1), setCmdPlaceFirst, "&1 ^F1"},
+      {menuPlaceLast, 0x20, '9', keyCtrlF(9), setCmdPlaceLast, "&9 ^F9"},
+      {menuItemUsing, 0x00, 'U', keyF1, dbTopicHelp, "&Using this Viewer  F1"},
+      {menuItemAbout, 0x00, 'A', keyF6, viewCmdAbout, "&About..."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.id);
@@ -128,6 +131,56 @@ TEST_F(MenuTable, RecordsAsListed) {
   EXPECT_EQ(menuFind(screen.ui, 0x0815), nullptr);
   EXPECT_EQ(menuFind(screen.ui, 0x0903), nullptr);
   EXPECT_EQ(menuFind(screen.ui, menuEndId), nullptr);
+}
+
+// The codes a database carries (link targets, button and menu commands,
+// shortcut keys) and the ids the menus are laid out by keep their values:
+// the one place they are written as numbers.
+TEST(Vocabulary, NamesKeepTheirValues) {
+  struct Pin {
+    const char* name;
+    int value, expected;
+  };
+  const Pin pins[] = {
+      {"viewCmdLeave", viewCmdLeave, -2},         {"viewCmdUnimplemented", viewCmdUnimplemented, -3},
+      {"viewCmdBack", viewCmdBack, -4},           {"viewCmdBrowsePrev", viewCmdBrowsePrev, -5},
+      {"viewCmdBrowseNext", viewCmdBrowseNext, -6}, {"viewCmdLinkTopic", viewCmdLinkTopic, -16},
+      {"viewCmdFileList", viewCmdFileList, -17},  {"viewCmdHistoryList", viewCmdHistoryList, -18},
+      {"viewCmdPrint", viewCmdPrint, -19},        {"viewCmdFind", viewCmdFind, -20},
+      {"viewCmdLookupTopic", viewCmdLookupTopic, -21}, {"viewCmdFindAgain", viewCmdFindAgain, -22},
+      {"viewCmdAbout", viewCmdAbout, -23},        {"viewCmdTextFile", viewCmdTextFile, -24},
+      {"viewCmdTextAgain", viewCmdTextAgain, -26}, {"viewCmdColors", viewCmdColors, -27},
+      {"viewCmdPasteView", viewCmdPasteView, -28}, {"viewCmdPasteCopy", viewCmdPasteCopy, -29},
+      {"dbTopicHelp", dbTopicHelp, -11},          {"dbTopicNoGraphics", dbTopicNoGraphics, -14},
+      {"setCmdFullScreen", setCmdFullScreen, 16}, {"setCmdSaveSetup", setCmdSaveSetup, 32},
+      {"setCmdCustomColors", setCmdCustomColors, 49}, {"setCmdNoBlink", setCmdNoBlink, 52},
+      {"setCmdZoom", setCmdZoom, 66},             {"setCmdStartup", setCmdStartup, 69},
+      {"setCmdPlaceFirst", setCmdPlaceFirst, 80}, {"setCmdPlaceLast", setCmdPlaceLast, 88},
+      {"keyF1", keyF1, -59},                      {"keyF3", keyF3, -61},
+      {"keyF6", keyF6, -64},                      {"keyF7", keyF7, -65},
+      {"keyF9", keyF9, -67},                      {"keyF10", keyF10, -68},
+      {"keyShiftF4", keyShiftF4, -87},            {"keyShiftF5", keyShiftF5, -88},
+      {"keyShiftF9", keyShiftF9, -92},            {"keyCtrlF(1)", keyCtrlF(1), -94},
+      {"keyCtrlF(9)", keyCtrlF(9), -102},         {"keyAltDigit(1)", keyAltDigit(1), -120},
+      {"keyAltDigit(9)", keyAltDigit(9), -128},   {"keyEsc", keyEsc, 27},
+      {"keyPlus", keyPlus, 43},                   {"keyMinus", keyMinus, 45},
+      {"menuFile", menuFile, 0x0000},             {"menuItemOpen", menuItemOpen, 0x0001},
+      {"menuItemCopy", menuItemCopy, 0x0005},
+      {"menuItemExit", menuItemExit, 0x0008},     {"menuItemColors", menuItemColors, 0x0101},
+      {"menuItemSaveSetup", menuItemSaveSetup, 0x0105}, {"menuColors", menuColors, 0x0200},
+      {"menuItemCustomColors", menuItemCustomColors, 0x0201},
+      {"menuItemNoBlink", menuItemNoBlink, 0x0204}, {"menuItemFullScreen", menuItemFullScreen, 0x0301},
+      {"menuItemZoom", menuItemZoom, 0x0402},     {"menuItemStartup", menuItemStartup, 0x0405},
+      {"menuItemBacktrack", menuItemBacktrack, 0x0501}, {"menuItemBookmarks", menuItemBookmarks, 0x0504},
+      {"menuItemBrowseNext", menuItemBrowseNext, 0x0506},
+      {"menuItemBrowsePrev", menuItemBrowsePrev, 0x0507},
+      {"menuItemFindAgain", menuItemFindAgain, 0x050B}, {"menuBookmarks", menuBookmarks, 0x0600},
+      {"menuItemPlace", menuItemPlace, 0x0601},   {"menuBookmarkFirst", menuBookmarkFirst, 0x0603},
+      {"menuBookmarkLast", menuBookmarkLast, 0x060B}, {"menuPlace", menuPlace, 0x0700},
+      {"menuPlaceFirst", menuPlaceFirst, 0x0701}, {"menuPlaceLast", menuPlaceLast, 0x0709},
+      {"menuItemUsing", menuItemUsing, 0x0901},   {"menuItemAbout", menuItemAbout, 0x0902},
+  };
+  for (const Pin& p : pins) EXPECT_EQ(p.value, p.expected) << p.name;
 }
 
 TEST_F(MenuTable, AccessorsAnswerUnknownIdsAsDocumented) {

@@ -25,8 +25,6 @@ constexpr int kSampleLine = 4;
 constexpr int kSampleWidth = 28;
 constexpr int kSampleLines = 14;
 
-constexpr int kF9 = keyF1 - 8;
-
 // Result code of a click on swatch k's mark field.
 constexpr int kSwatchCode = 0x1000;
 
@@ -119,7 +117,7 @@ struct Dialog {
     button(26, 19, keyDown, "[\x19]");
     button(2, 21, keyEnter, "[Enter=OK]");
     button(14, 21, keyEsc, "[Esc=Cancel]");
-    button(28, 21, kF9, "[F9=B&W only]");
+    button(28, 21, keyF9, "[F9=B&W only]");
     button(43, 21, keyF10, "[F10=Reset]");
     for (const Role& r : kRoles) button(2, r.line, r.key, r.label);
     for (int k = 0; k < 16; ++k) button(4 + 3 * k, 2, kSwatchCode + k, "[ ]");
@@ -216,7 +214,7 @@ struct Dialog {
           s.view.live.colors[clrBtnText] = 0x0F;
           sample = true;
           break;
-        case kF9:
+        case keyF9:
           cfgRolesFromColors(cfgMonoDefaults, roles);
           sample = true;
           break;

@@ -255,16 +255,16 @@ std::string copyHostLine(const char* text) {
 int copyWriteLines(Session& s, int a, int b) {
   const int lo = std::min(a, b), hi = std::max(a, b);
   const char* path = s.config.strings.manPasteFile;
-  int h = dosOpen(path, 2);
-  if (h < 0) h = dosCreate(path);
+  // The paste file often sits in a folder others share: it is never
+  // written through a link, nor when it is another user's there.
+  const int h = dosOpenAppend(path);
   if (h < 0) {
     sndErrorBeep(s.ui);
     return 0;
   }
-  if (dosSeekEnd(h, 0, 0) != 0) {
-    dosClose(h);
-    return 0;
-  }
+  // A block goes in whole or not at all: a write that fails part of the
+  // way (the disk full) cuts the file back to its old end.
+  const std::uint32_t oldEnd = dosTell(h);
   bool ok = true;
   for (int line = lo; line <= hi && ok; ++line) {
     char text[kLineRoom] = "";
@@ -275,6 +275,7 @@ int copyWriteLines(Session& s, int a, int b) {
     const std::string host = copyHostLine(text);
     ok = dosWrite(h, host.data(), host.size()) == 0;
   }
+  if (!ok) dosTruncate(h, oldEnd);
   if (dosClose(h) != 0) ok = false;
   return ok ? 1 : 0;
 }

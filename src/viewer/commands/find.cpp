@@ -28,7 +28,6 @@ namespace {
 constexpr const char kFindTitle[] = "Find Text";
 constexpr const char kFindPrompt[] = "Text to Find: ";
 // The Find Again item of the Goto menu.
-constexpr int kFindAgainItem = 0x050B;
 // Pages never searched: pop-up, picture and announcement pages.
 constexpr std::uint32_t kUnsearched = dbPagePopup | dbPagePicture | dbPageAnnounce;
 // The flashing: three times the cursor colour, then the selection colour,
@@ -202,7 +201,7 @@ std::optional<int> cmdFindAgain(Session& s) {
     reportFailure(s, hit.line == -1);
     st.nextPage = 0;
     st.nextLine = 0;
-    menuSetDisabled(s.ui, kFindAgainItem, 1);
+    menuSetDisabled(s.ui, menuItemFindAgain, 1);
     if (inText && textPageShown(s)) {
       // The text file page is shown again as it is, not built anew; the
       // entry the command pushed is taken back so that it starts with the
@@ -251,6 +250,6 @@ std::optional<int> cmdFindText(Session& s) {
   if (!searchDialog(s, kFindTitle, kFindPrompt, st.text)) return viewCmdBack;
   // While a text file is shown only its lines are searched.
   if (textPageShown(s)) st.nextPage = viewCmdTextFile;
-  menuSetDisabled(s.ui, kFindAgainItem, 0);
+  menuSetDisabled(s.ui, menuItemFindAgain, 0);
   return cmdFindAgain(s);
 }

@@ -11,6 +11,7 @@
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/dlg.h"
+#include "ui/cmdcodes.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
 #include "ui/win.h"
@@ -21,47 +22,6 @@
 #include "viewer/loop/viewer.h"
 
 namespace {
-
-// The items whose state is kept here.
-enum : int {
-  itemPrint = 0x0003,
-  itemCopy = 0x0005,
-  itemPasteView = 0x0006,
-  itemCustomColors = 0x0201,
-  itemResetColors = 0x0202,
-  itemBlackWhite = 0x0203,
-  itemNoBlink = 0x0204,
-  itemFullScreen = 0x0301,
-  itemTopHalf = 0x0302,
-  itemBottomHalf = 0x0303,
-  itemPrnFilter = 0x0401,
-  itemZoom = 0x0402,
-  itemCgaSnow = 0x0403,
-  itemBeep = 0x0404,
-  itemStartup = 0x0405,
-  itemBrowseNext = 0x0506,
-  itemBrowsePrev = 0x0507,
-  itemFindAgain = 0x050B,
-};
-
-// The settings items' commands.
-enum : int {
-  cmdFullScreen = 16,
-  cmdTopHalf = 17,
-  cmdBottomHalf = 18,
-  cmdSaveSetup = 32,
-  cmdCustomColors = 49,
-  cmdResetColors = 50,
-  cmdBlackWhite = 51,
-  cmdNoBlink = 52,
-  cmdPrnFilter = 65,
-  cmdZoom = 66,
-  cmdCgaSnow = 67,
-  cmdBeep = 68,
-  cmdStartup = 69,
-  cmdPlaceFirst = 80,
-  cmdPlaceLast = 88,
-};
 
 constexpr char kStartupTitle[] = "Set Startup File";
 constexpr char kStartupLine1[] = "Use file '%1' as the";
@@ -79,10 +39,9 @@ void setFlag(Session& s, std::uint16_t bit, bool on) {
     live(s).flags &= static_cast<std::uint16_t>(~bit);
 }
 
-bool hasFlag(Session& s, std::uint16_t bit) { return (live(s).flags & bit) != 0; }
-
 CfgMenuState menuMarks(Session& s) {
-  return CfgMenuState{menuIsMarked(s.ui, itemStartup) == 1, menuIsMarked(s.ui, itemBlackWhite) == 1};
+  return CfgMenuState{menuIsMarked(s.ui, menuItemStartup) == 1,
+                      menuIsMarked(s.ui, menuItemBlackWhite) == 1};
 }
 
 CfgDatabase currentCfg(Session& s) { return fileCurrentCfg(s.features.current, s.kernel, s.ui); }
@@ -106,8 +65,8 @@ void browseState(Session& s) {
   if (dbGetPageInfo(s.kernel, &info) == dbOk) page = static_cast<std::int16_t>(info.pageNumber);
   const int count = s.features.current.pageCount;
   const bool onPage = page >= 0 && s.features.current.kind == fileKindDatabase;
-  menuSetDisabled(s.ui, itemBrowsePrev, onPage && page == 0);
-  menuSetDisabled(s.ui, itemBrowseNext, onPage && page >= count - 1);
+  menuSetDisabled(s.ui, menuItemBrowsePrev, onPage && page == 0);
+  menuSetDisabled(s.ui, menuItemBrowseNext, onPage && page >= count - 1);
 }
 
 void redrawWindow(Session& s) {
@@ -138,6 +97,92 @@ bool askStartup(Session& s) {
   return answer == dlgCodeOk;
 }
 
+// ---- the settings rows -----------------------------------------------------
+
+bool toggleMarked(const MenuToggle& t, std::uint16_t flags) {
+  return ((flags & t.flag) != 0) == t.markedMeansSet;
+}
+
+void setWindow(Session& s, int top, int height) {
+  live(s).window.top = static_cast<std::uint8_t>(top);
+  live(s).window.height = static_cast<std::uint8_t>(height);
+  viewWindowChosen(s);
+  redrawWindow(s);
+}
+
+// The options: one flag each, the item's tick shows it.
+constexpr MenuToggle kToggles[] = {
+    {setCmdBlackWhite, menuItemBlackWhite, cfgFlagBlackWhite, true,
+     [](Session& s, bool on) {
+       // Turning it off changes no colours until another colour command.
+       if (!on) return;
+       std::memcpy(live(s).colors, cfgMonoDefaults, kColorCount);
+       viewRedrawColors(s);
+     }},
+    {setCmdNoBlink, menuItemNoBlink, cfgFlagNoBlink, true,
+     [](Session& s, bool) {
+       viewDatabaseColors(s, live(s).colors);
+       viewRedrawColors(s);
+     }},
+    {setCmdPrnFilter, menuItemPrnFilter, cfgFlagPrnFilter, true, nullptr},
+    {setCmdZoom, menuItemZoom, cfgFlagZoomOff, false, nullptr},
+    {setCmdCgaSnow, menuItemCgaSnow, cfgFlagCgaSnow, true,
+     [](Session& s, bool on) { vidSetSnow(s.ui, on ? 1 : 0); }},
+    // The bell follows at once, not only from the next start.
+    {setCmdBeep, menuItemBeep, cfgFlagBeepOff, false,
+     [](Session& s, bool on) { sndSetBeepDisable(s.ui, on ? 0 : 1); }},
+};
+
+// The other settings items: one operation each.
+struct SettingAction {
+  int cmd;
+  void (*run)(Session& s);
+};
+
+constexpr SettingAction kActions[] = {
+    {setCmdFullScreen, [](Session& s) { setWindow(s, 0, vidRows(s.ui)); }},
+    {setCmdTopHalf, [](Session& s) { setWindow(s, 0, vidRows(s.ui) / 2); }},
+    {setCmdBottomHalf,
+     [](Session& s) {
+       const int rows = vidRows(s.ui);
+       setWindow(s, rows - rows / 2, rows / 2);
+     }},
+    // Both parts of the settings; the result is reported in a box.
+    {setCmdSaveSetup,
+     [](Session& s) { cfgSave(s.config, s.heap, live(s), currentCfg(s), menuMarks(s), true, true); }},
+    {setCmdCustomColors,
+     [](Session& s) {
+       if (colorsDialog(s)) setFlag(s, cfgFlagBlackWhite, false);
+     }},
+    {setCmdResetColors,
+     [](Session& s) {
+       setFlag(s, cfgFlagBlackWhite, false);
+       if (!viewDatabaseColors(s, live(s).colors))
+         std::memcpy(live(s).colors, cfgColorDefaults, kColorCount);
+       viewRedrawColors(s);
+     }},
+    {setCmdStartup,
+     [](Session& s) {
+       if (menuIsMarked(s.ui, menuItemStartup) == 1 || menuIsDisabled(s.ui, menuItemStartup) == 1)
+         return;
+       if (!askStartup(s)) return;
+       menuSetMarked(s.ui, menuItemStartup, 1);
+       cfgSave(s.config, s.heap, live(s), currentCfg(s), menuMarks(s), false, true);
+     }},
+};
+
+const MenuToggle* findToggle(int cmd) {
+  for (const MenuToggle& t : kToggles)
+    if (t.cmd == cmd) return &t;
+  return nullptr;
+}
+
+const SettingAction* findAction(int cmd) {
+  for (const SettingAction& a : kActions)
+    if (a.cmd == cmd) return &a;
+  return nullptr;
+}
+
 }  // namespace
 
 bool viewDatabaseColors(Session& s, std::uint8_t* colors) {
@@ -157,143 +202,68 @@ void viewRedrawColors(Session& s) {
 void menuUpdateState(Session& s) {
   Ui& ui = s.ui;
   const std::uint16_t flags = live(s).flags;
-  menuSetMarked(ui, itemPrnFilter, (flags & cfgFlagPrnFilter) != 0);
-  menuSetMarked(ui, itemZoom, (flags & cfgFlagZoomOff) == 0);
-  menuSetMarked(ui, itemCgaSnow, (flags & cfgFlagCgaSnow) != 0);
-  menuSetMarked(ui, itemBeep, (flags & cfgFlagBeepOff) == 0);
+  for (const MenuToggle& t : kToggles) menuSetMarked(ui, t.item, toggleMarked(t, flags));
 
   const bool textFile = s.features.current.kind == fileKindText;
-  menuSetDisabled(ui, itemStartup, textFile);
-  menuSetDisabled(ui, itemPrint, (flags & cfgFlagPrintOff) != 0);
-  menuSetDisabled(ui, itemCopy, (flags & cfgFlagCopyOff) != 0);
+  menuSetDisabled(ui, menuItemStartup, textFile);
+  menuSetDisabled(ui, menuItemPrint, (flags & cfgFlagPrintOff) != 0);
+  menuSetDisabled(ui, menuItemCopy, (flags & cfgFlagCopyOff) != 0);
   if (!s.view.pasteFileSeen) s.view.pasteFileSeen = dosFileExists(s.config.strings.manPasteFile) == 1;
-  menuSetDisabled(ui, itemPasteView, !s.view.pasteFileSeen);
+  menuSetDisabled(ui, menuItemPasteView, !s.view.pasteFileSeen);
   // Find Again goes on from behind the last hit; after a new search that
   // failed (or before any) there is nothing to go on with.
   const SearchState& search = s.search;
   const bool goOn = search.text[0] != '\0' && (search.nextPage != 0 || search.nextLine != 0);
-  menuSetDisabled(ui, itemFindAgain, !goOn);
+  menuSetDisabled(ui, menuItemFindAgain, !goOn);
   browseState(s);
 
   const CfgWindow& w = live(s).window;
   const int rows = vidRows(ui);
-  menuSetMarked(ui, itemFullScreen, 0);
-  menuSetMarked(ui, itemTopHalf, 0);
-  menuSetMarked(ui, itemBottomHalf, 0);
+  menuSetMarked(ui, menuItemFullScreen, 0);
+  menuSetMarked(ui, menuItemTopHalf, 0);
+  menuSetMarked(ui, menuItemBottomHalf, 0);
   if (w.top == 0 && w.height == rows)
-    menuSetMarked(ui, itemFullScreen, 1);
+    menuSetMarked(ui, menuItemFullScreen, 1);
   else if (w.height == rows / 2)
-    menuSetMarked(ui, w.top == 0 ? itemTopHalf : itemBottomHalf, 1);
+    menuSetMarked(ui, w.top == 0 ? menuItemTopHalf : menuItemBottomHalf, 1);
 
-  const bool blackWhite = (flags & cfgFlagBlackWhite) != 0;
-  menuSetMarked(ui, itemBlackWhite, blackWhite);
-  if (blackWhite) {
-    menuSetMarked(ui, itemCustomColors, 0);
-    menuSetMarked(ui, itemResetColors, 0);
+  if ((flags & cfgFlagBlackWhite) != 0) {
+    menuSetMarked(ui, menuItemCustomColors, 0);
+    menuSetMarked(ui, menuItemResetColors, 0);
   }
-  menuSetMarked(ui, itemNoBlink, (flags & cfgFlagNoBlink) != 0);
-  menuSetMarked(ui, itemStartup, !textFile && startupIsThisFile(s));
+  menuSetMarked(ui, menuItemStartup, !textFile && startupIsThisFile(s));
+}
+
+std::span<const MenuToggle> menuSettingToggles() { return kToggles; }
+
+bool menuSettingHandles(int cmd) {
+  return (cmd >= setCmdPlaceFirst && cmd <= setCmdPlaceLast) || findToggle(cmd) != nullptr ||
+         findAction(cmd) != nullptr;
 }
 
 void menuSettingCommand(Session& s, int id) {
   const int cmd = menuItemCmd(s.ui, id);
-  Settings& set = live(s);
-  const int rows = vidRows(s.ui);
-  if (cmd >= cmdPlaceFirst && cmd <= cmdPlaceLast) {
+  if (cmd >= setCmdPlaceFirst && cmd <= setCmdPlaceLast) {
     PageInfo info{};
     dbGetPageInfo(s.kernel, &info);
     bookmarkPlace(s.features.bookmarks, s.features.current, s.config, s.heap, s.ui,
-                  cmd - cmdPlaceFirst + 1, s.view.code, s.winLayout.topLine,
+                  cmd - setCmdPlaceFirst + 1, s.view.code, s.winLayout.topLine,
                   info.title ? info.title : "");
     return;
   }
-  switch (cmd) {
-    case cmdFullScreen:
-      set.window.top = 0;
-      set.window.height = static_cast<std::uint8_t>(rows);
-      viewWindowChosen(s);
-      redrawWindow(s);
-      return;
-    case cmdTopHalf:
-      set.window.top = 0;
-      set.window.height = static_cast<std::uint8_t>(rows / 2);
-      viewWindowChosen(s);
-      redrawWindow(s);
-      return;
-    case cmdBottomHalf:
-      set.window.height = static_cast<std::uint8_t>(rows / 2);
-      set.window.top = static_cast<std::uint8_t>(rows - rows / 2);
-      viewWindowChosen(s);
-      redrawWindow(s);
-      return;
-    case cmdSaveSetup:
-      // Both parts of the settings; the result is reported in a box.
-      cfgSave(s.config, s.heap, set, currentCfg(s), menuMarks(s), true, true);
-      return;
-    case cmdCustomColors:
-      if (colorsDialog(s)) setFlag(s, cfgFlagBlackWhite, false);
-      return;
-    case cmdResetColors:
-      setFlag(s, cfgFlagBlackWhite, false);
-      if (!viewDatabaseColors(s, set.colors)) std::memcpy(set.colors, cfgColorDefaults, kColorCount);
-      viewRedrawColors(s);
-      return;
-    case cmdBlackWhite: {
-      const bool on = !hasFlag(s, cfgFlagBlackWhite);
-      menuSetMarked(s.ui, itemBlackWhite, on);
-      setFlag(s, cfgFlagBlackWhite, on);
-      // Turning it off changes no colours until another colour command.
-      if (on) {
-        std::memcpy(set.colors, cfgMonoDefaults, kColorCount);
-        viewRedrawColors(s);
-      }
-      return;
-    }
-    case cmdNoBlink: {
-      const bool on = !hasFlag(s, cfgFlagNoBlink);
-      menuSetMarked(s.ui, itemNoBlink, on);
-      setFlag(s, cfgFlagNoBlink, on);
-      viewDatabaseColors(s, set.colors);
-      viewRedrawColors(s);
-      return;
-    }
-    case cmdPrnFilter: {
-      const bool on = !hasFlag(s, cfgFlagPrnFilter);
-      menuSetMarked(s.ui, itemPrnFilter, on);
-      setFlag(s, cfgFlagPrnFilter, on);
-      return;
-    }
-    case cmdZoom: {
-      const bool on = hasFlag(s, cfgFlagZoomOff);  // marked: the zoom is on
-      menuSetMarked(s.ui, itemZoom, on);
-      setFlag(s, cfgFlagZoomOff, !on);
-      return;
-    }
-    case cmdCgaSnow: {
-      const bool on = !hasFlag(s, cfgFlagCgaSnow);
-      menuSetMarked(s.ui, itemCgaSnow, on);
-      setFlag(s, cfgFlagCgaSnow, on);
-      vidSetSnow(s.ui, on ? 1 : 0);
-      return;
-    }
-    case cmdBeep: {
-      const bool on = hasFlag(s, cfgFlagBeepOff);  // marked: beeping is on
-      menuSetMarked(s.ui, itemBeep, on);
-      setFlag(s, cfgFlagBeepOff, !on);
-      // The bell follows at once, not only from the next start.
-      sndSetBeepDisable(s.ui, on ? 0 : 1);
-      return;
-    }
-    case cmdStartup:
-      if (menuIsMarked(s.ui, itemStartup) == 1 || menuIsDisabled(s.ui, itemStartup) == 1) return;
-      if (!askStartup(s)) return;
-      menuSetMarked(s.ui, itemStartup, 1);
-      cfgSave(s.config, s.heap, set, currentCfg(s), menuMarks(s), false, true);
-      return;
-    default:
-      viewUnimplemented(s);
-      return;
+  if (const MenuToggle* t = findToggle(cmd)) {
+    // The item's tick turns over, the flag follows it.
+    const bool marked = !toggleMarked(*t, live(s).flags);
+    menuSetMarked(s.ui, t->item, marked);
+    setFlag(s, t->flag, marked == t->markedMeansSet);
+    if (t->after) t->after(s, marked);
+    return;
   }
+  if (const SettingAction* a = findAction(cmd)) {
+    a->run(s);
+    return;
+  }
+  viewUnimplemented(s);
 }
 
 std::optional<int> cmdColors(Session& s) {

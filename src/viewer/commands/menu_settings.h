@@ -7,8 +7,28 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 struct Session;
+
+// One option of the menus: the settings command of its item, the item, the
+// flag bit of the live settings it turns over, whether a tick on the item
+// means the bit is set (false: the bit switches the option off), and what
+// follows the change (null: nothing), told the item's new tick.
+struct MenuToggle {
+  int cmd;
+  int item;
+  std::uint16_t flag;
+  bool markedMeansSet;
+  void (*after)(Session& s, bool marked);
+};
+
+// The option rows.
+std::span<const MenuToggle> menuSettingToggles();
+
+// True when cmd is the command of a settings row: an option, another
+// settings operation, or placing a bookmark.
+bool menuSettingHandles(int cmd);
 
 // Tick marks and disabled items from the live settings, the current file
 // and page, the search and the paste file.

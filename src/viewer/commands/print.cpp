@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "dos/crit.h"
 #include "dos/dos.h"
 #include "kernel/db.h"
 #include "text/cp437.h"
@@ -41,8 +40,12 @@ class TopicPrinter {
       : s_(s), h_(handle), page_((s.view.live.flags & cfgFlagPrnFilter) ? prnBoxChars : prnMinimal) {}
 
   bool send(const char* text, bool filtered) {
-    return printText(h_, text, filtered ? page_ : prnRaw) == 0;
+    const bool ok = printText(h_, text, filtered ? page_ : prnRaw) == 0;
+    if (!ok) failed_ = true;
+    return ok;
   }
+  // Whether any write failed.
+  bool failed() const { return failed_; }
 
   // A text centred in the page window's text width, cut with "..." when
   // longer.
@@ -97,6 +100,7 @@ class TopicPrinter {
   Session& s_;
   int h_;
   PrnFilter page_;
+  bool failed_ = false;
 };
 
 // Puts the page window and its bars back, and lets the handle go. A device
@@ -152,20 +156,21 @@ std::optional<int> printTopicCommand(Session& s) {
   if (live.flags & cfgFlagPrintOff) return viewCmdBack;
   if (live.prnName[0] == '\0') strCopy(live.prnName, "PRN");
   const auto& command = s.config.printCommand;
-  int h = dosOpen(live.prnName, 1, command);
+  // A print file often sits in a folder others share: it is never written
+  // through a link, nor when it is another user's there.
+  const int h = dosOpenAppend(live.prnName, command);
   if (h < 0) {
-    if (critCode() != 0) {
-      printEnd(s, -1, true);
-      return viewCmdBack;
-    }
-    h = dosCreate(live.prnName, command);
-  } else {
-    dosSeekEnd(h, 0, 0);
+    printEnd(s, -1, true);
+    return viewCmdBack;
   }
-  if (h < 0 || (dosIsDevice(h) != 0 && dosOutputReady(h) == 0)) {
+  const bool device = dosIsDevice(h) != 0;
+  if (device && dosOutputReady(h) == 0) {
     printEnd(s, h, true);
     return viewCmdBack;
   }
+  // A file takes a topic whole or not at all: a write that fails (the disk
+  // full) cuts it back to its old end.
+  const std::uint32_t oldEnd = device ? 0 : dosTell(h);
   char note[91];
   if (live.prnLines == 0) {
     strCopy(note, "(no page breaks)");
@@ -180,10 +185,12 @@ std::optional<int> printTopicCommand(Session& s) {
   pcFlush(s.pc);  // on the screen while the text goes out
   TopicPrinter printer(s, h);
   if (!printer.send(live.prnSetup, false) || !printer.send(" ", false)) {
+    if (!device) dosTruncate(h, oldEnd);
     printEnd(s, h, true);
     return viewCmdBack;
   }
   printer.run();
+  if (printer.failed() && !device) dosTruncate(h, oldEnd);
   printEnd(s, h, false);
   return viewCmdBack;
 }

@@ -15,15 +15,17 @@
 namespace {
 
 // The remaining negative codes (-1, -7 .. -15, -25) are topic codes: they
-// reach the page loader through the topic map.
+// reach the page loader through the topic map. Each entry is issued by a
+// menu item, a key of a key set or a default button, or is marked as issued
+// by the database only.
 constexpr CmdEntry kCommands[] = {
     {viewCmdLeave, true, viewKindPlain, cmdLeave},
     // The box itself: it has no handler of its own.
-    {viewCmdUnimplemented, true, viewKindPlain, nullptr},
+    {viewCmdUnimplemented, true, viewKindPlain, nullptr, true},
     {viewCmdBack, false, viewKindPlain, cmdBack},
     {viewCmdBrowsePrev, true, viewKindWipeLeft, cmdBrowsePrev},
     {viewCmdBrowseNext, true, viewKindWipeRight, cmdBrowseNext},
-    {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic},
+    {viewCmdLinkTopic, true, viewKindPlain, cmdLinkTopic, true},
     {viewCmdFileList, true, viewKindPlain, cmdFileList},
     {viewCmdHistoryList, true, viewKindPlain, cmdHistoryList},
     {viewCmdPrint, true, viewKindPlain, printTopicCommand},
@@ -31,9 +33,9 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdLookupTopic, true, viewKindPlain, cmdTopicSearch},
     {viewCmdFindAgain, true, viewKindPlain, cmdFindAgain},
     {viewCmdAbout, true, viewKindPlain, cmdAbout},
-    {viewCmdTextFile, true, viewKindPlain, cmdTextFile},
-    {viewCmdTextAgain, true, viewKindPlain, cmdTextAgain},
-    {viewCmdColors, true, viewKindPlain, cmdColors},
+    {viewCmdTextFile, true, viewKindPlain, cmdTextFile, true},
+    {viewCmdTextAgain, true, viewKindPlain, cmdTextAgain, true},
+    {viewCmdColors, true, viewKindPlain, cmdColors, true},
     {viewCmdPasteView, true, viewKindPlain, viewPasteCommand},
     {viewCmdPasteCopy, true, viewKindPlain, copyTextCommand},
 };

@@ -25,6 +25,9 @@ struct CmdEntry {
   bool backtrack;   // issued from a page, it first pushes that page on the history
   int kind;         // the transition kind of that entry (viewKind..., viewer/viewstate.h)
   CmdHandler run;   // null: not available, "Unimplemented Feature"
+  // Issued only by the database (its links, buttons and page commands): no
+  // menu item, key or default button of the viewer issues it.
+  bool linkOnly = false;
 };
 
 // Every command, each code once.

@@ -1,36 +1,15 @@
 // The page viewer's entry operations: start it on a start-up record, run it
 // from a command code until the user leaves, and close it.
 //
-// The viewer is driven by one command code. Zero and positive values are
-// page or topic numbers; the negative values below are commands, the others
-// topic codes that reach the page loader through the database's topic map.
+// The viewer is driven by one command code (ui/cmdcodes.h): zero and
+// positive values are page numbers, the negative ones commands or topic
+// codes that reach the page loader through the database's topic map.
 #pragma once
 
 #include "config/settings.h"
+#include "ui/cmdcodes.h"
 
 struct Session;
-
-// Command codes.
-enum : int {
-  viewCmdLeave = -2,          // leave the viewer
-  viewCmdUnimplemented = -3,  // report "Unimplemented Feature"
-  viewCmdBack = -4,           // pop the history
-  viewCmdBrowsePrev = -5,
-  viewCmdBrowseNext = -6,
-  viewCmdLinkTopic = -16,     // look the cursor link's text up in the other databases
-  viewCmdFileList = -17,
-  viewCmdHistoryList = -18,
-  viewCmdPrint = -19,
-  viewCmdFind = -20,
-  viewCmdLookupTopic = -21,   // look the topic text up
-  viewCmdFindAgain = -22,
-  viewCmdAbout = -23,
-  viewCmdTextFile = -24,
-  viewCmdTextAgain = -26,
-  viewCmdColors = -27,
-  viewCmdPasteView = -28,
-  viewCmdPasteCopy = -29,
-};
 
 // Result codes of viewerInit and viewerRun besides the kernel's own.
 enum : int {

@@ -17,6 +17,7 @@
 #include "viewer/window/buttons.h"
 #include "viewer/loop/cmd.h"
 #include "viewer/loop/cmd_table.h"
+#include "viewer/loop/keymap.h"
 #include "viewer/window/layout.h"
 #include "viewer/window/linkcursor.h"
 #include "viewer/commands/menu_settings.h"
@@ -113,30 +114,39 @@ struct PageLoop {
     return command(menuItemCmd(s.ui, id));
   }
 
-  int act(int key) {
-    switch (key) {
+  // A press on one of the page window's zones that yields a code of its own.
+  int zone(int code) {
+    switch (code) {
       case zoneCodeMenuBar:
         // The press on the bar is still held: the title under it opens.
         return runMenu(-1);
       case zoneCodeShortName:
         return command(viewCmdFileList);
       case zoneCodeRight:
-      case keyBackspace:
-      case keyEsc:
         return command(viewCmdBack);
-      case viewCmdLeave:
-        return viewCmdLeave;
-      case keyEnter:
-        return followLink();
-      case '+':
-      case '=':
-        return command(viewCmdBrowseNext);
-      case '-':
-      case '_':
-        return command(viewCmdBrowsePrev);
       default:
-        break;
+        // zoneCodeNothing, a click that hit nothing useful: the cursor stays
+        // while its link is visible.
+        if (!linkVisible(s, vs.cursor)) vs.cursor = -1;
+        return kGoOn;
     }
+  }
+
+  int bound(const KeyBind& bind) {
+    switch (bind.act) {
+      case KeyAct::command:
+        return command(bind.cmd);
+      case KeyAct::followLink:
+        return followLink();
+      case KeyAct::leave:
+        return viewCmdLeave;
+    }
+    return kGoOn;
+  }
+
+  int act(int key) {
+    if (zoneIsCode(key)) return zone(key);
+    if (const KeyBind* bind = keymapFind(vs.keySet, key)) return bound(*bind);
     if (const int cmd = btnLookup(s, key); cmd != btnNone) return command(cmd);
     // Shortcut keys follow the disabled state of their items.
     if (isShortcut(s.ui, key)) menuUpdateState(s);

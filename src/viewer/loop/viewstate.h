@@ -19,6 +19,7 @@
 #include "kernel/db.h"
 #include "ui/pageview.h"
 #include "ui/vid.h"
+#include "viewer/loop/keymap.h"
 #include "viewer/window/winlayout.h"
 
 // ---- button bar -------------------------------------------------------------
@@ -71,6 +72,7 @@ struct ViewState {
   bool relayout = false;    // the page is built again for a new screen
                             // size: its text is cleared, without effect
   Settings live;            // the live settings record
+  KeySet keySet = KeySet::page;  // the in-page loop's key set
   // The window as last set (menu, settings, start-up) and the screen it was
   // set for: every resize fits this one to the new screen, so that a window
   // squeezed by a small terminal comes back at its own size when the

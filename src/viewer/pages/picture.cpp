@@ -30,7 +30,6 @@ constexpr int kScreenWidth = 640;
 constexpr int kRowBytes = 80;
 constexpr int kLineRoom = 133;
 // The topic code of the page that says graphics are needed.
-constexpr int kNoGraphics = -14;
 // Header words.
 constexpr int kCode = 0, kRow = 1, kCol = 2, kWidth = 3, kHeight = 4, kPlanes = 5, kBytes = 6;
 
@@ -221,7 +220,7 @@ int pictureMode(int adapter, std::span<const int> planes) {
 
 int pictureShow(Session& s, int code, bool timed, bool announce) {
   const int adapter = vidAdapter(s.ui);
-  if (adapter != 4 && adapter != 5) return kNoGraphics;
+  if (adapter != 4 && adapter != 5) return dbTopicNoGraphics;
   const SavedScreen saved = saveScreen(s);
   mouHide(s.ui);
   int modeSet = 0;

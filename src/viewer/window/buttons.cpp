@@ -9,6 +9,8 @@
 #include "config/settings.h"
 #include "kernel/db.h"
 #include "text/str.h"
+#include "ui/cmdcodes.h"
+#include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/session.h"
@@ -21,15 +23,15 @@ constexpr const char kDefaultText[] =
     "F10:Exit\xB3" " <<- \xB3" " +>> \xB3" " Esc:GoBack   ";
 
 constexpr ViewButton kDefaultButtons[] = {
-    {0, 8, 0, 0, -59, -11},     // F1 help page
-    {9, 7, 'O', 13, -60, -8},   // F2 home page
-    {17, 8, 'I', 20, -61, -7},  // F3 index page
-    {26, 9, 'S', 29, -62, -20}, // F4 find text
-    {36, 8, 'L', 41, -67, -17}, // F9 file list
-    {45, 8, 'X', 50, -68, -2},  // F10 leave
-    {54, 5, '-', 57, '-', -5},  // browse previous
-    {60, 5, '+', 61, '+', -6},  // browse next
-    {66, 15, 0, 0, 27, -4},     // Esc back
+    {0, 8, 0, 0, keyF1, dbTopicHelp},
+    {9, 7, 'O', 13, keyF2, dbTopicHome},
+    {17, 8, 'I', 20, keyF3, dbTopicIndex},
+    {26, 9, 'S', 29, keyF4, viewCmdFind},
+    {36, 8, 'L', 41, keyF9, viewCmdFileList},
+    {45, 8, 'X', 50, keyF10, viewCmdLeave},
+    {54, 5, '-', 57, keyMinus, viewCmdBrowsePrev},
+    {60, 5, '+', 61, keyPlus, viewCmdBrowseNext},
+    {66, 15, 0, 0, keyEsc, viewCmdBack}
 };
 
 // The hex number in columns [from, from + width) of value (shorter values

@@ -10,6 +10,7 @@
 
 #include "config/settings.h"
 #include "ui/kbd.h"
+#include "ui/kbdkeys.h"
 #include "ui/mou.h"
 #include "ui/tmr.h"
 #include "viewer/window/pagewin.h"
@@ -83,7 +84,7 @@ void zoneBuild(Session& s) {
 
   // Zone 1 keeps what zoneTrackLink gave it, unless the page moved under it.
   if (!m.built) {
-    t[1] = Zone{1, VidRect{}, zoneTrackPress | zoneDisabled, 0, 13, 0};
+    t[1] = Zone{1, VidRect{}, zoneTrackPress | zoneDisabled, 0, keyEnter, 0};
   } else if (lay.topLine != m.linkTopLine) {
     t[1].flags |= zoneDisabled;
   }
@@ -123,14 +124,14 @@ void zoneBuild(Session& s) {
     return VidRect{bar.left, byteOf(top), bar.right, byteOf(bottom)};
   };
   t[16] = Zone{16, rows(bar.top, bar.top + 1), static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)),
-               0, -72, 0};
+               0, keyUp, 0};
   t[17] = Zone{17, rows(bar.bottom - 1, bar.bottom),
-               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -80, 0};
+               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, keyDown, 0};
   t[18] = Zone{18, thumb, static_cast<uint8_t>(zoneThumbDrag | off(!scrollable)), 0, -1, 0};
   t[19] = Zone{19, rows(bar.top + 2, thumb.top - 1),
-               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)), 0, -73, 0};
+               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)), 0, keyPgUp, 0};
   t[20] = Zone{20, rows(thumb.top + 1, bar.bottom - 2),
-               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, -81, 0};
+               static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atEnd)), 0, keyPgDn, 0};
   t[21] = Zone{21, lay.text, zoneTextDrag, 0, -1, 0};
   t[22] = zoneWholeScreen(s.ui, 22, zoneCodeNothing);
 }
@@ -143,7 +144,7 @@ std::span<Zone> zonePageTable(Session& s) {
 int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row) {
   std::span<Zone> table = zonePageTable(s);
   const int hit = zoneFindHit(s.ui, table, buttons, col, row);
-  if (hit <= 0) return hit;  // -3 for the right button, 0 for no hit
+  if (hit <= 0) return hit;  // zoneCodeRight for the right button, 0 for no hit
   // A key that ended the tracking of a zone before this one ends the press:
   // no later zone under the pointer (the menu bar, a scroll-bar part) acts.
   if (mouButtons(s.ui) == buttons && kbdPeek(s.ui) != 0) return 0;

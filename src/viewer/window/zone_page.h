@@ -3,12 +3,14 @@
 // rectangles the viewer hands in. It turns presses into the key codes the
 // in-page loop receives and runs the scroll-bar, thumb and text drags itself.
 //
-// Codes the page window's input wait yields: 13 a click on the link under the
-// pointer, -3 the right button anywhere, -4 a click on the database's short
-// name, -5 a press on the menu bar, the key code of a clicked button of the
-// button bar, and any key typed. The scroll-bar parts, the thumb and the text
-// area act directly and yield nothing; a left click elsewhere yields -1 from
-// zonePageDispatch, which the wait passes on (the in-page loop ignores it).
+// Codes the page window's input wait yields: Enter (13) a click on the link
+// under the pointer, zoneCodeRight the right button anywhere,
+// zoneCodeShortName a click on the database's short name, zoneCodeMenuBar a
+// press on the menu bar, the key code of a clicked button of the button bar,
+// and any key typed. The scroll-bar parts, the thumb and the text area act
+// directly and yield nothing; a left click elsewhere yields zoneCodeNothing
+// from zonePageDispatch, which the wait passes on (the in-page loop ignores
+// it).
 //
 // The links of the page and the one-line scroll come from the page view
 // (ui/pageview.h) passed in.
@@ -32,22 +34,22 @@ struct Session;
 
 // Zone indexes (1-based, as in the table) of the page window's table.
 inline constexpr int zonePageLink = 1;        // the link under the pointer, code 13
-inline constexpr int zonePageShortName = 2;   // the database's short name, code -4
+inline constexpr int zonePageShortName = 2;   // the database's short name
 inline constexpr int zonePageFirstButton = 3; // buttons of the button bar: 3 .. 14
 inline constexpr int zonePageMaxButtons = 12;
-inline constexpr int zonePageMenuBar = 15;    // -5
+inline constexpr int zonePageMenuBar = 15;
 inline constexpr int zonePageUp = 16;         // up arrow, auto-repeat
 inline constexpr int zonePageDown = 17;       // down arrow, auto-repeat
 inline constexpr int zonePageThumb = 18;      // the thumb, dragged
 inline constexpr int zonePageTrackUp = 19;    // track above the thumb, page up
 inline constexpr int zonePageTrackDown = 20;  // track below the thumb, page down
 inline constexpr int zonePageText = 21;       // the text area, dragged
-inline constexpr int zonePageScreen = 22;     // the whole screen, -1
+inline constexpr int zonePageScreen = 22;     // the whole screen, zoneCodeNothing
 inline constexpr int zonePageCount = 22;
 
-// Codes of the page window's zones.
-inline constexpr int zoneCodeShortName = -4;
-inline constexpr int zoneCodeNothing = -1;  // a left click that hit nothing useful
+// Codes of the page window's own zones (in the zone code range, ui/zone.h).
+inline constexpr int zoneCodeNothing = zoneCodeOwnFirst;  // a left click that hit nothing useful
+inline constexpr int zoneCodeShortName = zoneCodeOwnFirst - 1;
 
 // Auto-repeat starts this many timer ticks after the press.
 inline constexpr uint32_t zoneRepeatDelay = 6;
@@ -84,7 +86,7 @@ void zoneBuild(Session& s);
 std::span<Zone> zonePageTable(Session& s);
 
 // The page viewer's input wait: a waiting key always wins; the right button
-// alone gives -3 after its release; a left press goes to zonePageDispatch and
+// alone gives zoneCodeRight after its release; a left press goes to zonePageDispatch and
 // a non-zero result is returned; drags and scrolls are done here and the wait
 // goes on. With no button down the pointer tracks the link under it (unless
 // link tracking is off). current is the link that has the cursor, updated.
@@ -92,8 +94,9 @@ std::span<Zone> zonePageTable(Session& s);
 int zoneWaitInput(Session& s, PageView& view, int& current);
 
 // A press of `buttons` at (col, row) on the page window's table: returns the
-// hit zone's code (-3 for a right-button hit, -5 for the menu bar), or 0 when
-// the press was a drag or scroll (done here) or hit nothing.
+// hit zone's code (zoneCodeRight for a right-button hit, zoneCodeMenuBar for
+// the menu bar), or 0 when the press was a drag or scroll (done here) or hit
+// nothing.
 int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row);
 
 // The steps of the page window's zones, exposed for the viewer and tests.

@@ -20,9 +20,6 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyF7 = keyF1 - 6;
-constexpr int keyF9 = keyF1 - 8;
-
 // The dialog on an 80 x 25 screen: its box from column 11, row 1.
 constexpr int kLeft = 11, kTop = 1;
 

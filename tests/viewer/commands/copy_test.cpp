@@ -2,14 +2,21 @@
 // paste file in page order, as the host's text; the marking is drawn in the
 // selection colour between the two triangles.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "viewer_fixture.h"
 
+#include "dos/fault.h"
 #include "support/scratch_dir.h"
 #include "viewer/commands/copy.h"
 #include "viewer/window/layout.h"
@@ -19,7 +26,11 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyShiftF5 = keyShiftF1 - 4;  // -88
+// A file's content by its full name ("" when it cannot be read).
+std::string readPath(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 std::string vidHex(int attr) {
   char buf[3];
@@ -188,6 +199,111 @@ TEST_F(Copy, APasteFileThatCannotBeWrittenShowsTheError) {
   EXPECT_EQ(screen.bells(), 2);  // the error beep, then the box's
   EXPECT_EQ(headlessExhaustedReads(s.pc), 0);  // 'x' closed the box
   EXPECT_FALSE(screenHas("Unable to save"));
+}
+
+// In a folder others share, the name may be a link she planted (to a file
+// of the victim's, or dangling, to make a file of her choosing), or in a
+// sticky folder a file of hers made first: nothing is written through it.
+TEST_F(Copy, ThePasteFileIsNeverALinkNorAnotherUsersFileInAStickyFolder) {
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* name;
+    const char* folder;  // made with mode 1777 (sticky, open to all)
+    const char* link;    // PASTE.TXT is a link to this name in the scratch folder
+    int owner;           // PASTE.TXT exists with "hers\n" and this owner (-1: none)
+    bool written;
+  } cases[] = {
+      {"a link to the victim's file", "", "victim", -1, false},
+      {"a dangling link", "", "planted", -1, false},
+      {"a link in a sticky folder", "shared", "victim", -1, false},
+      {"another user's file in a sticky folder", "shared", nullptr, 65534, false},
+      {"another user's file in a folder of ours", "", nullptr, 65534, true},
+      {"our own file in a sticky folder", "shared", nullptr, static_cast<int>(geteuid()), true},
+      {"no file yet in a sticky folder", "shared", nullptr, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner >= 0 && c.owner != static_cast<int>(geteuid()) && !root) {
+      std::printf("[  SKIPPED ] %s: only the super-user can make another user's file\n", c.name);
+      continue;
+    }
+    fresh();
+    std::filesystem::remove_all(files_.file("shared"));
+    for (const char* f : {"PASTE.TXT", "victim", "planted"}) std::filesystem::remove(files_.file(f));
+    files_.write("victim", "precious\n");
+    std::string folder = files_.path();
+    if (c.folder[0] != '\0') {
+      folder = files_.file(c.folder);
+      ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+      ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    }
+    paste_ = folder + "/PASTE.TXT";
+    if (c.link) ASSERT_EQ(symlink(files_.file(c.link).c_str(), paste_.c_str()), 0);
+    if (c.owner >= 0) {
+      files_.write(std::string(c.folder[0] ? c.folder : ".") + "/PASTE.TXT", "hers\n");
+      ASSERT_EQ(chown(paste_.c_str(), static_cast<uid_t>(c.owner), static_cast<gid_t>(c.owner)), 0);
+    }
+    writePage(3);
+    std::vector<int> keys{keyShiftF5, keyEnter, keyEnter, keyEnter};
+    if (!c.written) keys.push_back('x');  // closes the error box
+    runKeys(keys);
+    EXPECT_EQ(files_.read("victim"), "precious\n");
+    EXPECT_FALSE(std::filesystem::exists(files_.file("planted")));
+    std::string expected = c.owner >= 0 ? "hers\n" : "";
+    if (c.written) expected += "Line 0\n";
+    if (c.link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(paste_));
+    } else {
+      EXPECT_EQ(readPath(paste_), expected);
+    }
+    // Refused: the error beep, then the box's.
+    EXPECT_EQ(screen.bells(), c.written ? 0 : 2);
+  }
+}
+
+// A write that fails part of the way (the disk full) takes the block back
+// out: the file ends with the last whole block, never a part of one.
+TEST_F(Copy, AFailedWriteLeavesThePasteFileAsItWas) {
+  for (int skip = 0; skip < 3; ++skip) {
+    SCOPED_TRACE("write " + std::to_string(skip + 1) + " of 3 fails");
+    fresh();
+    files_.write("PASTE.TXT", "old block\n");
+    writePage(3);
+    DosFaultScope faults;
+    dosFaultInject(DosOp::Write, ENOSPC, 1, skip);
+    // 'c' cancels at the critical-error prompt, 'x' closes the error box.
+    const std::string got = runKeys({keyShiftF5, keyEnter, keyDown, keyDown, keyEnter, keyEnter, 'c', 'x'});
+    EXPECT_EQ(got, "old block\n");
+    EXPECT_EQ(screen.bells(), 2);  // the prompt's beep, then the box's
+  }
+}
+
+// The same on a real file system that fills up during the block.
+TEST_F(Copy, AFullDiskLeavesThePasteFileAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to mount a small file system";
+  const std::string disk = files_.file("disk");
+  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+  if (mount("tambo-test", disk.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { umount(dir.c_str()); }
+  } unmount{disk};
+  // Both pages of the file system are taken: 500 bytes are left, and the
+  // block of lines of 130 characters does not fit in them.
+  const std::string old(8192 - 500, 'o');
+  files_.write("disk/PASTE.TXT", old);
+  paste_ = disk + "/PASTE.TXT";
+  writePage(0, std::vector<std::string>(40, std::string(130, 'w')));
+  strCopy(s.config.strings.manPasteFile, paste_.c_str());
+  for (int k : std::vector<int>{keyShiftF5, keyEnter, keyCtrlEnd, keyEnter, keyEnter, 'c', 'x', keyF10})
+    screen.key(k);
+  EXPECT_EQ(run(dbTopicHome), 0);
+  const std::string got = readPath(paste_);
+  EXPECT_EQ(got.size(), old.size());
+  EXPECT_TRUE(got == old) << "the old text changed";
+  EXPECT_EQ(screen.bells(), 2);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(Copy, AMarkedLineIsDrawnBetweenTheTrianglesInTheSelectionColour) {

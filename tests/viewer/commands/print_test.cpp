@@ -1,15 +1,20 @@
 // Print topic: the bytes that reach a printer file or the print command for
 // a page, with and without page breaks, footer and filter.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "viewer_fixture.h"
 
+#include "dos/fault.h"
 #include "support/env_guard.h"
 #include "support/scratch_dir.h"
 #include "viewer/commands/print.h"
@@ -18,8 +23,6 @@ namespace {
 
 using vloop::Page;
 using vloop::ViewerLoop;
-
-constexpr int keyF5 = -63;
 
 // The printer name holds at most 13 characters: the tests print to a name
 // in the current directory, the scratch directory while the case runs.
@@ -54,13 +57,14 @@ class Print : public ViewerLoop {
     write(db);
   }
 
-  // F5 on the page, then F10; what reached OUT.PRN.
-  std::string print(int lines, const char* setup = "") {
+  // F5 on the page (then the answers keys), then F10; what reached OUT.PRN.
+  std::string print(int lines, const char* setup = "", const std::vector<int>& answers = {}) {
     CwdGuard cwd(files_.path());
     strCopy(start.prnName, "OUT.PRN");
     strCopy(start.prnSetup, setup);
     start.prnLines = static_cast<std::uint8_t>(lines);
     screen.key(keyF5);
+    for (int k : answers) screen.key(k);
     screen.key(keyF10);
     EXPECT_EQ(run(dbTopicHome), 0);
     EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
@@ -173,6 +177,116 @@ TEST_F(Print, EachTopicIsAppendedToTheFile) {
   files_.write("OUT.PRN", "before\r\n");
   const std::string got = print(0);
   EXPECT_EQ(got, "before\r\n " + centred("Topic") + "\r\n \r\n" + lines(0, 0));
+}
+
+// A print file in a folder others share: a link she planted under the
+// name (to a file of the victim's, or dangling, to make one of her choosing),
+// or in a sticky folder a file of hers made first, gets nothing.
+TEST_F(Print, ThePrintFileIsNeverALinkNorAnotherUsersFileInAStickyFolder) {
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* name;
+    bool sticky;       // the folder has mode 1777 (sticky, open to all)
+    const char* link;  // OUT.PRN is a link to this name in the scratch folder
+    int owner;         // OUT.PRN exists with "hers\r\n" and this owner (-1: none)
+    bool written;
+  } cases[] = {
+      {"a link to the victim's file", false, "victim", -1, false},
+      {"a dangling link", false, "planted", -1, false},
+      {"a link in a sticky folder", true, "victim", -1, false},
+      {"another user's file in a sticky folder", true, nullptr, 65534, false},
+      {"another user's file in a folder of ours", false, nullptr, 65534, true},
+      {"our own file in a sticky folder", true, nullptr, static_cast<int>(geteuid()), true},
+      {"no file yet in a sticky folder", true, nullptr, -1, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.owner >= 0 && c.owner != static_cast<int>(geteuid()) && !root) {
+      std::printf("[  SKIPPED ] %s: only the super-user can make another user's file\n", c.name);
+      continue;
+    }
+    fresh();
+    std::filesystem::remove_all(files_.file("shared"));
+    for (const char* f : {"victim", "planted"}) std::filesystem::remove(files_.file(f));
+    files_.write("victim", "precious\n");
+    ASSERT_EQ(mkdir(files_.file("shared").c_str(), 0700), 0);
+    if (c.sticky) ASSERT_EQ(chmod(files_.file("shared").c_str(), 01777), 0);
+    const std::string out = files_.file("shared/OUT.PRN");
+    if (c.link) ASSERT_EQ(symlink(files_.file(c.link).c_str(), out.c_str()), 0);
+    if (c.owner >= 0) {
+      files_.write("shared/OUT.PRN", "hers\r\n");
+      ASSERT_EQ(chown(out.c_str(), static_cast<uid_t>(c.owner), static_cast<gid_t>(c.owner)), 0);
+    }
+    writePage("Topic", 1);
+    {
+      CwdGuard cwd(files_.file("shared"));
+      strCopy(start.prnName, "OUT.PRN");
+      start.prnLines = 0;
+      screen.key(keyF5);
+      screen.key(keyF10);
+      EXPECT_EQ(run(dbTopicHome), 0);
+    }
+    EXPECT_EQ(files_.read("victim"), "precious\n");
+    EXPECT_FALSE(std::filesystem::exists(files_.file("planted")));
+    std::string expected = c.owner >= 0 ? "hers\r\n" : "";
+    if (c.written) expected += " " + centred("Topic") + "\r\n \r\n" + lines(0, 0);
+    if (c.link) {
+      EXPECT_TRUE(std::filesystem::is_symlink(out));
+    } else {
+      EXPECT_EQ(files_.read("shared/OUT.PRN"), expected);
+    }
+    EXPECT_EQ(screen.bells(), c.written ? 0 : 1);
+  }
+}
+
+// A write that fails (the disk full) takes the topic back out of the print
+// file: it ends with the last whole topic, never with a part of one.
+TEST_F(Print, AFailedWriteLeavesThePrintFileAsItWas) {
+  for (const int skip : {0, 1, 40, 90, 95}) {
+    SCOPED_TRACE("the write after " + std::to_string(skip) + " fails");
+    fresh();
+    files_.write("OUT.PRN", "before\r\n");
+    writePage("Topic", 3);
+    DosFaultScope faults;
+    dosFaultInject(DosOp::Write, ENOSPC, 1, skip);
+    // 'c' cancels at the critical-error prompt.
+    EXPECT_EQ(print(10, "", {'c'}), "before\r\n");
+    // The prompt's beep; a failure before the page's text, the failure's.
+    EXPECT_EQ(screen.bells(), skip == 0 ? 2 : 1);
+    EXPECT_GT(dosFaultCalls(DosOp::Write), skip);
+  }
+}
+
+// The same on a real file system that fills up during the topic.
+TEST_F(Print, AFullDiskLeavesThePrintFileAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to mount a small file system";
+  const std::string disk = files_.file("disk");
+  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+  if (mount("tambo-test", disk.c_str(), "tmpfs", 0, "size=8k") != 0)
+    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { umount(dir.c_str()); }
+  } unmount{disk};
+  // Both pages of the file system are taken: 500 bytes are left, enough
+  // for the title but not for the ten lines of 130 characters.
+  const std::string old(8192 - 500, 'o');
+  files_.write("disk/OUT.PRN", old);
+  writePage("Topic", 0, std::vector<std::string>(10, std::string(130, 'w')));
+  {
+    CwdGuard cwd(disk);
+    strCopy(start.prnName, "OUT.PRN");
+    start.prnLines = 0;
+    screen.key(keyF5);
+    screen.key('c');  // cancels at the critical-error prompt
+    screen.key(keyF10);
+    EXPECT_EQ(run(dbTopicHome), 0);
+  }
+  const std::string got = files_.read("disk/OUT.PRN");
+  EXPECT_EQ(got.size(), old.size());
+  EXPECT_TRUE(got == old) << "the old text changed";
+  EXPECT_EQ(screen.bells(), 1);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(Print, PrintingDisabledByTheDatabaseDoesNothing) {

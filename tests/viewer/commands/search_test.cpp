@@ -20,10 +20,6 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyF4 = -62;
-constexpr int keyShiftF4 = -87;
-constexpr int keyF9 = -67;
-constexpr int kFindAgainItem = 0x050B;
 // The markers beside a hit, as the screen shows them.
 const std::string kMarkLeft = "\u25BA";
 const std::string kMarkRight = "\u25C4";
@@ -127,7 +123,7 @@ TEST_F(Find, FindsTheFirstLineInPageOrderWhateverTheCase) {
     EXPECT_EQ(s.winLayout.topLine, expectTop);
     const int n = static_cast<int>(std::strlen(c.text));
     EXPECT_EQ(attrs(rowOfLine(c.line), colOf(c.column), n), selected(n));
-    EXPECT_FALSE(menuIsDisabled(s.ui, kFindAgainItem));
+    EXPECT_FALSE(menuIsDisabled(s.ui, menuItemFindAgain));
   }
 }
 
@@ -202,7 +198,7 @@ TEST_F(Find, AfterTheLastHitTextNotFoundAndAFreshStart) {
   EXPECT_NE(titleRow().find("Last"), std::string::npos) << titleRow();
   EXPECT_EQ(s.search.nextPage, 0);
   EXPECT_EQ(s.search.nextLine, 0);
-  EXPECT_TRUE(menuIsDisabled(s.ui, kFindAgainItem));
+  EXPECT_TRUE(menuIsDisabled(s.ui, menuItemFindAgain));
   EXPECT_STREQ(s.search.text, "final");
   EXPECT_FALSE(screenHas("Text not found."));
 }
@@ -212,7 +208,7 @@ TEST_F(Find, PagesThatArePopUpsPicturesOrAnnouncementsAreNeverSearched) {
   screen.key('x');  // closes "Text not found."
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
-  EXPECT_TRUE(menuIsDisabled(s.ui, kFindAgainItem));
+  EXPECT_TRUE(menuIsDisabled(s.ui, menuItemFindAgain));
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
   EXPECT_EQ(screen.bells(), 0);
 }
@@ -225,7 +221,7 @@ TEST_F(Find, ACancelledOrEmptyDialogChangesNothing) {
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_STREQ(s.search.text, "");
-  EXPECT_TRUE(menuIsDisabled(s.ui, kFindAgainItem));
+  EXPECT_TRUE(menuIsDisabled(s.ui, menuItemFindAgain));
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
 }
 
@@ -324,7 +320,7 @@ TEST_F(FindInText, AMissReturnsToTheTextFileNotToADatabasePage) {
   EXPECT_TRUE(screenHas("the needle here"));
   EXPECT_EQ(s.search.nextPage, 0);
   EXPECT_EQ(s.search.nextLine, 0);
-  EXPECT_TRUE(menuIsDisabled(s.ui, kFindAgainItem));
+  EXPECT_TRUE(menuIsDisabled(s.ui, menuItemFindAgain));
   // The entry F4 pushed is taken back: the text page, over the file list,
   // over home; F10 pushes the text page once more.
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8, viewCmdFileList, viewCmdTextFile}));

@@ -14,9 +14,6 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyF4 = -62, keyF5 = -63, keyF6 = -64, keyF8 = -66, keyF9 = -67;
-constexpr int keyShiftF5 = keyShiftF1 - 4;  // -88
-
 // Home (page 0, topic -8) with six links; Second, Third; two pop-up pages;
 // Fifth; Last.
 DbwDatabase loopDatabase() {

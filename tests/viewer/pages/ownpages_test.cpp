@@ -19,8 +19,6 @@ namespace {
 using vloop::Page;
 using vloop::ViewerLoop;
 
-constexpr int keyF6 = -64, keyF8 = -66, keyF9 = -67;
-
 // The code page 437 bytes of the panel.
 const std::string kShade = "\xB1", kLight = "\xB0", kFull = "\xDB";
 

@@ -12,10 +12,6 @@ namespace {
 
 using vtest::PageBuilder;
 
-constexpr int keyF(int n) { return keyF1 - (n - 1); }  // F1..F10
-constexpr int keyF2 = keyF(2), keyF3 = keyF(3), keyF4 = keyF(4), keyF5 = keyF(5),
-              keyF9 = keyF(9);
-
 // A database button value: command, key, hot character and mark offset in
 // hex at their fixed columns, then the label.
 std::string buttonValue(int command, int key, int hot, int mark, const std::string& label) {

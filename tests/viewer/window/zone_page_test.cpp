@@ -179,14 +179,14 @@ TEST_F(ZonePageTest, TableFollowsTheLayout) {
   EXPECT_EQ(t[3].rect.right, 8);
   EXPECT_EQ(t[3].code, keyF1);
   EXPECT_EQ(t[3].flags, zoneTrackPress);
-  EXPECT_EQ(t[5].code, -61);
+  EXPECT_EQ(t[5].code, keyF3);
   for (int i = 6; i <= 14; ++i) EXPECT_NE(t[i].flags & zoneDisabled, 0) << i;
   EXPECT_EQ(t[11].id, 11);
   EXPECT_EQ(t[12].id, 3);
   EXPECT_EQ(t[13].id, 13);
 
   EXPECT_EQ(t[15].flags, zoneMenuBar);
-  EXPECT_EQ(t[15].code, -5);
+  EXPECT_EQ(t[15].code, zoneCodeMenuBar);
 
   // The scroll bar on rows 1..23 of columns 77..79, thumb at the top (row 3).
   struct Part {
@@ -212,7 +212,7 @@ TEST_F(ZonePageTest, TableFollowsTheLayout) {
   EXPECT_EQ(t[21].flags, zoneTextDrag);
   EXPECT_EQ(t[21].rect.right, 76);
   EXPECT_EQ(t[22].rect.bottom, 24);
-  EXPECT_EQ(t[22].code, -1);
+  EXPECT_EQ(t[22].code, zoneCodeNothing);
 
   // At the end of the page the other pair is off.
   showPage(30, 9);
@@ -240,16 +240,16 @@ TEST_F(ZonePageTest, PressesGiveTheZonesCodes) {
   };
   const Case cases[] = {
       {"click on F1", {{{3, 24, 1}}, {{3, 24, 0}}}, keyF1},
-      {"click on F3", {{{20, 24, 1}}, {{20, 24, 0}}}, -61},
-      {"click on the short name", {{{65, 0, 1}}, {{65, 0, 0}}}, -4},
-      {"press on the menu bar", {{{3, 0, 1}}, {{3, 0, 0}}}, -5},
-      {"right click on plain text", {{{30, 10, 2}}, {{30, 10, 0}}}, -3},
-      {"right click on a button", {{{3, 24, 2}}, {{3, 24, 0}}}, -3},
-      {"right press moved and released elsewhere", {{{3, 24, 2}}, {{50, 5, 2}}, {{50, 5, 0}}}, -3},
-      // Released off the button: not the button's key; the whole screen's -1,
+      {"click on F3", {{{20, 24, 1}}, {{20, 24, 0}}}, keyF3},
+      {"click on the short name", {{{65, 0, 1}}, {{65, 0, 0}}}, zoneCodeShortName},
+      {"press on the menu bar", {{{3, 0, 1}}, {{3, 0, 0}}}, zoneCodeMenuBar},
+      {"right click on plain text", {{{30, 10, 2}}, {{30, 10, 0}}}, zoneCodeRight},
+      {"right click on a button", {{{3, 24, 2}}, {{3, 24, 0}}}, zoneCodeRight},
+      {"right press moved and released elsewhere", {{{3, 24, 2}}, {{50, 5, 2}}, {{50, 5, 0}}}, zoneCodeRight},
+      // Released off the button: not the button's key; the whole screen's code,
       // which the in-page loop ignores.
-      {"press on F1 released outside", {{{3, 24, 1}}, {{3, 20, 1}}, {{3, 20, 0}}}, -1},
-      {"click on the frame", {{{0, 10, 1}}, {{0, 10, 0}}}, -1},
+      {"press on F1 released outside", {{{3, 24, 1}}, {{3, 20, 1}}, {{3, 20, 0}}}, zoneCodeNothing},
+      {"click on the frame", {{{0, 10, 1}}, {{0, 10, 0}}}, zoneCodeNothing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
