@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
 #include "ui/tmr.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr uint8_t kPtrTextDrag = 0x12;  // up-and-down arrow
 
 void limitsWholeScreen(Session& s) { mouSetLimits(s.ui, 0, vidCols(s.ui) - 1, 0, vidRows(s.ui) - 1); }
-
-uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 bool pageScrollable(Session& s) { return s.winPage.totalLines > s.winLayout.visibleLines; }
 
@@ -120,7 +119,7 @@ void zoneBuild(Session& s) {
   const bool atEnd = lay.topLine >= lay.lastTopLine;
   auto off = [&](bool disabled) { return static_cast<uint8_t>(disabled ? zoneDisabled : 0); };
   auto rows = [&](int top, int bottom) {
-    return VidRect{bar.left, byteOf(top), bar.right, byteOf(bottom)};
+    return VidRect{bar.left, numClampByte(top), bar.right, numClampByte(bottom)};
   };
   t[16] = Zone{16, rows(bar.top, bar.top + 1), static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)),
                0, -72, 0};
