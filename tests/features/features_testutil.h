@@ -32,12 +32,12 @@
 #include "kernel/kernel.h"
 #include "platform/pc.h"
 #include "support/env_guard.h"
+#include "support/headless_screen.h"
 #include "support/scratch_dir.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
 #include "ui/ui.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace ftest {

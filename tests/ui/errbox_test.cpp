@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/headless_screen.h"
 #include "dlg_testutil.h"
 #include "dos/crit.h"
 #include "dos/dos.h"
@@ -24,7 +25,6 @@
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "ui/dlg.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace {
