@@ -97,6 +97,17 @@ int iniOpen(IniFile& ini, const char* path) {
   return 0;
 }
 
+int iniCreateMissing(const char* path) {
+  if (dosFileExists(path)) return 0;
+  char dir[kDosPathMax];
+  pathDir(dir, path);
+  if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return 5;
+  const int h = dosCreateNew(path);
+  if (h == -2) return 0;  // it appeared meanwhile
+  if (h < 0 || dosClose(h) != 0) return 5;
+  return 1;
+}
+
 int iniClose(IniFile& ini) {
   if (ini.handle < 0) return 5;
   int result = 0;

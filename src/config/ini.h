@@ -51,6 +51,13 @@ struct IniFile {
 // A trailing Ctrl-Z is dropped.
 int iniOpen(IniFile& ini, const char* path);
 
+// Creates the file when nothing is there under its name yet: its directory
+// first (with any missing parents), then the file itself, empty and
+// exclusively (a file or link that appears meanwhile is left as it is, for
+// iniOpen to open). 1 when it was created, 0 when something was there
+// already, 5 when the directory or the file could not be made.
+int iniCreateMissing(const char* path);
+
 // Closes the file. When the text was changed, the new text replaces the file
 // atomically (written to a temporary file of its own in the same directory,
 // created exclusively and never through a link, given the old file's

@@ -326,20 +326,12 @@ int cfgSave(Config& c, Heap& /*heap*/, const Settings& s, const CfgDatabase& db,
 
   // A missing file is created, and its global keys written, first. Failures
   // of this step are not reported.
-  if (!dosFileExists(path)) {
-    char dir[kDosPathMax];
-    pathDir(dir, path);
-    if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return 5;
-    // Created exclusively: a file or link that appeared meanwhile is
-    // opened below as it is.
-    const int h = dosCreateNew(path);
-    if (h == -1) return 5;
-    if (h >= 0) {
-      if (dosClose(h) != 0) return 5;
-      if (iniOpen(ini, path) != 0) return 5;
-      cfgPutGlobal(c, ini, s, db, menu);
-      iniClose(ini);
-    }
+  const int created = iniCreateMissing(path);
+  if (created == 5) return 5;
+  if (created == 1) {
+    if (iniOpen(ini, path) != 0) return 5;
+    cfgPutGlobal(c, ini, s, db, menu);
+    iniClose(ini);
   }
 
   if (const int r = iniOpen(ini, path); r != 0) {

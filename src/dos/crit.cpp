@@ -4,15 +4,9 @@
 
 namespace {
 
-struct Handler {
-  bool installed = false;
-  CritCallback callback = nullptr;
-  void* context = nullptr;
-};
-
-// Process-wide and per thread; see crit.h.
-Handler g_handler;
-Handler g_saved;
+// The handler answering this thread's crit operations (null: none); the
+// record itself is its owner's. See crit.h.
+thread_local CritHandler* g_handler = nullptr;
 thread_local std::uint16_t g_code = 0;
 
 // DOS critical-error codes.
@@ -32,19 +26,32 @@ bool isWriteOp(DosOp op) {
 
 }  // namespace
 
-void critInstall(CritCallback callback, void* context) {
-  g_saved = g_handler;
-  g_handler.installed = true;
-  g_handler.callback = callback;
-  g_handler.context = context;
+void critInstall(CritHandler& h, CritCallback callback, void* context) {
+  h.callback = callback;
+  h.context = context;
+  if (h.installed) return;
+  h.installed = true;
+  h.outer = g_handler;
+  g_handler = &h;
 }
 
-void critRestore() {
-  g_handler = g_saved;
-  g_saved = {};
+void critRestore(CritHandler& h) {
+  if (!h.installed) return;
+  // Usually h is the innermost; one taken out of turn is unlinked from the
+  // thread's chain where it stands.
+  for (CritHandler** link = &g_handler; *link != nullptr; link = &(*link)->outer) {
+    if (*link == &h) {
+      *link = h.outer;
+      break;
+    }
+  }
+  h.installed = false;
+  h.outer = nullptr;
 }
 
-bool critInstalled() { return g_handler.installed; }
+CritHandler::~CritHandler() { critRestore(*this); }
+
+bool critInstalled() { return g_handler != nullptr; }
 
 std::uint16_t critCode() { return g_code; }
 
@@ -68,15 +75,16 @@ std::uint16_t critDosCode(int err, DosOp op) {
 }
 
 bool critHandleFailure(DosOp op, int err, bool characterDevice) {
-  if (!critIsDeviceError(err) || !g_handler.installed) return false;
+  const CritHandler* handler = g_handler;
+  if (!critIsDeviceError(err) || handler == nullptr) return false;
   const std::uint16_t di = critDosCode(err, op);
-  if (g_handler.callback != nullptr) {
+  if (handler->callback != nullptr) {
     std::uint16_t flags = 0;
     if (characterDevice) flags |= 0x80;
     if (isWriteOp(op)) flags |= 0x01;
     const std::uint16_t drive = characterDevice ? 0 : 2;  // files live on "C"
     const auto ax = static_cast<std::uint16_t>((flags << 8) | drive);
-    if (g_handler.callback(ax, di, g_handler.context) == 1) return true;
+    if (handler->callback(ax, di, handler->context) == 1) return true;
   }
   g_code = static_cast<std::uint16_t>(di + kExtendedBase);
   return false;

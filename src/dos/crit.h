@@ -10,10 +10,12 @@
 // Every crit operation clears the code before its call and fails when it is
 // set afterwards. The code stays set until the next crit operation clears it.
 //
-// The handler is process-wide, as the critical-error vector of DOS is: every
-// DOS service consults it without being handed any state, and the one
-// installed (with its context) answers for them all. The code is per thread,
-// as errno is: it describes the calling thread's last crit operation.
+// The handler is a record its owner keeps (one per session, as the working
+// heap's reporter is). The DOS services are handed no session, so installing
+// a handler makes it the one that answers the crit operations of the calling
+// thread; a session on another thread installs its own beside it. The code
+// is per thread too, as errno is: it describes the calling thread's last crit
+// operation.
 #pragma once
 
 #include <cstdint>
@@ -28,11 +30,30 @@
 // critInstall. Returns 1 retry, 0 cancel.
 using CritCallback = int (*)(std::uint16_t ax, std::uint16_t di, void* context);
 
-// Keeps the callback and its context and takes over device-error handling;
-// the previous handler state is saved for critRestore.
-void critInstall(CritCallback callback, void* context = nullptr);
-// Puts the handler state from before critInstall back.
-void critRestore();
+// One owner's critical-error handler. Its fields are the crit operations'
+// own: set them through critInstall and critRestore. A handler that ends
+// while installed takes itself out (on the thread it was installed on).
+struct CritHandler {
+  CritHandler() = default;
+  CritHandler(const CritHandler&) = delete;
+  CritHandler& operator=(const CritHandler&) = delete;
+  ~CritHandler();
+
+  CritCallback callback = nullptr;
+  void* context = nullptr;
+  bool installed = false;
+  // The handler that answered the thread before this one was installed.
+  CritHandler* outer = nullptr;
+};
+
+// Gives h the callback and its context and makes it the calling thread's
+// handler; the one that answered before comes back with critRestore(h).
+// Installing h again while it is installed only changes its callback.
+void critInstall(CritHandler& h, CritCallback callback, void* context = nullptr);
+// Takes h out: the thread's handler is again the one from before h was
+// installed. Nothing when h is not installed.
+void critRestore(CritHandler& h);
+// Whether the calling thread has a handler installed.
 bool critInstalled();
 
 // The critical-error code: 0 when no cancelled critical error is pending;

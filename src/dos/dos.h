@@ -189,11 +189,13 @@ int dosExecArgs(const char* program, std::span<const std::string> args,
                 int* exitStatus = nullptr);
 // Runs a program by its argument vector (args[0] is looked up along PATH;
 // no shell is involved), writes input (at most 60 KB) to its standard input,
-// and gives its standard output (the first megabyte; standard error is
+// and gives its standard output (the first `keep` bytes, a megabyte unless
+// told; *cut, when given, tells whether it wrote more; standard error is
 // discarded). 0 when it ran, with its exit code in exitStatus (128 + the
 // signal's number when a signal ended it); -1 when it could not be started.
+inline constexpr std::size_t kDosCaptureKeep = 1024 * 1024;
 int dosRunCapture(std::span<const std::string> args, std::string_view input, std::string* output,
-                  int* exitStatus);
+                  int* exitStatus, std::size_t keep = kDosCaptureKeep, bool* cut = nullptr);
 // Runs program (a path, no search along PATH) as a command processor with
 // the two arguments "-c" and the command text, in the foreground: the child
 // gets the keyboard's interrupt, quit and stop signals at their defaults,

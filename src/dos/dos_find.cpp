@@ -10,6 +10,7 @@
 
 #include "dos/dos.h"
 #include "dos/internal.h"
+#include "text/str.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ namespace {
 // their own.
 thread_local DosDta g_ownDta;
 thread_local DosDta* g_dta = &g_ownDta;
-
-char foldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // Name and extension, split at the last '.'.
 void splitExt(std::string_view s, std::string_view* base, std::string_view* ext) {
@@ -43,7 +42,7 @@ bool matchPart(std::string_view pat, std::string_view text) {
       if (t < text.size()) ++t;
       continue;
     }
-    if (t >= text.size() || foldLower(p) != foldLower(text[t])) return false;
+    if (t >= text.size() || strFoldLower(p) != strFoldLower(text[t])) return false;
     ++t;
   }
   return t == text.size();

@@ -17,8 +17,7 @@ extern char** environ;
 
 namespace {
 
-constexpr std::size_t kInputMax = 60 * 1024;       // fits a pipe's buffer: no wait on the child
-constexpr std::size_t kOutputMax = 1024 * 1024;    // what is kept of the output
+constexpr std::size_t kInputMax = 60 * 1024;  // fits a pipe's buffer: no wait on the child
 
 // Closes both ends of a pipe that are still open.
 struct PipePair {
@@ -43,8 +42,9 @@ struct SpawnActions {
 }  // namespace
 
 int dosRunCapture(std::span<const std::string> args, std::string_view input, std::string* output,
-                  int* exitStatus) {
+                  int* exitStatus, std::size_t keep, bool* cut) {
   if (output) output->clear();
+  if (cut) *cut = false;
   if (args.empty() || args[0].empty() || input.size() > kInputMax) {
     dosimpl::setLastErrno(EINVAL);
     return -1;
@@ -80,13 +80,18 @@ int dosRunCapture(std::span<const std::string> args, std::string_view input, std
     done += static_cast<std::size_t>(n);
   }
   in.closeEnd(1);
-  char buffer[4096];
+  // Read to the end whatever is kept, so that the child is never stuck on a
+  // full pipe.
+  char buffer[8192];
   for (;;) {
     const ssize_t n = ::read(out.fd[0], buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    if (output && output->size() < kOutputMax)
-      output->append(buffer, std::min(static_cast<std::size_t>(n), kOutputMax - output->size()));
+    if (!output) continue;
+    const std::size_t room = keep - std::min(keep, output->size());
+    const std::size_t got = static_cast<std::size_t>(n);
+    output->append(buffer, std::min(got, room));
+    if (got > room && cut) *cut = true;
   }
   return dosimpl::waitEnd(pid, exitStatus);
 }

@@ -11,12 +11,11 @@
 
 #include "dos/dos.h"
 #include "dos/internal.h"
+#include "text/str.h"
 
 extern char** environ;
 
 namespace {
-
-char foldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 // DOS error codes of load and execute.
 int execError(int err) {
@@ -169,7 +168,7 @@ const char* envFind(const char* name) {
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     const char* s = *e;
     std::size_t i = 0;
-    while (name[i] != '\0' && s[i] != '\0' && foldLower(name[i]) == foldLower(s[i])) ++i;
+    while (name[i] != '\0' && s[i] != '\0' && strFoldLower(name[i]) == strFoldLower(s[i])) ++i;
     if (name[i] == '\0' && s[i] == '=') return s + i + 1;
   }
   return nullptr;

@@ -62,16 +62,7 @@ const char* parseNumber(const char* p, int* out) {
 // failure).
 int openIniForWriting(IniFile& ini, Config& config) {
   const char* path = config.strings.iniPath;
-  if (path[0] == '\0') return 5;
-  if (!dosFileExists(path)) {
-    char dir[kDosPathMax];
-    pathDir(dir, path);
-    if (dir[0] != '\0' && dosMakeDirs(dir) != 0) return 5;
-    // A file or link that appeared meanwhile is opened as it is.
-    const int h = dosCreateNew(path);
-    if (h == -1) return 5;
-    if (h >= 0 && dosClose(h) != 0) return 5;
-  }
+  if (path[0] == '\0' || iniCreateMissing(path) == 5) return 5;
   return iniOpen(ini, path);
 }
 

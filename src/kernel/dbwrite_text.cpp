@@ -3,13 +3,9 @@
 #include <algorithm>
 
 #include "kernel/dbformat.h"
+#include "text/str.h"
 
 namespace {
-
-// Words that the dictionary can stand for: runs of ASCII letters and digits.
-bool isWordChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -25,7 +21,7 @@ std::size_t runLength(std::string_view text, std::size_t i) {
 
 std::size_t wordEnd(std::string_view text, std::size_t i) {
   std::size_t j = i;
-  while (j < text.size() && isWordChar(static_cast<unsigned char>(text[j]))) ++j;
+  while (j < text.size() && strIsWordChar(static_cast<unsigned char>(text[j]))) ++j;
   return j;
 }
 
@@ -64,9 +60,9 @@ std::vector<std::string> dbwChooseWords(const std::vector<std::string_view>& tex
         i += runLength(text, i);
         continue;
       }
-      bool atStart = i == 0 || !isWordChar(static_cast<unsigned char>(text[i - 1]));
+      bool atStart = i == 0 || !strIsWordChar(static_cast<unsigned char>(text[i - 1]));
       unsigned char c = static_cast<unsigned char>(text[i]);
-      if (!atStart || !isWordChar(c)) {
+      if (!atStart || !strIsWordChar(c)) {
         ++i;
         continue;
       }
@@ -106,8 +102,8 @@ void dbwEncodeLine(std::string_view text, const DbwDictionary& dict,
       i += run;
       continue;
     }
-    bool atStart = i == 0 || !isWordChar(static_cast<unsigned char>(text[i - 1]));
-    if (atStart && isWordChar(c) && !dict.words.empty()) {
+    bool atStart = i == 0 || !strIsWordChar(static_cast<unsigned char>(text[i - 1]));
+    if (atStart && strIsWordChar(c) && !dict.words.empty()) {
       std::size_t end = wordEnd(text, i);
       std::string_view word = text.substr(i, end - i);
       std::uint8_t code = 0;

@@ -6,12 +6,9 @@
 #include <limits>
 
 #include "kernel/dbformat.h"
+#include "text/str.h"
 
 namespace {
-
-bool isWordChar(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
 
 bool isUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 
@@ -61,10 +58,10 @@ class CandidateSet {
     const std::size_t n = s.size();
     for (std::size_t i = 0; i < n; ++i) {
       const unsigned char c = static_cast<unsigned char>(s[i]);
-      const bool inside = isWordChar(c) && i > 0 && isWordChar(static_cast<unsigned char>(s[i - 1]));
+      const bool inside = strIsWordChar(c) && i > 0 && strIsWordChar(static_cast<unsigned char>(s[i - 1]));
       if (inside) {
         std::size_t e = i;
-        while (e < n && isWordChar(static_cast<unsigned char>(s[e]))) ++e;
+        while (e < n && strIsWordChar(static_cast<unsigned char>(s[e]))) ++e;
         if (e - i > kSuffix) continue;
       }
       const bool cap = isUpper(c);
@@ -76,7 +73,7 @@ class CandidateSet {
         const unsigned char b = static_cast<unsigned char>(s[j - 1]);
         h = hashStep(h, b);
         allSpace = allSpace && b == ' ';
-        if (isWordChar(b) && j < n && isWordChar(static_cast<unsigned char>(s[j]))) continue;
+        if (strIsWordChar(b) && j < n && strIsWordChar(static_cast<unsigned char>(s[j]))) continue;
         if (b == ' ' && !allSpace) continue;
         const bool spaced = !allSpace && j < n && s[j] == ' ';
         const std::uint32_t k = find(h, s.data() + i, static_cast<std::uint8_t>(j - i), first);

@@ -19,7 +19,8 @@
 //   EXPECT_EQ(headlessCharsRow(pc, 0), "...");
 //
 // Every Pc has its own script, clock and grids. Layers above keep state of
-// their own (ui/vidheadless.h has a fixture that resets them too).
+// their own (the tests' support/headless_screen.h has a fixture that resets
+// them too).
 #pragma once
 
 #include <cstdint>

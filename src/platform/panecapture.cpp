@@ -1,22 +1,15 @@
 // Capturing the terminal multiplexer pane the program runs in, and putting
 // a captured picture into video memory.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/dos.h"
 #include "platform/machine.h"
 #include "platform/screenimage.h"
-
-extern char** environ;
 
 namespace {
 
@@ -28,47 +21,14 @@ constexpr std::size_t kMaxOutput = 4u << 20;
 // standard output; false when it cannot be run, fails or says too much.
 // Its error output goes nowhere: the screen still belongs to the user.
 bool runTmux(const std::vector<std::string>& args, std::string& output) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<std::string> copy;
-  copy.reserve(args.size() + 1);
-  copy.emplace_back("tmux");
-  copy.insert(copy.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, "tmux", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ::close(fds[0]);
-    return false;
-  }
-  output.clear();
+  std::vector<std::string> argv;
+  argv.reserve(args.size() + 1);
+  argv.emplace_back("tmux");
+  argv.insert(argv.end(), args.begin(), args.end());
+  int status = -1;
   bool tooMuch = false;
-  char buf[8192];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (output.size() + static_cast<std::size_t>(n) > kMaxOutput) {
-      tooMuch = true;  // read on to the end so that the client is not stuck
-      continue;
-    }
-    output.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return !tooMuch && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (dosRunCapture(argv, {}, &output, &status, kMaxOutput, &tooMuch) != 0) return false;
+  return !tooMuch && status == 0;
 }
 
 // The pane names the multiplexer gives: "%" and a number.

@@ -5,16 +5,13 @@
 
 #include "platform/screenimage.h"
 #include "text/cp437.h"
+#include "text/str.h"
 
 #include "ui/tmr.h"
 #include "ui/ui.h"
 #include "ui/vid.h"
 
 namespace {
-
-bool isWordChar(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
 
 // A NUL cell is never a delimiter (string_view::find would not match it
 // anyway, but say so).
@@ -76,7 +73,7 @@ LookupSpan lookupScanRow(std::string_view row, int col, const LookupDelims& deli
   if (col < 0 || col >= width) return {};
   auto at = [&row](int c) { return static_cast<unsigned char>(row[static_cast<std::size_t>(c)]); };
   int steps = 0;
-  while (!isWordChar(at(col))) {
+  while (!strIsWordChar(at(col))) {
     if (steps >= lookupMaxSteps || col == 0) return {};
     ++steps;
     --col;
@@ -87,7 +84,7 @@ LookupSpan lookupScanRow(std::string_view row, int col, const LookupDelims& deli
     --col;
   }
   // Ends at the latest on the word character step 1 stopped on.
-  while (!isWordChar(at(col))) ++col;
+  while (!strIsWordChar(at(col))) ++col;
   LookupSpan span{col, 0};
   while (col < width && span.count < lookupMaxTaken && !inSet(at(col), delims.right)) {
     ++span.count;

@@ -1,13 +1,5 @@
 #include "text/str.h"
 
-namespace {
-
-unsigned char foldLower(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-}
-
-}  // namespace
-
 char* strFormat(char* dest, const char* tmpl, const char* arg1, const char* arg2,
                 const char* arg3, std::size_t maxChars) {
   char* out = dest;
@@ -70,8 +62,8 @@ int strEqual(const char* a, const char* b) {
 
 int strCompareNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
-    const unsigned char ca = foldLower(static_cast<unsigned char>(*a));
-    const unsigned char cb = foldLower(static_cast<unsigned char>(*b));
+    const unsigned char ca = static_cast<unsigned char>(strFoldLower(*a));
+    const unsigned char cb = static_cast<unsigned char>(strFoldLower(*b));
     if (ca == 0) return 0 - static_cast<int>(cb);
     if (ca != cb) return static_cast<int>(ca) - static_cast<int>(cb);
   }
@@ -80,7 +72,7 @@ int strCompareNoCase(const char* a, const char* b) {
 bool strEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (foldLower(static_cast<unsigned char>(a[i])) != foldLower(static_cast<unsigned char>(b[i])))
+    if (strFoldLower(a[i]) != strFoldLower(b[i]))
       return false;
   }
   return true;

@@ -16,6 +16,21 @@
 #include <string>
 #include <string_view>
 
+// ---- single characters and bytes ------------------------------------------
+
+// c with A..Z folded to a..z; every other byte as it is.
+constexpr char strFoldLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+// The characters of a word: the ASCII letters and digits.
+constexpr bool strIsWordChar(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+// v kept to 0..255 (a screen position or size held in a byte).
+constexpr std::uint8_t numClampByte(int v) {
+  return static_cast<std::uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+// ---- strings ---------------------------------------------------------------
+
 // Builds a message from a template in which %1, %2, %3 stand for the three
 // arguments (null = empty text). Rules of the room:
 //  - a plain character is appended; if the room left before it was 1 or less,

@@ -116,13 +116,13 @@ int dlgDiskError(Ui& ui, uint16_t /*ax*/, uint16_t /*di*/) {
 }
 
 void dlgInstallReports(Ui& ui, Config& config) {
-  critInstall(diskErrorToBox, &ui);
+  critInstall(ui.errbox.crit, diskErrorToBox, &ui);
   reportSetHook(ui.heap.reporter, reportToBox, &ui);
   cfgSetSaveReporter(config, saveMessageToBox, &ui);
 }
 
 void dlgRemoveReports(Ui& ui, Config& config) {
-  if (critInstalled()) critRestore();
+  critRestore(ui.errbox.crit);
   reportSetHook(ui.heap.reporter, ui.errbox.screenHeld ? reportToBox : nullptr, &ui);
   cfgSetSaveReporter(config, nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "dos/crit.h"
+
 struct Config;
 struct Ui;
 
@@ -16,6 +18,10 @@ struct ErrBoxModule {
   // errors go to the box then even outside a run of the viewer, never raw
   // to standard error over the screen.
   bool screenHeld = false;
+  // The critical-error handler of this toolkit's session: while the reports
+  // are installed (dlgInstallReports) it asks the disk-error question on
+  // this screen for the device failures met on the installing thread.
+  CritHandler crit;
 };
 
 // The internal-error box: the text centred, a rule, "Press any key...";
@@ -43,14 +49,16 @@ int dlgDiskErrorOpen(Ui& ui);
 int dlgDiskError(Ui& ui, uint16_t ax, uint16_t di);
 
 // Installs the reports of the lower layers into the boxes of ui: the
-// disk-error question as the critical-error callback, the working heap's
-// internal-error report (ui.heap's) and config's save messages. (The
-// critical-error handler and the save reporter are process-wide: one Ui
-// answers them at a time.)
+// disk-error question as ui's critical-error handler (ui.errbox.crit, for
+// the calling thread's file and printer operations), the working heap's
+// internal-error report (ui.heap's) and config's save messages. Each of the
+// three is held by its session: another session's installation does not
+// touch them.
 void dlgInstallReports(Ui& ui, Config& config);
 
-// Takes the hooks out again (the critical-error callback back to none). While
-// the screen is held the internal-error report stays with the box.
+// Takes the hooks out again (the thread's critical-error handler back to the
+// one from before). While the screen is held the internal-error report stays
+// with the box.
 void dlgRemoveReports(Ui& ui, Config& config);
 
 // From the moment the terminal is taken until it is given back, the working

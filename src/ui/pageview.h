@@ -1,16 +1,12 @@
-// The page view: what the toolkit's colour change, the file opening and the
-// page window with its pointer zones ask of the page viewer. The viewer
-// implements it (viewer/pageview_viewer.h) and hands it in by reference to
-// every operation that needs it; nothing below the viewer keeps one.
+// The page view: what the toolkit's colour change and the file opening ask
+// of the page viewer. The viewer implements it (its page window's view,
+// viewer/window/pagewindowview.h, extends it) and hands it in by reference
+// to every operation that needs it; nothing below the viewer keeps one.
 //
-// Most members have the plain behaviour noted with them, which is what a
-// page window without the rest of the viewer (a page without links, the
-// kernel's own lines) does; an implementation overrides what it provides.
-// The three that need the page window itself (pageRedraw, pageWindow,
-// scrollOneLine) have their plain form in the viewer's PlainPageView.
+// Members with a body have the plain behaviour noted with them, which is
+// what a page window without the rest of the viewer does; an implementation
+// overrides what it provides.
 #pragma once
-
-#include <cstdint>
 
 #include "config/settings.h"
 #include "ui/vid.h"
@@ -22,55 +18,16 @@ class PageView {
   PageView& operator=(const PageView&) = delete;
   virtual ~PageView() = default;
 
-  // ---- the page window's drawing -----------------------------------------
+  // ---- the page window -----------------------------------------------------
 
-  // Recomputes the page window layout (winLayout()). Plain: the layout is
-  // used as it stands.
+  // Recomputes the page window layout. Plain: the layout is used as it
+  // stands.
   virtual void pageLayout() {}
-  // Draws the button bar. Plain: the row stays in the window colour.
-  virtual void pageDrawButtons() {}
   // Draws the whole page window again after its colours changed
-  // (winApplyColors). PlainPageView: winDrawFrame through this view.
+  // (winApplyColors).
   virtual void pageRedraw() = 0;
-  // Where the page window lies on the screen. PlainPageView: the layout's
-  // window rectangle.
+  // Where the page window lies on the screen.
   virtual VidRect pageWindow() = 0;
-  // The page transition between two rectangles (kind 0..3, window colour);
-  // false when there is none. Plain: false (the text area is cleared).
-  virtual bool pageZoom(int kind, VidRect from, VidRect to, uint8_t attr);
-  // Line n of the current page as cells (character low byte, attribute
-  // high byte) with the eight line colours; width holds the room on entry
-  // and the line's length on return; non-zero result: no such line. The
-  // viewer's: its database kernel's line renderer.
-  virtual int pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours) = 0;
-  // A named value of the current page (0 when found). The viewer's: its
-  // kernel's.
-  virtual int pageValue(char* out, const char* key, int room) = 0;
-
-  // ---- the links of the page, for the pointer zones -------------------------
-
-  // 1 when link n is visible in the window. Plain: no link is visible.
-  virtual int linkVisible(int n);
-  // The lowest and highest numbered visible links, -1 for none. Plain: -1.
-  virtual int linkFirstVisible() { return -1; }
-  virtual int linkLastVisible() { return -1; }
-  // Link n's screen rectangle (all zero when it cannot be read).
-  virtual VidRect linkRect(int n);
-  // Draws the link cursor on link n (on 1) or takes it off (on 0). Plain:
-  // nothing.
-  virtual void drawLinkCursor(int n, int on);
-  // The pointer has put the cursor on link n (the viewer keeps its link
-  // state in step). Plain: nothing.
-  virtual void linkTaken(int n);
-  // Scrolls the page by one line: dir 1 shows one line earlier, -1 one line
-  // later; does nothing at either end or when the page is not scrollable.
-  // It moves winLayout().topLine, which the zones read back. PlainPageView:
-  // the top line moves, the text area scrolls and the lines are redrawn
-  // through pageLineCells.
-  virtual void scrollOneLine(int dir) = 0;
-  // Rebuilds the page window's pointer zones from the layout; the viewer's
-  // layout calls it last. Plain: nothing (no pointer zones).
-  virtual void rebuildZones() {}
 
   // ---- the current file ----------------------------------------------------
 
@@ -82,13 +39,4 @@ class PageView {
   // the current page title emptied, the button bar and the database menu
   // built for the new file. Plain: nothing.
   virtual void fileChanged() {}
-
-  // ---- the viewer's own steps ----------------------------------------------
-
-  // Shows the current picture page as an announcement: no title; without
-  // the continue line when timed. Plain: picture announcements show nothing.
-  virtual void announcePicture(bool timed);
-  // Drops the history entry pushed for the page just shown (the history
-  // pop). Plain: nothing.
-  virtual void historyDrop() {}
 };

@@ -71,18 +71,11 @@ int zoneFindHit(Ui& ui, std::span<Zone> table, int buttons, int col, int row) {
   return 0;
 }
 
-int zoneDispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row,
-                 const ZoneActions* actions) {
+int zoneDispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row) {
   const int hit = zoneFindHit(ui, table, buttons, col, row);
   if (hit <= 0) return hit;
-  Zone& z = table[hit];
-  auto run = [&](const std::function<void(Zone&, int, int, int)>& action) {
-    if (actions && action) action(z, col, row, buttons);
-    return 0;
-  };
-  if (z.flags & zoneAutoRepeat) return run(actions ? actions->repeat : nullptr);
-  if (z.flags & zoneThumbDrag) return run(actions ? actions->dragThumb : nullptr);
-  if (z.flags & zoneTextDrag) return run(actions ? actions->dragText : nullptr);
+  const Zone& z = table[hit];
+  if (z.flags & (zoneAutoRepeat | zoneThumbDrag | zoneTextDrag)) return 0;
   if (z.flags & zoneMenuBar) return zoneCodeMenuBar;
   return z.code;
 }

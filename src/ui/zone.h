@@ -5,13 +5,12 @@
 //
 // This header holds the generic engine: the record, press tracking, the
 // look-up of a press in a table and an input wait on a table in which a
-// waiting key always wins over the pointer. What a zone with the auto-repeat,
-// thumb or text-drag flag does is supplied by the table's owner through
-// ZoneActions; how a wait treats presses, through a ZoneWaiter.
+// waiting key always wins over the pointer. How a wait treats presses (and
+// what a zone with the auto-repeat, thumb or text-drag flag does) is the
+// table owner's, through a ZoneWaiter.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "ui/vid.h"
@@ -85,19 +84,11 @@ int zoneTrack(Ui& ui, const Zone& zone, int buttons);
 // of the right button alone, or 0 when nothing was hit.
 int zoneFindHit(Ui& ui, std::span<Zone> table, int buttons, int col, int row);
 
-// What the owner of a table does for the zones that act directly.
-struct ZoneActions {
-  std::function<void(Zone& zone, int col, int row, int buttons)> repeat;     // zoneAutoRepeat
-  std::function<void(Zone& zone, int col, int row, int buttons)> dragThumb;  // zoneThumbDrag
-  std::function<void(Zone& zone, int col, int row, int buttons)> dragText;   // zoneTextDrag
-};
-
 // Dispatches a press: zoneFindHit, then for the hit zone: auto-repeat, thumb
-// and text zones run their action (when given) and yield 0; a menu-bar zone
-// yields zoneCodeMenuBar; any other zone its code. A right-button hit yields
-// zoneCodeRight; no hit 0.
-int zoneDispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row,
-                 const ZoneActions* actions = nullptr);
+// and text zones yield 0 (their owner acts on them in its own dispatch); a
+// menu-bar zone yields zoneCodeMenuBar; any other zone its code. A
+// right-button hit yields zoneCodeRight; no hit 0.
+int zoneDispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row);
 
 // How zoneWaitInput behaves on a given table: the plain settings below, and
 // three steps the owner of the table may override (a dialog uses them as
@@ -108,15 +99,14 @@ class ZoneWaiter {
 
   int rightCode = zoneCodeRight;        // returned after a right-button press
   const Zone* rightZone = nullptr;      // tracked for the right button (null: whole screen)
-  const ZoneActions* actions = nullptr; // for zoneDispatch
   // A screen resize (the key keyResize) is read and passed over: the wait
   // goes on and the resize stays pending (vidTakeResize).
   bool passOverResize = false;
 
   // A press of `buttons` at (col, row) other than the right button alone.
-  // Plain: zoneDispatch on the table with `actions`.
+  // Plain: zoneDispatch on the table.
   virtual int dispatch(Ui& ui, std::span<Zone> table, int buttons, int col, int row) {
-    return zoneDispatch(ui, table, buttons, col, row, actions);
+    return zoneDispatch(ui, table, buttons, col, row);
   }
   // After a press that yielded 0 (a drag, a scroll or nothing hit). Plain:
   // nothing.

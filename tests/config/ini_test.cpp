@@ -538,3 +538,32 @@ TEST_F(IniTest, EachIniFileHoldsItsOwnFile) {
   EXPECT_TRUE(heapWhole());
   EXPECT_EQ(reports_, 0);
 }
+
+namespace {
+
+// Creating the file when it is missing: what is there is never touched, a
+// missing directory is made first, and what cannot be made is a 5.
+TEST_F(IniTest, CreateMissingMakesOnlyWhatIsNotThere) {
+  writeFile(path("blocker"), "a file where a directory should be");
+  writeFile(path(), "[Viewer Global]\r\nkept=1\r\n");
+  const struct {
+    std::string name;
+    int result;
+    bool existsAfter;
+  } cases[] = {
+      {"TAMBO.INI", 0, true},               // there already: left alone
+      {"new/deeper/TAMBO.INI", 1, true},    // directories and file made
+      {"blocker/TAMBO.INI", 5, false},      // no directory can be made
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(iniCreateMissing(path(c.name).c_str()), c.result);
+    EXPECT_EQ(cfgtest::exists(path(c.name)), c.existsAfter);
+  }
+  EXPECT_EQ(readFile(path()), "[Viewer Global]\r\nkept=1\r\n");
+  EXPECT_EQ(readFile(path("new/deeper/TAMBO.INI")), "");
+  // Once made, a second call finds it there.
+  EXPECT_EQ(iniCreateMissing(path("new/deeper/TAMBO.INI").c_str()), 0);
+}
+
+}  // namespace

@@ -35,16 +35,17 @@ class CritTest : public ::testing::Test {
  protected:
   void SetUp() override { tmp_.write("file.txt", "0123456789"); }
   void TearDown() override {
-    while (critInstalled()) critRestore();
+    critRestore(crit_);
     critClear();
   }
   std::string path() const { return tmp_.file("file.txt"); }
   tsupport::ScratchDir tmp_;
   DosFaultScope faults_;
+  CritHandler crit_;  // the test's own handler
 };
 
 TEST_F(CritTest, RetryRepeatsTheCallUntilItWorks) {
-  critInstall(&Dialog::ask);
+  critInstall(crit_, &Dialog::ask);
   Dialog::reset({1, 1});
   dosFaultInject(DosOp::Open, EIO, 2);
   const int h = dosOpen(path().c_str(), 0);
@@ -72,7 +73,7 @@ TEST_F(CritTest, CancelSetsTheCodeAndFails) {
       {DosOp::Commit, EIO, 0x0A, 0x01},  {DosOp::Rename, EROFS, 0x00, 0x01},
       {DosOp::Seek, EIO, 0x0C, 0x00},    {DosOp::FindFirst, EIO, 0x0C, 0x00},
   };
-  critInstall(&Dialog::ask);
+  critInstall(crit_, &Dialog::ask);
   for (const auto& c : cases) {
     const int h = dosOpen(path().c_str(), 2);
     ASSERT_GE(h, 0);
@@ -107,7 +108,7 @@ TEST_F(CritTest, CancelSetsTheCodeAndFails) {
 }
 
 TEST_F(CritTest, OnlyDeviceErrorsAskTheHandler) {
-  critInstall(&Dialog::ask);
+  critInstall(crit_, &Dialog::ask);
   Dialog::reset({1});
   dosFaultInject(DosOp::Open, EACCES);
   EXPECT_EQ(dosOpen(path().c_str(), 0), -1);
@@ -121,17 +122,17 @@ TEST_F(CritTest, WithoutHandlerFailsAsUsualAndNullCallbackCancels) {
   dosFaultInject(DosOp::Open, EIO);
   EXPECT_EQ(dosOpen(path().c_str(), 0), -1);
   EXPECT_EQ(critCode(), 0);
-  critInstall(nullptr);
+  critInstall(crit_, nullptr);
   dosFaultInject(DosOp::Open, EIO);
   EXPECT_EQ(dosOpen(path().c_str(), 0), -1);
   EXPECT_EQ(critCode(), 0x0C + 19);
-  critRestore();
+  critRestore(crit_);
   EXPECT_FALSE(critInstalled());
 }
 
 TEST_F(CritTest, InjectionSkipsAndCountsForWriteBackSequences) {
   // Fail the second write only: create, write, write(fail), ...
-  critInstall(&Dialog::ask);
+  critInstall(crit_, &Dialog::ask);
   Dialog::reset({0});
   dosFaultInject(DosOp::Write, EIO, 1, 1);
   const int h = dosCreate(tmp_.file("w.txt").c_str());
@@ -152,7 +153,7 @@ TEST_F(CritTest, InjectionSkipsAndCountsForWriteBackSequences) {
 
 TEST_F(CritTest, PrinterNotReadyAsksAsCharacterDevice) {
   const std::vector<std::string> missing{"/nonexistent/print-command"};
-  critInstall(&Dialog::ask);
+  critInstall(crit_, &Dialog::ask);
   const int h = dosOpen("PRN", 1, missing);
   ASSERT_GE(h, 0);
   Dialog::reset({1, 0});  // retry once, then cancel
@@ -165,14 +166,36 @@ TEST_F(CritTest, PrinterNotReadyAsksAsCharacterDevice) {
 }
 
 TEST_F(CritTest, RestorePutsThePreviousHandlerBack) {
-  critInstall(nullptr);
-  critInstall(&Dialog::ask);
-  critRestore();
+  critInstall(crit_, nullptr);
+  CritHandler inner;
+  critInstall(inner, &Dialog::ask);
+  critRestore(inner);
   EXPECT_TRUE(critInstalled());
   Dialog::reset({1});
   dosFaultInject(DosOp::Open, EIO);
   EXPECT_EQ(dosOpen(path().c_str(), 0), -1);  // null callback: cancel, no dialog
   EXPECT_TRUE(Dialog::di.empty());
+}
+
+TEST_F(CritTest, AHandlerTakenOutOfTurnLeavesTheInnerOneAnswering) {
+  critInstall(crit_, nullptr);  // cancels without asking
+  {
+    CritHandler inner;
+    critInstall(inner, &Dialog::ask);
+    critRestore(crit_);  // the outer one first
+    EXPECT_TRUE(critInstalled());
+    Dialog::reset({0});
+    dosFaultInject(DosOp::Open, EIO);
+    EXPECT_EQ(dosOpen(path().c_str(), 0), -1);
+    EXPECT_EQ(Dialog::di.size(), 1u);  // the inner one asked
+  }
+  // The inner one ended while installed and took itself out.
+  EXPECT_FALSE(critInstalled());
+  Dialog::reset({1});
+  dosFaultInject(DosOp::Open, EIO);
+  EXPECT_EQ(dosOpen(path().c_str(), 0), -1);
+  EXPECT_TRUE(Dialog::di.empty());
+  EXPECT_EQ(critCode(), 0);
 }
 
 TEST_F(CritTest, TheCallbackGetsItsContext) {
@@ -181,6 +204,7 @@ TEST_F(CritTest, TheCallbackGetsItsContext) {
     std::uint16_t di = 0xFFFF;
   } seen;
   critInstall(
+      crit_,
       [](std::uint16_t, std::uint16_t di, void* context) {
         auto* s = static_cast<Seen*>(context);
         ++s->calls;

@@ -1,6 +1,7 @@
 // Running a program by its argument vector with input and captured output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,39 @@ TEST(DosRunCapture, InputBeyondTheLimitIsRefused) {
   EXPECT_EQ(dosRunCapture(args, std::string(61 * 1024, 'x'), &out, nullptr), -1);
   EXPECT_EQ(dosRunCapture(args, std::string(60 * 1024, 'x'), &out, nullptr), 0);
   EXPECT_EQ(out.size(), 60u * 1024);
+}
+
+// What is kept of the output, and whether the program wrote more: exactly
+// the room, one byte over it, nothing into no room, much more than the room;
+// then the default room of a megabyte.
+TEST(DosRunCapture, OutputBeyondWhatIsKeptIsCutAndSaidSo) {
+  const std::vector<std::string> args{"cat"};
+  const struct {
+    std::size_t written;
+    std::size_t keep;
+    bool cut;
+  } cases[] = {
+      {10, 10, false},
+      {11, 10, true},
+      {0, 0, false},
+      {60 * 1024, 4, true},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    int status = -1;
+    bool cut = !c.cut;
+    EXPECT_EQ(dosRunCapture(args, std::string(c.written, 'x'), &out, &status, c.keep, &cut), 0);
+    EXPECT_EQ(out.size(), std::min(c.written, c.keep)) << c.written << " into " << c.keep;
+    EXPECT_EQ(cut, c.cut) << c.written << " into " << c.keep;
+    EXPECT_EQ(status, 0);  // the program wrote all of it and ended well
+  }
+  // The default keeps a megabyte: "head -c" writes one byte more.
+  const std::vector<std::string> more{"head", "-c", std::to_string(kDosCaptureKeep + 1), "/dev/zero"};
+  std::string out;
+  bool cut = false;
+  EXPECT_EQ(dosRunCapture(more, {}, &out, nullptr, kDosCaptureKeep, &cut), 0);
+  EXPECT_EQ(out.size(), kDosCaptureKeep);
+  EXPECT_TRUE(cut);
 }
 
 }  // namespace

@@ -32,12 +32,12 @@
 #include "kernel/kernel.h"
 #include "platform/pc.h"
 #include "support/env_guard.h"
+#include "support/headless_screen.h"
 #include "support/scratch_dir.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/menu.h"
 #include "ui/ui.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace ftest {
@@ -108,9 +108,8 @@ class HeapHog {
 };
 
 // The viewer's side of opening a file: each step that is given runs the
-// test's function; the links and the scroll are never asked for here.
+// test's function.
 struct FeaturePageView : PageView {
-  Kernel* kernel = nullptr;  // where the page's lines and values come from
   Settings* live = nullptr;
   std::function<void()> fileChangedFn;
   std::function<void()> layout;
@@ -127,13 +126,6 @@ struct FeaturePageView : PageView {
   VidRect pageWindow() override { return window ? window() : VidRect{}; }
   void pageRedraw() override {
     if (redraw) redraw();
-  }
-  void scrollOneLine(int) override {}
-  int pageLineCells(int n, int& width, uint16_t* cells, const uint8_t* colours) override {
-    return dbGetLineCells(*kernel, n, &width, cells, colours);
-  }
-  int pageValue(char* out, const char* key, int room) override {
-    return dbGetPageValue(*kernel, out, key, static_cast<size_t>(room));
   }
 };
 
@@ -157,7 +149,6 @@ class FeatureTest : public ::testing::Test {
     ini_ = root_ + "/cfg/TAMBO.INI";
     strCopyMax(config_.strings.iniPath, ini_.c_str(), kIniPathRoom);
     fileOpenReset(f_.current);
-    view_.kernel = &kern_;
     view_.live = &live_;
     view_.fileChangedFn = [this] { ++fileChanges_; };
     // The page window drawn again: its rectangle in the text colour.

@@ -311,13 +311,14 @@ TEST_F(FeatureTest, SearchingBoxStandsWhileFilesAreOpenedAndUnreadableFilesAreSk
   writeDb(d, "b.tmb", "Beta");
   fileSearchListSet(f_.fileList, d.c_str());
   g_screenAtError.clear();
-  critInstall(snapshotAndCancel, &pc_);
+  CritHandler crit;
+  critInstall(crit, snapshotAndCancel, &pc_);
   {
     DosFaultScope faults;
     dosFaultInject(DosOp::Open, EIO, 1);  // the first file opened fails
     fileListBuild(f_.fileList, config_, heap_, ui_, true);
   }
-  critRestore();
+  critRestore(crit);
   EXPECT_EQ(titles(), (Titles{"Beta"}));
   // The box, its text on its row 2 inside the frame.
   std::vector<std::string> rows;

@@ -9,10 +9,10 @@
 
 #include "platform/pc.h"
 #include "platform/screenimage.h"
+#include "support/headless_screen.h"
 #include "ui/kbd.h"
 #include "ui/tmr.h"
 #include "ui/vid.h"
-#include "ui/vidheadless.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "dos/dos_socket.h"
 #include "resident/res_copy.h"
+#include "support/program_pane.h"
 #include "support/scratch_dir.h"
 #include "support/tmux_session.h"
 
@@ -38,8 +39,7 @@ class HotKeys : public ::testing::Test {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";
     ASSERT_TRUE(std::filesystem::exists(program_)) << program_;
-    if (!std::filesystem::exists(std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb"))
-      GTEST_SKIP() << "the bundled manual is not built";
+    if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
     scratch_.emplace("thot");
     ASSERT_TRUE(scratch_->ok());
     dir_ = scratch_->dir();

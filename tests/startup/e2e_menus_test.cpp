@@ -101,12 +101,7 @@ TEST_F(MenusEndToEnd, CustomColorsByMouseAndKeysThenSaveSetup) {
   EXPECT_NE(t.screen(true).find("42m"), std::string::npos) << t.screen(true);
   EXPECT_EQ(t.screen().find("Unimplemented Feature"), std::string::npos);
 
-  t.keys("M-c");
-  ASSERT_TRUE(t.waitFor("Save Setup")) << t.screen();
-  t.keys("s");
-  ASSERT_TRUE(t.waitFor("Configuration saved.")) << t.screen();
-  t.keys("Enter");
-  ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
+  ASSERT_TRUE(tsupport::saveSetup(t));
   const std::string text = ini();
   EXPECT_NE(text.find("[Menus test]"), std::string::npos) << text;
   EXPECT_NE(text.find("colors=2f,"), std::string::npos) << text;

@@ -48,8 +48,7 @@ class EndToEnd : public tsupport::ProgramPaneTest {
 };
 
 TEST_F(EndToEnd, TheBundledManual) {
-  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
-  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
   // No database in TAMBOPATH or the current directory: the manual beside
   // the program is found.
   TmuxSession t(80, 25, command(""));
@@ -106,12 +105,9 @@ int countOf(const std::string& text, const std::string& piece) {
 // again for the new width, the cursor stays on its link and going back
 // still takes one step.
 TEST_F(EndToEnd, TheFileListIsLaidOutAgainAfterAResize) {
-  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
-  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
   TmuxSession t(80, 25, command(""));
-  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
-  t.keys("Space");
-  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  ASSERT_TRUE(tsupport::passTitlePage(t));
   t.keys("F9");
   ASSERT_TRUE(t.waitFor("<< File List >>")) << t.screen();
   // The panel's top edge: the window's width less 12 columns.
@@ -215,8 +211,7 @@ TEST_F(EndToEnd, ADialogCutByASmallerTerminalIsWholeWhenItGrowsBack) {
 // terminal as tall as the 30-row grid of its two-colour mode: the title bar,
 // the text line and the prompt bar are text, the picture block symbols.
 TEST_F(EndToEnd, APicturePageOfTheBundledManualAsSymbols) {
-  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
-  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
   TmuxSession t(80, 30, command("\"Screen at a glance\""));
   ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
   std::vector<std::string> rows = t.rows();
@@ -262,13 +257,10 @@ TEST_F(EndToEnd, APicturePageOfTheBundledManualAsSymbols) {
 }
 
 TEST_F(EndToEnd, ATextFileOfTheFileList) {
-  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
-  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
   std::ofstream(dir_ + "docs/notes.txt") << "Hello notes\n\tTabbed line\ncaf\xC3\xA9 \xE2\x94\x80 end\n";
   TmuxSession t(80, 25, command(""));
-  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
-  t.keys("Space");
-  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  ASSERT_TRUE(tsupport::passTitlePage(t));
   t.keys("F9");
   ASSERT_TRUE(t.waitFor("notes.txt (text)")) << t.screen();
   EXPECT_NE(t.screen().find("\u221A  TAMBO User's Guide"), std::string::npos) << t.screen();
@@ -358,12 +350,9 @@ DbwDatabase edgeDatabase() {
 }
 
 TEST_F(EndToEnd, AltFOpensTheFileMenuAndEscPutsTheScreenBack) {
-  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
-  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
   TmuxSession t(80, 25, command(""));
-  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
-  t.keys("Space");
-  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  ASSERT_TRUE(tsupport::passTitlePage(t));
   const std::string before = t.screen();
   const std::string beforeColours = t.screen(true);
 
@@ -556,15 +545,12 @@ TEST_F(EndToEnd, AFifoIsRefusedAsNotFoundWithoutWaiting) {
 // ECH) instead of spaces; what the user sees is the same, colours and all,
 // as on one where the program writes every blank.
 TEST_F(EndToEnd, ErasingShowsTheSameScreenAsWritingBlanks) {
-  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
-  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
   std::vector<std::string> seen;
   for (const char* term : {"screen", "xterm-256color"}) {
     SCOPED_TRACE(term);
     TmuxSession t(80, 25, "TERM=" + std::string(term) + " " + command(""));
-    ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
-    t.keys("Space");
-    ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+    ASSERT_TRUE(tsupport::passTitlePage(t));
     std::string shots = t.screen(true);
     t.keys("Enter");  // the first link
     ASSERT_TRUE(t.waitFor("What TAMBO Is")) << t.screen();
@@ -585,19 +571,11 @@ TEST_F(EndToEnd, ErasingShowsTheSameScreenAsWritingBlanks) {
 // (a database without DisableZoom used to clear it): Save Setup writes it
 // back as it was.
 TEST_F(EndToEnd, ASavedZoomOffStaysOffWithADatabaseOpen) {
-  const std::string manual = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb";
-  if (!std::filesystem::exists(manual)) GTEST_SKIP() << "the bundled manual is not built";
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
   std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\r\nvidZoomDisable=1\r\nsndBeepDisable=1\r\n";
   TmuxSession t(80, 25, command(""));
-  ASSERT_TRUE(t.waitFor("Press any key to continue...")) << t.screen();
-  t.keys("Space");
-  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
-  t.keys("M-c");
-  ASSERT_TRUE(t.waitFor("Save Setup")) << t.screen();
-  t.keys("s");
-  ASSERT_TRUE(t.waitFor("Configuration saved.")) << t.screen();
-  t.keys("Enter");
-  ASSERT_TRUE(t.waitGone("Configuration saved.")) << t.screen();
+  ASSERT_TRUE(tsupport::passTitlePage(t));
+  ASSERT_TRUE(tsupport::saveSetup(t));
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
   const std::string ini = read("cfg/TAMBO.INI");

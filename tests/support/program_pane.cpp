@@ -10,6 +10,35 @@
 
 namespace tsupport {
 
+namespace {
+
+// Types keys, then waits for the screen to show (or, with gone, no longer
+// show) text.
+::testing::AssertionResult step(const TmuxSession& t, const char* keys, const std::string& text,
+                                bool gone = false) {
+  if (keys[0] != '\0') t.keys(keys);
+  if (gone ? t.waitGone(text) : t.waitFor(text)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << (gone ? "still shown: " : "not shown: ") << text << "\n"
+                                       << t.screen();
+}
+
+}  // namespace
+
+bool bundledManualBuilt() {
+  return std::filesystem::exists(std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo.tmb");
+}
+
+::testing::AssertionResult passTitlePage(const TmuxSession& t) {
+  if (auto r = step(t, "", "Press any key to continue..."); !r) return r;
+  return step(t, "Space", "TAMBO User's Guide - Contents");
+}
+
+::testing::AssertionResult saveSetup(const TmuxSession& t) {
+  if (auto r = step(t, "M-c", "Save Setup"); !r) return r;
+  if (auto r = step(t, "s", "Configuration saved."); !r) return r;
+  return step(t, "Enter", "Configuration saved.", true);
+}
+
 void ProgramPaneTest::SetUp() {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   program_ = std::string(TAMBO_BUILD_DIR) + "/src/startup/tambo";

@@ -14,6 +14,18 @@
 
 namespace tsupport {
 
+class TmuxSession;
+
+// Whether the program's own manual (built beside it) is there.
+bool bundledManualBuilt();
+// On the bundled manual: waits for its title page, passes it with Space and
+// waits for its contents page. The failure names the wait that ran out and
+// shows the screen.
+::testing::AssertionResult passTitlePage(const TmuxSession& t);
+// Save Setup from the Configure menu, and its "Configuration saved." box
+// answered with Enter until it is gone.
+::testing::AssertionResult saveSetup(const TmuxSession& t);
+
 class ProgramPaneTest : public ::testing::Test {
  protected:
   // prefix names the scratch folder.

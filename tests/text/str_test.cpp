@@ -100,6 +100,30 @@ TEST(StrCase, AsciiLettersOnly) {
   EXPECT_EQ(strInSet('\0', "abc"), 0);
 }
 
+// The single-character helpers at the edges of their ranges.
+TEST(StrChar, FoldWordCharactersAndClampedBytes) {
+  const struct {
+    unsigned char c;
+    char folded;
+    bool word;
+  } chars[] = {
+      {'A', 'a', true}, {'Z', 'z', true}, {'@', '@', false}, {'[', '[', false},
+      {'a', 'a', true}, {'z', 'z', true}, {'0', '0', true},  {'9', '9', true},
+      {'/', '/', false}, {':', ':', false}, {'_', '_', false}, {' ', ' ', false},
+      {0x80, static_cast<char>(0x80), false},  // code page 437 letters are not folded
+      {0xC4, static_cast<char>(0xC4), false},
+  };
+  for (const auto& c : chars) {
+    EXPECT_EQ(strFoldLower(static_cast<char>(c.c)), c.folded) << int{c.c};
+    EXPECT_EQ(strIsWordChar(c.c), c.word) << int{c.c};
+  }
+  const struct {
+    int v;
+    std::uint8_t byte;
+  } clamps[] = {{-1000, 0}, {-1, 0}, {0, 0}, {1, 1}, {254, 254}, {255, 255}, {256, 255}, {70000, 255}};
+  for (const auto& c : clamps) EXPECT_EQ(numClampByte(c.v), c.byte) << c.v;
+}
+
 TEST(StrFit, EllipsisPadAndCenter) {
   struct {
     const char* in;

@@ -468,7 +468,9 @@ TEST(ManTool, PerDatabaseSplitsTheManPagesIntoSeveralDatabases) {
   EXPECT_EQ(lookUp(dir.path("set-2.tmb"), "ls"), -1) << "ls is in the other database";
 }
 
-TEST(ManModel, TooManyManPagesForOneDatabaseMakeSeveral) {
+// A section of 3,000 small man pages, page10000(1) to page12999(1), each
+// naming the next (the last the first): more than one database holds.
+std::vector<tb::ManPage> largeSection() {
   std::vector<tb::ManPage> pages;
   for (int i = 0; i < 3000; ++i) {
     tb::ManPage m;
@@ -478,6 +480,11 @@ TEST(ManModel, TooManyManPagesForOneDatabaseMakeSeveral) {
                                  std::to_string(10000 + (i + 1) % 3000) + "(1)\n");
     pages.push_back(std::move(m));
   }
+  return pages;
+}
+
+TEST(ManModel, TooManyManPagesForOneDatabaseMakeSeveral) {
+  const std::vector<tb::ManPage> pages = largeSection();
   std::vector<tb::ManVolume> volumes;
   std::string error;
   ASSERT_TRUE(tb::manBuildVolumes(pages, tb::ManOptions{}, true, 0, volumes, error)) << error;
@@ -499,15 +506,7 @@ TEST(ManModel, TooManyManPagesForOneDatabaseMakeSeveral) {
 }
 
 TEST(ManModel, EachDatabaseGoesToTheSinkAsSoonAsItIsDone) {
-  std::vector<tb::ManPage> pages;
-  for (int i = 0; i < 3000; ++i) {
-    tb::ManPage m;
-    m.name = "page" + std::to_string(10000 + i);
-    m.section = "1";
-    m.lines = tb::manParseOutput("NAME\n       " + m.name + " - a page of a large section\n\nSEE ALSO\n       page" +
-                                 std::to_string(10000 + (i + 1) % 3000) + "(1)\n");
-    pages.push_back(std::move(m));
-  }
+  const std::vector<tb::ManPage> pages = largeSection();
   std::vector<tb::ManVolume> whole;
   std::string error;
   ASSERT_TRUE(tb::manBuildVolumes(pages, tb::ManOptions{}, true, 0, whole, error)) << error;

@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "support/headless_screen.h"
 #include "dlg_testutil.h"
 #include "dos/heap.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "ui/kbdkeys.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "dos/heap.h"
 #include "platform/headless.h"
 #include "platform/pc.h"
+#include "support/headless_screen.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace {

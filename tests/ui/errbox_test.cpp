@@ -9,9 +9,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <semaphore>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/headless_screen.h"
 #include "dlg_testutil.h"
 #include "dos/crit.h"
 #include "dos/dos.h"
@@ -21,7 +25,6 @@
 #include "platform/headless.h"
 #include "platform/pc.h"
 #include "ui/dlg.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace {
@@ -254,6 +257,89 @@ TEST_F(ErrBoxTest, WhileTheScreenIsHeldReportsGoToTheBoxEvenAfterAViewerRun) {
   // Once the screen is given back the report goes to standard error again.
   dlgReleaseScreenReports(screen.ui);
   EXPECT_EQ(screen.ui.heap.reporter.hook, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// One session's toolkit and configuration, each with a screen of its own.
+struct OneSession {
+  HeadlessScreen screen;
+  Config config;
+  OneSession() {
+    heapInitDefault(screen.ui.heap);
+    dlgResetModule(screen.ui);
+    winSetSettings(screen.ui, nullptr);
+  }
+};
+
+// What one session saw of a device failure of its own: a write to a printer
+// that is not ready, answered Cancel on its screen.
+struct FailureSeen {
+  int written = 0;
+  bool codeSet = false;
+  int bells = 0;  // the questions' beeps on this session's screen
+};
+
+FailureSeen failOnPrinter(OneSession& s) {
+  static const std::vector<std::string> missing{"/nonexistent/print-command"};
+  FailureSeen seen;
+  const int bells = s.screen.bells();
+  const int h = dosOpen("PRN", 1, missing);
+  if (h < 0) return seen;
+  seen.written = dosWrite(h, "x", 1);
+  seen.codeSet = critCode() != 0;
+  dosClose(h);
+  seen.bells = s.screen.bells() - bells;
+  return seen;
+}
+
+// Two sessions of one process, each run on a thread of its own: a device
+// failure one of them meets is asked on its own screen (the question beeps
+// there), although the other installed its reports after it. The steps take
+// turns, never at once.
+TEST(ErrBoxSessions, EachSessionAnswersItsOwnDeviceFailures) {
+  auto first = std::make_unique<OneSession>();
+  auto second = std::make_unique<OneSession>();
+  // Cancel, as often as a failure could be asked on either screen.
+  first->screen.keys("cccc");
+  second->screen.keys("cccc");
+  dlgInstallReports(first->screen.ui, first->config);
+
+  std::binary_semaphore secondInstalled{0}, firstDone{0};
+  FailureSeen secondSaw;
+  bool secondStillInstalled = false;
+  std::thread other([&] {
+    dlgInstallReports(second->screen.ui, second->config);
+    secondInstalled.release();
+    firstDone.acquire();
+    secondSaw = failOnPrinter(*second);
+    dlgRemoveReports(second->screen.ui, second->config);
+    secondStillInstalled = critInstalled();
+  });
+
+  secondInstalled.acquire();
+  const int secondBells = second->screen.bells();
+  const FailureSeen firstSaw = failOnPrinter(*first);
+  const int secondBellsMeanwhile = second->screen.bells() - secondBells;
+  firstDone.release();
+  other.join();
+
+  EXPECT_EQ(firstSaw.written, -1);
+  EXPECT_TRUE(firstSaw.codeSet);
+  EXPECT_EQ(firstSaw.bells, 1);
+  EXPECT_EQ(secondBellsMeanwhile, 0) << "the first session's failure was asked on the second's screen";
+
+  EXPECT_EQ(secondSaw.written, -1);
+  EXPECT_TRUE(secondSaw.codeSet);
+  EXPECT_EQ(secondSaw.bells, 1);
+  EXPECT_FALSE(secondStillInstalled);
+
+  // The first session's handler is still there for it.
+  EXPECT_TRUE(critInstalled());
+  dlgRemoveReports(first->screen.ui, first->config);
+  EXPECT_FALSE(critInstalled());
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "support/headless_screen.h"
 #include "ui/kbdkeys.h"
 #include "ui/vid.h"
-#include "ui/vidheadless.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "support/headless_screen.h"
 #include "ui/menu.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 #include "win_testutil.h"
 

@@ -9,10 +9,10 @@
 #include "config/settings.h"
 #include "dos/heap.h"
 #include "platform/headless.h"
+#include "support/headless_screen.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/mou.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "config/settings.h"
 #include "kernel/db.h"
+#include "support/headless_screen.h"
 #include "ui/cmdcodes.h"
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
-#include "ui/vidheadless.h"
 #include "ui/win.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "support/headless_screen.h"
 #include "ui/kbd.h"
 #include "ui/mou.h"
-#include "ui/vidheadless.h"
 
 namespace {
 

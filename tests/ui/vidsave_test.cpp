@@ -8,8 +8,8 @@
 #include "dos/heap.h"
 #include "dos/report.h"
 #include "platform/pc.h"
+#include "support/headless_screen.h"
 #include "ui/vid.h"
-#include "ui/vidheadless.h"
 
 namespace {
 

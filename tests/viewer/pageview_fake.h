@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "ui/pageview.h"
 #include "viewer/window/pageview_viewer.h"
+#include "viewer/window/pagewindowview.h"
 
 struct FakePageView : PlainPageView {
   using PlainPageView::PlainPageView;

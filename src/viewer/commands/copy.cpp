@@ -285,7 +285,7 @@ std::optional<int> copyTextCommand(Session& s) {
     sndBeep(s.ui);
     return viewCmdBack;
   }
-  PageView& view = viewPageView(s);
+  PageWindowView& view = viewPageView(s);
   // Marking: the page in plain text colour, so that the block stands out.
   std::fill(std::begin(s.ui.win.lineColors), std::end(s.ui.win.lineColors), winColor(s.ui, clrText));
   winDrawLines(s, view);

@@ -93,8 +93,8 @@ void ViewerPageView::announcePicture(bool timed) { pictureShow(s_, s_.view.code,
 
 ViewerPageView& viewerPageView(Session& s) { return s.viewerView; }
 
-PageView& viewPageView(Session& s) {
-  PageView* view = s.view.view;
+PageWindowView& viewPageView(Session& s) {
+  PageWindowView* view = s.view.view;
   return view ? *view : s.plainView;
 }
 

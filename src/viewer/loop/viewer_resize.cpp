@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
@@ -17,8 +18,6 @@
 #include "viewer/loop/viewstate.h"
 
 namespace {
-
-std::uint8_t byteOf(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
 constexpr char kTooSmall[] = "Terminal too small";
 constexpr int kTooSmallColor = 0x07;  // light grey on black
@@ -38,10 +37,10 @@ void viewFitWindow(CfgWindow& w, int oldRows, int oldCols, int rows, int cols) {
   int height = fullHeight ? rows : std::min<int>(w.height, rows);
   const int left = std::clamp<int>(w.left, 0, std::max(cols - width, 0));
   const int top = atBottom ? std::max(rows - height, 0) : std::clamp<int>(w.top, 0, std::max(rows - height, 0));
-  w.left = byteOf(left);
-  w.top = byteOf(top);
-  w.width = byteOf(width);
-  w.height = byteOf(height);
+  w.left = numClampByte(left);
+  w.top = numClampByte(top);
+  w.width = numClampByte(width);
+  w.height = numClampByte(height);
 }
 
 bool viewTakeResize(Session& s) {

@@ -17,9 +17,9 @@
 #include "config/settings.h"
 #include "features/history.h"
 #include "kernel/db.h"
-#include "ui/pageview.h"
 #include "ui/vid.h"
 #include "viewer/loop/keymap.h"
+#include "viewer/window/pagewindowview.h"
 #include "viewer/window/winlayout.h"
 
 // ---- button bar -------------------------------------------------------------
@@ -118,5 +118,5 @@ struct ViewState {
   // The page view the viewer draws, waits and opens files through
   // (viewPageView); viewerInit sets it to the viewer's own. Null: the plain
   // page view (no pointer zones, no picture announcements, no history pop).
-  PageView* view = nullptr;
+  PageWindowView* view = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "config/settings.h"
+#include "text/str.h"
 #include "ui/kbdkeys.h"
 #include "viewer/window/layout.h"
 #include "viewer/window/pagewin.h"
@@ -36,8 +37,6 @@ int ifVisible(Session& s, int n, LinkRec* out) {
   if (out) *out = r;
   return n;
 }
-
-uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
 
 // Sets the top line and draws the page again when it changed.
 void setTopLine(Session& s, int line) {
@@ -123,7 +122,7 @@ void linkRect(Session& s, int n, VidRect* out) {
   const WinLayout& lay = s.winLayout;
   const int left = lay.textLeft + r.column;
   const int row = lay.textTop + r.line - lay.topLine;
-  *out = VidRect{byteOf(left), byteOf(row), byteOf(left + r.length), byteOf(row)};
+  *out = VidRect{numClampByte(left), numClampByte(row), numClampByte(left + r.length), numClampByte(row)};
 }
 
 void drawLinkCursor(Session& s, int n, int on) {

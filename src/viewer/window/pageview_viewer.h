@@ -3,7 +3,7 @@
 // one-line scroll and per-file reset through it.
 #pragma once
 
-#include "ui/pageview.h"
+#include "viewer/window/pagewindowview.h"
 
 struct Session;
 
@@ -11,8 +11,8 @@ struct Session;
 // where the layout put it, the plain one-line scroll (the top line moves,
 // the text area scrolls and the lines are redrawn through pageLineCells),
 // the page's lines and values from the session's kernel. Everything else as
-// PageView has it. Draws on the session it is made for.
-class PlainPageView : public PageView {
+// PageWindowView has it. Draws on the session it is made for.
+class PlainPageView : public PageWindowView {
  public:
   explicit PlainPageView(Session& s) : s_(s) {}
   void pageRedraw() override;
@@ -54,4 +54,4 @@ ViewerPageView& viewerPageView(Session& s);
 
 // The page view the viewer's code draws and waits through: s.view.view,
 // or, while none is set (before viewerInit), the plain page view.
-PageView& viewPageView(Session& s);
+PageWindowView& viewPageView(Session& s);

@@ -6,14 +6,14 @@
 // live settings record (colour table and option flags, ui/win.h). What the
 // drawing asks of the rest of the viewer (the layout, the button bar, the
 // transition, the page's lines and values) goes through the page view
-// (ui/pageview.h) passed in.
+// (viewer/window/pagewindowview.h) passed in.
 #pragma once
 
 #include <cstdint>
 
-#include "ui/pageview.h"
 #include "ui/vid.h"
 #include "ui/win.h"
+#include "viewer/window/pagewindowview.h"
 #include "viewer/window/winlayout.h"
 
 struct Session;
@@ -48,7 +48,7 @@ void menuDrawBar(Session& s, int sel);
 // title line, the left and bottom frame, the scroll bar, the button bar and
 // the shadow; leaves the clip rectangle set to the text rectangle. The
 // layout and the button bar come from view.
-void winDrawFrame(Session& s, PageView& view);
+void winDrawFrame(Session& s, PageWindowView& view);
 
 // The top frame line with the centred title between two tees, then the short
 // name. A title longer than text width - 2 characters is cut with "...".
@@ -70,10 +70,10 @@ void winEraseThumb(Session& s, int col, int row);
 
 // Layout, title line, the page's Fill character, the text lines and the
 // scroll bar (layout, Fill value and lines from view). Returns 1.
-int winDrawPage(Session& s, PageView& view);
+int winDrawPage(Session& s, PageWindowView& view);
 
 // The visible lines into the text area, as view's line renderer gives them.
-void winDrawLines(Session& s, PageView& view);
+void winDrawLines(Session& s, PageWindowView& view);
 
 // Moves the text area by one line: down when dir is 1, else up; the line
 // that comes free is blank in the window colour. The caller draws it.
@@ -85,4 +85,4 @@ void winClearText(Session& s);
 // The transition when a new page is shown: kind 0..4 (4: none), origin the
 // rectangle it starts from (the followed link), restore non-zero when the
 // page was reached by going back. The transition itself is view's.
-void winPageEffect(Session& s, PageView& view, int kind, VidRect origin, int restore);
+void winPageEffect(Session& s, PageWindowView& view, int kind, VidRect origin, int restore);

@@ -207,7 +207,7 @@ void winDrawScrollBar(Session& s) {
   vidSetClip(s.ui, clip);
 }
 
-void winDrawFrame(Session& s, PageView& view) {
+void winDrawFrame(Session& s, PageWindowView& view) {
   mouHide(s.ui);  // the pointer stays hidden for the whole frame
   view.pageLayout();
   const WinLayout& lay = s.winLayout;

@@ -22,7 +22,7 @@ VidRect textArea(Session& s) {
 
 }  // namespace
 
-void winDrawLines(Session& s, PageView& view) {
+void winDrawLines(Session& s, PageWindowView& view) {
   const WinLayout& lay = s.winLayout;
   const int width = lay.textWidth;
   std::vector<uint16_t> cells(static_cast<size_t>(std::max(width, kLineCellsMax) + 1));
@@ -33,7 +33,7 @@ void winDrawLines(Session& s, PageView& view) {
   }
 }
 
-int winDrawPage(Session& s, PageView& view) {
+int winDrawPage(Session& s, PageWindowView& view) {
   view.pageLayout();
   winDrawTitle(s);
   char fill[256];
@@ -72,7 +72,7 @@ void winClearText(Session& s) {
   vidFillRect(s.ui, r, vidCell(' ', winColor(s.ui, clrText)));
 }
 
-void winPageEffect(Session& s, PageView& view, int kind, VidRect origin, int restore) {
+void winPageEffect(Session& s, PageWindowView& view, int kind, VidRect origin, int restore) {
   if (kind == 4) return;
   if ((winFlags(s.ui) & cfgFlagZoomOff) == 0) {
     const VidRect text = s.winLayout.text;

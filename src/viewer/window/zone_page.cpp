@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "text/str.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
 #include "ui/mou.h"
@@ -23,8 +24,6 @@ constexpr uint8_t kPtrTextDrag = 0x12;  // up-and-down arrow
 
 void limitsWholeScreen(Session& s) { mouSetLimits(s.ui, 0, vidCols(s.ui) - 1, 0, vidRows(s.ui) - 1); }
 
-uint8_t byteOf(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
-
 bool pageScrollable(Session& s) { return s.winPage.totalLines > s.winLayout.visibleLines; }
 
 // A press is followed until its buttons change or a key waits: a terminal
@@ -34,13 +33,13 @@ bool pressGoesOn(Session& s, int buttons) { return mouButtons(s.ui) == buttons &
 
 // ---- the view's link operations, guarded against "no link" (-1) --------
 
-int linkVisible(PageView& view, int n) { return n >= 0 ? view.linkVisible(n) : 0; }
-void drawLinkCursor(PageView& view, int n, int on) {
+int linkVisible(PageWindowView& view, int n) { return n >= 0 ? view.linkVisible(n) : 0; }
+void drawLinkCursor(PageWindowView& view, int n, int on) {
   if (n >= 0) view.drawLinkCursor(n, on);
 }
 
 // The text area and the scroll bar after the top line was set directly.
-void redrawText(Session& s, PageView& view) {
+void redrawText(Session& s, PageWindowView& view) {
   winClearText(s);
   winDrawLines(s, view);
 }
@@ -121,7 +120,7 @@ void zoneBuild(Session& s) {
   const bool atEnd = lay.topLine >= lay.lastTopLine;
   auto off = [&](bool disabled) { return static_cast<uint8_t>(disabled ? zoneDisabled : 0); };
   auto rows = [&](int top, int bottom) {
-    return VidRect{bar.left, byteOf(top), bar.right, byteOf(bottom)};
+    return VidRect{bar.left, numClampByte(top), bar.right, numClampByte(bottom)};
   };
   t[16] = Zone{16, rows(bar.top, bar.top + 1), static_cast<uint8_t>(zoneAutoRepeat | off(!scrollable || atTop)),
                0, keyUp, 0};
@@ -141,7 +140,7 @@ std::span<Zone> zonePageTable(Session& s) {
   return s.zonePage.table;
 }
 
-int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row) {
+int zonePageDispatch(Session& s, PageWindowView& view, int buttons, int col, int row) {
   std::span<Zone> table = zonePageTable(s);
   const int hit = zoneFindHit(s.ui, table, buttons, col, row);
   if (hit <= 0) return hit;  // zoneCodeRight for the right button, 0 for no hit
@@ -165,7 +164,7 @@ int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row) 
   return z.code;
 }
 
-void zoneRepeat(Session& s, PageView& view, int /*col*/, int /*row*/, int buttons, int zone) {
+void zoneRepeat(Session& s, PageWindowView& view, int /*col*/, int /*row*/, int buttons, int zone) {
   if (zone != zonePageUp && zone != zonePageDown && zone != zonePageTrackUp && zone != zonePageTrackDown)
     return;
   const int dir = (zone == zonePageDown || zone == zonePageTrackDown) ? -1 : 1;
@@ -209,7 +208,7 @@ void zoneRepeat(Session& s, PageView& view, int /*col*/, int /*row*/, int button
   limitsWholeScreen(s);
 }
 
-void zoneDragThumb(Session& s, PageView& view, int /*col*/, int /*row*/, int buttons) {
+void zoneDragThumb(Session& s, PageWindowView& view, int /*col*/, int /*row*/, int buttons) {
   WinLayout& lay = s.winLayout;
   const VidRect bar = lay.scrollBar;
   VidRect clip;
@@ -252,7 +251,7 @@ void zoneDragThumb(Session& s, PageView& view, int /*col*/, int /*row*/, int but
   zoneBuild(s);
 }
 
-void zoneDragText(Session& s, PageView& view, int /*col*/, int row, int buttons) {
+void zoneDragText(Session& s, PageWindowView& view, int /*col*/, int row, int buttons) {
   WinLayout& lay = s.winLayout;
   const VidRect text = lay.text;
   mouSetLimits(s.ui, text.left, text.right, text.top, text.bottom);
@@ -275,7 +274,7 @@ void zoneDragText(Session& s, PageView& view, int /*col*/, int row, int buttons)
   limitsWholeScreen(s);
 }
 
-void zoneTrackLink(Session& s, PageView& view, int col, int row, int& current) {
+void zoneTrackLink(Session& s, PageWindowView& view, int col, int row, int& current) {
   ZonePage& m = s.zonePage;
   Zone& z1 = m.table[zonePageLink];
   const int first = view.linkFirstVisible();
@@ -312,7 +311,7 @@ namespace {
 // while no button is down.
 class PageWaiter : public ZoneWaiter {
  public:
-  PageWaiter(Session& s, PageView& view, int& current, std::span<Zone> table)
+  PageWaiter(Session& s, PageWindowView& view, int& current, std::span<Zone> table)
       : s_(s), view_(view), current_(current), lastCol_(mouCol(s.ui)), lastRow_(mouRow(s.ui)) {
     rightZone = &table[zonePageScreen];
   }
@@ -338,7 +337,7 @@ class PageWaiter : public ZoneWaiter {
 
  private:
   Session& s_;
-  PageView& view_;
+  PageWindowView& view_;
   int& current_;
   // Where the pointer was last seen; no poll here, so that no press is lost.
   int lastCol_;
@@ -347,7 +346,7 @@ class PageWaiter : public ZoneWaiter {
 
 }  // namespace
 
-int zoneWaitInput(Session& s, PageView& view, int& current) {
+int zoneWaitInput(Session& s, PageWindowView& view, int& current) {
   if (!mouPresent(s.ui)) return kbdRead(s.ui);
   std::span<Zone> table = zonePageTable(s);
   PageWaiter waiter(s, view, current, table);

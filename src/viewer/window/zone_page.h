@@ -13,7 +13,7 @@
 // it).
 //
 // The links of the page and the one-line scroll come from the page view
-// (ui/pageview.h) passed in.
+// (viewer/window/pagewindowview.h) passed in.
 //
 // Use:
 //   zonePageSetButtons(s, buttons);             // after every button-table build
@@ -26,9 +26,9 @@
 #include <span>
 #include <vector>
 
-#include "ui/pageview.h"
 #include "ui/vid.h"
 #include "ui/zone.h"
+#include "viewer/window/pagewindowview.h"
 
 struct Session;
 
@@ -91,13 +91,13 @@ std::span<Zone> zonePageTable(Session& s);
 // goes on. With no button down the pointer tracks the link under it (unless
 // link tracking is off). current is the link that has the cursor, updated.
 // Without a mouse this is kbdRead. The links and the scroll are view's.
-int zoneWaitInput(Session& s, PageView& view, int& current);
+int zoneWaitInput(Session& s, PageWindowView& view, int& current);
 
 // A press of `buttons` at (col, row) on the page window's table: returns the
 // hit zone's code (zoneCodeRight for a right-button hit, zoneCodeMenuBar for
 // the menu bar), or 0 when the press was a drag or scroll (done here) or hit
 // nothing.
-int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row);
+int zonePageDispatch(Session& s, PageWindowView& view, int buttons, int col, int row);
 
 // The steps of the page window's zones, exposed for the viewer and tests.
 // Every one of them follows the press until its buttons change or a key
@@ -107,15 +107,15 @@ int zonePageDispatch(Session& s, PageView& view, int buttons, int col, int row);
 // Auto-repeat on zone (zonePageUp, zonePageDown, zonePageTrackUp or
 // zonePageTrackDown): one step after zoneRepeatDelay ticks, then one step a
 // turn while the same buttons stay down.
-void zoneRepeat(Session& s, PageView& view, int col, int row, int buttons, int zone);
+void zoneRepeat(Session& s, PageWindowView& view, int col, int row, int buttons, int zone);
 // Drags the thumb until the buttons change; afterwards the page is drawn
 // again (winDrawPage) and the zones rebuilt.
-void zoneDragThumb(Session& s, PageView& view, int col, int row, int buttons);
+void zoneDragThumb(Session& s, PageWindowView& view, int col, int row, int buttons);
 // Drags the text until the buttons change.
-void zoneDragText(Session& s, PageView& view, int col, int row, int buttons);
+void zoneDragText(Session& s, PageWindowView& view, int col, int row, int buttons);
 // Moves the link cursor to the link under the pointer at (col, row) and
 // gives zone 1 its rectangle.
-void zoneTrackLink(Session& s, PageView& view, int col, int row, int& current);
+void zoneTrackLink(Session& s, PageWindowView& view, int col, int row, int& current);
 
 // Forgets the buttons and the table, as at program start.
 void zonePageResetModule(Session& s);

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "config/settings.h"
+#include "support/headless_screen.h"
 #include "ui/menu.h"
-#include "ui/vidheadless.h"
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/session.h"
 #include "../ui/win_testutil.h"

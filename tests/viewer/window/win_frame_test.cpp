@@ -9,6 +9,7 @@
 #include <vector>
 #include <memory>
 
+#include "support/headless_screen.h"
 #include "../ui/win_testutil.h"
 #include "config/settings.h"
 #include "pageview_fake.h"
@@ -16,7 +17,6 @@
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/mou.h"
-#include "ui/vidheadless.h"
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/session.h"
 
