@@ -59,6 +59,9 @@ struct PcMachine {
   uint16_t cursorPos = 0;
   uint16_t cursorShape = 0x0607;
   int blinkEnabled = 1;
+  // The screen is shown in a monochrome adapter's looks (bold, underline,
+  // reverse; no colour) whatever the terminal's colours: black and white.
+  bool monoLook = false;
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
   // The screen as large as it was since the last resize was taken: the

@@ -82,6 +82,10 @@ inline constexpr uint16_t pcCursorOff = 0x2000;
 // headless backend stays in use then); 0 at once when this Pc already runs
 // on a terminal.
 int pcStartTerminal(Pc& pc, int inFd, int outFd);
+// Shows the screen in a monochrome adapter's looks (bold, underline and
+// reverse, never a colour) while on is 1, on a colour terminal too; 0 gives
+// the colours back. The headless screen keeps its attributes either way.
+void pcSetMonoLook(Pc& pc, int on);
 // Whether the terminal type of this process (TERM) can show the viewer
 // (termTypeFits); *term is set to the type.
 bool pcTerminalTypeFits(std::string* term);

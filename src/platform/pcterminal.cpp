@@ -73,6 +73,7 @@ class TerminalBackend : public PcBackend {
       return;
     }
     term_->leaveGraphics();
+    term_->setMonoLook(m.monoLook);
     term_->present(m.cells, m.rows, m.cols, m.cursorPos, m.cursorShape, m.blinkEnabled != 0);
   }
 
@@ -138,6 +139,8 @@ int pcStartTerminal(Pc& pc, int inFd, int outFd) {
   pcFlush(pc);
   return 0;
 }
+
+void pcSetMonoLook(Pc& pc, int on) { pcMachine(pc).monoLook = on != 0; }
 
 bool pcTerminalTypeFits(std::string* term) {
   const char* value = std::getenv("TERM");

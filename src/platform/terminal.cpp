@@ -207,6 +207,12 @@ void Terminal::present(std::span<const uint16_t> cells, int rows, int cols, uint
   }
 }
 
+void Terminal::setMonoLook(bool on) {
+  const bool mono = on || adapter_ == pcClassMono;
+  if (writer_.config().mono == mono) return;
+  writer_.setMono(mono);
+}
+
 void Terminal::detectGraphics() {
   gfxDetected_ = true;
   const std::string_view forced = envOr("TAMBO_GRAPHICS");

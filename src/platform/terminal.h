@@ -124,6 +124,9 @@ class Terminal {
   // device attributes request. The cell size in pixels comes from
   // TIOCGWINSZ, else the answer to CSI 14 t, else 8 x 16.
   void presentGraphics(const GfxAdapter& g);
+  // Monochrome looks for a colour screen (black and white) while on; the
+  // terminal's monochrome adapter keeps them always.
+  void setMonoLook(bool on);
   // Takes a shown picture away; the next present writes every cell.
   void leaveGraphics();
   // The protocol found (symbols before the first presentGraphics).

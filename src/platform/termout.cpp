@@ -253,6 +253,11 @@ void TermWriter::invalidate() {
   cursorShown_ = -1;
 }
 
+void TermWriter::setMono(bool mono) {
+  config_.mono = mono;
+  invalidate();
+}
+
 uint32_t TermWriter::keyOf(uint16_t cell, bool blinkEnabled) const {
   uint32_t key = cell;
   if ((cell & 0x8000) && blinkEnabled) key |= 1u << 16;

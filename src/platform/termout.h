@@ -122,6 +122,9 @@ class TermWriter {
   void resize(int rows, int cols);
   // Forgets what the terminal shows (after it may have been disturbed).
   void invalidate();
+  // Shows attributes in a monochrome adapter's looks (or in colour again);
+  // the whole screen is sent anew.
+  void setMono(bool mono);
   // Appends to out what brings the terminal to the given screen. cells has
   // rows * cols entries (the size last given to resize).
   void update(std::span<const uint16_t> cells, uint16_t cursorPos, bool cursorVisible,

@@ -2,6 +2,7 @@
 // active colour table and the option flags) and the line colours.
 #include <cstring>
 
+#include "platform/pc.h"
 #include "ui/ui.h"
 #include "ui/win.h"
 
@@ -13,6 +14,10 @@ void rebuildLineColors(Ui& ui) {
   for (int i = 0; i < 8; ++i) ui.win.lineColors[i] = winSettings(ui).colors[kEntries[i]];
 }
 
+// Black and white shows in bold, underline and reverse on every terminal,
+// as on a monochrome screen, never in the colours its table would give.
+void applyMonoLook(Ui& ui) { pcSetMonoLook(ui.pc, (winSettings(ui).flags & cfgFlagBlackWhite) != 0); }
+
 }  // namespace
 
 WinModule::WinModule() { std::memcpy(own.colors, cfgColorDefaults, kColorCount); }
@@ -20,6 +25,7 @@ WinModule::WinModule() { std::memcpy(own.colors, cfgColorDefaults, kColorCount);
 void winSetSettings(Ui& ui, Settings* live) {
   ui.win.live = live;
   rebuildLineColors(ui);
+  applyMonoLook(ui);
 }
 
 Settings& winSettings(Ui& ui) { return ui.win.live ? *ui.win.live : ui.win.own; }
@@ -31,5 +37,6 @@ void winApplyColors(Ui& ui, const uint8_t* set, PageView* redraw) {
   if (set) std::memmove(s.colors, set, kColorCount);
   if (s.flags & cfgFlagNoBlink) colorsNoBlink(s.colors);
   rebuildLineColors(ui);
+  applyMonoLook(ui);
   if (redraw) redraw->pageRedraw();  // the frame draws the menu bar, nothing selected
 }

@@ -614,3 +614,30 @@ TEST_F(EndToEnd, AnUnknownOptionIsNamed) {
   ASSERT_TRUE(t.waitFor("Unknown or invalid command option.")) << t.screen();
   EXPECT_NE(t.screen().find("unrecognized option '--hlep'"), std::string::npos) << t.screen();
 }
+
+// Black and white (/B) shows on a colour terminal as on a monochrome screen:
+// bold, underline and reverse, never a colour (a blue on black would be one).
+TEST_F(EndToEnd, BlackAndWhiteSendsNoColourOnAColourTerminal) {
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
+  for (const char* colours : {"terminal", "256", "24bit"}) {
+    SCOPED_TRACE(colours);
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(80, 25, paneCommand("", std::string("TAMBO_COLORS=") + colours + " ", "/B /Q"));
+    ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+    const std::string shown = t.screen(true);
+    // Every SGR parameter list: none may set a colour.
+    for (std::size_t at = shown.find("\x1b["); at != std::string::npos; at = shown.find("\x1b[", at + 2)) {
+      const std::size_t end = shown.find('m', at);
+      ASSERT_NE(end, std::string::npos);
+      std::string params = shown.substr(at + 2, end - at - 2) + ";";
+      for (std::size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+        const int n = std::atoi(params.substr(p, q - p).c_str());
+        EXPECT_FALSE((n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 107))
+            << "colour " << n << " in " << params;
+      }
+    }
+    EXPECT_NE(shown.find("\x1b[7m"), std::string::npos) << "the reverse cursor";
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+  }
+}

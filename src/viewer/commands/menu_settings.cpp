@@ -114,9 +114,9 @@ void setWindow(Session& s, int top, int height) {
 constexpr MenuToggle kToggles[] = {
     {setCmdBlackWhite, menuItemBlackWhite, cfgFlagBlackWhite, true,
      [](Session& s, bool on) {
-       // Turning it off changes no colours until another colour command.
-       if (!on) return;
-       std::memcpy(live(s).colors, cfgMonoDefaults, kColorCount);
+       // Turning it off changes no colours until another colour command;
+       // they are shown in colour again.
+       if (on) std::memcpy(live(s).colors, cfgMonoDefaults, kColorCount);
        viewRedrawColors(s);
      }},
     {setCmdNoBlink, menuItemNoBlink, cfgFlagNoBlink, true,
