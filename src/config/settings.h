@@ -50,6 +50,10 @@ enum CfgColorRole : std::uint8_t {
 // The two built-in tables.
 extern const std::uint8_t cfgColorDefaults[kColorCount];
 extern const std::uint8_t cfgMonoDefaults[kColorCount];
+// The high-contrast scheme: light on black, black on light grey; every
+// entry in use reads at 4.5 : 1 or more on the PC's colours, their nearest
+// 256-colour entries and the common 16-colour palette alike.
+extern const std::uint8_t cfgContrastColors[kColorCount];
 
 // The no-blink conversion, in place: every non-zero entry loses bit 7; an
 // entry whose background then equals its foreground gets foreground 15 minus

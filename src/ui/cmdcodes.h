@@ -44,6 +44,7 @@ enum : int {
   setCmdResetColors = 50,
   setCmdBlackWhite = 51,
   setCmdNoBlink = 52,
+  setCmdHighContrast = 53,
   setCmdPrnFilter = 65,
   setCmdZoom = 66,
   setCmdCgaSnow = 67,

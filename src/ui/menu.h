@@ -53,7 +53,7 @@ inline constexpr int menuIdOf(const MenuItem& item) { return item.menu * 256 + i
 inline constexpr int menuNumberOf(int id) { return (id >> 8) & 0xFF; }
 
 // Records in the table, end record included.
-inline constexpr std::size_t menuRecordCount = 9 + 6 + 5 + 4 + 6 + 12 + 3 + 9 + 1 + 9 + 21 + 3 + 1;
+inline constexpr std::size_t menuRecordCount = 9 + 6 + 6 + 4 + 6 + 12 + 3 + 9 + 1 + 9 + 21 + 3 + 1;
 
 struct Ui;
 

@@ -24,6 +24,7 @@ enum : int {
   menuItemResetColors = 0x0202,
   menuItemBlackWhite = 0x0203,
   menuItemNoBlink = 0x0204,
+  menuItemHighContrast = 0x0205,
   // Window Size submenu
   menuWindowSize = 0x0300,
   menuItemFullScreen = 0x0301,

@@ -68,6 +68,7 @@ constexpr std::array<MenuItem, kRecords> buildTable() {
   b.put(menuItemResetColors, 0x20, 'R', 0, setCmdResetColors, " &Reset to file defaults");
   b.put(menuItemBlackWhite, 0x20, 'B', 0, setCmdBlackWhite, " force &Black and white ");
   b.put(menuItemNoBlink, 0x20, 'K', 0, setCmdNoBlink, " disable blin&k+bold bkgd");
+  b.put(menuItemHighContrast, 0x20, 'H', 0, setCmdHighContrast, " &High contrast");
 
   b.submenu(menuWindowSize, menuItemWindowSize);
   b.put(menuItemFullScreen, 0x22, 'F', 0, setCmdFullScreen, " &Full Screen");

@@ -168,13 +168,13 @@ TEST_F(MenuRun, NothingOpensWhileTheBarIsHidden) {
 TEST_F(MenuRun, PullDownsAsDrawn) {
   heapReset(screen.ui.heap);
   screen.key(keyEnter);  // Configure: Colors opens its submenu
-  screen.key(keyEsc);    // back to Configure
-  screen.key(keyEsc);
+  screen.key(keyEsc);    // the whole menu closes
   EXPECT_EQ(run(0x0100, {}), -1);
   EXPECT_EQ(screen.bells(), 2);
   // Configure's box: title left 6, inner width 19 ("&Colors          ►" + 1);
-  // the frame on columns 6 .. 26, rows 1 .. 7.
-  EXPECT_EQ(screen.row(7, 6, 26), "└" + repeat("─", 19) + "┘");
+  // the frame on columns 6 .. 26, rows 1 .. 7 (its lower right corner under
+  // the submenu's lower left one).
+  EXPECT_EQ(screen.row(7, 6, 26), "└" + repeat("─", 19) + "└");
   EXPECT_EQ(screen.row(3, 6, 26), "│ Window Size     ► │");
   EXPECT_EQ(screen.row(6, 6, 26).substr(0, std::string("│ Save Setup").size()), "│ Save Setup");
   // The separator in the disabled colour, the hot letters in the hot colour.
@@ -182,17 +182,20 @@ TEST_F(MenuRun, PullDownsAsDrawn) {
   EXPECT_EQ(screen.attrRow(3, 8, 8), "71");
   // Colors was selected when its submenu opened.
   EXPECT_EQ(screen.attrRow(2, 7, 25), repeat("0F", 19));
-  // The shadow: two columns right of the frame, one row below it from the
-  // third column.
-  EXPECT_EQ(screen.attrRow(7, 27, 28), "0808");
+  // The shadow: two columns right of the frame (under the submenu here),
+  // one row below it from the third column, running on into the submenu's.
   EXPECT_EQ(screen.attrRow(8, 7, 9), "1E0808");
-  EXPECT_EQ(screen.attrRow(8, 28, 29), "081E");
+  EXPECT_EQ(screen.attrRow(8, 27, 29), "080808");
   // The submenu level with its parent item, its left frame on the parent's
-  // right frame: first item on row 2, frame columns 26 .. 53.
+  // right frame: first item on row 2, frame columns 26 .. 53, five items.
   EXPECT_EQ(screen.row(1, 26, 26), "┌");
   EXPECT_EQ(screen.row(1, 53, 53), "┐");
   EXPECT_EQ(screen.row(2, 27, 52), "  Custom Colors...    F7  ");
-  EXPECT_EQ(screen.row(6, 26, 26), "└");
+  EXPECT_EQ(screen.row(6, 27, 52), "  High contrast           ");
+  EXPECT_EQ(screen.row(7, 26, 26), "└");
+  // Its shadow beside it and below it.
+  EXPECT_EQ(screen.attrRow(7, 54, 55), "0808");
+  EXPECT_EQ(screen.attrRow(8, 28, 30), "080808");
 }
 
 // A pull-down opened above a bar low on the screen keeps its shadow off the

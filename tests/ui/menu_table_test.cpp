@@ -50,7 +50,7 @@ TEST_F(MenuTable, EndsWithTheEndRecordAndIdsAreUniqueAndOrdered) {
     EXPECT_TRUE(ids.insert(id).second);
     last = id;
   }
-  EXPECT_EQ(ids.size(), 88u);
+  EXPECT_EQ(ids.size(), 89u);
 }
 
 TEST_F(MenuTable, EveryHotLetterIsTheLetterAfterItsAmpersand) {

@@ -154,6 +154,14 @@ constexpr SettingAction kActions[] = {
      [](Session& s) {
        if (colorsDialog(s)) setFlag(s, cfgFlagBlackWhite, false);
      }},
+    // The high-contrast scheme replaces the colours (Save Setup keeps them
+    // as it keeps any others).
+    {setCmdHighContrast,
+     [](Session& s) {
+       setFlag(s, cfgFlagBlackWhite, false);
+       std::memcpy(live(s).colors, cfgContrastColors, kColorCount);
+       viewRedrawColors(s);
+     }},
     {setCmdResetColors,
      [](Session& s) {
        setFlag(s, cfgFlagBlackWhite, false);
@@ -170,6 +178,14 @@ constexpr SettingAction kActions[] = {
        cfgSave(s.config, s.heap, live(s), currentCfg(s), menuMarks(s), false, true);
      }},
 };
+
+// High contrast is ticked while the colours are the scheme's (as chosen, or
+// read back from the settings), after every colour command too.
+void markScheme(Session& s) {
+  menuSetMarked(s.ui, menuItemHighContrast,
+                (live(s).flags & cfgFlagBlackWhite) == 0 &&
+                    std::memcmp(live(s).colors, cfgContrastColors, kColorCount) == 0);
+}
 
 const MenuToggle* findToggle(int cmd) {
   for (const MenuToggle& t : kToggles)
@@ -227,6 +243,7 @@ void menuUpdateState(Session& s) {
   else if (w.height == rows / 2)
     menuSetMarked(ui, w.top == 0 ? menuItemTopHalf : menuItemBottomHalf, 1);
 
+  markScheme(s);
   if ((flags & cfgFlagBlackWhite) != 0) {
     menuSetMarked(ui, menuItemCustomColors, 0);
     menuSetMarked(ui, menuItemResetColors, 0);
@@ -257,10 +274,12 @@ void menuSettingCommand(Session& s, int id) {
     menuSetMarked(s.ui, t->item, marked);
     setFlag(s, t->flag, marked == t->markedMeansSet);
     if (t->after) t->after(s, marked);
+    markScheme(s);
     return;
   }
   if (const SettingAction* a = findAction(cmd)) {
     a->run(s);
+    markScheme(s);
     return;
   }
   viewUnimplemented(s);

@@ -214,6 +214,18 @@ TEST_F(MenuSettings, CommandsChangeTheLiveRecord) {
          EXPECT_EQ(bookmarkCode(s.features.bookmarks, 3), dbTopicHome);  // as the page was shown
          EXPECT_FALSE(bookmarkIsSet(s.features.bookmarks, 1));
        }},
+      {"High contrast, also out of black and white", cfgFlagBlackWhite, full, {menuAltCode('C'), 'c', 'h'},
+       [](Session& s) {
+         EXPECT_FALSE(s.view.live.flags & cfgFlagBlackWhite);
+         EXPECT_EQ(0, std::memcmp(s.view.live.colors, cfgContrastColors, kColorCount));
+         EXPECT_EQ(menuIsMarked(s.ui, menuItemHighContrast), 1);
+         EXPECT_EQ(headlessAttrsRow(s.pc, 2, 1, 1), "0F");  // the page drawn in them
+       }},
+      {"High contrast, then Reset", 0, full, {menuAltCode('C'), 'c', 'h', menuAltCode('C'), 'c', 'r'},
+       [](Session& s) {
+         EXPECT_EQ(0, std::memcmp(s.view.live.colors, cfgColorDefaults, kColorCount));
+         EXPECT_EQ(menuIsMarked(s.ui, menuItemHighContrast), 0);
+       }},
       {"disable blink+bold bkgd", 0, full, {menuAltCode('C'), 'c', 'k'},
        [](Session& s) {
          EXPECT_TRUE(s.view.live.flags & cfgFlagNoBlink);
