@@ -62,6 +62,8 @@ struct PcMachine {
   // The screen is shown in a monochrome adapter's looks (bold, underline,
   // reverse; no colour) whatever the terminal's colours: black and white.
   bool monoLook = false;
+  // An input line is being typed into: characters typed stay characters.
+  bool textEntry = false;
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
   // The screen as large as it was since the last resize was taken: the

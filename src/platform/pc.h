@@ -86,6 +86,10 @@ int pcStartTerminal(Pc& pc, int inFd, int outFd);
 // reverse, never a colour) while on is 1, on a colour terminal too; 0 gives
 // the colours back. The headless screen keeps its attributes either way.
 void pcSetMonoLook(Pc& pc, int on);
+// An input line is being typed into while on is 1: a character typed stays
+// that character even where the terminal sends Alt plus a key as the key
+// with its high bit set.
+void pcSetTextEntry(Pc& pc, int on);
 // Whether the terminal type of this process (TERM) can show the viewer
 // (termTypeFits); *term is set to the type.
 bool pcTerminalTypeFits(std::string* term);

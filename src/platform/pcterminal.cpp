@@ -79,6 +79,7 @@ class TerminalBackend : public PcBackend {
 
   void pump(bool wait, uint64_t deadlineNs) override {
     if (wait) flush();
+    term_->setTextEntry(pcMachine(pc_).textEntry);
     uint64_t until = 0;  // no wait: only what has arrived
     if (wait) until = deadlineNs == kPcNoDeadline ? UINT64_MAX : start_ + deadlineNs;
     take(until, wait);
@@ -139,6 +140,8 @@ int pcStartTerminal(Pc& pc, int inFd, int outFd) {
   pcFlush(pc);
   return 0;
 }
+
+void pcSetTextEntry(Pc& pc, int on) { pcMachine(pc).textEntry = on != 0; }
 
 void pcSetMonoLook(Pc& pc, int on) { pcMachine(pc).monoLook = on != 0; }
 

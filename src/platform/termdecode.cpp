@@ -487,8 +487,7 @@ TermDecoder::Parse TermDecoder::parseText(std::string_view in, size_t* used,
   if (!utf8_) {
     // A single-byte terminal: Latin-1 is the best guess at its bytes.
     *used = 1;
-    int cp = cp437FromUnicode(b);
-    if (cp > 0) key(word(0, cp), out);
+    typed(b, out);
     return Parse::Done;
   }
   int len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
@@ -507,7 +506,17 @@ TermDecoder::Parse TermDecoder::parseText(std::string_view in, size_t* used,
     cp = cp << 6 | (c & 0x3F);
   }
   *used = static_cast<size_t>(len);
-  int byte = cp437FromUnicode(cp);
-  if (byte > 0) key(word(0, byte), out);
+  typed(cp, out);
   return Parse::Done;
+}
+
+void TermDecoder::typed(char32_t cp, std::vector<PcInputEvent>& out) {
+  const auto low = static_cast<uint8_t>(cp & 0x7F);
+  const bool letterOrDigit = (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z') || (low >= '0' && low <= '9');
+  if (eightBitMeta_ && !textEntry_ && cp >= 0xA0 && cp <= 0xFF && letterOrDigit) {
+    key(altWord(low), out);
+    return;
+  }
+  const int byte = cp437FromUnicode(cp);
+  if (byte > 0) key(word(0, byte), out);
 }

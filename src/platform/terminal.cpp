@@ -100,6 +100,12 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
   writer_ = TermWriter(config);
   decoder_ = TermDecoder(termFlavourFor(term), config.utf8);
   for (const auto& [seq, w] : caps.keys) decoder_.addSequence(seq, w);
+  // xterm itself (it names its version to its programs) sends Alt plus a key
+  // as the key with its high bit set unless told to send Esc first; a typed
+  // Esc prefix is read as Alt in any case. TAMBO_META=escape turns the
+  // eight-bit reading off, TAMBO_META=8bit on for another terminal.
+  const std::string_view meta = envOr("TAMBO_META");
+  decoder_.setEightBitMeta(meta == "8bit" || (meta != "escape" && !envOr("XTERM_VERSION").empty()));
   bell_ = caps.bellString.empty() ? "\a" : caps.bellString;
 
   // Enter: alternate screen, autowrap off, cursor hidden, mouse reports.

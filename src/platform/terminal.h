@@ -127,6 +127,8 @@ class Terminal {
   // Monochrome looks for a colour screen (black and white) while on; the
   // terminal's monochrome adapter keeps them always.
   void setMonoLook(bool on);
+  // Text entry (an input line) is on: characters typed stay characters.
+  void setTextEntry(bool on) { decoder_.setTextEntry(on); }
   // Takes a shown picture away; the next present writes every cell.
   void leaveGraphics();
   // The protocol found (symbols before the first presentGraphics).

@@ -35,6 +35,13 @@ class TermDecoder {
   void feed(std::string_view bytes, uint64_t nowMs, std::vector<PcInputEvent>& out);
   // Lets time pass: an Esc left waiting since kEscTimeoutMs becomes a key.
   void poll(uint64_t nowMs, std::vector<PcInputEvent>& out);
+  // The terminal sends Alt plus a character as that character with its high
+  // bit set (eight-bit meta, as xterm by default): outside text entry such a
+  // character of U+00A0..U+00FF whose low seven bits are a letter or digit
+  // is Alt plus that letter or digit. In text entry it stays the character
+  // typed (real Latin-1 text).
+  void setEightBitMeta(bool on) { eightBitMeta_ = on; }
+  void setTextEntry(bool on) { textEntry_ = on; }
   // Milliseconds at which poll must run next; 0 when nothing waits.
   uint64_t deadline() const { return pending_.empty() ? 0 : since_ + kEscTimeoutMs; }
 
@@ -49,8 +56,14 @@ class TermDecoder {
   void key(uint16_t word, std::vector<PcInputEvent>& out);
   void mouse(int b, int x, int y, bool release, std::vector<PcInputEvent>& out);
 
+  // The key of a character of U+0080..U+00FF typed: Alt plus its low seven
+  // bits where they are meant so, else the character.
+  void typed(char32_t cp, std::vector<PcInputEvent>& out);
+
   TermFlavour flavour_;
   bool utf8_;
+  bool eightBitMeta_ = false;
+  bool textEntry_ = false;
   std::string pending_;
   uint64_t since_ = 0;
   int buttons_ = 0;

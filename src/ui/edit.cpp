@@ -43,6 +43,12 @@ struct EditBuffer {
 }  // namespace
 
 int editLine(Ui& ui, char* text, const Zone& zone) {
+  // Characters typed here are text, never Alt keys.
+  struct TextEntry {
+    Ui& ui;
+    explicit TextEntry(Ui& u) : ui(u) { pcSetTextEntry(ui.pc, 1); }
+    ~TextEntry() { pcSetTextEntry(ui.pc, 0); }
+  } entry(ui);
   EditBuffer buf;
   buf.w = std::clamp(static_cast<int>(zone.rect.right) - zone.rect.left, 0, editMaxWidth);
   buf.blank();

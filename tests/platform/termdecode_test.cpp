@@ -233,3 +233,36 @@ TEST(TermDecode, RandomBytesNeverStallOrCrash) {
 }
 
 }  // namespace
+
+// Eight-bit meta (xterm's default): Alt plus a key arrives as the key with
+// its high bit set, in UTF-8 ("\xC3\xA7" for Alt+G). Outside an input line
+// that is the Alt key; in one, and on a terminal that does not send meta so,
+// the character typed.
+TEST(TermDecode, EightBitMetaIsAltOutsideAnInputLine) {
+  const struct {
+    const char* bytes;
+    bool meta, textEntry, utf8;
+    int key;
+  } cases[] = {
+      {"\xC3\xA7", true, false, true, -0x22},    // Alt+G
+      {"\xC3\x87", true, false, true, -0x22},    // Alt+Shift+G: the same Alt key
+      {"\xC3\xA6", true, false, true, -0x21},    // Alt+F
+      {"\xC2\xB1", true, false, true, -0x78},    // Alt+1
+      {"\xE7", true, false, false, -0x22},       // a terminal of single bytes
+      {"\xC3\xA7", true, true, true, 0x87},      // typed into an input line: ç
+      {"\xC3\xA7", false, false, true, 0x87},    // a terminal that sends Esc first
+      {"\xC2\xBF", true, false, true, 0xA8},     // ¿: its low bits ('?') are no letter
+      {"\xC2\xA0", true, false, true, 0xFF},     // no-break space stays itself
+  };
+  for (const auto& c : cases) {
+    TermDecoder d(TermFlavour::Xterm, c.utf8);
+    d.setEightBitMeta(c.meta);
+    d.setTextEntry(c.textEntry);
+    std::vector<PcInputEvent> out;
+    d.feed(c.bytes, 1000, out);
+    d.poll(1000 + kEscTimeoutMs, out);
+    ASSERT_EQ(out.size(), 1u) << c.bytes;
+    EXPECT_EQ(keyCode(out[0].word), c.key) << std::hex << static_cast<int>(static_cast<uint8_t>(c.bytes[0]))
+                                           << " meta " << c.meta << " entry " << c.textEntry;
+  }
+}

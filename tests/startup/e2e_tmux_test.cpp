@@ -641,3 +641,23 @@ TEST_F(EndToEnd, BlackAndWhiteSendsNoColourOnAColourTerminal) {
     EXPECT_EQ(exitCode(), 0);
   }
 }
+
+// In xterm's default setup Alt+G arrives as "ç" in UTF-8: outside an input
+// line it opens the Goto menu; typed into the Find box it is the letter.
+TEST_F(EndToEnd, EightBitAltOpensMenusButTypesLettersInAnInputLine) {
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
+  TmuxSession t(80, 25, paneCommand("", "XTERM_VERSION='XTerm(379)' LANG=C.UTF-8 ", "/Q"));
+  ASSERT_TRUE(t.waitFor("TAMBO User's Guide - Contents")) << t.screen();
+  t.raw("\xC3\xA7");  // Alt+G
+  ASSERT_TRUE(t.waitFor("Backtrack       Esc")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("Backtrack       Esc")) << t.screen();
+  t.keys("F4");
+  ASSERT_TRUE(t.waitFor("Text to Find:")) << t.screen();
+  t.raw("gar\xC3\xA7on");
+  ASSERT_TRUE(t.waitFor("garçon")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("Text to Find:")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
