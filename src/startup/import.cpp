@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dos/dos.h"
+#include "startup/manname.h"
 #include "startup/startup.h"
 #include "viewer/loop/session.h"
 
@@ -132,13 +133,25 @@ std::string startFindManFile(const std::string& name, const std::string& manPath
   if (name.empty() || name.find('/') != std::string::npos) return {};
   std::vector<std::string> roots = splitList(manPath);
   roots.push_back(kSystemManDir);
+  // NAME(SECTION): that section's folder only (its page file may carry a
+  // suffix after the section, as in "printf.3p").
+  std::string page;
+  const std::string wanted = startManSectionOf(name, &page);
   static constexpr const char* kSections[] = {"1", "8", "6", "2", "3", "4", "5", "7", "9", "n", "l"};
-  for (const std::string& root : roots)
+  for (const std::string& root : roots) {
+    if (!wanted.empty()) {
+      const std::string base =
+          withSlash(root) + "man" + wanted.substr(0, 1) + "/" + page + "." + wanted;
+      if (isFile(base)) return base;
+      if (isFile(base + ".gz")) return base + ".gz";
+      continue;
+    }
     for (const char* section : kSections) {
-      const std::string base = withSlash(root) + "man" + section + "/" + name + "." + section;
+      const std::string base = withSlash(root) + "man" + section + "/" + page + "." + section;
       if (isFile(base)) return base;
       if (isFile(base + ".gz")) return base + ".gz";
     }
+  }
   return {};
 }
 
@@ -236,27 +249,20 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
     const std::string& word = words[i];
     StartImportJob job;
     if (word == "--man" || word.rfind("--man=", 0) == 0) {
-      std::string name;
-      if (word == "--man") {
-        if (i + 1 >= words.size()) {
-          fail(s, "--man needs the name of a man page");
-          return startExitFail;
-        }
-        name = words[++i];
-      } else {
-        name = word.substr(6);
-      }
-      if (name.empty()) {
-        fail(s, "--man needs the name of a man page");
+      std::string name, error;
+      if (!startReadManPage(words, &i, &name, &error)) {
+        fail(s, error);
         return startExitFail;
       }
+      // "passwd.5.gz" that names no file here is the page passwd(5).
+      if (!isRealFile(name)) name = startManPageOfFileName(name);
       // A FIFO or a device would keep the formatter waiting.
       if (dosIsSpecialFile(name.c_str())) {
         fail(s, "cannot import the man page '" + name + "': it is not a regular file");
         return startExitFail;
       }
       job.man = true;
-      job.width = manWidth;
+      job.width = startManWidthFrom(envValue("MANWIDTH"), manWidth);
       job.source = name;
       job.sourceFile = isRealFile(name) ? name : startFindManFile(name, envValue("MANPATH"), isRealFile);
     } else if (startLooksLikeInfo(word)) {

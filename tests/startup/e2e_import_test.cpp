@@ -2,6 +2,7 @@
 // in a real terminal: the import into the cache, then the viewer on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,62 @@ TEST_F(EndToEndImport, TheManPageOfLs) {
   ASSERT_TRUE(t.waitFor("ls(1)", std::chrono::milliseconds(15000))) << t.screen();
   EXPECT_NE(t.screen().find("list directory contents"), std::string::npos) << t.screen();
   EXPECT_NE(t.screen().find("SYNOPSIS"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+// A man page named as man itself takes it: a section first, -s, NAME(SECTION)
+// or the page's file name; the section decides between passwd(1) (the
+// command) and passwd(5) (the file format).
+TEST_F(EndToEndImport, ManPagesNamedWithTheirSection) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  if (!std::filesystem::exists("/usr/share/man/man5/passwd.5.gz") ||
+      !std::filesystem::exists("/usr/share/man/man1/passwd.1.gz"))
+    GTEST_SKIP() << "the man pages of passwd are not installed";
+  const struct {
+    const char* args;
+    const char* shows;  // the short name on the menu bar and a line of the page
+    const char* line;
+  } cases[] = {
+      {"--man 5 passwd", "passwd(5)", "the password file"},
+      {"--man -s 5 passwd", "passwd(5)", "the password file"},
+      {"--man 'passwd(5)'", "passwd(5)", "the password file"},
+      {"--man passwd.5.gz", "passwd(5)", "the password file"},
+      {"--man passwd", "passwd", "change user password"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(100, 25, command(c.args));
+    ASSERT_TRUE(t.waitFor(c.line, std::chrono::milliseconds(15000))) << t.screen();
+    EXPECT_NE(t.row(0).find(c.shows), std::string::npos) << t.row(0);
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+  }
+}
+
+// MANWIDTH sets the width a man page is formatted for, as for man.
+TEST_F(EndToEndImport, ManWidthSetsTheFormattedWidth) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  if (!std::filesystem::exists("/usr/share/man/man1/ls.1.gz")) GTEST_SKIP() << "no man page of ls";
+  TmuxSession t(120, 30, paneCommand("", "MANWIDTH=50 XDG_CACHE_HOME=" + shellQuote(dir_ + "cache") + " ",
+                                     "--man ls"));
+  ASSERT_TRUE(t.waitFor("SYNOPSIS", std::chrono::milliseconds(15000))) << t.screen();
+  // No text line runs past 50 columns of the text (the frame's column, then
+  // the text from the next one).
+  std::size_t widest = 0;
+  for (int r = 2; r < 27; ++r) {
+    const std::string row = t.row(r);
+    const std::size_t start = row.find("│");
+    if (start == std::string::npos) continue;
+    const std::size_t end = row.find("│", start + 3);  // the scroll bar's side
+    if (end == std::string::npos) continue;
+    std::string text = row.substr(start + 3, end - start - 3);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    widest = std::max(widest, text.size());
+  }
+  EXPECT_GT(widest, 30u) << t.screen();
+  EXPECT_LE(widest, 50u) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }

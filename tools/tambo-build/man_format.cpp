@@ -150,14 +150,15 @@ bool manNameOfFile(const std::string& path, std::string& name, std::string& sect
 }
 
 bool manLocate(const std::string& page, std::string& path, std::string& error) {
-  std::vector<std::string> argv = {"man", "-w"};
+  // "man -w -- SECTION NAME": the section stands after "--" (before it,
+  // "--" would be taken as a page name and the answer end in failure).
+  std::vector<std::string> argv = {"man", "-w", "--"};
   std::string name = page;
   std::size_t open = page.find('(');
   if (open != std::string::npos && open > 0 && endsWith(page, ")")) {
     argv.push_back(page.substr(open + 1, page.size() - open - 2));
     name = page.substr(0, open);
   }
-  argv.push_back("--");
   argv.push_back(name);
   if (!manHasProgram("man")) {
     error = "cannot look up the man page '" + page + "': the man program is not installed (name a file instead)";
