@@ -16,8 +16,9 @@ bool endsWith(const std::string& s, const std::string& tail) {
 }  // namespace
 
 bool startIsManSection(const std::string& word) {
+  if (word == "n" || word == "l") return true;
   if (word.empty() || word.size() > 4) return false;
-  if (!((word[0] >= '0' && word[0] <= '9') || word[0] == 'n' || word[0] == 'l')) return false;
+  if (!(word[0] >= '0' && word[0] <= '9')) return false;
   for (char c : word)
     if (!isLetterOrDigit(c)) return false;
   return true;

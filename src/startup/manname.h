@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-// Whether a word reads as a man section: a digit, or 'n' or 'l', then at
-// most three letters or digits ("5", "3p", "1ssl", "n").
+// Whether a word reads as a man section: a digit and at most three letters
+// or digits after it ("5", "3p", "1ssl"), or "n" or "l" alone.
 bool startIsManSection(const std::string& word);
 
 // Reads the man page of the "--man" (or "--man=...") word at words[*i];

@@ -23,6 +23,8 @@ TEST(ManName, TheFormsManTakes) {
       {{"--man", "-s", "5", "passwd"}, "passwd(5)", 3},
       {{"--man", "passwd(5)"}, "passwd(5)", 1},
       {{"--man", "8"}, "8", 1},                 // a lone section is a name
+      {{"--man", "ls", "/Q"}, "ls", 1},         // a name is no section
+      {{"--man", "n", "after"}, "after(n)", 2},
       {{"--man", "5", "--help"}, "5", 1},       // no page after the section
       {{"--man", "-s", "5"}, "-s", 1},          // -s without a page: the word itself
       {{"--man"}, "", 0},
