@@ -275,6 +275,13 @@ TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   ASSERT_NE(binding("M-l").find("--tmux-key lookup"), std::string::npos);
   outer_->keys("M-l");
   EXPECT_TRUE(outer_->waitFor("tambo: Currently not resident in memory.")) << outer_->screen();
+  // The key's command ends well: the pane is not put into a mode showing
+  // its status or output.
+  ASSERT_TRUE(outer_->waitUntil([&] { return !keyCommandRunning(); })) << outer_->screen();
+  EXPECT_EQ(trimmed(inner("display -p '#{pane_in_mode}'")), "0") << outer_->screen();
+  EXPECT_EQ(outer_->screen().find("returned"), std::string::npos) << outer_->screen();
+  EXPECT_EQ(("\n" + outer_->screen()).find("\nCurrently not resident in memory."), std::string::npos)
+      << outer_->screen();
 }
 
 TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
