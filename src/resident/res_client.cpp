@@ -261,10 +261,16 @@ int resApiClient(const std::vector<std::string>& args) {
     say("Currently not resident in memory.");
     return 1;
   }
+  // The request names its terminal session, where the copy refuses it
+  // while the viewer is up there.
+  r.task = taskName();
+  bool own = false;
+  const int tty = popUpTerminal(-1, &own);
   ResAnswer a;
-  const bool ok = resExchange(fd, r, &a, kCheckMs);
+  const bool ok = resExchange(fd, r, &a, kCheckMs, tty);
   dosCloseFd(fd);
   if (!ok) {
+    if (own) dosCloseFd(tty);
     say("The resident copy did not answer.");
     return 1;
   }
@@ -274,16 +280,14 @@ int resApiClient(const std::vector<std::string>& args) {
     ResKeys keys;
     keys.popupKey = check.popupKey;
     keys.lookupKey = check.lookupKey;
-    bool own = false;
-    const int tty = popUpTerminal(-1, &own);
     if (tty >= 0 && !resShowElsewhere(keys)) {
       ResPopUpArgs p;
       p.pending = true;
       p.ttyFd = tty;
       resPopUpClient(p);
     }
-    if (own) dosCloseFd(tty);
   }
+  if (own) dosCloseFd(tty);
   if (!a.detail.empty() && a.result == resBadRequest) say(a.detail);
   conWriteOut((hex4(a.result) + "\n").c_str());
   return 0;

@@ -125,6 +125,7 @@ std::vector<std::byte> resEncodeRequest(const ResRequest& r) {
     case resOpApi:
       w.u8(static_cast<std::uint8_t>(r.function));
       writeArgs(w, r);
+      w.str(r.task);
       break;
     case resOpPopUp: {
       w.u8(static_cast<std::uint8_t>(r.requestCode));
@@ -165,6 +166,7 @@ bool resDecodeRequest(std::uint16_t op, std::span<const std::byte> payload, ResR
     case resOpApi:
       out.function = in.u8();
       readArgs(in, out);
+      out.task = in.str(resFieldRoom, true);
       break;
     case resOpPopUp: {
       out.requestCode = in.u8();

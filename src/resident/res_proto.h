@@ -69,9 +69,9 @@ struct ResRequest {
   bool hasText = false;
   std::string text;
   std::string file;
-  // resOpPopUp: the terminal session (a multiplexer's session; empty: the
-  // terminal device stands for it), the terminal's environment, the
-  // foreground screen.
+  // resOpPopUp and resOpApi: the terminal session (a multiplexer's
+  // session; empty: the terminal device that comes along stands for it).
+  // resOpPopUp: the terminal's environment, the foreground screen.
   std::string task;
   std::vector<std::pair<std::string, std::string>> env;
   std::optional<ScreenImage> screen;

@@ -41,10 +41,11 @@ ResAnswer answerOf(const ResCopy& c, std::uint16_t result, const std::string& de
 
 void answer(int fd, const ResAnswer& a) { resWriteMessage(fd, resEncodeAnswer(a)); }
 
-// A file an API request names: an existing file that is no FIFO, device
-// or socket.
+// A file an API request names: no FIFO, device or socket, which the
+// viewer would wait on. A file that does not exist (or is no manual) is
+// the pop-up's to report, as its open fails.
 bool usableFile(const std::string& name) {
-  return !name.empty() && dosFileExists(name.c_str()) && !dosIsSpecialFile(name.c_str());
+  return !name.empty() && !dosIsSpecialFile(name.c_str());
 }
 
 void queue(ResCopy& c, int requestCode, const ResRequest& r) {
@@ -55,10 +56,12 @@ void queue(ResCopy& c, int requestCode, const ResRequest& r) {
   job.hasText = r.hasText;
   job.text = r.text;
   job.file = r.file;
-  // The latest request wins.
+  // The latest request wins. Until a pop-up takes it and ends, the last
+  // result says that no pop-up ran for it (also once it has lapsed).
   c.pending.waiting = true;
   c.pending.request = std::move(job);
   c.pending.deadlineMs = c.clockMs + kPendingMs;
+  c.lastResult = resBusy;
 }
 
 ResTask* findTask(ResCopy& c, const std::string& key) {
@@ -225,7 +228,17 @@ bool serveConnection(ResCopy& c, int client) {
     startPopUp(c, client, std::move(r), fds[0], dosOpenProcessDir(pid));
     return false;
   }
+  // A request while the viewer is up in the caller's terminal session
+  // would only come up after it, or never: it is refused.
+  const bool request = r.op == resOpApi && r.function >= 1 && r.function <= 5;
+  const std::string key = request ? taskKey(r, fds[0]) : std::string();
+  const ResTask* busy = key.empty() ? nullptr : findTask(c, key);
   dosCloseFd(fds[0]);
+  if (busy && busy->clientFd >= 0) {
+    answer(client, answerOf(c, resBusy, "The viewer is up on this terminal session already."));
+    dosCloseFd(client);
+    return false;
+  }
   bool remove = false;
   answer(client, resAnswerRequest(c, r, &remove));
   dosCloseFd(client);
@@ -249,9 +262,12 @@ void taskAnswered(ResCopy& c, std::size_t i) {
     if (t.oneShot) endTask(c, i, false);
     return;
   }
-  // The child is gone: its client learns it, the task starts afresh next
-  // time.
-  if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resPopUpLost, "The pop-up ended abnormally."));
+  // The child is gone: its client learns it (and so does the last
+  // result), the task starts afresh next time.
+  if (t.clientFd >= 0) {
+    c.lastResult = resPopUpLost;
+    answer(t.clientFd, answerOf(c, resPopUpLost, "The pop-up ended abnormally."));
+  }
   endTask(c, i, true);
 }
 
@@ -372,7 +388,10 @@ void resServe(ResCopy& c) {
     // went away: then the child ends and puts the terminal back.
     std::size_t i = 0;
     for (int pid : gone)
-      if (taskOf(c, pid, &i) && !clientResized(c.tasks[i])) endTask(c, i, true);
+      if (taskOf(c, pid, &i) && !clientResized(c.tasks[i])) {
+        c.lastResult = resPopUpLost;
+        endTask(c, i, true);
+      }
     for (int pid : answered)
       if (taskOf(c, pid, &i)) taskAnswered(c, i);
     bool removed = false;

@@ -145,14 +145,16 @@ TEST_F(CopyTest, TheApiFunctionsThroughTheSocket) {
   // Unknown functions, and arguments that do not fit.
   EXPECT_EQ(call(9), 0x00F0);
   EXPECT_EQ(call(200), 0x00F0);
+  // A file that does not exist is queued as any other: the pop-up says
+  // that it does not open.
   r.file = dir_ + "docs/missing.tmb";
-  EXPECT_EQ(call(3), 0x00F0);
+  EXPECT_EQ(call(3), 0);
   r.hasText = false;
   EXPECT_EQ(call(1), 0x00F0);
   // No terminal takes the request: it lapses after about a second, and
-  // function 6 gives the last pop-up's result again.
+  // function 6 says that no pop-up ran for it.
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-  EXPECT_EQ(call(6), 0x0000);
+  EXPECT_EQ(call(6), 0x00F1);
 
   // The same through the command line; the command has no terminal, so
   // the request waits for another one.

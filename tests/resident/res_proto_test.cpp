@@ -60,8 +60,10 @@ TEST(ResProto, RequestsAndAnswersComeBackAsSent) {
   ResRequest api;
   api.op = resOpApi;
   api.function = 9;
+  api.task = "/tmp/tmux-1/default,12,3";
   ASSERT_TRUE(resDecodeRequest(resOpApi, payloadOf(resEncodeRequest(api), &op), got));
   EXPECT_EQ(got.function, 9);
+  EXPECT_EQ(got.task, "/tmp/tmux-1/default,12,3");
 
   ResAnswer a;
   a.result = 0x00F1;
