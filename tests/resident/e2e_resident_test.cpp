@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "copy_fixture.h"
+#include "kernel/db.h"
+#include "kernel/dbwrite.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -387,6 +389,32 @@ TEST_F(ResidentE2E, AnOpenThatFailsIsShownByThePopUpAndItsResultKept) {
     EXPECT_NE(result, "00F1\n") << c.what;
     EXPECT_EQ(result.size(), 5u) << c.what << result;
   }
+}
+
+TEST_F(ResidentE2E, AnOpenOfAManualLargerThanAnyAtInstallationShowsIt) {
+  // Installed with the small guide only; the larger manual lies elsewhere.
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  DbwDatabase big;
+  big.name = "Big Manual";
+  DbwPage home;
+  home.title = "Big Manual home";
+  for (int i = 0; i < 1500; ++i) home.lines.push_back("Line " + std::to_string(i) + " of the big manual.");
+  big.pages = {home};
+  big.topics = {{-8, 0}};
+  std::filesystem::create_directories(dir_ + "extra");
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(big, (dir_ + "extra/big.tmb").c_str(), err), dbwOk) << err.message;
+  std::uint16_t bigNeed = 0, guideNeed = 0;
+  ASSERT_EQ(dbProbe((dir_ + "extra/big.tmb").c_str(), &bigNeed, nullptr), dbOk);
+  ASSERT_EQ(dbProbe((dir_ + "docs/guide.tmb").c_str(), &guideNeed, nullptr), dbOk);
+  ASSERT_GT(bigNeed, guideNeed);
+  const auto t = pane();
+  type(*t, "clear; " + command("--api open " + dir_ + "extra/big.tmb") + "; echo OPEN-RC=$?");
+  ASSERT_TRUE(t->waitFor("Line 0 of the big manual.")) << t->screen();
+  EXPECT_EQ(t->screen().find("in hypertext Viewer."), std::string::npos) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("OPEN-RC=0")) << t->screen();
+  EXPECT_EQ(tambo("--api result").out, "0000\n");
 }
 
 TEST_F(ResidentE2E, RequestsThatShowNothingSaySoToAPollingCaller) {
