@@ -39,6 +39,16 @@ bool runOk(const std::vector<std::string>& args, std::string_view input, const T
   return run(args, input, out ? out : &ignored, &status) == 0 && status == 0;
 }
 
+// The server at socket as one text (its process id and start time), so
+// that a server started later under the same name is told apart; false
+// when no server answers there.
+bool serverIdentity(const std::string& socket, const TmuxRunner& run, std::string* identity) {
+  std::string out;
+  if (!runOk(tmuxArgs(socket, {"list-sessions", "-F", "#{pid} #{start_time}"}), "", run, &out)) return false;
+  *identity = out.substr(0, out.find('\n'));
+  return true;
+}
+
 // Puts one key's earlier binding back (or unbinds it).
 bool putBack(const std::string& socket, const TmuxKeySave& k, const TmuxRunner& run) {
   if (k.before.empty()) return runOk(tmuxArgs(socket, {"unbind-key", "-T", "root", k.name}), "", run);
@@ -80,7 +90,9 @@ std::string tmuxKeyCommand(const std::string& program, TmuxKeyKind kind) {
 
 int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t popupKey,
                     std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run) {
-  keys = TmuxKeys{socket, {}};
+  keys = TmuxKeys{socket, {}, {}};
+  // Best kept: without it a restarted server is taken for this one.
+  if (!serverIdentity(socket, run, &keys.server)) keys.server.clear();
   const struct {
     std::uint16_t value;
     TmuxKeyKind kind;
@@ -120,8 +132,10 @@ bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run) {
 
 int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run) {
   if (keys.keys.empty()) return 0;
-  // A server that has ended took its key table with it: nothing to put back.
-  if (!runOk(tmuxArgs(keys.socket, {"list-sessions", "-F", "x"}), "", run)) {
+  // A server that has ended took its key table with it, and one started
+  // since under the same name never had our keys: nothing to put back.
+  std::string now;
+  if (!serverIdentity(keys.socket, run, &now) || (!keys.server.empty() && now != keys.server)) {
     keys.keys.clear();
     return 0;
   }

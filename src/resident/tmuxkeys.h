@@ -45,6 +45,7 @@ struct TmuxKeySave {
 struct TmuxKeys {
   std::string socket;  // the server's socket (the first field of $TMUX)
   std::vector<TmuxKeySave> keys;
+  std::string server;  // which server that was (process id and start time; "" not known)
 };
 
 // Which pop-up a key opens.
@@ -74,8 +75,9 @@ bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run);
 
 // Puts the earlier bindings back when every key still has ours: 0 done (keys
 // is emptied; also when the server has ended since, taking its bindings with
-// it), 1 a binding is no longer ours (nothing changed), -1 a call of the
-// multiplexer failed.
+// it, or another server has started under the same socket since, which
+// never had them), 1 a binding is no longer ours (nothing changed), -1 a
+// call of the multiplexer failed.
 int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run);
 
 // The pop-up of a pressed key: the pane's size is asked for, then the

@@ -13,6 +13,7 @@
 
 namespace {
 
+using tsupport::runCapture;
 using tsupport::TmuxSession;
 
 std::string trimmed(std::string s) {
@@ -112,6 +113,21 @@ TEST_F(TmuxKeysServer, AServerThatEndedLeavesNothingToPutBack) {
   t_->tmux("kill-server");
   EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);
   EXPECT_TRUE(keys.keys.empty());
+}
+
+TEST_F(TmuxKeysServer, ANewServerUnderTheSameSocketHasNothingOfOursToPutBack) {
+  TmuxKeys keys;
+  ASSERT_EQ(tmuxKeysInstall(keys, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner()), 0);
+  // The server ends and another one starts under the same name, with a
+  // binding of its own on one of the keys.
+  t_->tmux("kill-server");
+  runCapture("tmux -S " + tsupport::shellQuote(socket_) + " -f /dev/null new-session -d -s again 'sleep 600'");
+  t_->tmux("bind-key -T root M-h display-message theirs");
+  ASSERT_NE(binding("M-h").find("theirs"), std::string::npos);
+  EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);
+  EXPECT_TRUE(keys.keys.empty());
+  // The new server's keys are left as they are.
+  EXPECT_NE(binding("M-h").find("theirs"), std::string::npos) << binding("M-h");
 }
 
 // A runner that records every call and fails the one whose words hold `fail`.

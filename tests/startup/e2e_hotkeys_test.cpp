@@ -259,6 +259,22 @@ TEST_F(HotKeys, TmuxKeysPutBackWhenTheCopyIsEnded) {
   for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxRemovalFromAServerStartedAgainUnderTheSameName) {
+  startInner();
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  // The server that holds the bindings ends; a new one starts in its place.
+  inner("kill-server");
+  outer_.reset();
+  startInner();
+  ASSERT_EQ(binding("M-h"), "");
+  ASSERT_TRUE(innerRun(p + " /U; echo code=$?"));
+  const std::string pane = innerPane(false);
+  EXPECT_NE(pane.find("tambo removed from memory."), std::string::npos) << pane;
+  EXPECT_NE(pane.find("code=0"), std::string::npos) << pane;
+  EXPECT_EQ(runCapture(envPrefix() + p + " --api check"), "");
+}
+
 TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   startInner();
   ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
