@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "resident/res_hooks.h"
+#include "resident/res_io.h"
 #include "resident/res_proto.h"
 
 struct Session;
@@ -27,7 +28,17 @@ struct ResTask {
   int pid = -1;
   int channel = -1;    // socket to the child
   int clientFd = -1;   // the client whose pop-up runs (-1: idle)
+  ResPartial fromClient;  // what that client is sending (a resize)
   bool oneShot = false;
+};
+
+// A connection accepted and not yet served: its request comes in parts,
+// beside every other connection's, until it is whole or its time is up.
+struct ResIncoming {
+  int fd = -1;
+  int pid = 0;                 // the peer process
+  std::uint64_t deadlineMs = 0;
+  ResPartial request;
 };
 
 // A request queued by the API, waiting for a terminal to take it.
@@ -50,6 +61,7 @@ struct ResCopy {
   int listenFd = -1;
   int endFd = -1;          // end requests (SIGTERM, ...)
   std::vector<ResTask> tasks;
+  std::vector<ResIncoming> incoming;
   ResPending pending;
   std::uint16_t lastResult = 0;  // of the last pop-up that ended
   std::uint64_t clockMs = 0;     // the loop's clock (monotonic)

@@ -1,5 +1,6 @@
 // The resident copy's loop: connections on the socket, the task children,
 // the queued API request, the end.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -16,8 +17,11 @@ namespace {
 // A request no terminal takes within this time lapses (18 ticks of the PC
 // timer).
 constexpr std::uint64_t kPendingMs = 989;
-// The time a connection has to bring its whole request.
+// The time a connection has to bring its whole request. Connections are
+// served side by side, so a peer that says nothing holds up no other.
 constexpr int kRequestMs = 2000;
+// Connections waiting for their requests at a time; more are closed.
+constexpr std::size_t kIncomingMax = 64;
 constexpr int kSigTerm = 15;
 constexpr int kSigKill = 9;
 // Terminal sessions with a state of their own kept at a time.
@@ -77,6 +81,7 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
   if (kill) dosSignal(t.pid, kSigTerm);
   dosCloseFd(t.channel);
   dosCloseFd(t.clientFd);
+  resPartialClear(t.fromClient);
   // A child that does not end on the request is killed (its client then
   // puts the terminal back).
   if (kill && dosWaitChild(t.pid, 2000) != 0) {
@@ -199,27 +204,33 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
   dosCloseFd(dir);
 }
 
-// One connection: a peer of this user with one whole request.
-// Returns true when the copy is to end (removed).
-bool serveConnection(ResCopy& c, int client) {
+// A new connection: a peer of this user waits for its request to come,
+// another user's process is closed at once without an answer.
+void admitConnection(ResCopy& c, int client) {
   unsigned uid = 0;
   int pid = 0;
-  if (dosPeerUid(client, &uid, &pid) != 0 || uid != dosUserId()) {
-    // Another user's process: no answer at all.
+  if (dosPeerUid(client, &uid, &pid) != 0 || uid != dosUserId() || c.incoming.size() >= kIncomingMax) {
     dosCloseFd(client);
-    return false;
+    return;
   }
-  std::uint16_t op = 0;
-  std::vector<std::byte> payload;
-  int fds[kDosPassFds];
-  bool badHeader = false;
-  const bool whole = resReadMessage(client, kRequestMs, &op, &payload, fds, &badHeader);
+  ResIncoming in;
+  in.fd = client;
+  in.pid = pid;
+  in.deadlineMs = c.clockMs + kRequestMs;
+  c.incoming.push_back(std::move(in));
+}
+
+// One connection's whole request (op, payload, the descriptors that came
+// with it, which are taken over). Returns true when the copy is to end
+// (removed).
+bool serveRequest(ResCopy& c, int client, int pid, std::uint16_t op, const std::vector<std::byte>& payload,
+                  int fds[kDosPassFds]) {
   dosCloseFd(fds[1]);
   dosCloseFd(fds[2]);
   ResRequest r;
-  if (!whole || !resDecodeRequest(op, payload, r)) {
+  if (!resDecodeRequest(op, payload, r)) {
     dosCloseFd(fds[0]);
-    if (whole || badHeader) answer(client, answerOf(c, resBadRequest, "Malformed request."));
+    answer(client, answerOf(c, resBadRequest, "Malformed request."));
     dosCloseFd(client);
     return false;
   }
@@ -259,6 +270,7 @@ void taskAnswered(ResCopy& c, std::size_t i) {
     if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, a.result, a.detail));
     dosCloseFd(t.clientFd);
     t.clientFd = -1;
+    resPartialClear(t.fromClient);
     if (t.oneShot) endTask(c, i, false);
     return;
   }
@@ -271,22 +283,64 @@ void taskAnswered(ResCopy& c, std::size_t i) {
   endTask(c, i, true);
 }
 
-// A message from a client while its pop-up runs: true for a resize (passed
-// on to the child), false when the client is gone or says anything else.
-bool clientResized(const ResTask& t) {
+// What a client sends while its pop-up runs, as it comes: true while it
+// is part of a message or a resize (passed on to the child), false when the
+// client is gone or says anything else.
+bool clientResized(ResTask& t) {
   std::uint16_t op = 0;
   std::vector<std::byte> payload;
   int fds[kDosPassFds];
-  const bool whole = resReadMessage(t.clientFd, kRequestMs, &op, &payload, fds);
+  const ResTake took = resTakeSome(t.clientFd, t.fromClient, &op, &payload, fds);
   resCloseFds(fds);
+  if (took == ResTake::More) return true;
   ResRequest r;
-  if (!whole || !resDecodeRequest(op, payload, r) || r.op != resOpResize) return false;
+  if (took != ResTake::Whole || !resDecodeRequest(op, payload, r) || r.op != resOpResize) return false;
   dosSignalResize(t.pid);
   return true;
 }
 
+// The connections whose requests are coming: ready[i] says which can be
+// read. A whole request is served, a malformed one answered 00F0h, one
+// whose time is up (or whose peer went) closed without an answer. Returns
+// true when the copy is to end (removed).
+bool serveIncoming(ResCopy& c, std::span<const bool> ready) {
+  bool removed = false;
+  std::vector<ResIncoming> waiting;
+  std::vector<ResIncoming> now = std::move(c.incoming);
+  c.incoming.clear();
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    ResIncoming& in = now[i];
+    ResTake took = ResTake::More;
+    std::uint16_t op = 0;
+    std::vector<std::byte> payload;
+    int fds[kDosPassFds] = {-1, -1, -1};
+    if (i < ready.size() && ready[i]) took = resTakeSome(in.fd, in.request, &op, &payload, fds);
+    if (took == ResTake::Whole) {
+      if (serveRequest(c, in.fd, in.pid, op, payload, fds)) removed = true;
+      continue;
+    }
+    if (took == ResTake::More && c.clockMs < in.deadlineMs) {
+      waiting.push_back(std::move(in));
+      continue;
+    }
+    if (took == ResTake::BadHeader) answer(in.fd, answerOf(c, resBadRequest, "Malformed request."));
+    resPartialClear(in.request);
+    dosCloseFd(in.fd);
+  }
+  // Connections admitted meanwhile (none are) come after the ones kept.
+  waiting.insert(waiting.end(), std::make_move_iterator(c.incoming.begin()),
+                 std::make_move_iterator(c.incoming.end()));
+  c.incoming = std::move(waiting);
+  return removed;
+}
+
 void endAll(ResCopy& c) {
   while (!c.tasks.empty()) endTask(c, c.tasks.size() - 1, true);
+  for (ResIncoming& in : c.incoming) {
+    resPartialClear(in.request);
+    dosCloseFd(in.fd);
+  }
+  c.incoming.clear();
   dosCloseFd(c.listenFd);
   c.listenFd = -1;
   dosUnlink(c.socketPath);
@@ -363,15 +417,20 @@ void resServe(ResCopy& c) {
   for (;;) {
     c.clockMs = nowMs();
     if (c.pending.waiting && c.clockMs >= c.pending.deadlineMs) c.pending.waiting = false;
-    // The socket, the end requests, each task's channel and its client.
+    // The socket, the end requests, each task's channel and its client,
+    // the connections whose requests are coming.
     std::vector<int> fds{c.listenFd, c.endFd};
     for (const ResTask& t : c.tasks) {
       fds.push_back(t.channel);
       fds.push_back(t.clientFd);
     }
+    const std::size_t firstIncoming = fds.size();
+    for (const ResIncoming& in : c.incoming) fds.push_back(in.fd);
     const auto ready = std::make_unique<bool[]>(fds.size());
-    int timeout = 1000;
-    if (c.pending.waiting) timeout = static_cast<int>(c.pending.deadlineMs - c.clockMs) + 1;
+    std::uint64_t until = c.clockMs + 1000;
+    if (c.pending.waiting) until = std::min(until, c.pending.deadlineMs + 1);
+    for (const ResIncoming& in : c.incoming) until = std::min(until, in.deadlineMs);
+    const int timeout = until > c.clockMs ? static_cast<int>(until - c.clockMs) : 0;
     // A failed wait (a signal) is only a turn of the loop: the end requests
     // arrive through endFd.
     dosPollRead(fds, std::span<bool>(ready.get(), fds.size()), timeout);
@@ -394,10 +453,10 @@ void resServe(ResCopy& c) {
       }
     for (int pid : answered)
       if (taskOf(c, pid, &i)) taskAnswered(c, i);
-    bool removed = false;
+    bool removed = serveIncoming(
+        c, std::span<const bool>(ready.get() + firstIncoming, fds.size() - firstIncoming));
     if (ready[0]) {
-      for (int client; (client = dosAcceptUnix(c.listenFd)) >= 0;)
-        if (serveConnection(c, client)) removed = true;
+      for (int client; (client = dosAcceptUnix(c.listenFd)) >= 0;) admitConnection(c, client);
     }
     int status = 0;
     while (dosReapChild(&status) > 0) {

@@ -264,6 +264,42 @@ TEST_F(CopyTest, AStaleSocketIsRemovedAndMeansNoCopy) {
   EXPECT_GT(copyPid(), 0);
 }
 
+TEST_F(CopyTest, SilentPeersHoldUpNoOtherClient) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int pid = copyPid();
+  // Connected, and never a word: each would keep a copy serving one
+  // connection at a time waiting.
+  std::vector<int> silent;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = dosConnectUnix(resSocketPath(private_));
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+  }
+  const Ran check = tambo("--api check");
+  EXPECT_EQ(check.out, "00FF\n") << check.err;
+  EXPECT_TRUE(std::filesystem::exists(private_ + "socket"));
+  EXPECT_EQ(copyPid(), pid);
+  for (int fd : silent) dosCloseFd(fd);
+}
+
+TEST_F(CopyTest, ACopyThatDoesNotAnswerKeepsItsSocketAndIsNotInstalledTwice) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int pid = copyPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  const Ran check = tambo("--api check");
+  EXPECT_EQ(check.rc, 1);
+  EXPECT_NE(check.err.find("does not answer"), std::string::npos) << check.err;
+  EXPECT_TRUE(std::filesystem::exists(private_ + "socket"));
+  const Ran again = tambo("/I /Q");
+  EXPECT_EQ(again.rc, 1) << again.err;
+  EXPECT_NE(again.err.find("Unable to install."), std::string::npos) << again.err;
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  // The copy answers again, and it is the only one.
+  EXPECT_EQ(tambo("--api check").out, "00FF\n");
+  EXPECT_EQ(copyPid(), pid);
+}
+
 TEST_F(CopyTest, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
   std::filesystem::create_directories(private_);
   chmod(private_.c_str(), 0750);
