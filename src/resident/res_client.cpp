@@ -109,15 +109,25 @@ int resConnect(std::string* why, ResAnswer* check) {
   r.op = resOpCheck;
   ResAnswer a;
   if (!resExchange(fd, r, &a, kCheckMs) || a.result != resResident) {
-    // Something listens but does not answer as a copy: stale too.
+    // Something listens but does not answer as a copy (a copy that is
+    // stopped, or busy past the time): it is no stale socket, and it stays.
     dosCloseFd(fd);
-    if (dosIsSocket(path)) dosUnlink(path);
+    if (why) *why = "The resident copy does not answer.";
     return -1;
   }
   if (check) *check = a;
   dosCloseFd(fd);
   // The check used its connection; each request has one of its own.
   return dosConnectUnix(path);
+}
+
+bool resSocketStale(const std::string& path) {
+  const int fd = dosConnectUnix(path);
+  if (fd >= 0) {
+    dosCloseFd(fd);
+    return false;
+  }
+  return fd == -2 && dosIsSocket(path);
 }
 
 bool resFindCopy(std::uint16_t* popupKey, std::uint16_t* lookupKey, std::string* why) {

@@ -7,10 +7,15 @@
 #include "resident/res_proto.h"
 
 // A connection to the resident copy after its check answered (*check gets
-// the answer), or -1 when there is none. A socket that nobody answers is
-// removed. *why says what is wrong with the private directory, when that
-// is why.
+// the answer), or -1 when there is none. A socket that nobody listens on
+// (its connection refused) is removed; one that takes the connection but
+// does not answer in time is left alone. *why says what is wrong with the
+// private directory, or that the copy does not answer, when that is why.
 int resConnect(std::string* why, ResAnswer* check);
+
+// True when path is a socket that nobody listens on (left by a copy that
+// was killed).
+bool resSocketStale(const std::string& path);
 
 // The request of `--api FUNCTION [ARGUMENTS]`; false when the arguments do
 // not fit the function (the answer is then 00F0h). A relative file name is

@@ -9,6 +9,7 @@
 #include "dos/heap.h"
 #include "features/features.h"
 #include "features/history.h"
+#include "resident/res_client.h"
 #include "resident/res_copy.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
@@ -34,6 +35,7 @@ constexpr int kReadyFailed = 0;
 constexpr int kReadyNoSocket = 2;
 constexpr int kReadyOtherCopy = 3;
 constexpr int kReadyNoKeys = 4;
+constexpr int kReadySilentCopy = 5;
 
 int failInstall(const std::string& why) {
   if (!why.empty()) conWriteErr((why + "\n").c_str());
@@ -139,7 +141,13 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
         dosWriteByte(ready[1], kReadyOtherCopy);
         dosEndProcess(1);
       }
-      if (dosIsSocket(c.socketPath)) dosUnlink(c.socketPath);
+      // Only a name nobody listens on is stale: a copy that is there but
+      // does not answer keeps it, and no second copy starts beside it.
+      if (!resSocketStale(c.socketPath)) {
+        dosWriteByte(ready[1], kReadySilentCopy);
+        dosEndProcess(1);
+      }
+      dosUnlink(c.socketPath);
       c.listenFd = dosListenUnix(c.socketPath);
     }
     if (c.listenFd < 0) {
@@ -169,6 +177,7 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
     dosSignal(pid, 15);
     if (answer == kReadyNoSocket) return failInstall("The socket " + c.socketPath + " cannot be made.");
     if (answer == kReadyNoKeys) return failInstall("The hot keys cannot be bound in tmux.");
+    if (answer == kReadySilentCopy) return failInstall("The resident copy does not answer.");
     return failInstall("");
   }
   if (opts.quiet) return 0;
