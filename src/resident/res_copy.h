@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_watch.h"
 #include "resident/res_hooks.h"
 #include "resident/res_io.h"
 #include "resident/res_proto.h"
@@ -58,8 +59,11 @@ struct ResCopy {
   std::string dir;         // the private directory
   std::string socketPath;
   std::string imagePath;   // 'D': the image file
+  DosFileId socketId;      // what the copy made under those names: it
+  DosFileId imageId;       // removes only these, and ends when its socket goes
   int listenFd = -1;
   int endFd = -1;          // end requests (SIGTERM, ...)
+  int watchFd = -1;        // the private directory watched (-1: not watched)
   std::vector<ResTask> tasks;
   std::vector<ResIncoming> incoming;
   ResPending pending;
@@ -76,9 +80,11 @@ void resPrepareViewer(Session& s);
 std::string resSocketPath(const std::string& dir);
 std::string resImagePath(const std::string& dir);
 
-// Serves until removed (/U) or asked to end (SIGTERM, SIGINT, SIGHUP); then
-// puts everything back: the tasks ended (their terminals restored), the key
-// bindings, the socket and the swap files removed.
+// Serves until removed (/U), asked to end (SIGTERM, SIGINT, SIGHUP), or
+// no longer reachable (its socket removed or replaced, its private
+// directory gone); then puts everything back: the tasks ended (their
+// terminals restored), the key bindings, the socket and the swap files
+// removed where they are still the copy's own.
 void resServe(ResCopy& c);
 
 // The answer to one request that needs no terminal (check, API, remove).

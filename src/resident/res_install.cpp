@@ -60,7 +60,7 @@ int setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
     c.imagePath = resImagePath(c.dir);
     // A file left by a copy that was killed is replaced.
     dosUnlink(c.imagePath);
-    if (resImageWrite(c.imagePath, c.start) != 0) {
+    if (resImageWrite(c.imagePath, c.start) != 0 || dosFileIdOf(c.imagePath, &c.imageId) != 0) {
       c.imagePath.clear();
       return kReadyFailed;
     }
@@ -150,10 +150,13 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
       dosUnlink(c.socketPath);
       c.listenFd = dosListenUnix(c.socketPath);
     }
-    if (c.listenFd < 0) {
+    if (c.listenFd < 0 || dosFileIdOf(c.socketPath, &c.socketId) != 0) {
       dosWriteByte(ready[1], kReadyNoSocket);
       dosEndProcess(1);
     }
+    // The copy learns at once when its socket or directory goes; without
+    // a watch it serves on as before.
+    c.watchFd = dosWatchDir(c.dir);
     if (const int setUp = setUpCopy(c, maxNeed); setUp != kReadyOk) {
       dosCloseFd(c.listenFd);
       dosUnlink(c.socketPath);

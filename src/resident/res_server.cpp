@@ -112,6 +112,7 @@ ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty, int 
     dosCloseFd(pair[0]);
     dosCloseFd(c.listenFd);
     dosCloseFd(c.endFd);
+    dosCloseFd(c.watchFd);
     dosCloseFd(client);
     dosCloseFd(tty);
     dosCloseFd(dir);
@@ -334,6 +335,12 @@ bool serveIncoming(ResCopy& c, std::span<const bool> ready) {
   return removed;
 }
 
+// True while the name is still the file the copy made there.
+bool stillOurs(const std::string& path, const DosFileId& id) {
+  DosFileId now;
+  return !path.empty() && dosFileIdOf(path, &now) == 0 && now == id;
+}
+
 void endAll(ResCopy& c) {
   while (!c.tasks.empty()) endTask(c, c.tasks.size() - 1, true);
   for (ResIncoming& in : c.incoming) {
@@ -343,8 +350,12 @@ void endAll(ResCopy& c) {
   c.incoming.clear();
   dosCloseFd(c.listenFd);
   c.listenFd = -1;
-  dosUnlink(c.socketPath);
-  if (!c.imagePath.empty()) dosUnlink(c.imagePath);
+  dosCloseFd(c.watchFd);
+  c.watchFd = -1;
+  // A name that now stands for something else (another copy's socket, a
+  // file put there) is not the copy's to remove.
+  if (stillOurs(c.socketPath, c.socketId)) dosUnlink(c.socketPath);
+  if (stillOurs(c.imagePath, c.imageId)) dosUnlink(c.imagePath);
   int status = 0;
   while (dosReapChild(&status) > 0) {
   }
@@ -424,6 +435,8 @@ void resServe(ResCopy& c) {
       fds.push_back(t.channel);
       fds.push_back(t.clientFd);
     }
+    const std::size_t watchAt = fds.size();
+    fds.push_back(c.watchFd);
     const std::size_t firstIncoming = fds.size();
     for (const ResIncoming& in : c.incoming) fds.push_back(in.fd);
     const auto ready = std::make_unique<bool[]>(fds.size());
@@ -436,6 +449,12 @@ void resServe(ResCopy& c) {
     dosPollRead(fds, std::span<bool>(ready.get(), fds.size()), timeout);
     c.clockMs = nowMs();
     if (ready[1] && dosEndRequestsTake(c.endFd)) break;
+    // Something changed in the private directory: a copy whose socket is
+    // gone or replaced can no longer be reached, and ends.
+    if (ready[watchAt]) {
+      dosWatchTake(c.watchFd);
+      if (!stillOurs(c.socketPath, c.socketId)) break;
+    }
     std::vector<int> answered, gone;
     for (std::size_t i = 0; i < c.tasks.size(); ++i) {
       if (ready[2 + 2 * i])

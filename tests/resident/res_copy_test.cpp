@@ -14,6 +14,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <thread>
 
 #include "copy_fixture.h"
@@ -21,6 +23,7 @@
 #include "resident/res_client.h"
 #include "resident/res_copy.h"
 #include "resident/res_io.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -298,6 +301,42 @@ TEST_F(CopyTest, ACopyThatDoesNotAnswerKeepsItsSocketAndIsNotInstalledTwice) {
   // The copy answers again, and it is the only one.
   EXPECT_EQ(tambo("--api check").out, "00FF\n");
   EXPECT_EQ(copyPid(), pid);
+}
+
+TEST_F(CopyTest, ACopyWhoseSocketGoesEndsAndPutsItsKeysBack) {
+  if (!tsupport::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const std::string& dir)> remove;
+    const char* left;  // a name the copy must leave as it was ("" none)
+  } cases[] = {
+      {"the socket removed", [](const std::string& dir) { fs::remove(dir + "socket"); }, ""},
+      {"the private directory removed", [](const std::string& dir) { fs::remove_all(dir); }, ""},
+      {"another file in the socket's place",
+       [](const std::string& dir) {
+         std::ofstream(dir + "other") << "not the copy's";
+         fs::rename(dir + "other", dir + "socket");
+       },
+       "socket"},
+  };
+  for (const auto& c : cases) {
+    tsupport::TmuxSession t(80, 24, "sleep 600", "gone");
+    std::string server = t.tmux("display-message -p '#{socket_path}'");
+    while (!server.empty() && server.back() == '\n') server.pop_back();
+    const tsupport::EnvGuard tmux("TMUX", (server + ",1,0").c_str());
+    ASSERT_EQ(tambo("/ID /Q").rc, 0) << c.what;
+    const int pid = copyPid();
+    ASSERT_GT(pid, 0) << c.what;
+    ASSERT_NE(t.tmux("list-keys -T root M-h").find("--tmux-key popup"), std::string::npos) << c.what;
+    c.remove(private_);
+    const bool ended = waitGone(pid);
+    EXPECT_TRUE(ended) << c.what;
+    if (!ended) kill(pid, SIGKILL);
+    EXPECT_EQ(t.tmux("list-keys -T root M-h 2>/dev/null"), "") << c.what;
+    if (*c.left) EXPECT_EQ(scratch_->read(std::string("run/tambo/") + c.left), "not the copy's") << c.what;
+    fs::remove_all(private_);
+  }
 }
 
 TEST_F(CopyTest, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {
