@@ -290,7 +290,7 @@ int resApiClient(const std::vector<std::string>& args) {
     ResKeys keys;
     keys.popupKey = check.popupKey;
     keys.lookupKey = check.lookupKey;
-    if (tty >= 0 && !resShowElsewhere(keys)) {
+    if (tty >= 0 && resShowElsewhere(keys) == ResShown::Here) {
       ResPopUpArgs p;
       p.pending = true;
       p.ttyFd = tty;

@@ -41,19 +41,26 @@ bool resUnbindKeys(ResBindings& b) {
   return true;
 }
 
-bool resShowElsewhere(const ResKeys& keys) {
+ResShown resShowElsewhere(const ResKeys& keys) {
   std::string socket, pane;
-  if (!tmuxSocket(&socket) || !envGet("TMUX_PANE", pane) || !tmuxValidPane(pane)) return false;
+  if (!tmuxSocket(&socket) || !envGet("TMUX_PANE", pane) || !tmuxValidPane(pane)) return ResShown::Here;
   // The copy's pop-up key bound on this server says the pop-ups appear here.
   const std::vector<std::string> names = hotkeyTmuxNames(keys.popupKey);
-  if (names.empty()) return false;
+  if (names.empty()) return ResShown::Here;
   std::string listed;
   int status = 0;
   const TmuxRunner run = tmuxDefaultRunner();
   if (run({"tmux", "-S", socket, "list-keys", "-T", "root", names[0]}, "", &listed, &status) != 0 ||
       status != 0 || listed.find("--tmux-key popup") == std::string::npos)
-    return false;
+    return ResShown::Here;
   char program[kDosPathMax];
-  if (!progPath(program, sizeof program)) return false;
-  return tmuxPopupOverPane(socket, pane, tmuxClientCommand(program, pane, "--pop-up --pending"), run) == 0;
+  if (!progPath(program, sizeof program)) return ResShown::Here;
+  switch (tmuxPopupOverPane(socket, pane, tmuxClientCommand(program, pane, "--pop-up --pending"), run)) {
+    case 0:
+      return ResShown::Elsewhere;
+    case -2:
+      return ResShown::Nowhere;
+    default:
+      return ResShown::Here;
+  }
 }

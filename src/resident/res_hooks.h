@@ -40,8 +40,12 @@ bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why);
 // resident copy stays.
 bool resUnbindKeys(ResBindings& b);
 
-// Where a pop-up queued by --api appears: true when a binding module shows
-// it over the caller's pane itself (by running `--pop-up --pending` there):
-// the caller runs in a multiplexer pane whose server has the copy's pop-up
-// key bound; false leaves it to the calling command's own terminal.
-bool resShowElsewhere(const ResKeys& keys);
+// Where a pop-up queued by --api appears. Inside a multiplexer pane whose
+// server has the copy's pop-up key bound, a binding module shows it over
+// the caller's pane itself (by running `--pop-up --pending` there):
+// Elsewhere; or, when no client shows that pane (a window in the
+// background, a detached session), nowhere: Nowhere, and the request
+// lapses untaken. Anything else leaves it to the calling command's own
+// terminal: Here.
+enum class ResShown { Here, Elsewhere, Nowhere };
+ResShown resShowElsewhere(const ResKeys& keys);

@@ -60,8 +60,10 @@ int resPopUpClient(const ResPopUpArgs& args);
 // [TEXT|CODE]; 4 or "cursor"; 5 or "popup"; 6 or "result". Anything else
 // answers 00F0. A queued request (1 to 5) is shown on this command's own
 // terminal, and the command returns when the viewer closes, unless
-// resShowElsewhere takes it. Exit code 0 when the copy answered, 1 when
-// there is none.
+// resShowElsewhere takes it (over the caller's pane, or nowhere when no
+// client shows that pane: the request then lapses). A request while the
+// viewer is up in the caller's terminal session answers 00F1. Exit code 0
+// when the copy answered, 1 when there is none.
 int resApiClient(const std::vector<std::string>& args);
 
 // Whether a resident copy answers; its hot keys when it does. *why (when

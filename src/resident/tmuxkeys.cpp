@@ -185,13 +185,55 @@ int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std:
              : -1;
 }
 
+int tmuxPaneClient(const std::string& socket, const std::string& pane, const TmuxRunner& run,
+                   std::string* client) {
+  if (!tmuxValidPane(pane)) return -1;
+  std::string where;
+  if (!runOk(tmuxArgs(socket, {"display-message", "-p", "-t", pane,
+                               "#{window_id} #{session_id} #{window_zoomed_flag}#{pane_active}"}),
+             "", run, &where))
+    return -1;
+  where = where.substr(0, where.find('\n'));
+  const std::size_t cut = where.find(' ');
+  const std::size_t flags = where.rfind(' ');
+  if (cut == std::string::npos || flags == cut) return -1;
+  const std::string window = where.substr(0, cut);
+  const std::string session = where.substr(cut + 1, flags - cut - 1);
+  // Another pane zoomed in its window hides this one.
+  if (where.substr(flags + 1) == "10") return 1;
+  std::string list;
+  if (!runOk(tmuxArgs(socket, {"list-clients", "-F", "#{window_id} #{session_id} #{client_name}"}), "", run,
+             &list))
+    return -1;
+  // Each client's line: the window it shows, its session, its name. A
+  // client of the pane's own session comes first; another session showing
+  // the same window (a grouped one) will do.
+  std::string other;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    const std::size_t a = line.find(' ');
+    const std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+    if (b == std::string::npos || line.substr(0, a) != window || b + 1 >= line.size()) continue;
+    const std::string name = line.substr(b + 1);
+    if (line.substr(a + 1, b - a - 1) == session) {
+      *client = name;
+      return 0;
+    }
+    if (other.empty()) other = name;
+  }
+  if (other.empty()) return 1;
+  *client = other;
+  return 0;
+}
+
 int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
                       const std::string& clientCommand, const TmuxRunner& run) {
-  if (!tmuxValidPane(pane)) return -1;
   std::string client;
-  if (!runOk(tmuxArgs(socket, {"display-message", "-p", "-t", pane, "#{client_name}"}), "", run, &client))
-    return -1;
-  while (!client.empty() && (client.back() == '\n' || client.back() == '\r')) client.pop_back();
+  const int shown = tmuxPaneClient(socket, pane, run, &client);
+  if (shown != 0) return shown == 1 ? -2 : -1;
   return tmuxOpenPopup(socket, pane, client, clientCommand, run);
 }
 

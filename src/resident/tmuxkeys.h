@@ -88,9 +88,17 @@ int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run);
 int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std::string& client,
                   const std::string& clientCommand, const TmuxRunner& run);
 
-// The same for a pane whose client is not known (a command run in it): the
-// client is the one the multiplexer names for the pane's session. -1 also
-// when the session has no client.
+// The client that shows pane now: one whose current window is the pane's
+// (of the pane's own session first), the pane not hidden behind another
+// zoomed in that window. 0 and *client; 1 when no client shows the pane (a
+// window in the background, a session no client is attached to); -1 when
+// pane is not valid or a call failed.
+int tmuxPaneClient(const std::string& socket, const std::string& pane, const TmuxRunner& run,
+                   std::string* client);
+
+// The same pop-up for a pane whose client is not known (a command run in
+// it): over the pane on the client that shows it. 0; -2 when no client
+// shows the pane (nothing is opened); -1 on failure.
 int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
                       const std::string& clientCommand, const TmuxRunner& run);
 

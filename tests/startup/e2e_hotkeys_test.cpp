@@ -194,6 +194,33 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxRequestsFromAPaneNoClientShowsLapse) {
+  startInner();
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  inner("new-window -d -n bg \"env PS1='$ ' bash --norc --noprofile\"");
+  inner("new-session -d -s other \"env PS1='$ ' bash --norc --noprofile\"");
+  const struct {
+    const char* what;
+    const char* target;
+  } cases[] = {{"a window in the background", "in:bg"}, {"a session no client shows", "other"}};
+  const std::string before = outer_->screen(true);
+  for (const auto& c : cases) {
+    const std::string out = dir_ + "api-" + c.target[0] + ".txt";
+    inner(std::string("send-keys -t ") + c.target + " " +
+          shellQuote(p + " --api popup >" + shellQuote(out) + " 2>&1") + " Enter");
+    ASSERT_TRUE(outer_->waitUntil([&] { return scratch_->read(out.substr(dir_.size())).size() >= 5; }))
+        << c.what << "\n" << outer_->screen();
+    EXPECT_EQ(scratch_->read(out.substr(dir_.size())), "0000\n") << c.what;
+    // Nothing comes up over the pane the client shows, and the request
+    // lapses untaken.
+    EXPECT_FALSE(outer_->waitUntil([&] { return outer_->screen(true) != before; }, std::chrono::milliseconds(1500)))
+        << c.what << "\n" << outer_->screen();
+    EXPECT_EQ(runCapture(envPrefix() + p + " --api result"), "00F1\n") << c.what;
+  }
+  ASSERT_TRUE(innerRun(p + " /U"));
+}
+
 TEST_F(HotKeys, TmuxPopUpWritesItsPasteFileInThePanesDirectory) {
   startInner();
   const std::string p = shellQuote(program_);
