@@ -13,6 +13,7 @@
 #include "resident/res_hooks.h"
 #include "resident/res_io.h"
 #include "resident/resident.h"
+#include "resident/tmuxkeys.h"
 #include "text/str.h"
 
 namespace {
@@ -21,6 +22,8 @@ namespace {
 // gives a connection to bring its request, so that a copy busy with a slow
 // client is not taken for a stale one).
 constexpr int kCheckMs = 3000;
+// Binding the keys in a server takes several calls of the multiplexer.
+constexpr int kBindMs = 10000;
 
 void say(const std::string& line) { conWriteErr((line + "\n").c_str()); }
 
@@ -138,6 +141,20 @@ bool resFindCopy(std::uint16_t* popupKey, std::uint16_t* lookupKey, std::string*
   if (popupKey) *popupKey = a.popupKey;
   if (lookupKey) *lookupKey = a.lookupKey;
   return true;
+}
+
+bool resBindHere() {
+  std::string tmuxEnv, socket;
+  if (!envGet("TMUX", tmuxEnv) || !tmuxSocketFromEnv(tmuxEnv, &socket)) return true;
+  ResRequest r;
+  r.op = resOpBind;
+  r.file = socket;
+  ResAnswer a;
+  const int fd = socket.size() <= resFileRoom && socket[0] == '/' ? resConnect(nullptr, nullptr) : -1;
+  const bool ok = fd >= 0 && resExchange(fd, r, &a, kBindMs) && a.result == 0;
+  dosCloseFd(fd);
+  if (!ok) say("The hot keys are not bound in this tmux server: run the /I there again to bind them.");
+  return ok;
 }
 
 int resRemove(std::string* why) {

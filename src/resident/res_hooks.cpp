@@ -33,8 +33,39 @@ bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why) {
   return true;
 }
 
+bool resBindKeysIn(ResBindings& b, const ResKeys& keys, const std::string& socket) {
+  const TmuxRunner run = tmuxDefaultRunner();
+  // Bound there already, by the installation or an earlier /I there.
+  TmuxKeys* same = nullptr;
+  if (b.tmux.socket == socket) same = &b.tmux;
+  for (TmuxKeys& k : b.more)
+    if (k.socket == socket) same = &k;
+  if (same && !same->keys.empty() && tmuxKeysServerLives(*same, run) && tmuxKeysStillOurs(*same, run))
+    return true;
+  TmuxKeys made;
+  if (tmuxKeysInstall(made, socket, keys.popupKey, keys.lookupKey, keys.program, run) != 0) return false;
+  // A server started again under that name replaces the one it had.
+  if (same)
+    *same = std::move(made);
+  else
+    b.more.push_back(std::move(made));
+  b.made = true;
+  return true;
+}
+
 bool resUnbindKeys(ResBindings& b) {
-  if (tmuxKeysRestore(b.tmux, tmuxDefaultRunner()) == 1) return false;
+  const TmuxRunner run = tmuxDefaultRunner();
+  // Every server is checked before any key is put back, so that a refusal
+  // changes nothing anywhere.
+  const auto ours = [&run](const TmuxKeys& k) {
+    return k.keys.empty() || !tmuxKeysServerLives(k, run) || tmuxKeysStillOurs(k, run);
+  };
+  if (!ours(b.tmux)) return false;
+  for (const TmuxKeys& k : b.more)
+    if (!ours(k)) return false;
+  if (tmuxKeysRestore(b.tmux, run) == 1) return false;
+  for (TmuxKeys& k : b.more) tmuxKeysRestore(k, run);
+  b.more.clear();
   b.made = false;
   b.saved.clear();
   b.ours.clear();

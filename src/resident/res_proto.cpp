@@ -148,6 +148,9 @@ std::vector<std::byte> resEncodeRequest(const ResRequest& r) {
       }
       break;
     }
+    case resOpBind:
+      w.str(r.file);
+      break;
     default:
       break;
   }
@@ -162,6 +165,11 @@ bool resDecodeRequest(std::uint16_t op, std::span<const std::byte> payload, ResR
     case resOpCheck:
     case resOpRemove:
     case resOpResize:
+      break;
+    case resOpBind:
+      // The server's socket: an absolute name.
+      out.file = in.str(resFileRoom, true);
+      if (out.file.empty() || out.file[0] != '/') in.fail();
       break;
     case resOpApi:
       out.function = in.u8();

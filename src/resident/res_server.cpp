@@ -392,6 +392,10 @@ ResAnswer resAnswerRequest(ResCopy& c, const ResRequest& r, bool* remove) {
       if (!resUnbindKeys(c.bindings)) return answerOf(c, 2);
       *remove = true;
       return answerOf(c, 0);
+    case resOpBind:
+      if (!resBindKeysIn(c.bindings, c.keys, r.file))
+        return answerOf(c, 2, "The hot keys cannot be bound in this tmux server.");
+      return answerOf(c, 0);
     case resOpApi:
       break;
     default:

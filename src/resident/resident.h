@@ -71,6 +71,13 @@ int resApiClient(const std::vector<std::string>& args);
 // none was found.
 bool resFindCopy(uint16_t* popupKey, uint16_t* lookupKey, std::string* why = nullptr);
 
+// Inside a terminal multiplexer: asks the resident copy to bind its hot
+// keys in this server too, where they are not bound yet (a copy installed
+// outside it or in another server). True when they are bound here (or this
+// runs in no multiplexer); false with a line on standard error saying that
+// they are not bound here.
+bool resBindHere();
+
 // /U: 0 removed (its socket is gone when this returns), 1 no resident copy,
 // 2 it cannot be removed.
 int resRemove(std::string* why = nullptr);

@@ -39,16 +39,6 @@ bool runOk(const std::vector<std::string>& args, std::string_view input, const T
   return run(args, input, out ? out : &ignored, &status) == 0 && status == 0;
 }
 
-// The server at socket as one text (its process id and start time), so
-// that a server started later under the same name is told apart; false
-// when no server answers there.
-bool serverIdentity(const std::string& socket, const TmuxRunner& run, std::string* identity) {
-  std::string out;
-  if (!runOk(tmuxArgs(socket, {"list-sessions", "-F", "#{pid} #{start_time}"}), "", run, &out)) return false;
-  *identity = out.substr(0, out.find('\n'));
-  return true;
-}
-
 // Puts one key's earlier binding back (or unbinds it).
 bool putBack(const std::string& socket, const TmuxKeySave& k, const TmuxRunner& run) {
   if (k.before.empty()) return runOk(tmuxArgs(socket, {"unbind-key", "-T", "root", k.name}), "", run);
@@ -57,6 +47,18 @@ bool putBack(const std::string& socket, const TmuxKeySave& k, const TmuxRunner& 
 }
 
 }  // namespace
+
+bool tmuxServerIdentity(const std::string& socket, const TmuxRunner& run, std::string* identity) {
+  std::string out;
+  if (!runOk(tmuxArgs(socket, {"list-sessions", "-F", "#{pid} #{start_time}"}), "", run, &out)) return false;
+  *identity = out.substr(0, out.find('\n'));
+  return true;
+}
+
+bool tmuxKeysServerLives(const TmuxKeys& keys, const TmuxRunner& run) {
+  std::string now;
+  return tmuxServerIdentity(keys.socket, run, &now) && (keys.server.empty() || now == keys.server);
+}
 
 TmuxRunner tmuxDefaultRunner() {
   return [](const std::vector<std::string>& args, std::string_view input, std::string* output,
@@ -92,7 +94,7 @@ int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t pop
                     std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run) {
   keys = TmuxKeys{socket, {}, {}};
   // Best kept: without it a restarted server is taken for this one.
-  if (!serverIdentity(socket, run, &keys.server)) keys.server.clear();
+  if (!tmuxServerIdentity(socket, run, &keys.server)) keys.server.clear();
   const struct {
     std::uint16_t value;
     TmuxKeyKind kind;
@@ -134,8 +136,7 @@ int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run) {
   if (keys.keys.empty()) return 0;
   // A server that has ended took its key table with it, and one started
   // since under the same name never had our keys: nothing to put back.
-  std::string now;
-  if (!serverIdentity(keys.socket, run, &now) || (!keys.server.empty() && now != keys.server)) {
+  if (!tmuxKeysServerLives(keys, run)) {
     keys.keys.clear();
     return 0;
   }

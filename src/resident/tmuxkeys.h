@@ -70,6 +70,15 @@ std::string tmuxKeyCommand(const std::string& program, TmuxKeyKind kind);
 int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t popupKey,
                     std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run);
 
+// The server at socket as one text (its process id and start time), so
+// that a server started later under the same name is told apart; false
+// when no server answers there.
+bool tmuxServerIdentity(const std::string& socket, const TmuxRunner& run, std::string* identity);
+
+// True while the server the keys were bound in still runs (not ended, not
+// replaced by another under the same socket).
+bool tmuxKeysServerLives(const TmuxKeys& keys, const TmuxRunner& run);
+
 // True when every installed key still has our binding.
 bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run);
 

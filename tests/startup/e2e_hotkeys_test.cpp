@@ -286,6 +286,31 @@ TEST_F(HotKeys, TmuxKeysPutBackWhenTheCopyIsEnded) {
   for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxInstallInAnotherServerBindsTheKeysThereToo) {
+  const std::string p = shellQuote(program_);
+  // The copy is installed outside tmux; /I inside it finds the copy there.
+  ASSERT_EQ(runCapture(envPrefix() + p + " /I /Q 2>&1; echo rc=$?"), "rc=0\n");
+  startInner();
+  inner("bind-key -T root M-L display-message earlier");
+  const std::string earlierL = binding("M-L");
+  ASSERT_TRUE(innerRun(p + " /I"));
+  EXPECT_NE(innerPane(false).find("tambo already installed.  Use <Alt>+<H> or <Alt>+<L> to pop up."),
+            std::string::npos)
+      << innerPane(false);
+  EXPECT_NE(binding("M-h").find("--tmux-key popup"), std::string::npos) << binding("M-h");
+  EXPECT_NE(binding("M-L").find("--tmux-key lookup"), std::string::npos) << binding("M-L");
+  ASSERT_TRUE(innerRun("clear"));
+  const std::string screenBefore = outer_->screen(true);
+  outer_->keys("M-h");
+  ASSERT_TRUE(outer_->waitFor("F10:Exit", std::chrono::seconds(10))) << outer_->screen();
+  ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
+  // Removal takes them back here too, the earlier binding as it was.
+  ASSERT_TRUE(innerRun(p + " /U"));
+  EXPECT_NE(innerPane(false).find("tambo removed from memory."), std::string::npos) << innerPane(false);
+  EXPECT_EQ(binding("M-L"), earlierL);
+  for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
+}
+
 TEST_F(HotKeys, TmuxRemovalFromAServerStartedAgainUnderTheSameName) {
   startInner();
   const std::string p = shellQuote(program_);
