@@ -444,10 +444,15 @@ void resServe(ResCopy& c) {
     const std::size_t firstIncoming = fds.size();
     for (const ResIncoming& in : c.incoming) fds.push_back(in.fd);
     const auto ready = std::make_unique<bool[]>(fds.size());
-    std::uint64_t until = c.clockMs + 1000;
+    // Only a request that lapses and a connection whose time runs out
+    // wake the copy by the clock; everything else is an event on one of
+    // these descriptors (an idle copy sleeps until one comes).
+    constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::uint64_t until = kNever;
     if (c.pending.waiting) until = std::min(until, c.pending.deadlineMs + 1);
     for (const ResIncoming& in : c.incoming) until = std::min(until, in.deadlineMs);
-    const int timeout = until > c.clockMs ? static_cast<int>(until - c.clockMs) : 0;
+    int timeout = -1;
+    if (until != kNever) timeout = until > c.clockMs ? static_cast<int>(until - c.clockMs) : 0;
     // A failed wait (a signal) is only a turn of the loop: the end requests
     // arrive through endFd.
     dosPollRead(fds, std::span<bool>(ready.get(), fds.size()), timeout);
