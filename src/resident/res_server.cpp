@@ -307,8 +307,8 @@ bool clientResized(ResTask& t) {
 bool serveIncoming(ResCopy& c, std::span<const bool> ready) {
   bool removed = false;
   std::vector<ResIncoming> waiting;
-  std::vector<ResIncoming> now = std::move(c.incoming);
-  c.incoming.clear();
+  std::vector<ResIncoming> now;
+  now.swap(c.incoming);
   for (std::size_t i = 0; i < now.size(); ++i) {
     ResIncoming& in = now[i];
     ResTake took = ResTake::More;
@@ -328,9 +328,6 @@ bool serveIncoming(ResCopy& c, std::span<const bool> ready) {
     resPartialClear(in.request);
     dosCloseFd(in.fd);
   }
-  // Connections admitted meanwhile (none are) come after the ones kept.
-  waiting.insert(waiting.end(), std::make_move_iterator(c.incoming.begin()),
-                 std::make_move_iterator(c.incoming.end()));
   c.incoming = std::move(waiting);
   return removed;
 }
