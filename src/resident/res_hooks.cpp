@@ -40,8 +40,10 @@ bool resBindKeysIn(ResBindings& b, const ResKeys& keys, const std::string& socke
   if (b.tmux.socket == socket) same = &b.tmux;
   for (TmuxKeys& k : b.more)
     if (k.socket == socket) same = &k;
-  if (same && !same->keys.empty() && tmuxKeysServerLives(*same, run) && tmuxKeysStillOurs(*same, run))
-    return true;
+  // Bound in this very server: nothing to do, and a key someone bound
+  // again since is theirs (binding over it would lose what the copy keeps
+  // to put back).
+  if (same && !same->keys.empty() && tmuxKeysServerLives(*same, run)) return tmuxKeysStillOurs(*same, run);
   TmuxKeys made;
   if (tmuxKeysInstall(made, socket, keys.popupKey, keys.lookupKey, keys.program, run) != 0) return false;
   // A server started again under that name replaces the one it had.
