@@ -153,7 +153,7 @@ bool resBindHere() {
   const int fd = socket.size() <= resFileRoom && socket[0] == '/' ? resConnect(nullptr, nullptr) : -1;
   const bool ok = fd >= 0 && resExchange(fd, r, &a, kBindMs) && a.result == 0;
   dosCloseFd(fd);
-  if (!ok) say("The hot keys are not bound in this tmux server: run the /I there again to bind them.");
+  if (!ok) say("The hot keys are not bound in this tmux server.");
   return ok;
 }
 
