@@ -13,6 +13,7 @@
 #include "resident/res_hooks.h"
 #include "resident/res_io.h"
 #include "resident/resident.h"
+#include "resident/tmuxkeys.h"
 #include "text/str.h"
 
 namespace {
@@ -21,6 +22,8 @@ namespace {
 // gives a connection to bring its request, so that a copy busy with a slow
 // client is not taken for a stale one).
 constexpr int kCheckMs = 3000;
+// Binding the keys in a server takes several calls of the multiplexer.
+constexpr int kBindMs = 10000;
 
 void say(const std::string& line) { conWriteErr((line + "\n").c_str()); }
 
@@ -136,9 +139,10 @@ int resConnect(std::string* why, ResAnswer* check) {
   r.op = resOpCheck;
   ResAnswer a;
   if (!resExchange(fd, r, &a, kCheckMs) || a.result != resResident) {
-    // Something listens but does not answer as a copy: stale too.
+    // Something listens but does not answer as a copy (a copy that is
+    // stopped, or busy past the time): it is no stale socket, and it stays.
     dosCloseFd(fd);
-    if (dosIsSocketAt(dirFd.fd, name)) dosUnlinkAt(dirFd.fd, name);
+    if (why) *why = "The resident copy does not answer.";
     return -1;
   }
   if (check) *check = a;
@@ -146,6 +150,15 @@ int resConnect(std::string* why, ResAnswer* check) {
   // The check used its connection; each request has one of its own.
   const int request = connectOwnCopy(dirFd.fd, path, why);
   return request < 0 ? -1 : request;
+}
+
+bool resSocketStale(const std::string& path) {
+  const int fd = dosConnectUnix(path);
+  if (fd >= 0) {
+    dosCloseFd(fd);
+    return false;
+  }
+  return fd == -2 && dosIsSocket(path);
 }
 
 bool resFindCopy(std::uint16_t* popupKey, std::uint16_t* lookupKey, std::string* why) {
@@ -156,6 +169,20 @@ bool resFindCopy(std::uint16_t* popupKey, std::uint16_t* lookupKey, std::string*
   if (popupKey) *popupKey = a.popupKey;
   if (lookupKey) *lookupKey = a.lookupKey;
   return true;
+}
+
+bool resBindHere() {
+  std::string tmuxEnv, socket;
+  if (!envGet("TMUX", tmuxEnv) || !tmuxSocketFromEnv(tmuxEnv, &socket)) return true;
+  ResRequest r;
+  r.op = resOpBind;
+  r.file = socket;
+  ResAnswer a;
+  const int fd = socket.size() <= resFileRoom && socket[0] == '/' ? resConnect(nullptr, nullptr) : -1;
+  const bool ok = fd >= 0 && resExchange(fd, r, &a, kBindMs) && a.result == 0;
+  dosCloseFd(fd);
+  if (!ok) say("The hot keys are not bound in this tmux server.");
+  return ok;
 }
 
 int resRemove(std::string* why) {
@@ -289,10 +316,16 @@ int resApiClient(const std::vector<std::string>& args) {
     say("Currently not resident in memory.");
     return 1;
   }
+  // The request names its terminal session, where the copy refuses it
+  // while the viewer is up there.
+  r.task = taskName();
+  bool own = false;
+  const int tty = popUpTerminal(-1, &own);
   ResAnswer a;
-  const bool ok = resExchange(fd, r, &a, kCheckMs);
+  const bool ok = resExchange(fd, r, &a, kCheckMs, tty);
   dosCloseFd(fd);
   if (!ok) {
+    if (own) dosCloseFd(tty);
     say("The resident copy did not answer.");
     return 1;
   }
@@ -302,16 +335,14 @@ int resApiClient(const std::vector<std::string>& args) {
     ResKeys keys;
     keys.popupKey = check.popupKey;
     keys.lookupKey = check.lookupKey;
-    bool own = false;
-    const int tty = popUpTerminal(-1, &own);
-    if (tty >= 0 && !resShowElsewhere(keys)) {
+    if (tty >= 0 && resShowElsewhere(keys) == ResShown::Here) {
       ResPopUpArgs p;
       p.pending = true;
       p.ttyFd = tty;
       resPopUpClient(p);
     }
-    if (own) dosCloseFd(tty);
   }
+  if (own) dosCloseFd(tty);
   if (!a.detail.empty() && a.result == resBadRequest) say(a.detail);
   conWriteOut((hex4(a.result) + "\n").c_str());
   return 0;

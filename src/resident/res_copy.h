@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_watch.h"
 #include "resident/res_hooks.h"
+#include "resident/res_io.h"
 #include "resident/res_proto.h"
 
 struct Session;
@@ -27,7 +29,17 @@ struct ResTask {
   int pid = -1;
   int channel = -1;    // socket to the child
   int clientFd = -1;   // the client whose pop-up runs (-1: idle)
+  ResPartial fromClient;  // what that client is sending (a resize)
   bool oneShot = false;
+};
+
+// A connection accepted and not yet served: its request comes in parts,
+// beside every other connection's, until it is whole or its time is up.
+struct ResIncoming {
+  int fd = -1;
+  int pid = 0;                 // the peer process
+  std::uint64_t deadlineMs = 0;
+  ResPartial request;
 };
 
 // A request queued by the API, waiting for a terminal to take it.
@@ -47,11 +59,15 @@ struct ResCopy {
   std::string dir;         // the private directory
   std::string socketPath;
   std::string imagePath;   // 'D': the image file
+  DosFileId socketId;      // what the copy made under those names: it
+  DosFileId imageId;       // removes only these, and ends when its socket goes
   int listenFd = -1;
   int endFd = -1;          // end requests (SIGTERM, ...)
   int spareFd = -1;        // held in reserve to turn a client away (dosSpareFd)
   std::uint64_t listenPausedUntilMs = 0;  // out of descriptors: the socket rests until then
+  int watchFd = -1;        // the private directory watched (-1: not watched)
   std::vector<ResTask> tasks;
+  std::vector<ResIncoming> incoming;
   ResPending pending;
   std::uint16_t lastResult = 0;  // of the last pop-up that ended
   std::uint64_t clockMs = 0;     // the loop's clock (monotonic)
@@ -66,9 +82,11 @@ void resPrepareViewer(Session& s);
 std::string resSocketPath(const std::string& dir);
 std::string resImagePath(const std::string& dir);
 
-// Serves until removed (/U) or asked to end (SIGTERM, SIGINT, SIGHUP); then
-// puts everything back: the tasks ended (their terminals restored), the key
-// bindings, the socket and the swap files removed.
+// Serves until removed (/U), asked to end (SIGTERM, SIGINT, SIGHUP), or
+// no longer reachable (its socket removed or replaced, its private
+// directory gone); then puts everything back: the tasks ended (their
+// terminals restored), the key bindings, the socket and the swap files
+// removed where they are still the copy's own.
 void resServe(ResCopy& c);
 
 // The answer to one request that needs no terminal (check, API, remove).

@@ -33,27 +33,67 @@ bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why) {
   return true;
 }
 
+bool resBindKeysIn(ResBindings& b, const ResKeys& keys, const std::string& socket) {
+  const TmuxRunner run = tmuxDefaultRunner();
+  // Bound there already, by the installation or an earlier /I there.
+  TmuxKeys* same = nullptr;
+  if (b.tmux.socket == socket) same = &b.tmux;
+  for (TmuxKeys& k : b.more)
+    if (k.socket == socket) same = &k;
+  // Bound in this very server: nothing to do, and a key someone bound
+  // again since is theirs (binding over it would lose what the copy keeps
+  // to put back).
+  if (same && !same->keys.empty() && tmuxKeysServerLives(*same, run)) return tmuxKeysStillOurs(*same, run);
+  TmuxKeys made;
+  if (tmuxKeysInstall(made, socket, keys.popupKey, keys.lookupKey, keys.program, run) != 0) return false;
+  // A server started again under that name replaces the one it had.
+  if (same)
+    *same = std::move(made);
+  else
+    b.more.push_back(std::move(made));
+  b.made = true;
+  return true;
+}
+
 bool resUnbindKeys(ResBindings& b) {
-  if (tmuxKeysRestore(b.tmux, tmuxDefaultRunner()) == 1) return false;
+  const TmuxRunner run = tmuxDefaultRunner();
+  // Every server is checked before any key is put back, so that a refusal
+  // changes nothing anywhere.
+  const auto ours = [&run](const TmuxKeys& k) {
+    return k.keys.empty() || !tmuxKeysServerLives(k, run) || tmuxKeysStillOurs(k, run);
+  };
+  if (!ours(b.tmux)) return false;
+  for (const TmuxKeys& k : b.more)
+    if (!ours(k)) return false;
+  if (tmuxKeysRestore(b.tmux, run) == 1) return false;
+  for (TmuxKeys& k : b.more) tmuxKeysRestore(k, run);
+  b.more.clear();
   b.made = false;
   b.saved.clear();
   b.ours.clear();
   return true;
 }
 
-bool resShowElsewhere(const ResKeys& keys) {
+ResShown resShowElsewhere(const ResKeys& keys) {
   std::string socket, pane;
-  if (!tmuxSocket(&socket) || !envGet("TMUX_PANE", pane) || !tmuxValidPane(pane)) return false;
+  if (!tmuxSocket(&socket) || !envGet("TMUX_PANE", pane) || !tmuxValidPane(pane)) return ResShown::Here;
   // The copy's pop-up key bound on this server says the pop-ups appear here.
   const std::vector<std::string> names = hotkeyTmuxNames(keys.popupKey);
-  if (names.empty()) return false;
+  if (names.empty()) return ResShown::Here;
   std::string listed;
   int status = 0;
   const TmuxRunner run = tmuxDefaultRunner();
   if (run({"tmux", "-S", socket, "list-keys", "-T", "root", names[0]}, "", &listed, &status) != 0 ||
       status != 0 || listed.find("--tmux-key popup") == std::string::npos)
-    return false;
+    return ResShown::Here;
   char program[kDosPathMax];
-  if (!progPath(program, sizeof program)) return false;
-  return tmuxPopupOverPane(socket, pane, tmuxClientCommand(program, pane, "--pop-up --pending"), run) == 0;
+  if (!progPath(program, sizeof program)) return ResShown::Here;
+  switch (tmuxPopupOverPane(socket, pane, tmuxClientCommand(program, pane, "--pop-up --pending"), run)) {
+    case 0:
+      return ResShown::Elsewhere;
+    case -2:
+      return ResShown::Nowhere;
+    default:
+      return ResShown::Here;
+  }
 }

@@ -29,19 +29,30 @@ struct ResBindings {
   std::vector<std::string> saved;    // what the bindings replaced, to put back
   std::vector<std::string> ours;     // what was bound, to know it again
   TmuxKeys tmux;                     // the multiplexer's keys, when bound there
+  std::vector<TmuxKeys> more;        // those bound since in other servers (/I there)
 };
 
 // Makes the bindings for keys. False when they cannot be made (the
 // installation then fails with "Unable to install."); nothing is left bound.
 bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why);
 
-// Puts back what resBindKeys replaced. False when a binding is no longer
-// ours (someone bound the key since): nothing is changed then, and the
-// resident copy stays.
+// Binds the keys in the multiplexer server at socket too (a /I from inside
+// a server other than the one the copy was installed in, or from none),
+// unless they are bound there already. False when they cannot be bound
+// (nothing is left bound there).
+bool resBindKeysIn(ResBindings& b, const ResKeys& keys, const std::string& socket);
+
+// Puts back what resBindKeys and resBindKeysIn replaced, in every server
+// still running. False when a binding is no longer ours (someone bound the
+// key since): nothing is changed then, and the resident copy stays.
 bool resUnbindKeys(ResBindings& b);
 
-// Where a pop-up queued by --api appears: true when a binding module shows
-// it over the caller's pane itself (by running `--pop-up --pending` there):
-// the caller runs in a multiplexer pane whose server has the copy's pop-up
-// key bound; false leaves it to the calling command's own terminal.
-bool resShowElsewhere(const ResKeys& keys);
+// Where a pop-up queued by --api appears. Inside a multiplexer pane whose
+// server has the copy's pop-up key bound, a binding module shows it over
+// the caller's pane itself (by running `--pop-up --pending` there):
+// Elsewhere; or, when no client shows that pane (a window in the
+// background, a detached session), nowhere: Nowhere, and the request
+// lapses untaken. Anything else leaves it to the calling command's own
+// terminal: Here.
+enum class ResShown { Here, Elsewhere, Nowhere };
+ResShown resShowElsewhere(const ResKeys& keys);

@@ -9,6 +9,7 @@
 #include "dos/heap.h"
 #include "features/features.h"
 #include "features/history.h"
+#include "resident/res_client.h"
 #include "resident/res_copy.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
@@ -34,6 +35,7 @@ constexpr int kReadyFailed = 0;
 constexpr int kReadyNoSocket = 2;
 constexpr int kReadyOtherCopy = 3;
 constexpr int kReadyNoKeys = 4;
+constexpr int kReadySilentCopy = 5;
 
 int failInstall(const std::string& why) {
   if (!why.empty()) conWriteErr((why + "\n").c_str());
@@ -58,7 +60,7 @@ int setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
     c.imagePath = resImagePath(c.dir);
     // A file left by a copy that was killed is replaced.
     dosUnlink(c.imagePath);
-    if (resImageWrite(c.imagePath, c.start) != 0) {
+    if (resImageWrite(c.imagePath, c.start) != 0 || dosFileIdOf(c.imagePath, &c.imageId) != 0) {
       c.imagePath.clear();
       return kReadyFailed;
     }
@@ -139,13 +141,22 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
         dosWriteByte(ready[1], kReadyOtherCopy);
         dosEndProcess(1);
       }
-      if (dosIsSocket(c.socketPath)) dosUnlink(c.socketPath);
+      // Only a name nobody listens on is stale: a copy that is there but
+      // does not answer keeps it, and no second copy starts beside it.
+      if (!resSocketStale(c.socketPath)) {
+        dosWriteByte(ready[1], kReadySilentCopy);
+        dosEndProcess(1);
+      }
+      dosUnlink(c.socketPath);
       c.listenFd = dosListenUnix(c.socketPath);
     }
-    if (c.listenFd < 0) {
+    if (c.listenFd < 0 || dosFileIdOf(c.socketPath, &c.socketId) != 0) {
       dosWriteByte(ready[1], kReadyNoSocket);
       dosEndProcess(1);
     }
+    // The copy learns at once when its socket or directory goes; without
+    // a watch it serves on as before.
+    c.watchFd = dosWatchDir(c.dir);
     if (const int setUp = setUpCopy(c, maxNeed); setUp != kReadyOk) {
       dosCloseFd(c.listenFd);
       dosUnlink(c.socketPath);
@@ -169,6 +180,7 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
     dosSignal(pid, 15);
     if (answer == kReadyNoSocket) return failInstall("The socket " + c.socketPath + " cannot be made.");
     if (answer == kReadyNoKeys) return failInstall("The hot keys cannot be bound in tmux.");
+    if (answer == kReadySilentCopy) return failInstall("The resident copy does not answer.");
     return failInstall("");
   }
   if (opts.quiet) return 0;

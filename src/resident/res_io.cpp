@@ -61,6 +61,49 @@ bool resReadMessage(int fd, int timeoutMs, std::uint16_t* op, std::vector<std::b
   return fill(fd, *payload, length, endMs, fds);
 }
 
+ResTake resTakeSome(int fd, ResPartial& p, std::uint16_t* op, std::vector<std::byte>* payload,
+                    int fds[kDosPassFds]) {
+  std::fill(fds, fds + kDosPassFds, -1);
+  for (bool first = true;; first = false) {
+    std::size_t want = resHeaderSize;
+    std::uint32_t length = 0;
+    if (p.bytes.size() >= resHeaderSize) {
+      if (!resDecodeHeader(std::span<const std::byte>(p.bytes).first(resHeaderSize), op, &length))
+        return ResTake::BadHeader;
+      want = resHeaderSize + length;
+    }
+    if (p.bytes.size() >= resHeaderSize && p.bytes.size() == want) {
+      payload->assign(p.bytes.begin() + resHeaderSize, p.bytes.end());
+      std::copy(p.fds, p.fds + kDosPassFds, fds);
+      std::fill(p.fds, p.fds + kDosPassFds, -1);
+      p.bytes.clear();
+      return ResTake::Whole;
+    }
+    const std::size_t done = p.bytes.size();
+    p.bytes.resize(want);
+    int got[kDosPassFds];
+    const long n = dosReceive(fd, std::span<std::byte>(p.bytes).subspan(done), 0, got);
+    for (int g : got) {
+      if (g < 0) continue;
+      int* room = std::find(p.fds, p.fds + kDosPassFds, -1);
+      if (room != p.fds + kDosPassFds)
+        *room = g;
+      else
+        dosCloseFd(g);
+    }
+    p.bytes.resize(done + static_cast<std::size_t>(n > 0 ? n : 0));
+    // Readable but nothing to read at the first try: closed or failed.
+    // Later, nothing more has come yet.
+    if (n == 0 || (n < 0 && first)) return ResTake::Gone;
+    if (n < 0) return ResTake::More;
+  }
+}
+
+void resPartialClear(ResPartial& p) {
+  resCloseFds(p.fds);
+  p.bytes.clear();
+}
+
 bool resWriteMessage(int fd, const std::vector<std::byte>& message, std::initializer_list<int> pass) {
   return dosSendAll(fd, message, std::span<const int>(pass.begin(), pass.size())) == 0;
 }

@@ -25,5 +25,29 @@ bool resWriteMessage(int fd, const std::vector<std::byte>& message, std::initial
 // Closes the received descriptors that are open and marks them -1.
 void resCloseFds(int fds[kDosPassFds]);
 
+// A message that arrives in parts on a socket served among others, none of
+// which is waited on: what has come so far, and the descriptors with it.
+struct ResPartial {
+  std::vector<std::byte> bytes;
+  int fds[kDosPassFds] = {-1, -1, -1};
+};
+
+enum class ResTake {
+  More,       // not whole yet
+  Whole,      // *op and *payload hold the message; its descriptors are in fds
+  Gone,       // the peer closed, or the socket failed
+  BadHeader,  // not a header of this protocol, or one announcing too much
+};
+
+// Takes what has arrived on fd, which poll found readable, without waiting
+// for more. On Whole the descriptors that came along go to fds (-1 for
+// none; the caller owns them) and p is empty again; on Gone and BadHeader
+// p keeps them until resPartialClear.
+ResTake resTakeSome(int fd, ResPartial& p, std::uint16_t* op, std::vector<std::byte>* payload,
+                    int fds[kDosPassFds]);
+
+// Empties p, closing the descriptors it holds.
+void resPartialClear(ResPartial& p);
+
 // Sends a request and reads the answer (at most timeoutMs; -1 no limit).
 bool resExchange(int fd, const ResRequest& r, ResAnswer* answer, int timeoutMs, int passFd = -1);

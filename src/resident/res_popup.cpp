@@ -3,8 +3,10 @@
 #include <string>
 
 #include "config/settings.h"
+#include "dos/dos.h"
 #include "dos/dos_proc.h"
 #include "features/history.h"
+#include "kernel/db.h"
 #include "platform/pc.h"
 #include "platform/screenimage.h"
 #include "resident/lookup.h"
@@ -40,6 +42,20 @@ int lookUp(Session& s, std::string text) {
   return viewerRun(s, viewCmdLookupTopic);
 }
 
+// The kernel block kept at installation holds the largest manual found
+// then; a file opened by a request may need more: the block grows to its
+// need (and stays so for the pop-ups after). A file that cannot be probed
+// is left to the open to report.
+void fitKernelBlock(Settings& start, const std::string& file) {
+  std::uint16_t need = 0;
+  if (dbProbe(file.c_str(), &need, nullptr) != dbOk || need <= start.kernelMemSize) return;
+  void* block = dosAlloc(need);
+  if (!block) return;
+  dosFree(start.kernelMem);
+  start.kernelMem = static_cast<std::uint8_t*>(block);
+  start.kernelMemSize = need;
+}
+
 // Step 6: the run by request code.
 int runRequest(Session& s, Settings& start, const ResRequest& job) {
   switch (job.requestCode) {
@@ -73,6 +89,7 @@ int runRequest(Session& s, Settings& start, const ResRequest& job) {
       strCopy(before, start.manStartupFile);
       strCopyMax(start.manStartupFile, job.file.c_str(), kStartupFileRoom);
       viewerDone(s);
+      fitKernelBlock(start, job.file);
       if (const int rc = viewerInit(s, start); rc != viewOk) {
         // A file that does not open is not kept: the pop-ups after this one
         // start on the manual they had.

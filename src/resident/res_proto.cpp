@@ -125,6 +125,7 @@ std::vector<std::byte> resEncodeRequest(const ResRequest& r) {
     case resOpApi:
       w.u8(static_cast<std::uint8_t>(r.function));
       writeArgs(w, r);
+      w.str(r.task);
       break;
     case resOpPopUp: {
       w.u8(static_cast<std::uint8_t>(r.requestCode));
@@ -147,6 +148,9 @@ std::vector<std::byte> resEncodeRequest(const ResRequest& r) {
       }
       break;
     }
+    case resOpBind:
+      w.str(r.file);
+      break;
     default:
       break;
   }
@@ -162,9 +166,15 @@ bool resDecodeRequest(std::uint16_t op, std::span<const std::byte> payload, ResR
     case resOpRemove:
     case resOpResize:
       break;
+    case resOpBind:
+      // The server's socket: an absolute name.
+      out.file = in.str(resFileRoom, true);
+      if (out.file.empty() || out.file[0] != '/') in.fail();
+      break;
     case resOpApi:
       out.function = in.u8();
       readArgs(in, out);
+      out.task = in.str(resFieldRoom, true);
       break;
     case resOpPopUp: {
       out.requestCode = in.u8();

@@ -38,6 +38,7 @@ enum ResOp : std::uint16_t {
   resOpPopUp = 3,   // a pop-up on the terminal that comes along
   resOpRemove = 4,  // /U
   resOpResize = 5,  // the client's terminal changed size (while its pop-up runs)
+  resOpBind = 6,    // bind the hot keys in the multiplexer server at `file` too
   resOpAnswer = 0x80,
 };
 
@@ -64,14 +65,14 @@ struct ResRequest {
   bool pending = false;
   // Arguments of both: the topic code (requests 3, 4), the text (requests 1,
   // 2, 3; hasText false is request 3's null text) and the file (request 3,
-  // an absolute name).
+  // an absolute name; resOpBind: the multiplexer server's socket).
   std::int16_t topicCode = 0;
   bool hasText = false;
   std::string text;
   std::string file;
-  // resOpPopUp: the terminal session (a multiplexer's session; empty: the
-  // terminal device stands for it), the terminal's environment, the
-  // foreground screen.
+  // resOpPopUp and resOpApi: the terminal session (a multiplexer's
+  // session; empty: the terminal device that comes along stands for it).
+  // resOpPopUp: the terminal's environment, the foreground screen.
   std::string task;
   std::vector<std::pair<std::string, std::string>> env;
   std::optional<ScreenImage> screen;

@@ -22,8 +22,11 @@ constexpr int kTurnAwayMs = 500;
 // A request no terminal takes within this time lapses (18 ticks of the PC
 // timer).
 constexpr std::uint64_t kPendingMs = 989;
-// The time a connection has to bring its whole request.
+// The time a connection has to bring its whole request. Connections are
+// served side by side, so a peer that says nothing holds up no other.
 constexpr int kRequestMs = 2000;
+// Connections waiting for their requests at a time; more are closed.
+constexpr std::size_t kIncomingMax = 64;
 constexpr int kSigTerm = 15;
 constexpr int kSigKill = 9;
 // Terminal sessions with a state of their own kept at a time.
@@ -47,10 +50,11 @@ ResAnswer answerOf(const ResCopy& c, std::uint16_t result, const std::string& de
 
 void answer(int fd, const ResAnswer& a) { resWriteMessage(fd, resEncodeAnswer(a)); }
 
-// A file an API request names: an existing file that is no FIFO, device
-// or socket.
+// A file an API request names: no FIFO, device or socket, which the
+// viewer would wait on. A file that does not exist (or is no manual) is
+// the pop-up's to report, as its open fails.
 bool usableFile(const std::string& name) {
-  return !name.empty() && dosFileExists(name.c_str()) && !dosIsSpecialFile(name.c_str());
+  return !name.empty() && !dosIsSpecialFile(name.c_str());
 }
 
 void queue(ResCopy& c, int requestCode, const ResRequest& r) {
@@ -61,10 +65,12 @@ void queue(ResCopy& c, int requestCode, const ResRequest& r) {
   job.hasText = r.hasText;
   job.text = r.text;
   job.file = r.file;
-  // The latest request wins.
+  // The latest request wins. Until a pop-up takes it and ends, the last
+  // result says that no pop-up ran for it (also once it has lapsed).
   c.pending.waiting = true;
   c.pending.request = std::move(job);
   c.pending.deadlineMs = c.clockMs + kPendingMs;
+  c.lastResult = resBusy;
 }
 
 ResTask* findTask(ResCopy& c, const std::string& key) {
@@ -80,6 +86,7 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
   if (kill) dosSignal(t.pid, kSigTerm);
   dosCloseFd(t.channel);
   dosCloseFd(t.clientFd);
+  resPartialClear(t.fromClient);
   // A child that does not end on the request is killed (its client then
   // puts the terminal back).
   if (kill && dosWaitChild(t.pid, 2000) != 0) {
@@ -111,6 +118,7 @@ ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty, int 
     dosCloseFd(c.listenFd);
     dosCloseFd(c.endFd);
     dosCloseFd(c.spareFd);
+    dosCloseFd(c.watchFd);
     dosCloseFd(client);
     dosCloseFd(tty);
     dosCloseFd(dir);
@@ -203,27 +211,33 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
   dosCloseFd(dir);
 }
 
-// One connection: a peer of this user with one whole request.
-// Returns true when the copy is to end (removed).
-bool serveConnection(ResCopy& c, int client) {
+// A new connection: a peer of this user waits for its request to come,
+// another user's process is closed at once without an answer.
+void admitConnection(ResCopy& c, int client) {
   unsigned uid = 0;
   int pid = 0;
-  if (dosPeerUid(client, &uid, &pid) != 0 || uid != dosUserId()) {
-    // Another user's process: no answer at all.
+  if (dosPeerUid(client, &uid, &pid) != 0 || uid != dosUserId() || c.incoming.size() >= kIncomingMax) {
     dosCloseFd(client);
-    return false;
+    return;
   }
-  std::uint16_t op = 0;
-  std::vector<std::byte> payload;
-  int fds[kDosPassFds];
-  bool badHeader = false;
-  const bool whole = resReadMessage(client, kRequestMs, &op, &payload, fds, &badHeader);
+  ResIncoming in;
+  in.fd = client;
+  in.pid = pid;
+  in.deadlineMs = c.clockMs + kRequestMs;
+  c.incoming.push_back(std::move(in));
+}
+
+// One connection's whole request (op, payload, the descriptors that came
+// with it, which are taken over). Returns true when the copy is to end
+// (removed).
+bool serveRequest(ResCopy& c, int client, int pid, std::uint16_t op, const std::vector<std::byte>& payload,
+                  int fds[kDosPassFds]) {
   dosCloseFd(fds[1]);
   dosCloseFd(fds[2]);
   ResRequest r;
-  if (!whole || !resDecodeRequest(op, payload, r)) {
+  if (!resDecodeRequest(op, payload, r)) {
     dosCloseFd(fds[0]);
-    if (whole || badHeader) answer(client, answerOf(c, resBadRequest, "Malformed request."));
+    answer(client, answerOf(c, resBadRequest, "Malformed request."));
     dosCloseFd(client);
     return false;
   }
@@ -232,7 +246,17 @@ bool serveConnection(ResCopy& c, int client) {
     startPopUp(c, client, std::move(r), fds[0], dosOpenProcessDir(pid));
     return false;
   }
+  // A request while the viewer is up in the caller's terminal session
+  // would only come up after it, or never: it is refused.
+  const bool request = r.op == resOpApi && r.function >= 1 && r.function <= 5;
+  const std::string key = request ? taskKey(r, fds[0]) : std::string();
+  const ResTask* busy = key.empty() ? nullptr : findTask(c, key);
   dosCloseFd(fds[0]);
+  if (busy && busy->clientFd >= 0) {
+    answer(client, answerOf(c, resBusy, "The viewer is up on this terminal session already."));
+    dosCloseFd(client);
+    return false;
+  }
   bool remove = false;
   answer(client, resAnswerRequest(c, r, &remove));
   dosCloseFd(client);
@@ -278,37 +302,90 @@ void taskAnswered(ResCopy& c, std::size_t i) {
     if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, a.result, a.detail));
     dosCloseFd(t.clientFd);
     t.clientFd = -1;
+    resPartialClear(t.fromClient);
     if (t.oneShot) endTask(c, i, false);
     return;
   }
-  // The child is gone: its client learns it, the task starts afresh next
-  // time.
-  if (t.clientFd >= 0) answer(t.clientFd, answerOf(c, resPopUpLost, "The pop-up ended abnormally."));
+  // The child is gone: its client learns it (and so does the last
+  // result), the task starts afresh next time.
+  if (t.clientFd >= 0) {
+    c.lastResult = resPopUpLost;
+    answer(t.clientFd, answerOf(c, resPopUpLost, "The pop-up ended abnormally."));
+  }
   endTask(c, i, true);
 }
 
-// A message from a client while its pop-up runs: true for a resize (passed
-// on to the child), false when the client is gone or says anything else.
-bool clientResized(const ResTask& t) {
+// What a client sends while its pop-up runs, as it comes: true while it
+// is part of a message or a resize (passed on to the child), false when the
+// client is gone or says anything else.
+bool clientResized(ResTask& t) {
   std::uint16_t op = 0;
   std::vector<std::byte> payload;
   int fds[kDosPassFds];
-  const bool whole = resReadMessage(t.clientFd, kRequestMs, &op, &payload, fds);
+  const ResTake took = resTakeSome(t.clientFd, t.fromClient, &op, &payload, fds);
   resCloseFds(fds);
+  if (took == ResTake::More) return true;
   ResRequest r;
-  if (!whole || !resDecodeRequest(op, payload, r) || r.op != resOpResize) return false;
+  if (took != ResTake::Whole || !resDecodeRequest(op, payload, r) || r.op != resOpResize) return false;
   dosSignalResize(t.pid);
   return true;
 }
 
+// The connections whose requests are coming: ready[i] says which can be
+// read. A whole request is served, a malformed one answered 00F0h, one
+// whose time is up (or whose peer went) closed without an answer. Returns
+// true when the copy is to end (removed).
+bool serveIncoming(ResCopy& c, std::span<const bool> ready) {
+  bool removed = false;
+  std::vector<ResIncoming> waiting;
+  std::vector<ResIncoming> now;
+  now.swap(c.incoming);
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    ResIncoming& in = now[i];
+    ResTake took = ResTake::More;
+    std::uint16_t op = 0;
+    std::vector<std::byte> payload;
+    int fds[kDosPassFds] = {-1, -1, -1};
+    if (i < ready.size() && ready[i]) took = resTakeSome(in.fd, in.request, &op, &payload, fds);
+    if (took == ResTake::Whole) {
+      if (serveRequest(c, in.fd, in.pid, op, payload, fds)) removed = true;
+      continue;
+    }
+    if (took == ResTake::More && c.clockMs < in.deadlineMs) {
+      waiting.push_back(std::move(in));
+      continue;
+    }
+    if (took == ResTake::BadHeader) answer(in.fd, answerOf(c, resBadRequest, "Malformed request."));
+    resPartialClear(in.request);
+    dosCloseFd(in.fd);
+  }
+  c.incoming = std::move(waiting);
+  return removed;
+}
+
+// True while the name is still the file the copy made there.
+bool stillOurs(const std::string& path, const DosFileId& id) {
+  DosFileId now;
+  return !path.empty() && dosFileIdOf(path, &now) == 0 && now == id;
+}
+
 void endAll(ResCopy& c) {
   while (!c.tasks.empty()) endTask(c, c.tasks.size() - 1, true);
+  for (ResIncoming& in : c.incoming) {
+    resPartialClear(in.request);
+    dosCloseFd(in.fd);
+  }
+  c.incoming.clear();
   dosCloseFd(c.listenFd);
   c.listenFd = -1;
   dosCloseFd(c.spareFd);
   c.spareFd = -1;
-  dosUnlink(c.socketPath);
-  if (!c.imagePath.empty()) dosUnlink(c.imagePath);
+  dosCloseFd(c.watchFd);
+  c.watchFd = -1;
+  // A name that now stands for something else (another copy's socket, a
+  // file put there) is not the copy's to remove.
+  if (stillOurs(c.socketPath, c.socketId)) dosUnlink(c.socketPath);
+  if (stillOurs(c.imagePath, c.imageId)) dosUnlink(c.imagePath);
   int status = 0;
   while (dosReapChild(&status) > 0) {
   }
@@ -344,6 +421,10 @@ ResAnswer resAnswerRequest(ResCopy& c, const ResRequest& r, bool* remove) {
     case resOpRemove:
       if (!resUnbindKeys(c.bindings)) return answerOf(c, 2);
       *remove = true;
+      return answerOf(c, 0);
+    case resOpBind:
+      if (!resBindKeysIn(c.bindings, c.keys, r.file))
+        return answerOf(c, 2, "The hot keys cannot be bound in this tmux server.");
       return answerOf(c, 0);
     case resOpApi:
       break;
@@ -384,22 +465,40 @@ void resServe(ResCopy& c) {
     c.clockMs = nowMs();
     if (c.pending.waiting && c.clockMs >= c.pending.deadlineMs) c.pending.waiting = false;
     // The socket (unless it rests), the end requests, each task's channel
-    // and its client.
+    // and its client, the connections whose requests are coming.
     const bool resting = c.clockMs < c.listenPausedUntilMs;
     std::vector<int> fds{resting ? -1 : c.listenFd, c.endFd};
     for (const ResTask& t : c.tasks) {
       fds.push_back(t.channel);
       fds.push_back(t.clientFd);
     }
+    const std::size_t watchAt = fds.size();
+    fds.push_back(c.watchFd);
+    const std::size_t firstIncoming = fds.size();
+    for (const ResIncoming& in : c.incoming) fds.push_back(in.fd);
     const auto ready = std::make_unique<bool[]>(fds.size());
-    int timeout = 1000;
-    if (c.pending.waiting) timeout = static_cast<int>(c.pending.deadlineMs - c.clockMs) + 1;
-    if (resting) timeout = std::min(timeout, static_cast<int>(c.listenPausedUntilMs - c.clockMs) + 1);
+    // Only a request that lapses, a connection whose time runs out and a
+    // socket that rests wake the copy by the clock; everything else is an
+    // event on one of these descriptors (an idle copy sleeps until one
+    // comes).
+    constexpr std::uint64_t kNever = ~std::uint64_t{0};
+    std::uint64_t until = kNever;
+    if (c.pending.waiting) until = std::min(until, c.pending.deadlineMs + 1);
+    for (const ResIncoming& in : c.incoming) until = std::min(until, in.deadlineMs);
+    if (resting) until = std::min(until, c.listenPausedUntilMs + 1);
+    int timeout = -1;
+    if (until != kNever) timeout = until > c.clockMs ? static_cast<int>(until - c.clockMs) : 0;
     // A failed wait (a signal) is only a turn of the loop: the end requests
     // arrive through endFd.
     dosPollRead(fds, std::span<bool>(ready.get(), fds.size()), timeout);
     c.clockMs = nowMs();
     if (ready[1] && dosEndRequestsTake(c.endFd)) break;
+    // Something changed in the private directory: a copy whose socket is
+    // gone or replaced can no longer be reached, and ends.
+    if (ready[watchAt]) {
+      dosWatchTake(c.watchFd);
+      if (!stillOurs(c.socketPath, c.socketId)) break;
+    }
     std::vector<int> answered, gone;
     for (std::size_t i = 0; i < c.tasks.size(); ++i) {
       if (ready[2 + 2 * i])
@@ -411,16 +510,20 @@ void resServe(ResCopy& c) {
     // went away: then the child ends and puts the terminal back.
     std::size_t i = 0;
     for (int pid : gone)
-      if (taskOf(c, pid, &i) && !clientResized(c.tasks[i])) endTask(c, i, true);
+      if (taskOf(c, pid, &i) && !clientResized(c.tasks[i])) {
+        c.lastResult = resPopUpLost;
+        endTask(c, i, true);
+      }
     for (int pid : answered)
       if (taskOf(c, pid, &i)) taskAnswered(c, i);
-    bool removed = false;
+    bool removed = serveIncoming(
+        c, std::span<const bool>(ready.get() + firstIncoming, fds.size() - firstIncoming));
     if (ready[0]) {
       for (;;) {
         const int client = dosAcceptUnix(c.listenFd);
         if (client == -2 && turnAway(c)) continue;
         if (client < 0) break;
-        if (serveConnection(c, client)) removed = true;
+        admitConnection(c, client);
       }
     }
     int status = 0;

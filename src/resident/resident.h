@@ -60,14 +60,23 @@ int resPopUpClient(const ResPopUpArgs& args);
 // [TEXT|CODE]; 4 or "cursor"; 5 or "popup"; 6 or "result". Anything else
 // answers 00F0. A queued request (1 to 5) is shown on this command's own
 // terminal, and the command returns when the viewer closes, unless
-// resShowElsewhere takes it. Exit code 0 when the copy answered, 1 when
-// there is none.
+// resShowElsewhere takes it (over the caller's pane, or nowhere when no
+// client shows that pane: the request then lapses). A request while the
+// viewer is up in the caller's terminal session answers 00F1. Exit code 0
+// when the copy answered, 1 when there is none.
 int resApiClient(const std::vector<std::string>& args);
 
 // Whether a resident copy answers; its hot keys when it does. *why (when
 // given) says what is wrong with the private directory when that is why
 // none was found.
 bool resFindCopy(uint16_t* popupKey, uint16_t* lookupKey, std::string* why = nullptr);
+
+// Inside a terminal multiplexer: asks the resident copy to bind its hot
+// keys in this server too, where they are not bound yet (a copy installed
+// outside it or in another server). True when they are bound here (or this
+// runs in no multiplexer); false with a line on standard error saying that
+// they are not bound here.
+bool resBindHere();
 
 // /U: 0 removed (its socket is gone when this returns), 1 no resident copy,
 // 2 it cannot be removed.

@@ -48,6 +48,18 @@ bool putBack(const std::string& socket, const TmuxKeySave& k, const TmuxRunner& 
 
 }  // namespace
 
+bool tmuxServerIdentity(const std::string& socket, const TmuxRunner& run, std::string* identity) {
+  std::string out;
+  if (!runOk(tmuxArgs(socket, {"list-sessions", "-F", "#{pid} #{start_time}"}), "", run, &out)) return false;
+  *identity = out.substr(0, out.find('\n'));
+  return true;
+}
+
+bool tmuxKeysServerLives(const TmuxKeys& keys, const TmuxRunner& run) {
+  std::string now;
+  return tmuxServerIdentity(keys.socket, run, &now) && (keys.server.empty() || now == keys.server);
+}
+
 TmuxRunner tmuxDefaultRunner() {
   return [](const std::vector<std::string>& args, std::string_view input, std::string* output,
             int* exitStatus) { return dosRunCapture(args, input, output, exitStatus); };
@@ -80,7 +92,9 @@ std::string tmuxKeyCommand(const std::string& program, TmuxKeyKind kind) {
 
 int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t popupKey,
                     std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run) {
-  keys = TmuxKeys{socket, {}};
+  keys = TmuxKeys{socket, {}, {}};
+  // Best kept: without it a restarted server is taken for this one.
+  if (!tmuxServerIdentity(socket, run, &keys.server)) keys.server.clear();
   const struct {
     std::uint16_t value;
     TmuxKeyKind kind;
@@ -120,8 +134,9 @@ bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run) {
 
 int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run) {
   if (keys.keys.empty()) return 0;
-  // A server that has ended took its key table with it: nothing to put back.
-  if (!runOk(tmuxArgs(keys.socket, {"list-sessions", "-F", "x"}), "", run)) {
+  // A server that has ended took its key table with it, and one started
+  // since under the same name never had our keys: nothing to put back.
+  if (!tmuxKeysServerLives(keys, run)) {
     keys.keys.clear();
     return 0;
   }
@@ -171,13 +186,55 @@ int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std:
              : -1;
 }
 
+int tmuxPaneClient(const std::string& socket, const std::string& pane, const TmuxRunner& run,
+                   std::string* client) {
+  if (!tmuxValidPane(pane)) return -1;
+  std::string where;
+  if (!runOk(tmuxArgs(socket, {"display-message", "-p", "-t", pane,
+                               "#{window_id} #{session_id} #{window_zoomed_flag}#{pane_active}"}),
+             "", run, &where))
+    return -1;
+  where = where.substr(0, where.find('\n'));
+  const std::size_t cut = where.find(' ');
+  const std::size_t flags = where.rfind(' ');
+  if (cut == std::string::npos || flags == cut) return -1;
+  const std::string window = where.substr(0, cut);
+  const std::string session = where.substr(cut + 1, flags - cut - 1);
+  // Another pane zoomed in its window hides this one.
+  if (where.substr(flags + 1) == "10") return 1;
+  std::string list;
+  if (!runOk(tmuxArgs(socket, {"list-clients", "-F", "#{window_id} #{session_id} #{client_name}"}), "", run,
+             &list))
+    return -1;
+  // Each client's line: the window it shows, its session, its name. A
+  // client of the pane's own session comes first; another session showing
+  // the same window (a grouped one) will do.
+  std::string other;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    const std::size_t a = line.find(' ');
+    const std::size_t b = a == std::string::npos ? a : line.find(' ', a + 1);
+    if (b == std::string::npos || line.substr(0, a) != window || b + 1 >= line.size()) continue;
+    const std::string name = line.substr(b + 1);
+    if (line.substr(a + 1, b - a - 1) == session) {
+      *client = name;
+      return 0;
+    }
+    if (other.empty()) other = name;
+  }
+  if (other.empty()) return 1;
+  *client = other;
+  return 0;
+}
+
 int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
                       const std::string& clientCommand, const TmuxRunner& run) {
-  if (!tmuxValidPane(pane)) return -1;
   std::string client;
-  if (!runOk(tmuxArgs(socket, {"display-message", "-p", "-t", pane, "#{client_name}"}), "", run, &client))
-    return -1;
-  while (!client.empty() && (client.back() == '\n' || client.back() == '\r')) client.pop_back();
+  const int shown = tmuxPaneClient(socket, pane, run, &client);
+  if (shown != 0) return shown == 1 ? -2 : -1;
   return tmuxOpenPopup(socket, pane, client, clientCommand, run);
 }
 

@@ -45,6 +45,7 @@ struct TmuxKeySave {
 struct TmuxKeys {
   std::string socket;  // the server's socket (the first field of $TMUX)
   std::vector<TmuxKeySave> keys;
+  std::string server;  // which server that was (process id and start time; "" not known)
 };
 
 // Which pop-up a key opens.
@@ -69,13 +70,23 @@ std::string tmuxKeyCommand(const std::string& program, TmuxKeyKind kind);
 int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t popupKey,
                     std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run);
 
+// The server at socket as one text (its process id and start time), so
+// that a server started later under the same name is told apart; false
+// when no server answers there.
+bool tmuxServerIdentity(const std::string& socket, const TmuxRunner& run, std::string* identity);
+
+// True while the server the keys were bound in still runs (not ended, not
+// replaced by another under the same socket).
+bool tmuxKeysServerLives(const TmuxKeys& keys, const TmuxRunner& run);
+
 // True when every installed key still has our binding.
 bool tmuxKeysStillOurs(const TmuxKeys& keys, const TmuxRunner& run);
 
 // Puts the earlier bindings back when every key still has ours: 0 done (keys
 // is emptied; also when the server has ended since, taking its bindings with
-// it), 1 a binding is no longer ours (nothing changed), -1 a call of the
-// multiplexer failed.
+// it, or another server has started under the same socket since, which
+// never had them), 1 a binding is no longer ours (nothing changed), -1 a
+// call of the multiplexer failed.
 int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run);
 
 // The pop-up of a pressed key: the pane's size is asked for, then the
@@ -86,9 +97,17 @@ int tmuxKeysRestore(TmuxKeys& keys, const TmuxRunner& run);
 int tmuxOpenPopup(const std::string& socket, const std::string& pane, const std::string& client,
                   const std::string& clientCommand, const TmuxRunner& run);
 
-// The same for a pane whose client is not known (a command run in it): the
-// client is the one the multiplexer names for the pane's session. -1 also
-// when the session has no client.
+// The client that shows pane now: one whose current window is the pane's
+// (of the pane's own session first), the pane not hidden behind another
+// zoomed in that window. 0 and *client; 1 when no client shows the pane (a
+// window in the background, a session no client is attached to); -1 when
+// pane is not valid or a call failed.
+int tmuxPaneClient(const std::string& socket, const std::string& pane, const TmuxRunner& run,
+                   std::string* client);
+
+// The same pop-up for a pane whose client is not known (a command run in
+// it): over the pane on the client that shows it. 0; -2 when no client
+// shows the pane (nothing is opened); -1 on failure.
 int tmuxPopupOverPane(const std::string& socket, const std::string& pane,
                       const std::string& clientCommand, const TmuxRunner& run);
 

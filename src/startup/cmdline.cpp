@@ -145,6 +145,14 @@ bool startParseKey(const std::string& text, std::uint16_t* value, std::string* n
   } else {
     return false;
   }
+  // A hot key must not take over typing: a letter needs Ctrl or Alt, and
+  // Ctrl+H, I, J and M are the terminal's Backspace, Tab, newline and Enter.
+  if (index >= 12) {
+    const char letter = rest[0];
+    if (mod == 0) return false;
+    if (mod == hotkeyCtrlBit && (letter == 'H' || letter == 'I' || letter == 'J' || letter == 'M'))
+      return false;
+  }
   *value = static_cast<std::uint16_t>(mod << 8 | hotkeyScans[index]);
   *name = prefix + rest + ">";
   if (name->size() > static_cast<std::size_t>(startKeyNameRoom))

@@ -57,15 +57,16 @@ int tmuxKey(const std::vector<std::string>& words, std::size_t at) {
     return kExitFail;
   }
   // Keys left bound by a copy that was killed: say so on the status line
-  // rather than open a window that closes at once.
+  // rather than open a window that closes at once. The key's command then
+  // ends well and writes nothing, or the multiplexer would show the pane in
+  // a mode that reports it until the user leaves that mode.
   if (!resFindCopy(nullptr, nullptr)) {
     std::string out;
     int status = 0;
     const std::vector<std::string> args{"tmux", "-S", socket, "display-message", "-c", words[at + 3],
                                         "-d", "3000", "tambo: Currently not resident in memory."};
     tmuxDefaultRunner()(args, "", &out, &status);
-    conWriteErr("Currently not resident in memory.\n");
-    return kExitFail;
+    return kExitOk;
   }
   const std::string command = startPopupClientCommand(programPath(), pane, words[at + 1] == "lookup");
   if (tmuxOpenPopup(socket, pane, words[at + 3], command, tmuxDefaultRunner()) != 0) {

@@ -8,7 +8,8 @@
 //     over PANE on CLIENT with the pop-up client in it (exit 0, or 1 with a
 //     message when the pane, the client or the multiplexer fails). With no
 //     resident copy answering (one that was killed left its keys bound) the
-//     client's status line says "Currently not resident in memory." instead.
+//     client's status line says "Currently not resident in memory." instead
+//     (exit 0, nothing written).
 #pragma once
 
 #include <optional>

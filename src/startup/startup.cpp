@@ -591,6 +591,7 @@ int startInstall(Session& s, StartSession& session, const StartOptions& opts, Se
   if (rc == resInstallOtherCopy) {
     std::uint16_t popupKey = 0, lookupKey = 0;
     resFindCopy(&popupKey, &lookupKey);
+    resBindHere();
     writeErr(resAlreadyText(s.progName, startKeyName(popupKey), startKeyName(lookupKey)));
     return startExitOk;
   }
@@ -640,6 +641,9 @@ int startMain(Session& s, const StartEnv& given) {
   opts.copyPresent = s.view.residentPresent;
   if (auto rc = startReadCommandLine(s, env, start, opts, initialName)) return *rc;
   if (opts.install && s.view.residentPresent) {
+    // The copy's keys in this terminal multiplexer too, where they may not
+    // be bound yet.
+    resBindHere();
     writeErr(resAlreadyText(s.progName, startKeyName(copyPopupKey), startKeyName(copyLookupKey)));
     return startExitOk;
   }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "copy_fixture.h"
+#include "kernel/db.h"
+#include "kernel/dbwrite.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -364,6 +366,82 @@ TEST_F(ResidentE2E, AFileThatDoesNotOpenLeavesTheManualOfTheNextPopUp) {
   ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
   t->keys("F10");
   ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+}
+
+TEST_F(ResidentE2E, AnOpenThatFailsIsShownByThePopUpAndItsResultKept) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  scratch_->write("docs/broken.tmb", "not a manual at all\n");
+  const struct {
+    const char* what;
+    const char* file;
+  } cases[] = {{"a file that is not a manual", "docs/broken.tmb"},
+               {"a file that does not exist", "docs/missing.tmb"}};
+  const auto t = pane();
+  for (const auto& c : cases) {
+    type(*t, "clear; " + command(std::string("--api open ") + dir_ + c.file) + "; echo OPEN-RC=$?");
+    ASSERT_TRUE(t->waitFor("in hypertext Viewer.")) << c.what << "\n" << t->screen();
+    t->keys("Enter");
+    ASSERT_TRUE(t->waitFor("OPEN-RC=0")) << c.what << "\n" << t->screen();
+    // The request was taken (0000); its pop-up's result is the failure.
+    EXPECT_NE(t->screen().find("0000\nOPEN-RC=0"), std::string::npos) << c.what << "\n" << t->screen();
+    const std::string result = tambo("--api result").out;
+    EXPECT_NE(result, "0000\n") << c.what;
+    EXPECT_NE(result, "00F1\n") << c.what;
+    EXPECT_EQ(result.size(), 5u) << c.what << result;
+  }
+}
+
+TEST_F(ResidentE2E, AnOpenOfAManualLargerThanAnyAtInstallationShowsIt) {
+  // Installed with the small guide only; the larger manual lies elsewhere.
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  DbwDatabase big;
+  big.name = "Big Manual";
+  DbwPage home;
+  home.title = "Big Manual home";
+  for (int i = 0; i < 1500; ++i) home.lines.push_back("Line " + std::to_string(i) + " of the big manual.");
+  big.pages = {home};
+  big.topics = {{-8, 0}};
+  std::filesystem::create_directories(dir_ + "extra");
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(big, (dir_ + "extra/big.tmb").c_str(), err), dbwOk) << err.message;
+  std::uint16_t bigNeed = 0, guideNeed = 0;
+  ASSERT_EQ(dbProbe((dir_ + "extra/big.tmb").c_str(), &bigNeed, nullptr), dbOk);
+  ASSERT_EQ(dbProbe((dir_ + "docs/guide.tmb").c_str(), &guideNeed, nullptr), dbOk);
+  ASSERT_GT(bigNeed, guideNeed);
+  const auto t = pane();
+  type(*t, "clear; " + command("--api open " + dir_ + "extra/big.tmb") + "; echo OPEN-RC=$?");
+  ASSERT_TRUE(t->waitFor("Line 0 of the big manual.")) << t->screen();
+  EXPECT_EQ(t->screen().find("in hypertext Viewer."), std::string::npos) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("OPEN-RC=0")) << t->screen();
+  EXPECT_EQ(tambo("--api result").out, "0000\n");
+}
+
+TEST_F(ResidentE2E, RequestsThatShowNothingSaySoToAPollingCaller) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  const auto t = pane();
+  // A request while the viewer is up in the same terminal session is
+  // refused, and nothing else comes up.
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->tmux("new-window -d " + tsupport::shellQuote(command("--api popup") + " >" +
+                                                  tsupport::shellQuote(dir_ + "api-out") + " 2>&1"));
+  ASSERT_TRUE(t->waitUntil([&] { return scratch_->read("api-out").find('\n') != std::string::npos; }))
+      << scratch_->read("api-out");
+  EXPECT_EQ(scratch_->read("api-out"), "00F1\n");
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  EXPECT_EQ(tambo("--api result").out, "0000\n");
+
+  // A pop-up of the interface whose viewer is killed: the lost pop-up's code.
+  type(*t, "clear; " + command("--api popup") + "; echo API-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  const std::vector<int> tasks = childrenOf(copy);
+  ASSERT_EQ(tasks.size(), 1u);
+  ASSERT_EQ(kill(tasks[0], SIGKILL), 0);
+  ASSERT_TRUE(t->waitFor("API-RC=")) << t->screen();
+  EXPECT_EQ(tambo("--api result").out, "00F5\n");
 }
 
 TEST_F(ResidentE2E, ACopyInstalledFromElsewhereMeanwhileIsKept) {

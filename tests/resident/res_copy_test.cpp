@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -24,6 +25,7 @@
 #include "resident/res_client.h"
 #include "resident/res_copy.h"
 #include "resident/res_io.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -148,14 +150,16 @@ TEST_F(CopyTest, TheApiFunctionsThroughTheSocket) {
   // Unknown functions, and arguments that do not fit.
   EXPECT_EQ(call(9), 0x00F0);
   EXPECT_EQ(call(200), 0x00F0);
+  // A file that does not exist is queued as any other: the pop-up says
+  // that it does not open.
   r.file = dir_ + "docs/missing.tmb";
-  EXPECT_EQ(call(3), 0x00F0);
+  EXPECT_EQ(call(3), 0);
   r.hasText = false;
   EXPECT_EQ(call(1), 0x00F0);
   // No terminal takes the request: it lapses after about a second, and
-  // function 6 gives the last pop-up's result again.
+  // function 6 says that no pop-up ran for it.
   std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-  EXPECT_EQ(call(6), 0x0000);
+  EXPECT_EQ(call(6), 0x00F1);
 
   // The same through the command line; the command has no terminal, so
   // the request waits for another one.
@@ -263,6 +267,78 @@ TEST_F(CopyTest, AStaleSocketIsRemovedAndMeansNoCopy) {
   close(again);
   EXPECT_EQ(tambo("/I /Q").rc, 0);
   EXPECT_GT(copyPid(), 0);
+}
+
+TEST_F(CopyTest, SilentPeersHoldUpNoOtherClient) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int pid = copyPid();
+  // Connected, and never a word: each would keep a copy serving one
+  // connection at a time waiting.
+  std::vector<int> silent;
+  for (int i = 0; i < 3; ++i) {
+    const int fd = dosConnectUnix(resSocketPath(private_));
+    ASSERT_GE(fd, 0);
+    silent.push_back(fd);
+  }
+  const Ran check = tambo("--api check");
+  EXPECT_EQ(check.out, "00FF\n") << check.err;
+  EXPECT_TRUE(std::filesystem::exists(private_ + "socket"));
+  EXPECT_EQ(copyPid(), pid);
+  for (int fd : silent) dosCloseFd(fd);
+}
+
+TEST_F(CopyTest, ACopyThatDoesNotAnswerKeepsItsSocketAndIsNotInstalledTwice) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int pid = copyPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  const Ran check = tambo("--api check");
+  EXPECT_EQ(check.rc, 1);
+  EXPECT_NE(check.err.find("does not answer"), std::string::npos) << check.err;
+  EXPECT_TRUE(std::filesystem::exists(private_ + "socket"));
+  const Ran again = tambo("/I /Q");
+  EXPECT_EQ(again.rc, 1) << again.err;
+  EXPECT_NE(again.err.find("Unable to install."), std::string::npos) << again.err;
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
+  // The copy answers again, and it is the only one.
+  EXPECT_EQ(tambo("--api check").out, "00FF\n");
+  EXPECT_EQ(copyPid(), pid);
+}
+
+TEST_F(CopyTest, ACopyWhoseSocketGoesEndsAndPutsItsKeysBack) {
+  if (!tsupport::TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const std::string& dir)> remove;
+    const char* left;  // a name the copy must leave as it was ("" none)
+  } cases[] = {
+      {"the socket removed", [](const std::string& dir) { fs::remove(dir + "socket"); }, ""},
+      {"the private directory removed", [](const std::string& dir) { fs::remove_all(dir); }, ""},
+      {"another file in the socket's place",
+       [](const std::string& dir) {
+         std::ofstream(dir + "other") << "not the copy's";
+         fs::rename(dir + "other", dir + "socket");
+       },
+       "socket"},
+  };
+  for (const auto& c : cases) {
+    tsupport::TmuxSession t(80, 24, "sleep 600", "gone");
+    std::string server = t.tmux("display-message -p '#{socket_path}'");
+    while (!server.empty() && server.back() == '\n') server.pop_back();
+    const tsupport::EnvGuard tmux("TMUX", (server + ",1,0").c_str());
+    ASSERT_EQ(tambo("/ID /Q").rc, 0) << c.what;
+    const int pid = copyPid();
+    ASSERT_GT(pid, 0) << c.what;
+    ASSERT_NE(t.tmux("list-keys -T root M-h").find("--tmux-key popup"), std::string::npos) << c.what;
+    c.remove(private_);
+    const bool ended = waitGone(pid);
+    EXPECT_TRUE(ended) << c.what;
+    if (!ended) kill(pid, SIGKILL);
+    EXPECT_EQ(t.tmux("list-keys -T root M-h 2>/dev/null"), "") << c.what;
+    if (*c.left) EXPECT_EQ(scratch_->read(std::string("run/tambo/") + c.left), "not the copy's") << c.what;
+    fs::remove_all(private_);
+  }
 }
 
 TEST_F(CopyTest, APrivateDirectoryOfAnotherOwnerOrOpenToOthersIsRefused) {

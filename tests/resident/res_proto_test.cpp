@@ -60,8 +60,22 @@ TEST(ResProto, RequestsAndAnswersComeBackAsSent) {
   ResRequest api;
   api.op = resOpApi;
   api.function = 9;
+  api.task = "/tmp/tmux-1/default,12,3";
   ASSERT_TRUE(resDecodeRequest(resOpApi, payloadOf(resEncodeRequest(api), &op), got));
   EXPECT_EQ(got.function, 9);
+  EXPECT_EQ(got.task, "/tmp/tmux-1/default,12,3");
+
+  // Binding the keys in a server names its socket, always in full.
+  ResRequest bind;
+  bind.op = resOpBind;
+  bind.file = "/tmp/tmux-1/default";
+  ASSERT_TRUE(resDecodeRequest(resOpBind, payloadOf(resEncodeRequest(bind), &op), got));
+  EXPECT_EQ(op, resOpBind);
+  EXPECT_EQ(got.file, "/tmp/tmux-1/default");
+  for (const char* socket : {"", "tmux-1/default", "/tmp/a\nb"}) {
+    bind.file = socket;
+    EXPECT_FALSE(resDecodeRequest(resOpBind, payloadOf(resEncodeRequest(bind), &op), got)) << socket;
+  }
 
   ResAnswer a;
   a.result = 0x00F1;

@@ -13,6 +13,7 @@
 
 namespace {
 
+using tsupport::runCapture;
 using tsupport::TmuxSession;
 
 std::string trimmed(std::string s) {
@@ -114,6 +115,21 @@ TEST_F(TmuxKeysServer, AServerThatEndedLeavesNothingToPutBack) {
   EXPECT_TRUE(keys.keys.empty());
 }
 
+TEST_F(TmuxKeysServer, ANewServerUnderTheSameSocketHasNothingOfOursToPutBack) {
+  TmuxKeys keys;
+  ASSERT_EQ(tmuxKeysInstall(keys, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner()), 0);
+  // The server ends and another one starts under the same name, with a
+  // binding of its own on one of the keys.
+  t_->tmux("kill-server");
+  runCapture("tmux -S " + tsupport::shellQuote(socket_) + " -f /dev/null new-session -d -s again 'sleep 600'");
+  t_->tmux("bind-key -T root M-h display-message theirs");
+  ASSERT_NE(binding("M-h").find("theirs"), std::string::npos);
+  EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);
+  EXPECT_TRUE(keys.keys.empty());
+  // The new server's keys are left as they are.
+  EXPECT_NE(binding("M-h").find("theirs"), std::string::npos) << binding("M-h");
+}
+
 // A runner that records every call and fails the one whose words hold `fail`.
 struct Recorder {
   std::vector<std::vector<std::string>> calls;
@@ -175,31 +191,38 @@ TEST(TmuxKeys, ThePopupCoversThePaneAndTakesOnlyValidNames) {
   }
 }
 
-TEST(TmuxKeys, APopupOverAPaneAsksForItsClient) {
+TEST(TmuxKeys, APopupOverAPaneGoesToTheClientThatShowsIt) {
   struct Case {
     const char* what;
-    std::string client;
+    std::string where;    // the pane's window, session and zoom/active flags
+    std::string clients;  // list-clients: window, session, name
     int rc;
+    std::string client;   // the client the pop-up goes to
   } cases[] = {
-      {"the pane's session has a client", "/dev/pts/7\n", 0},
-      {"no client", "\n", -1},
+      {"the pane's session has a client", "@1 $0 01\n", "@1 $0 /dev/pts/7\n", 0, "/dev/pts/7"},
+      {"its own session's client first", "@1 $0 01\n", "@1 $3 /dev/pts/8\n@1 $0 /dev/pts/7\n", 0,
+       "/dev/pts/7"},
+      {"a grouped session shows the window", "@1 $0 01\n", "@4 $0 /dev/pts/7\n@1 $3 /dev/pts/8\n", 0,
+       "/dev/pts/8"},
+      {"its window is in the background", "@1 $0 01\n", "@4 $0 /dev/pts/7\n", -2, ""},
+      {"no client at all", "@1 $0 01\n", "", -2, ""},
+      {"another pane zoomed over it", "@1 $0 10\n", "@1 $0 /dev/pts/7\n", -2, ""},
+      {"an answer that is not the pane's place", "@1\n", "@1 $0 /dev/pts/7\n", -1, ""},
   };
   for (const Case& c : cases) {
     Recorder r;
-    r.answer = c.client;
-    // The recorder answers the size question with the client's name too:
-    // give a size only where the client is there.
     TmuxRunner run = [&r, &c](const std::vector<std::string>& args, std::string_view in, std::string* out,
                                int* st) {
       const int rc = r.runner()(args, in, out, st);
       if (args.back() == "#{pane_width} #{pane_height}") *out = "80 24\n";
+      if (args.back() == "#{window_id} #{session_id} #{window_zoomed_flag}#{pane_active}") *out = c.where;
+      if (args.back() == "#{window_id} #{session_id} #{client_name}") *out = c.clients;
       return rc;
     };
     EXPECT_EQ(tmuxPopupOverPane("/s", "%4", "exec true", run), c.rc) << c.what;
-    if (c.rc == 0) {
-      ASSERT_EQ(r.calls.size(), 3u);
-      EXPECT_EQ(r.calls[2][5], "/dev/pts/7");
-    }
+    const bool opened = !r.calls.empty() && r.calls.back()[3] == "display-popup";
+    EXPECT_EQ(opened, c.rc == 0) << c.what;
+    if (opened) EXPECT_EQ(r.calls.back()[5], c.client) << c.what;
   }
   Recorder none;
   EXPECT_EQ(tmuxPopupOverPane("/s", "4", "exec true", none.runner()), -1);

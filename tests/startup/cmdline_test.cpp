@@ -117,6 +117,8 @@ TEST(StartOptions, ResultsOfReading) {
       {"/K with a key of 5 characters", {"/K=AF100,AL"}, startOptInvalid},
       {"/K with a key of 1 character", {"/K=A,AL"}, startOptInvalid},
       {"/K with a digit key", {"/K=A1,AL"}, startOptInvalid},
+      {"/K with Enter", {"/K=CM,AL"}, startOptInvalid},
+      {"/K with a plain letter", {"/K=AH,SL"}, startOptInvalid},
       {"/L in its form", {"/L=\"x\",\"y\""}, startOptOk},
       {"/L without the comma", {"/L=\"x\"\"y\""}, startOptInvalid},
       {"/L with text after it", {"/L=\"x\",\"y\"z"}, startOptInvalid},
@@ -215,6 +217,14 @@ TEST(StartHotKeys, KeyTextsValuesAndNames) {
       {"NONE", true, 0, "(not used)"},     {"AZ9", true, 0x082C, "<Alt>+<Z9>"},
       {"A1", false, 0, ""},                {"C", false, 0, ""},
       {"ABCDE", false, 0, ""},             {"A#", false, 0, ""},
+      // A hot key must not take over typing: the Ctrl letters that are
+      // the terminal's Backspace, Tab, newline and Enter, and plain letters.
+      {"CH", false, 0, ""},                {"CI", false, 0, ""},
+      {"CJ", false, 0, ""},                {"CM", false, 0, ""},
+      {"CMX", false, 0, ""},               {"SH", false, 0, ""},
+      {"XY", false, 0, ""},                {"FX", false, 0, ""},
+      {"CG", true, 0x0422, "<Ctrl>+<G>"},  {"AM", true, 0x0832, "<Alt>+<M>"},
+      {"F", false, 0, ""},                 {"F12", true, 0x0086, "<F12>"},
   };
   for (const auto& c : cases) {
     std::uint16_t value = 0xFFFF;

@@ -194,6 +194,33 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxRequestsFromAPaneNoClientShowsLapse) {
+  startInner();
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  inner("new-window -d -n bg \"env PS1='$ ' bash --norc --noprofile\"");
+  inner("new-session -d -s other \"env PS1='$ ' bash --norc --noprofile\"");
+  const struct {
+    const char* what;
+    const char* target;
+  } cases[] = {{"a window in the background", "in:bg"}, {"a session no client shows", "other"}};
+  const std::string before = outer_->screen(true);
+  for (const auto& c : cases) {
+    const std::string out = dir_ + "api-" + c.target[0] + ".txt";
+    inner(std::string("send-keys -t ") + c.target + " " +
+          shellQuote(p + " --api popup >" + shellQuote(out) + " 2>&1") + " Enter");
+    ASSERT_TRUE(outer_->waitUntil([&] { return scratch_->read(out.substr(dir_.size())).size() >= 5; }))
+        << c.what << "\n" << outer_->screen();
+    EXPECT_EQ(scratch_->read(out.substr(dir_.size())), "0000\n") << c.what;
+    // Nothing comes up over the pane the client shows, and the request
+    // lapses untaken.
+    EXPECT_FALSE(outer_->waitUntil([&] { return outer_->screen(true) != before; }, std::chrono::milliseconds(1500)))
+        << c.what << "\n" << outer_->screen();
+    EXPECT_EQ(runCapture(envPrefix() + p + " --api result"), "00F1\n") << c.what;
+  }
+  ASSERT_TRUE(innerRun(p + " /U"));
+}
+
 TEST_F(HotKeys, TmuxPopUpWritesItsPasteFileInThePanesDirectory) {
   startInner();
   const std::string p = shellQuote(program_);
@@ -259,6 +286,47 @@ TEST_F(HotKeys, TmuxKeysPutBackWhenTheCopyIsEnded) {
   for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxInstallInAnotherServerBindsTheKeysThereToo) {
+  const std::string p = shellQuote(program_);
+  // The copy is installed outside tmux; /I inside it finds the copy there.
+  ASSERT_EQ(runCapture(envPrefix() + p + " /I /Q 2>&1; echo rc=$?"), "rc=0\n");
+  startInner();
+  inner("bind-key -T root M-L display-message earlier");
+  const std::string earlierL = binding("M-L");
+  ASSERT_TRUE(innerRun(p + " /I"));
+  EXPECT_NE(innerPane(false).find("tambo already installed.  Use <Alt>+<H> or <Alt>+<L> to pop up."),
+            std::string::npos)
+      << innerPane(false);
+  EXPECT_NE(binding("M-h").find("--tmux-key popup"), std::string::npos) << binding("M-h");
+  EXPECT_NE(binding("M-L").find("--tmux-key lookup"), std::string::npos) << binding("M-L");
+  ASSERT_TRUE(innerRun("clear"));
+  const std::string screenBefore = outer_->screen(true);
+  outer_->keys("M-h");
+  ASSERT_TRUE(outer_->waitFor("F10:Exit", std::chrono::seconds(10))) << outer_->screen();
+  ASSERT_TRUE(escapeTo(screenBefore)) << outer_->screen();
+  // Removal takes them back here too, the earlier binding as it was.
+  ASSERT_TRUE(innerRun(p + " /U"));
+  EXPECT_NE(innerPane(false).find("tambo removed from memory."), std::string::npos) << innerPane(false);
+  EXPECT_EQ(binding("M-L"), earlierL);
+  for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
+}
+
+TEST_F(HotKeys, TmuxRemovalFromAServerStartedAgainUnderTheSameName) {
+  startInner();
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  // The server that holds the bindings ends; a new one starts in its place.
+  inner("kill-server");
+  outer_.reset();
+  startInner();
+  ASSERT_EQ(binding("M-h"), "");
+  ASSERT_TRUE(innerRun(p + " /U; echo code=$?"));
+  const std::string pane = innerPane(false);
+  EXPECT_NE(pane.find("tambo removed from memory."), std::string::npos) << pane;
+  EXPECT_NE(pane.find("code=0"), std::string::npos) << pane;
+  EXPECT_EQ(runCapture(envPrefix() + p + " --api check"), "");
+}
+
 TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   startInner();
   ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
@@ -275,6 +343,13 @@ TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   ASSERT_NE(binding("M-l").find("--tmux-key lookup"), std::string::npos);
   outer_->keys("M-l");
   EXPECT_TRUE(outer_->waitFor("tambo: Currently not resident in memory.")) << outer_->screen();
+  // The key's command ends well: the pane is not put into a mode showing
+  // its status or output.
+  ASSERT_TRUE(outer_->waitUntil([&] { return !keyCommandRunning(); })) << outer_->screen();
+  EXPECT_EQ(trimmed(inner("display -p '#{pane_in_mode}'")), "0") << outer_->screen();
+  EXPECT_EQ(outer_->screen().find("returned"), std::string::npos) << outer_->screen();
+  EXPECT_EQ(("\n" + outer_->screen()).find("\nCurrently not resident in memory."), std::string::npos)
+      << outer_->screen();
 }
 
 TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
