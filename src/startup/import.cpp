@@ -8,6 +8,7 @@
 #include "dos/dos.h"
 #include "startup/manname.h"
 #include "startup/startup.h"
+#include "text/str.h"
 #include "viewer/loop/session.h"
 
 namespace {
@@ -114,7 +115,9 @@ std::string startFindInfo(const std::string& word, const std::vector<std::string
                           const StartFileTest& isFile) {
   if (word.empty()) return {};
   if (isFile(word)) return word;
-  if (word.find('/') != std::string::npos) return {};
+  // A path: the file itself, or (as the Info reader does) the compressed
+  // one beside it.
+  if (word.find('/') != std::string::npos) return !endsWith(word, ".gz") && isFile(word + ".gz") ? word + ".gz" : std::string();
   // The names tried in each folder, in order: the word as written, then
   // with and without ".info", each also compressed.
   std::string stem = endsWith(word, ".gz") ? word.substr(0, word.size() - 3) : word;
@@ -268,10 +271,13 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
     } else if (startLooksLikeInfo(word)) {
       const std::string found = startFindInfo(word, infoDirs, isRealFile);
       if (found.empty()) {
-        // Not an Info manual on this machine: the word keeps its ordinary
-        // meaning (a file that cannot be opened, or a look-up word).
-        kept.push_back(word);
-        continue;
+        // Written as an Info manual's name, it is never taken for a look-up
+        // word: the manual is not on this machine.
+        std::string stem = fileOf(word);
+        if (endsWith(stem, ".gz")) stem.resize(stem.size() - 3);
+        if (endsWith(stem, ".info") && stem.size() > 5) stem.resize(stem.size() - 5);
+        fail(s, "no Info manual '" + strShowable(stem) + "'");
+        return startExitFail;
       }
       job.source = found;
       job.sourceFile = found;

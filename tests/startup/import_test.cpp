@@ -189,13 +189,46 @@ class StartImportWords : public ::testing::Test {
 };
 
 TEST_F(StartImportWords, OtherWordsAreLeftAlone) {
-  std::vector<std::string> words = {"/B", "topic", "guide.tmb", "missing.info", "find.info-1.gz"};
+  std::vector<std::string> words = {"/B", "topic", "guide.tmb", "find.info-1.gz"};
   const std::vector<std::string> before = words;
   std::string err;
   EXPECT_EQ(run(words, &err), 0);
   EXPECT_EQ(words, before);
   EXPECT_EQ(err, "");
   EXPECT_FALSE(fs::exists(cacheDir()));
+}
+
+// A word written as an Info manual's name that names none is no look-up
+// word: it says so, and the start ends with 1.
+TEST_F(StartImportWords, AnInfoManualThatIsNotThereIsSaidSo) {
+  const struct {
+    const char* word;
+    const char* said;
+  } cases[] = {
+      {"grpe.info", "no Info manual 'grpe'"},
+      {"nosuch.info.gz", "no Info manual 'nosuch'"},
+      {"/nowhere/x.info", "no Info manual 'x'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words = {"/Q", c.word};
+    std::string err;
+    EXPECT_EQ(run(words, &err), 1) << c.word;
+    EXPECT_NE(err.find(c.said), std::string::npos) << c.word << ": " << err;
+    EXPECT_FALSE(fs::exists(cacheDir()));
+  }
+}
+
+// A path to an Info manual that is kept compressed beside it is the
+// compressed one, as the Info reader takes it.
+TEST_F(StartImportWords, APathFindsTheCompressedManualBesideIt) {
+  const std::string plain = scratch_.write("info/small.info", smallInfo("small.info", "Small one"));
+  ASSERT_EQ(std::system(("gzip '" + plain + "'").c_str()), 0);  // small.info.gz only
+  ASSERT_FALSE(fs::exists(plain));
+  std::vector<std::string> words = {plain};
+  std::string err;
+  ASSERT_EQ(run(words, &err), 0) << err;
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_TRUE(isDatabase(words[0])) << words[0];
 }
 
 TEST_F(StartImportWords, BuiltOnceReusedAndRebuiltWhenTheSourceIsNewer) {
