@@ -88,8 +88,12 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
   TermCaps caps = termCapsLoad(outFd);
   std::string_view term = envOr("TERM");
   TermOutConfig config;
+  // xterm, tmux and the terminals that name their version to their
+  // programs have the 256-colour palette, whatever TERM says.
+  const bool known256 = !envOr("XTERM_VERSION").empty() || !envOr("TMUX").empty() ||
+                        !envOr("VTE_VERSION").empty() || !envOr("KONSOLE_VERSION").empty();
   config.color = termColorFor(term, envOr("COLORTERM"), !envOr("NO_COLOR").empty(), caps.colors,
-                              caps.rgb, envOr("TAMBO_COLORS"));
+                              caps.rgb, envOr("TAMBO_COLORS"), known256);
   caps256_ = caps.colors >= 256;
   config.utf8 = termUtf8For(envOr("LC_ALL"), envOr("LC_CTYPE"), envOr("LANG"));
   adapter_ = termAdapterFor(envOr("TAMBO_ADAPTER"), config.color);

@@ -144,7 +144,7 @@ bool xtermCompatible(std::string_view term) {
 bool termTypeFits(std::string_view term) { return !term.empty() && term != "dumb"; }
 
 TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors,
-                       bool rgb, std::string_view choice) {
+                       bool rgb, std::string_view choice, bool known256) {
   if (noColor || term == "dumb" || choice == "none") return TermColor::None;
   if (choice == "24bit") return TermColor::Direct;
   if (choice == "256") return TermColor::Palette256;
@@ -157,7 +157,7 @@ TermColor termColorFor(std::string_view term, std::string_view colorterm, bool n
     return TermColor::None;
   }
   if (colorterm == "truecolor" || colorterm == "24bit" || rgb) return TermColor::Direct;
-  if (colors >= 256) return TermColor::Palette256;
+  if (colors >= 256 || (known256 && term != "linux")) return TermColor::Palette256;
   if (colors >= 16) return TermColor::Ansi16;
   if (colors >= 8) return bright ? TermColor::Ansi16 : TermColor::Ansi8;
   if (colors < 0 && (bright || contains(term, "color") || term == "linux"))

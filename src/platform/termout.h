@@ -77,9 +77,12 @@ TermMonoLook termMonoLook(uint8_t attr, bool blinkEnabled);
 // Linux console and other 8-colour terminals. `choice` is the user's
 // setting (TAMBO_COLORS): "terminal" keeps the terminal's own palette (16
 // colours at most), "24bit", "256", "16", "8" and "none" ask for that
-// path; anything else (or empty) decides as above.
+// path; anything else (or empty) decides as above. known256 says the
+// terminal is known to have the 256-colour palette whatever TERM's
+// description says (xterm itself, tmux, and terminals that name their
+// version to their programs): it gets the palette's entries at least.
 TermColor termColorFor(std::string_view term, std::string_view colorterm, bool noColor, int colors,
-                       bool rgb = false, std::string_view choice = {});
+                       bool rgb = false, std::string_view choice = {}, bool known256 = false);
 // The entry of the xterm 256-colour palette (16..255, the cube and the grey
 // ramp, which every such terminal defines alike) nearest to an RGB colour.
 int termPalette256(uint32_t rgb);

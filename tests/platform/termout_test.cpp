@@ -27,6 +27,7 @@ TEST(TermOut, ColourSupportFollowsTheEnvironment) {
     bool rgb;
     const char* choice;  // TAMBO_COLORS
     TermColor want;
+    bool known256 = false;  // xterm, tmux or a terminal that names its version
   } cases[] = {
       // The PC's colours wherever the terminal can show them.
       {"xterm-256color", "", false, 256, false, "", TermColor::Palette256},
@@ -55,9 +56,15 @@ TEST(TermOut, ColourSupportFollowsTheEnvironment) {
       {"xterm", "", false, 8, false, "24bit", TermColor::Direct},
       {"xterm-256color", "", false, 256, false, "none", TermColor::None},
       {"xterm-256color", "", true, 256, false, "24bit", TermColor::None},  // NO_COLOR still wins
+      // xterm with TERM=xterm, tmux with TERM=screen: the palette is there.
+      {"xterm", "", false, 8, false, "", TermColor::Palette256, true},
+      {"screen", "", false, 8, false, "", TermColor::Palette256, true},
+      {"xterm", "truecolor", false, 8, false, "", TermColor::Direct, true},
+      {"xterm", "", false, 8, false, "terminal", TermColor::Ansi16, true},
+      {"linux", "", false, 8, false, "", TermColor::Ansi8, true},  // the console has none
   };
   for (const Case& c : cases)
-    EXPECT_EQ(termColorFor(c.term, c.colorterm, c.noColor, c.colors, c.rgb, c.choice), c.want)
+    EXPECT_EQ(termColorFor(c.term, c.colorterm, c.noColor, c.colors, c.rgb, c.choice, c.known256), c.want)
         << c.term << " " << c.colorterm << " " << c.noColor << " " << c.colors << " " << c.rgb << " "
         << c.choice;
 }
