@@ -66,6 +66,52 @@ pid_t strangerListening(const std::string& path, unsigned uid, int ready, int re
   _exit(0);
 }
 
+// Another user's process listening on the socket, started and waited for:
+// started() is false when it did not come up; heard() gives what reached
+// it (bytes and descriptors) once the client is done, and ends it.
+class Stranger {
+ public:
+  explicit Stranger(const std::string& socket) {
+    if (pipe(ready_) != 0 || pipe(report_) != 0) return;
+    child_ = strangerListening(socket, 65534, ready_[1], report_[1]);
+    close(ready_[1]);
+    close(report_[1]);
+    char b = 0;
+    started_ = child_ >= 0 && read(ready_[0], &b, 1) == 1;
+  }
+  ~Stranger() {
+    if (child_ > 0 && !waited_) waitpid(child_, nullptr, 0);
+    close(ready_[0]);
+    close(report_[0]);
+  }
+  Stranger(const Stranger&) = delete;
+  Stranger& operator=(const Stranger&) = delete;
+
+  bool started() const { return started_; }
+  // Bytes and descriptors that came, and whether the process ended well.
+  struct Heard {
+    long bytes = -1, fds = -1;
+    bool endedWell = false;
+  };
+  Heard heard() {
+    Heard h;
+    long counts[2] = {-1, -1};
+    if (read(report_[0], counts, sizeof counts) == static_cast<ssize_t>(sizeof counts)) {
+      h.bytes = counts[0];
+      h.fds = counts[1];
+    }
+    int status = 0;
+    waited_ = waitpid(child_, &status, 0) == child_;
+    h.endedWell = waited_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return h;
+  }
+
+ private:
+  int ready_[2] = {-1, -1}, report_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool started_ = false, waited_ = false;
+};
+
 TEST(ResClient, NothingGoesToACopyOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
   tsupport::ScratchDir scratch("trcl");
@@ -79,15 +125,8 @@ TEST(ResClient, NothingGoesToACopyOfAnotherUser) {
   chmod(scratch.path().c_str(), 0711);
   tsupport::EnvGuard runtime("XDG_RUNTIME_DIR", run.c_str());
   const std::string socket = resSocketPath(run + "/tambo/");
-  int ready[2], report[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = strangerListening(socket, 65534, ready[1], report[1]);
-  ASSERT_GE(child, 0);
-  close(ready[1]);
-  close(report[1]);
-  char b = 0;
-  ASSERT_EQ(read(ready[0], &b, 1), 1) << "the other user's process did not start";
+  Stranger her(socket);
+  ASSERT_TRUE(her.started()) << "the other user's process did not start";
 
   std::string why;
   ResAnswer a;
@@ -96,15 +135,10 @@ TEST(ResClient, NothingGoesToACopyOfAnotherUser) {
   // Hers, so not taken for a stale one of ours.
   EXPECT_TRUE(std::filesystem::exists(socket));
 
-  long counts[2] = {-1, -1};
-  ASSERT_EQ(read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
-  EXPECT_EQ(counts[0], 0) << "bytes reached the other user";
-  EXPECT_EQ(counts[1], 0) << "descriptors reached the other user";
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  close(ready[0]);
-  close(report[0]);
+  const Stranger::Heard heard = her.heard();
+  EXPECT_EQ(heard.bytes, 0) << "bytes reached the other user";
+  EXPECT_EQ(heard.fds, 0) << "descriptors reached the other user";
+  EXPECT_TRUE(heard.endedWell);
 }
 
 // The same through the program, as a script asking for the copy would.
@@ -115,28 +149,15 @@ TEST_F(ResClientProgram, TheApiSaysTheSocketIsAnotherUsers) {
   std::filesystem::create_directories(private_);
   chmod(private_.c_str(), 0700);
   const std::string socket = resSocketPath(private_);
-  int ready[2], report[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = strangerListening(socket, 65534, ready[1], report[1]);
-  ASSERT_GE(child, 0);
-  close(ready[1]);
-  close(report[1]);
-  char b = 0;
-  ASSERT_EQ(read(ready[0], &b, 1), 1) << "the other user's process did not start";
+  Stranger her(socket);
+  ASSERT_TRUE(her.started()) << "the other user's process did not start";
 
   const rtest::Ran r = tambo("--api check");
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "The socket " + socket + " is another user's; nothing was sent to it.\n"
                    "Currently not resident in memory.\n");
   EXPECT_EQ(r.out, "");
-  long counts[2] = {-1, -1};
-  ASSERT_EQ(read(report[0], counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
-  EXPECT_EQ(counts[0], 0) << "bytes reached the other user";
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(ready[0]);
-  close(report[0]);
+  EXPECT_EQ(her.heard().bytes, 0) << "bytes reached the other user";
   // Hers: left where it is (the fixture finds no copy of ours to remove).
   EXPECT_TRUE(std::filesystem::exists(socket));
   std::filesystem::remove(socket);

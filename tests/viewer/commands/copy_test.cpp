@@ -18,6 +18,7 @@
 
 #include "dos/fault.h"
 #include "support/scratch_dir.h"
+#include "support/small_disk.h"
 #include "viewer/commands/copy.h"
 #include "viewer/window/layout.h"
 
@@ -280,15 +281,9 @@ TEST_F(Copy, AFailedWriteLeavesThePasteFileAsItWas) {
 
 // The same on a real file system that fills up during the block.
 TEST_F(Copy, AFullDiskLeavesThePasteFileAsItWas) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to mount a small file system";
   const std::string disk = files_.file("disk");
-  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
-  if (mount("tambo-test", disk.c_str(), "tmpfs", 0, "size=8k") != 0)
-    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-  struct Unmount {
-    std::string dir;
-    ~Unmount() { umount(dir.c_str()); }
-  } unmount{disk};
+  const tsupport::SmallDisk small(disk, "8k");
+  if (!small.ok()) GTEST_SKIP() << small.why();
   // Both pages of the file system are taken: 500 bytes are left, and the
   // block of lines of 130 characters does not fit in them.
   const std::string old(8192 - 500, 'o');

@@ -17,6 +17,7 @@
 #include "dos/fault.h"
 #include "support/env_guard.h"
 #include "support/scratch_dir.h"
+#include "support/small_disk.h"
 #include "viewer/commands/print.h"
 
 namespace {
@@ -259,15 +260,9 @@ TEST_F(Print, AFailedWriteLeavesThePrintFileAsItWas) {
 
 // The same on a real file system that fills up during the topic.
 TEST_F(Print, AFullDiskLeavesThePrintFileAsItWas) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to mount a small file system";
   const std::string disk = files_.file("disk");
-  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
-  if (mount("tambo-test", disk.c_str(), "tmpfs", 0, "size=8k") != 0)
-    GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
-  struct Unmount {
-    std::string dir;
-    ~Unmount() { umount(dir.c_str()); }
-  } unmount{disk};
+  const tsupport::SmallDisk small(disk, "8k");
+  if (!small.ok()) GTEST_SKIP() << small.why();
   // Both pages of the file system are taken: 500 bytes are left, enough
   // for the title but not for the ten lines of 130 characters.
   const std::string old(8192 - 500, 'o');
