@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dos/dos_socket.h"
 #include "resident/res_copy.h"
@@ -370,6 +371,28 @@ TEST_F(HotKeys, ShellCommandLineLookUp) {
     outer_->keys("Enter");
     EXPECT_TRUE(outer_->waitFor("removed from memory.")) << shell << "\n" << outer_->screen();
   }
+}
+
+TEST_F(HotKeys, ZshSaysWhyNothingPopsUpWithoutACopy) {
+  if (runCapture("command -v zsh").empty()) GTEST_SKIP() << "zsh is not installed";
+  const std::string p = shellQuote(program_);
+  outer_.emplace(80, 25, "cd " + shellQuote(dir_) + " && " + envPrefix() + "zsh -f", "shell");
+  ASSERT_TRUE(outer_->waitFor("$")) << outer_->screen();
+  outer_->raw("eval \"$(" + p + " --shell-init zsh)\" && clear");
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(outer_->screen()) == "$"; })) << outer_->screen();
+  outer_->raw("echo typed");
+  ASSERT_TRUE(outer_->waitFor("$ echo typed")) << outer_->screen();
+  // No copy is installed: the key says so, and the line redrawn after it
+  // does not wipe the message out.
+  outer_->keys("M-h");
+  ASSERT_TRUE(outer_->waitFor("Currently not resident in memory.")) << outer_->screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_NE(outer_->screen().find("Can't pop up: Currently not resident in memory."), std::string::npos)
+      << outer_->screen();
+  // The line is still being edited.
+  outer_->keys("Enter");
+  EXPECT_TRUE(outer_->waitFor("\ntyped\n")) << outer_->screen();
 }
 
 }  // namespace
