@@ -395,4 +395,20 @@ TEST_F(HotKeys, ZshSaysWhyNothingPopsUpWithoutACopy) {
   EXPECT_TRUE(outer_->waitFor("\ntyped\n")) << outer_->screen();
 }
 
+TEST_F(HotKeys, TmuxLookUpInCopyModeTakesTheWordAtTheCopyModeCursor) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  // Lines that scroll a word of the manual's index out of view; the pane's
+  // own cursor stays on the prompt, far from it.
+  ASSERT_TRUE(innerRun("clear; echo 'see bookmarks here'; for i in $(seq 1 40); do echo line $i; done"));
+  inner("copy-mode -t in");
+  inner("send-keys -t in -X search-backward bookmarks");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p -t in '#{copy_cursor_word}'")) == "bookmarks"; }))
+      << inner("display -p -t in '#{copy_cursor_word} #{scroll_position}'");
+  outer_->keys("M-l");
+  ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("F10");
+  ASSERT_TRUE(outer_->waitGone("Each manual has nine bookmarks.")) << outer_->screen();
+}
+
 }  // namespace
