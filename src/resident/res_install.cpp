@@ -176,12 +176,17 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   ResFigures f;
   f.swapKind = c.swapKind;
   const long resident = dosProcMemoryK(pid, "VmRSS");
-  const long own = dosProcMemoryK(pid, "RssAnon");
   f.keptK = resident < 0 ? 0 : resident;
-  if (c.swapKind == 0)
-    f.keptK += (maxNeed != 0 ? maxNeed : kSwapKernelBlock) / 1024;
-  else
-    f.foregroundK = (own < 0 ? 0 : own) + kSwapKernelBlock / 1024 + 4;
+  if (c.swapKind == 0) f.keptK += (maxNeed != 0 ? maxNeed : kSwapKernelBlock) / 1024;
+  if (c.swapKind == 'D') {
+    // The image file the copy wrote, as it lies on the disk.
+    f.swapFile = resImagePath(c.dir);
+    const int h = dosOpen(f.swapFile.c_str(), 0);
+    if (h >= 0) {
+      f.foregroundK = static_cast<long>((dosFileSize(h) + 1023) / 1024);
+      dosClose(h);
+    }
+  }
   const std::string manual = start.manStartupFile;
   std::string lcAll, lcCtype, lang;
   envGet("LC_ALL", lcAll);

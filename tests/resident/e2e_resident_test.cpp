@@ -178,6 +178,22 @@ TEST_F(ResidentE2E, InstallShowsTheReport) {
   EXPECT_GT(copyPid(), 0);
 }
 
+TEST_F(ResidentE2E, DiskSwappingReportsItsFileAndItsRealSize) {
+  const auto t = pane();
+  type(*t, command("/ID") + " 2>report.txt; echo INSTALL-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("INSTALL-RC=0")) << t->screen();
+  rtest::Ran r;
+  r.err = scratch_->read("report.txt");
+  const std::string file = private_ + "{tb}swap.tsr";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const auto kilobytes = (std::filesystem::file_size(file) + 1023) / 1024;
+  EXPECT_NE(r.err.find(", " + std::to_string(kilobytes) + "K disk swapping storage.\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Swap file: " + file + "\n"), std::string::npos) << r.err;
+}
+
 TEST_F(ResidentE2E, ApiPopUpAndItsLastResult) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   const auto t = pane();
