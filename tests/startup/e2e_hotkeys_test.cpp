@@ -278,6 +278,21 @@ TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   EXPECT_TRUE(outer_->waitFor("tambo: Currently not resident in memory.")) << outer_->screen();
 }
 
+TEST_F(HotKeys, TmuxPopUpOnANarrowPaneShowsEveryButton) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  inner("split-window -h -l 40 \"env PS1='$ ' bash --norc --noprofile\"");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p '#{pane_width}'")) == "40"; }));
+  outer_->keys("M-h");
+  // The pop-up over the right-hand pane: its bottom row, the bar, shows
+  // every key up to Esc.
+  ASSERT_TRUE(outer_->waitFor("F10", std::chrono::seconds(10))) << outer_->screen();
+  EXPECT_TRUE(outer_->waitUntil([&] { return outer_->row(23).find("F1│F2│F3│F4│F9│F10│<<-│+>>│Esc") != std::string::npos; }))
+      << outer_->screen();
+  outer_->keys("F10");
+  EXPECT_TRUE(outer_->waitGone("F10│")) << outer_->screen();
+}
+
 TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
   startInner();
   ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
@@ -285,9 +300,11 @@ TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
   inner("split-window -v -l 6 \"env PS1='$ ' bash --norc --noprofile\"");
   ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p '#{pane_height}'")) == "6"; }));
   outer_->keys("M-h");
-  ASSERT_TRUE(outer_->waitFor("Err 10 initializing Viewer.", std::chrono::seconds(10))) << outer_->screen();
+  const std::string tooSmall = "The pane is too small: the viewer needs 8 rows, it has 6.";
+  ASSERT_TRUE(outer_->waitFor(tooSmall, std::chrono::seconds(10))) << outer_->screen();
+  EXPECT_EQ(outer_->screen().find("Err 10"), std::string::npos) << outer_->screen();
   outer_->keys("Enter");
-  ASSERT_TRUE(outer_->waitGone("Err 10 initializing Viewer.")) << outer_->screen();
+  ASSERT_TRUE(outer_->waitGone(tooSmall)) << outer_->screen();
   // Once the key's command has ended, the pane shows its shell, not a
   // report of that command.
   ASSERT_TRUE(outer_->waitUntil([&] { return !keyCommandRunning(); })) << outer_->screen();
