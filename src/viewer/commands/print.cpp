@@ -9,6 +9,7 @@
 #include "kernel/db.h"
 #include "text/cp437.h"
 #include "text/str.h"
+#include "ui/dlg.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 #include "viewer/window/barline.h"
@@ -99,13 +100,36 @@ class TopicPrinter {
   PrnFilter page_;
 };
 
+// After the beep of a failed print: the printer's name and why it failed,
+// in a box that waits for a key. A name wider than the box shows its end.
+void printFailureBox(Session& s, const char* name, const std::string& why) {
+  std::string shown = strShowable(name);
+  const int most = std::max(vidCols(s.ui) - 8, 20);
+  const int longest = static_cast<int>(std::max({shown.size(), why.size(), std::size_t{20}}));
+  const int width = std::min(std::max(longest + 4, 40), most + 4);
+  if (static_cast<int>(shown.size()) > width - 4) shown = "..." + shown.substr(shown.size() - (width - 7));
+  if (dlgStandard(s.ui, "Print Topic", 7, width, dlgOkButton) != 1) return;
+  dlgLine(s.ui, "Cannot print to", 1, dlgAlignCentre);
+  dlgLine(s.ui, shown.c_str(), 2, dlgAlignCentre);
+  dlgLine(s.ui, why.c_str(), 3, dlgAlignCentre);
+  dlgWait(s.ui);
+  dlgClose(s.ui);
+}
+
 // Puts the page window and its bars back, and lets the handle go. A device
 // handle (the printer's pipe) is closed too: only closing it hands the text
-// to the print command.
-void printEnd(Session& s, int handle, bool failed) {
+// to the print command. A failure beeps, then says why when why is given.
+void printEnd(Session& s, int handle, bool failed, const std::string& why = {}) {
   if (failed) sndBeep(s.ui);
   winDrawFrame(s, viewPageView(s));
   if (handle >= 0) dosClose(handle);
+  if (failed && !why.empty()) printFailureBox(s, s.view.live.prnName, why);
+}
+
+// The system's reason for the last failed file call.
+std::string lastReason() {
+  const int err = dosLastErrno();
+  return err != 0 ? dosErrnoText(err) : std::string("The printer cannot be written.");
 }
 
 }  // namespace
@@ -159,11 +183,15 @@ std::optional<int> printTopicCommand(Session& s) {
       return viewCmdBack;
     }
     h = dosCreate(live.prnName, command);
+    if (h < 0) {
+      printEnd(s, h, true, lastReason());
+      return viewCmdBack;
+    }
   } else {
     dosSeekEnd(h, 0, 0);
   }
-  if (h < 0 || (dosIsDevice(h) != 0 && dosOutputReady(h) == 0)) {
-    printEnd(s, h, true);
+  if (dosIsDevice(h) != 0 && dosOutputReady(h) == 0) {
+    printEnd(s, h, true, "No print command (lp or lpr) could be started.");
     return viewCmdBack;
   }
   char note[91];
@@ -180,7 +208,7 @@ std::optional<int> printTopicCommand(Session& s) {
   pcFlush(s.pc);  // on the screen while the text goes out
   TopicPrinter printer(s, h);
   if (!printer.send(live.prnSetup, false) || !printer.send(" ", false)) {
-    printEnd(s, h, true);
+    printEnd(s, h, true, lastReason());
     return viewCmdBack;
   }
   printer.run();
