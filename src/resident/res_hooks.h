@@ -29,6 +29,9 @@ struct ResBindings {
   std::vector<std::string> saved;    // what the bindings replaced, to put back
   std::vector<std::string> ours;     // what was bound, to know it again
   TmuxKeys tmux;                     // the multiplexer's keys, when bound there
+  // Where what the bindings replaced is kept while they are made (the
+  // private directory's file, resident/res_keysave.h); "" keeps nothing.
+  std::string keptFile;
 };
 
 // Makes the bindings for keys. False when they cannot be made (the

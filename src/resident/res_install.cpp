@@ -10,6 +10,7 @@
 #include "features/features.h"
 #include "features/history.h"
 #include "resident/res_copy.h"
+#include "resident/res_keysave.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
 #include "text/str.h"
@@ -64,6 +65,7 @@ int setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
     }
   }
   std::string why;
+  c.bindings.keptFile = resKeysPath(c.dir);
   if (!resBindKeys(c.bindings, c.keys, &why)) {
     if (!c.imagePath.empty()) dosUnlink(c.imagePath);
     return kReadyNoKeys;

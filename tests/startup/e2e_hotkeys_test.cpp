@@ -260,6 +260,35 @@ TEST_F(HotKeys, TmuxKeysPutBackWhenTheCopyIsEnded) {
   for (const char* key : {"M-h", "M-H", "M-l"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxBindingsOfTheUserOutliveACopyThatWasKilled) {
+  startInner();
+  inner("bind-key -T root M-h display-message mine");
+  const std::string mine = binding("M-h");
+  ASSERT_NE(mine.find("display-message mine"), std::string::npos) << mine;
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  const int fd = dosConnectUnix(resSocketPath(dir_ + "run/tambo/"));
+  ASSERT_GE(fd, 0);
+  unsigned uid = 0;
+  int pid = -1;
+  ASSERT_EQ(dosPeerUid(fd, &uid, &pid), 0);
+  dosCloseFd(fd);
+  ASSERT_GT(pid, 0);
+  // Killed: nothing is put back, and the keys stay bound to the copy.
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(outer_->waitUntil([&] { return ::kill(pid, 0) != 0; }));
+  ASSERT_NE(binding("M-h").find("--tmux-key popup"), std::string::npos);
+  // The next copy takes over the keys; its removal puts the user's own
+  // binding back, as the first copy would have.
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  ASSERT_TRUE(innerRun(p + " /U"));
+  EXPECT_NE(innerPane(false).find("removed from memory."), std::string::npos) << innerPane(false);
+  EXPECT_EQ(binding("M-h"), mine);
+  for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
+  // Nothing of the saved bindings is left behind.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "run/tambo/keys"));
+}
+
 TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   startInner();
   ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
