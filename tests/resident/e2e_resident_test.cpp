@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "copy_fixture.h"
@@ -109,6 +111,78 @@ TEST_F(ResidentE2E, EachTerminalSessionHasItsOwnState) {
   ASSERT_TRUE(a->waitFor("Text of the second page.")) << a->screen();
   a->keys("F10");
   ASSERT_TRUE(a->waitFor("A2-RC=0")) << a->screen();
+}
+
+TEST_F(ResidentE2E, ATerminalsStateGoesWhenItsSessionEnds) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  ASSERT_GT(copy, 0);
+  const auto children = [copy] {
+    std::ifstream in("/proc/" + std::to_string(copy) + "/task/" + std::to_string(copy) + "/children");
+    std::vector<int> pids;
+    for (int pid; in >> pid;) pids.push_back(pid);
+    return pids;
+  };
+  // Two terminals outside any multiplexer, each with a pop-up state.
+  auto a = pane();
+  const auto b = pane();
+  for (const auto* t : {a.get(), b.get()}) {
+    type(*t, "clear; unset TMUX TMUX_PANE; " + command("--pop-up") + "; echo RC=$?");
+    ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+    t->keys("F10");
+    ASSERT_TRUE(t->waitFor("RC=0")) << t->screen();
+  }
+  ASSERT_EQ(children().size(), 2u);
+  // The first terminal closes (its shell, the session's leader, ends): its
+  // state goes with it; the other's stays.
+  a.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (children().size() != 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(children().size(), 1u);
+  type(*b, "clear; " + command("--pop-up") + "; echo B2-RC=$?");
+  ASSERT_TRUE(b->waitFor("Copy Guide home")) << b->screen();
+  b->keys("F10");
+  ASSERT_TRUE(b->waitFor("B2-RC=0")) << b->screen();
+  EXPECT_EQ(children().size(), 1u);
+}
+
+TEST_F(ResidentE2E, AKilledTmuxSessionsStateGoesWhileItsServerGoesOn) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  ASSERT_GT(copy, 0);
+  const auto children = [copy] {
+    std::ifstream in("/proc/" + std::to_string(copy) + "/task/" + std::to_string(copy) + "/children");
+    std::vector<int> pids;
+    for (int pid; in >> pid;) pids.push_back(pid);
+    return pids;
+  };
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("RC=0")) << t->screen();
+  ASSERT_EQ(children().size(), 1u);
+  // A second session of the same server pops up, the first is killed,
+  // then the second pops up again: only its own state is left.
+  t->tmux("new-session -d -s second -x 80 -y 25 \"env PS1='$ ' bash --norc --noprofile\"");
+  const std::string second = "second:0.0";
+  const auto run = [&](const std::string& mark) {
+    t->tmux("send-keys -t " + second + " " + tsupport::shellQuote("clear; " + command("--pop-up") + "; echo $((40+2))" + mark) +
+            " Enter");
+    return t->waitUntil([&] { return t->tmux("capture-pane -p -t " + second).find("Copy Guide home") != std::string::npos; });
+  };
+  ASSERT_TRUE(run("S1")) << t->tmux("capture-pane -p -t " + second);
+  t->tmux("send-keys -t " + second + " F10");
+  ASSERT_TRUE(t->waitUntil([&] { return t->tmux("capture-pane -p -t " + second).find("42S1") != std::string::npos; }));
+  ASSERT_EQ(children().size(), 2u);
+  const std::string first = t->flag("session_name");
+  t->tmux("kill-session -t " + first);
+  ASSERT_TRUE(run("S2"));
+  t->tmux("send-keys -t " + second + " F10");
+  ASSERT_TRUE(t->waitUntil([&] { return t->tmux("capture-pane -p -t " + second).find("42S2") != std::string::npos; }));
+  // Once that pop-up has ended the copy lets the killed session's state go.
+  EXPECT_TRUE(t->waitUntil([&] { return children().size() == 1; })) << children().size();
 }
 
 TEST_F(ResidentE2E, DiskSwappingStartsEachPopUpFromItsImageFile) {
