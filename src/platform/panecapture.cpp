@@ -156,6 +156,20 @@ void pcLoadScreen(Pc& pc, const ScreenImage& image) {
       m.cells[static_cast<std::size_t>(r) * m.cols + c] = cell;
     }
   }
+  // The source goes along where it is the picture's own at this very size.
+  const bool sourced = image.rows == m.rows && image.cols == m.cols && image.source.size() == want &&
+                       image.cells.size() == want;
+  if (sourced || !m.source.empty()) {
+    m.source.clear();
+    if (sourced)
+      for (std::size_t i = 0; i < want; ++i) {
+        TermSourceCell cell = image.source[i];
+        cell.cell = image.cells[i];
+        if (!termSourceCellValid(cell)) cell = TermSourceCell{};  // shown as the cell alone
+        m.source.push_back(std::move(cell));
+      }
+    ++m.sourceSerial;
+  }
   if (image.rows > 0 && image.cols > 0) {
     const int row = std::clamp(image.cursorRow, 0, m.rows - 1);
     const int col = std::clamp(image.cursorCol, 0, m.cols - 1);

@@ -72,6 +72,10 @@ class TerminalBackend : public PcBackend {
       return;
     }
     term_->leaveGraphics();
+    if (m.sourceSerial != sourceSerial_) {
+      term_->setSource(m.source, m.rows, m.cols);
+      sourceSerial_ = m.sourceSerial;
+    }
     term_->present(m.cells, m.rows, m.cols, m.cursorPos, m.cursorShape, m.blinkEnabled != 0);
   }
 
@@ -119,6 +123,7 @@ class TerminalBackend : public PcBackend {
   std::unique_ptr<Terminal> term_;
   uint64_t start_ = 0;
   int idleLooks_ = 0;
+  unsigned sourceSerial_ = 0;  // the machine's source the terminal was given last
   int deadReads_ = 0;
 };
 

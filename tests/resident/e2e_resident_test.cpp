@@ -221,6 +221,36 @@ TEST_F(ResidentE2E, TheForegroundScreenStaysAroundASmallWindow) {
   ASSERT_TRUE(t->waitFor("FILE-RC=0")) << t->screen();
 }
 
+TEST_F(ResidentE2E, TheForegroundAroundASmallWindowKeepsItsCharactersAndColours) {
+  scratch_->write("cfg/TAMBO.INI", "[Copy Guide]\r\nwindow=6,10,14,50\r\n");
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // Wide characters, 24-bit and 256 colours, the terminal's default
+  // colours and attributes the cells of the viewer have no room for.
+  const std::string lines =
+      "printf 'wide \\344\\270\\255\\346\\226\\207 text \\360\\237\\230\\200 end\\n"
+      "\\033[38;2;10;200;30mdirect green\\033[0m plain \\033[48;5;202mcube\\033[0m\\n"
+      "\\033[3;4mitalic under\\033[0m default\\n'";
+  type(*t, "clear; " + lines + "; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  const auto rowsOf = [](const std::string& screen) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = screen.find('\n', at)) != std::string::npos; at = nl + 1)
+      out.push_back(screen.substr(at, nl - at));
+    return out;
+  };
+  const std::vector<std::string> during = rowsOf(t->screen(true));
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  // The rows above the window, as they were before the pop-up.
+  const std::vector<std::string> after = rowsOf(t->screen(true));
+  ASSERT_GE(during.size(), 4u);
+  ASSERT_GE(after.size(), 4u);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(during[r], after[r]) << "row " << r;
+  EXPECT_NE(during[0].find("\u4E2D\u6587"), std::string::npos) << during[0];
+}
+
 TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   std::filesystem::remove(dir_ + "docs/guide.tmb");

@@ -195,6 +195,44 @@ TEST_F(HotKeys, TmuxPopUpAndLookUpOverAPaneWhichComesBackAsItWas) {
   for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
 }
 
+TEST_F(HotKeys, TmuxLookUpFlashLeavesThePaneAsItLooksButForTheWordTaken) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  ASSERT_TRUE(innerRun(
+      "clear; printf 'wide \\344\\270\\255\\346\\226\\207 \\033[38;2;10;200;30mdirect\\033[0m "
+      "\\033[48;5;202mcube\\033[0m plain\\n'"));
+  // A long word under the cursor: each of its letters is shown inverted for
+  // a moment, one after the other.
+  outer_->raw("echo abcdefghijklmnopqrstuvwxyz");
+  ASSERT_TRUE(outer_->waitFor("$ echo abcdefghijklmnopqrstuvwxyz"));
+  const auto rowsOf = [](const std::string& screen) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = screen.find('\n', at)) != std::string::npos; at = nl + 1)
+      out.push_back(screen.substr(at, nl - at));
+    return out;
+  };
+  const std::vector<std::string> before = rowsOf(outer_->screen(true));
+  outer_->keys("M-l");
+  // The flash has begun: the pop-up draws the pane itself, the word's
+  // first letter inverted.
+  // (rows: the printed line, the mark of the command, the prompt)
+  ASSERT_GT(before.size(), 2u);
+  ASSERT_TRUE(outer_->waitUntil([&] {
+    const std::vector<std::string> now = rowsOf(outer_->screen(true));
+    return now.size() > 2 && now[2] != before[2];
+  }, std::chrono::seconds(10))) << outer_->screen(true);
+  const std::vector<std::string> during = rowsOf(outer_->screen(true));
+  ASSERT_GT(during.size(), 2u);
+  EXPECT_EQ(during[0], before[0]);
+  EXPECT_EQ(during[1], before[1]);
+  EXPECT_NE(during[2].find("$ echo "), std::string::npos) << during[2];
+  EXPECT_NE(during[2].find("\x1b[7m"), std::string::npos) << during[2];
+  ASSERT_TRUE(outer_->waitFor("F10:Exit", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("F10");
+  EXPECT_TRUE(outer_->waitUntil([&] { return outer_->screen(true) == outer_->screen(true) && !keyCommandRunning(); }));
+}
+
 TEST_F(HotKeys, TmuxPopUpWritesItsPasteFileInThePanesDirectory) {
   startInner();
   const std::string p = shellQuote(program_);
