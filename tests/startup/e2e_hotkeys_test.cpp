@@ -214,13 +214,13 @@ TEST_F(HotKeys, TmuxLookUpFlashLeavesThePaneAsItLooksButForTheWordTaken) {
   };
   const std::vector<std::string> before = rowsOf(outer_->screen(true));
   outer_->keys("M-l");
-  // The flash has begun: the pop-up draws the pane itself, the word's
-  // first letter inverted.
+  // The flash has begun: the pop-up draws the pane itself, a letter of
+  // the word inverted.
   // (rows: the printed line, the mark of the command, the prompt)
   ASSERT_GT(before.size(), 2u);
   ASSERT_TRUE(outer_->waitUntil([&] {
     const std::vector<std::string> now = rowsOf(outer_->screen(true));
-    return now.size() > 2 && now[2] != before[2];
+    return now.size() > 2 && now[2] != before[2] && now[2].find("echo") != std::string::npos;
   }, std::chrono::seconds(10))) << outer_->screen(true);
   const std::vector<std::string> during = rowsOf(outer_->screen(true));
   ASSERT_GT(during.size(), 2u);
