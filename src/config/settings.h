@@ -89,11 +89,12 @@ struct CfgWindow {
   std::uint8_t width = 80;
 };
 
-inline constexpr int kPrnNameRoom = 13;
 inline constexpr int kPrnSetupRoom = 63;
 // A full path (dos/path_room.h). Writing one much longer than the
 // configuration file's growth room (kIniRoom) is refused by the save.
 inline constexpr int kStartupFileRoom = static_cast<int>(kPathRoom) - 1;
+// The printer: a device name ("PRN", "LPT1") or a file, by a full path too.
+inline constexpr int kPrnNameRoom = kStartupFileRoom;
 
 // Fields in the record's order. Defaults are those of the start-up record.
 struct Settings {

@@ -246,6 +246,8 @@ void pathListAdd(char* list, const char* dir, std::size_t room);
 // The errno of the calling thread's last failed service call (0 when it
 // succeeded); per thread, as errno is.
 int dosLastErrno();
+// The system's text for an errno value ("No such file or directory").
+std::string dosErrnoText(int err);
 
 // ---- replacing a file whole ----
 

@@ -252,6 +252,12 @@ using dosimpl::critCall;
 
 int dosLastErrno() { return g_lastErrno; }
 
+std::string dosErrnoText(int err) {
+  char buffer[256];
+  // The GNU form returns the text (in the buffer or a static one).
+  return ::strerror_r(err, buffer, sizeof buffer);
+}
+
 int dosOpen(const char* name, int accessMode, std::span<const std::string> printCommand) {
   int flags;
   switch (accessMode & 7) {

@@ -7,6 +7,7 @@
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,13 @@ int dosWaitChild(int pid, int timeoutMs) {
     if (waited >= timeoutMs) return -1;
     usleep(10000);
   }
+}
+
+int dosWatchProcess(int pid) {
+  if (pid <= 0) return -1;
+  // A process descriptor (close-on-exec by itself): readable once pid ends.
+  const long fd = ::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u);
+  return fd < 0 ? -1 : static_cast<int>(fd);
 }
 
 int dosSignal(int pid, int sig) { return pid > 0 && kill(pid, sig) == 0 ? 0 : -1; }

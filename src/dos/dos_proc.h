@@ -25,6 +25,9 @@ int dosEndWithParent();
 int dosReapChild(int* exitStatus);
 // Waits for the child to end, at most timeoutMs; 0 when it ended, -1 not.
 int dosWaitChild(int pid, int timeoutMs);
+// A descriptor that becomes readable when process pid ends (any process,
+// not only a child); -1 when it cannot be watched (it has ended already).
+int dosWatchProcess(int pid);
 // Sends signal number sig (15 end, 9 kill) to process pid. 0 or -1.
 int dosSignal(int pid, int sig);
 // Ends the process at once with code (no exit handlers, no flushing of the

@@ -6,12 +6,16 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -297,6 +301,30 @@ int dosIsReadWrite(int fd) {
 int dosOpenTty() {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   return fd < 0 ? -1 : fd;
+}
+
+int dosTerminalSessionOf(int pid, int fd, int* sessionId) {
+  struct stat st {};
+  if (pid <= 0 || fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return -1;
+  const pid_t sid = ::getsid(pid);
+  if (sid <= 0) return -1;
+  // The leader's controlling terminal (field 7 of its stat line, after the
+  // name in parentheses), in the kernel's device encoding.
+  std::ifstream in("/proc/" + std::to_string(sid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return -1;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(line.substr(close + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0, ttyNr = 0;
+  if (!(fields >> state >> parent >> group >> session >> ttyNr) || session != sid) return -1;
+  const unsigned long nr = static_cast<unsigned long>(ttyNr);
+  const unsigned long major = (nr >> 8) & 0xFFF;
+  const unsigned long minor = (nr & 0xFF) | ((nr >> 12) & 0xFFF00);
+  if (major != ::major(st.st_rdev) || minor != ::minor(st.st_rdev)) return -1;
+  *sessionId = static_cast<int>(sid);
+  return 0;
 }
 
 int dosTerminalDevice(int fd, unsigned long* device) {

@@ -90,3 +90,7 @@ int dosIsReadWrite(int fd);
 int dosOpenTty();
 // 0 and the device number of the terminal fd is open on, or -1.
 int dosTerminalDevice(int fd, unsigned long* device);
+// The session of process pid when the terminal open on fd is that
+// session's controlling terminal: its leader's process id. 0 or -1 (no such
+// process, or the session has another terminal or none).
+int dosTerminalSessionOf(int pid, int fd, int* sessionId);

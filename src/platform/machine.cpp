@@ -117,7 +117,9 @@ void pcResetMachine(Pc& pc, int rows, int cols, int adapterClass) {
   PcMachine& m = pcMachine(pc);
   bool installed = m.mouInstalled;
   bool ptrCell = m.ptrCell;
+  const unsigned serial = m.sourceSerial;
   m = PcMachine{};
+  m.sourceSerial = serial + 1;  // whatever source there was is gone
   m.mouInstalled = installed;
   m.ptrCell = ptrCell;
   m.adapterClass = adapterClass;
@@ -162,6 +164,11 @@ void pcResizeVideo(Pc& pc, int rows, int cols) {
   for (int r = 0; r < std::min(rows, keptRows); ++r)
     for (int c = 0; c < std::min(cols, keptCols); ++c) cells[r * cols + c] = kept[r * keptCols + c];
   m.cells = std::move(cells);
+  // A source belongs to the screen size it was loaded at.
+  if (!m.source.empty()) {
+    m.source.clear();
+    ++m.sourceSerial;
+  }
   m.kept = std::move(kept);
   m.keptRows = keptRows;
   m.keptCols = keptCols;

@@ -10,6 +10,7 @@
 
 #include "platform/graphics.h"
 #include "platform/pc.h"
+#include "platform/termout.h"
 
 // A wait without a deadline.
 inline constexpr uint64_t kPcNoDeadline = UINT64_MAX;
@@ -74,6 +75,11 @@ struct PcMachine {
   int keptRows = 0;
   int keptCols = 0;
   bool handedBack = false;  // pcHandBack .. pcTakeBack
+  // The source of the cells a foreground picture put into video memory
+  // (pcLoadScreen), one per cell, empty for none; sourceSerial counts its
+  // changes, so that the terminal backend takes each once.
+  std::vector<TermSourceCell> source;
+  unsigned sourceSerial = 0;
   // The graphics adapter (mode 10h, 11h, 12h) and its fonts, read on the
   // first switch to a mode that needs them.
   GfxAdapter gfx;

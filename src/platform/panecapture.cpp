@@ -39,25 +39,27 @@ bool isPaneName(std::string_view s) {
   return true;
 }
 
-// Reads four numbers separated by single spaces, ending at a line end.
-bool readFour(std::string_view s, int (&v)[4]) {
+// Reads up to max numbers separated by single spaces, ending at a line
+// end; how many were read (0 when the text is anything else).
+int readNumbers(std::string_view s, int* v, int max) {
   std::size_t i = 0;
-  for (int k = 0; k < 4; ++k) {
+  int k = 0;
+  for (; k < max && i < s.size() && s[i] != '\n' && s[i] != '\r'; ++k) {
     if (k > 0) {
-      if (i >= s.size() || s[i] != ' ') return false;
+      if (s[i] != ' ') return 0;
       ++i;
     }
-    if (i >= s.size() || s[i] < '0' || s[i] > '9') return false;
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return 0;
     long n = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
       n = n * 10 + (s[i] - '0');
-      if (n > 100000) return false;
+      if (n > 100000) return 0;
       ++i;
     }
     v[k] = static_cast<int>(n);
   }
   while (i < s.size() && (s[i] == '\n' || s[i] == '\r')) ++i;
-  return i == s.size();
+  return i == s.size() ? k : 0;
 }
 
 }  // namespace
@@ -66,17 +68,33 @@ bool pcCapturePane(ScreenImage& out) {
   const char* tmux = std::getenv("TMUX");
   const char* pane = std::getenv("TMUX_PANE");
   if (tmux == nullptr || *tmux == '\0' || pane == nullptr || !isPaneName(pane)) return false;
+  // In copy mode the user sees the lines the mode shows (scroll_position
+  // lines up in the history) with the mode's own cursor: that is the
+  // screen, not the program's screen under it.
   std::string size, text;
-  if (!runTmux({"display", "-p", "-t", pane, "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y}"}, size))
+  if (!runTmux({"display", "-p", "-t", pane,
+                "#{pane_width} #{pane_height} #{cursor_x} #{cursor_y}"
+                "#{?#{==:#{pane_mode},copy-mode}, #{copy_cursor_x} #{copy_cursor_y} #{scroll_position},}"},
+               size))
     return false;
-  int v[4];
-  if (!readFour(size, v)) return false;
+  int v[7];
+  const int got = readNumbers(size, v, 7);
+  if (got != 4 && got != 7) return false;
   const int cols = v[0], rows = v[1];
-  if (!runTmux({"capture-pane", "-p", "-e", "-t", pane}, text)) return false;
+  int cursorCol = v[2], cursorRow = v[3], top = 0;
+  if (got == 7) {
+    cursorCol = v[4];
+    cursorRow = v[5];
+    top = -v[6];
+  }
+  if (!runTmux({"capture-pane", "-p", "-e", "-t", pane, "-S", std::to_string(top), "-E",
+                std::to_string(top + rows - 1)},
+               text))
+    return false;
   ScreenImage image;
   if (!pcParsePaneCapture(text, rows, cols, image)) return false;
-  image.cursorCol = std::min(v[2], cols - 1);
-  image.cursorRow = std::min(v[3], rows - 1);
+  image.cursorCol = std::min(cursorCol, cols - 1);
+  image.cursorRow = std::min(cursorRow, rows - 1);
   out = std::move(image);
   return true;
 }
@@ -97,6 +115,20 @@ void pcLoadScreen(Pc& pc, const ScreenImage& image) {
       }
       m.cells[static_cast<std::size_t>(r) * m.cols + c] = cell;
     }
+  }
+  // The source goes along where it is the picture's own at this very size.
+  const bool sourced = image.rows == m.rows && image.cols == m.cols && image.source.size() == want &&
+                       image.cells.size() == want;
+  if (sourced || !m.source.empty()) {
+    m.source.clear();
+    if (sourced)
+      for (std::size_t i = 0; i < want; ++i) {
+        TermSourceCell cell = image.source[i];
+        cell.cell = image.cells[i];
+        if (!termSourceCellValid(cell)) cell = TermSourceCell{};  // shown as the cell alone
+        m.source.push_back(std::move(cell));
+      }
+    ++m.sourceSerial;
   }
   if (image.rows > 0 && image.cols > 0) {
     const int row = std::clamp(image.cursorRow, 0, m.rows - 1);

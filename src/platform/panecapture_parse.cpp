@@ -4,6 +4,7 @@
 // before it ended in.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,34 @@ struct Pen {
     if (bold) f |= 8;
     if (reverse) std::swap(f, b);
     return static_cast<uint8_t>((b & 15) << 4 | (f & 15));
+  }
+};
+
+// The same state as the capture wrote it, to draw its cells again
+// unchanged: the colours as their own parameters ("31", "38;2;1;2;3", ""
+// the default) and the attributes that have no cell form here.
+struct SourcePen {
+  std::string fg, bg;
+  bool bold = false, dim = false, italic = false, underline = false, blink = false, reverse = false,
+       hidden = false, strike = false;
+
+  std::string sgr() const {
+    std::string out;
+    const auto add = [&out](const std::string& p) {
+      if (!out.empty()) out += ';';
+      out += p;
+    };
+    if (bold) add("1");
+    if (dim) add("2");
+    if (italic) add("3");
+    if (underline) add("4");
+    if (blink) add("5");
+    if (reverse) add("7");
+    if (hidden) add("8");
+    if (strike) add("9");
+    if (!fg.empty()) add(fg);
+    if (!bg.empty()) add(bg);
+    return out;
   }
 };
 
@@ -69,7 +98,7 @@ int pcFrom256(int n) {
 
 // Applies one SGR sequence's parameters (as written between CSI and "m";
 // empty parameters count as 0).
-void applySgr(Pen& pen, std::string_view params) {
+void applySgr(Pen& pen, SourcePen& src, std::string_view params) {
   std::vector<int> p;
   int value = 0;
   bool any = false;
@@ -90,41 +119,81 @@ void applySgr(Pen& pen, std::string_view params) {
     const int v = p[i];
     if (v == 0) {
       pen = Pen{};
+      src = SourcePen{};
     } else if (v == 1) {
-      pen.bold = true;
+      pen.bold = src.bold = true;
     } else if (v == 22) {
-      pen.bold = false;
+      pen.bold = src.bold = src.dim = false;
     } else if (v == 7) {
-      pen.reverse = true;
+      pen.reverse = src.reverse = true;
     } else if (v == 27) {
-      pen.reverse = false;
+      pen.reverse = src.reverse = false;
     } else if (v >= 30 && v <= 37) {
       pen.fg = pcFromAnsi(v - 30);
+      src.fg = std::to_string(v);
     } else if (v >= 90 && v <= 97) {
       pen.fg = pcFromAnsi(v - 90 + 8);
+      src.fg = std::to_string(v);
     } else if (v >= 40 && v <= 47) {
       pen.bg = pcFromAnsi(v - 40);
+      src.bg = std::to_string(v);
     } else if (v >= 100 && v <= 107) {
       pen.bg = pcFromAnsi(v - 100 + 8);
+      src.bg = std::to_string(v);
     } else if (v == 39) {
       pen.fg = kDefaultFg;
+      src.fg.clear();
     } else if (v == 49) {
       pen.bg = kDefaultBg;
+      src.bg.clear();
     } else if (v == 38 || v == 48) {
       int colour = -1;
+      std::string spec;
       if (i + 2 < p.size() && p[i + 1] == 5) {
-        if (p[i + 2] <= 255) colour = pcFrom256(p[i + 2]);
+        if (p[i + 2] <= 255) {
+          colour = pcFrom256(p[i + 2]);
+          spec = std::to_string(v) + ";5;" + std::to_string(p[i + 2]);
+        }
         i += 2;
       } else if (i + 4 < p.size() && p[i + 1] == 2) {
-        if (p[i + 2] <= 255 && p[i + 3] <= 255 && p[i + 4] <= 255)
+        if (p[i + 2] <= 255 && p[i + 3] <= 255 && p[i + 4] <= 255) {
           colour = nearestPc(p[i + 2], p[i + 3], p[i + 4]);
+          spec = std::to_string(v) + ";2;" + std::to_string(p[i + 2]) + ";" + std::to_string(p[i + 3]) + ";" +
+                 std::to_string(p[i + 4]);
+        }
         i += 4;
       } else {
         return;  // incomplete: the rest cannot be read
       }
-      if (colour >= 0) (v == 38 ? pen.fg : pen.bg) = colour;
+      if (colour >= 0) {
+        (v == 38 ? pen.fg : pen.bg) = colour;
+        (v == 38 ? src.fg : src.bg) = spec;
+      }
+    } else if (v == 2) {
+      src.dim = true;
+    } else if (v == 3) {
+      src.italic = true;
+    } else if (v == 23) {
+      src.italic = false;
+    } else if (v == 4 || v == 21) {
+      src.underline = true;
+    } else if (v == 24) {
+      src.underline = false;
+    } else if (v == 5 || v == 6) {
+      src.blink = true;
+    } else if (v == 25) {
+      src.blink = false;
+    } else if (v == 8) {
+      src.hidden = true;
+    } else if (v == 28) {
+      src.hidden = false;
+    } else if (v == 9) {
+      src.strike = true;
+    } else if (v == 29) {
+      src.strike = false;
     }
-    // Underline, italics, blinking and the rest have no cell form here.
+    // Underline, italics, blinking and the rest have no cell form here;
+    // the source keeps them.
   }
 }
 
@@ -193,7 +262,7 @@ char32_t nextChar(std::string_view text, std::size_t& i) {
 
 // Skips the escape sequence starting at text[i] (an ESC); a CSI ... m is
 // applied to the pen. i moves past the sequence (to the end when it is cut).
-void skipEscape(std::string_view text, std::size_t& i, Pen& pen) {
+void skipEscape(std::string_view text, std::size_t& i, Pen& pen, SourcePen& src) {
   ++i;
   if (i >= text.size()) return;
   const char kind = text[i++];
@@ -206,7 +275,7 @@ void skipEscape(std::string_view text, std::size_t& i, Pen& pen) {
       ++i;
     }
     if (i >= text.size()) return;
-    if (text[i] == 'm') applySgr(pen, text.substr(start, i - start));
+    if (text[i] == 'm') applySgr(pen, src, text.substr(start, i - start));
     ++i;
   } else if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
     // A string (hyperlinks, titles): up to BEL or ESC backslash.
@@ -234,12 +303,26 @@ bool pcParsePaneCapture(std::string_view text, int rows, int cols, ScreenImage& 
   out.cells.assign(static_cast<std::size_t>(rows) * cols, kBlank);
   out.cursorRow = 0;
   out.cursorCol = 0;
+  // Cells nothing was written to are blanks in the default look.
+  out.source.assign(static_cast<std::size_t>(rows) * cols, TermSourceCell{kBlank, " ", "", false, true});
   Pen pen;
+  SourcePen src;
   int row = 0, col = 0;
   std::size_t i = 0;
-  auto put = [&](uint8_t ch) {
-    if (row < rows && col < cols)
-      out.cells[static_cast<std::size_t>(row) * cols + col] = static_cast<uint16_t>(pen.attribute() << 8 | ch);
+  // The last cell written with a character of its own: marks that take no
+  // cell join its text.
+  TermSourceCell* last = nullptr;
+  auto put = [&](uint8_t ch, std::string_view text, bool wide) {
+    last = nullptr;
+    if (row < rows && col < cols) {
+      const std::size_t at = static_cast<std::size_t>(row) * cols + col;
+      out.cells[at] = static_cast<uint16_t>(pen.attribute() << 8 | ch);
+      TermSourceCell& cell = out.source[at];
+      cell = TermSourceCell{out.cells[at], std::string(text), src.sgr(), wide};
+      // A wide character cut at the right edge keeps one cell: a blank.
+      if (wide && col + 1 >= cols) cell.text = " ", cell.wide = false;
+      if (!text.empty()) last = &cell;
+    }
     ++col;
   };
   while (i < text.size() && row < rows) {
@@ -251,19 +334,30 @@ bool pcParsePaneCapture(std::string_view text, int rows, int cols, ScreenImage& 
       continue;
     }
     if (b == 0x1B) {
-      skipEscape(text, i, pen);
+      skipEscape(text, i, pen, src);
       continue;
     }
     if (b < 0x20 || b == 0x7F) {
       ++i;  // carriage returns and other controls take no cell
       continue;
     }
+    const std::size_t from = i;
     const char32_t cp = nextChar(text, i);
-    if (isZeroWidth(cp)) continue;
+    // A malformed sequence stands for U+FFFD in the source too.
+    const std::string_view bytes = cp == 0xFFFD ? std::string_view("\xEF\xBF\xBD") : text.substr(from, i - from);
+    if (isZeroWidth(cp)) {
+      if (last != nullptr && last->text.size() + bytes.size() <= 32) last->text += bytes;
+      continue;
+    }
     const int mapped = cp437FromUnicode(cp);
     const uint8_t ch = mapped > 0 ? static_cast<uint8_t>(mapped) : static_cast<uint8_t>('?');
-    put(ch);
-    if (isWide(cp)) put(' ');  // the second cell of a wide character
+    const bool wide = isWide(cp);
+    put(ch, bytes, wide);
+    if (wide) {
+      TermSourceCell* first = last;
+      put(' ', "", false);  // the second cell of a wide character
+      last = first;
+    }
   }
   return true;
 }

@@ -74,6 +74,10 @@ class TerminalBackend : public PcBackend {
     }
     term_->leaveGraphics();
     term_->setMonoLook(m.monoLook);
+    if (m.sourceSerial != sourceSerial_) {
+      term_->setSource(m.source, m.rows, m.cols);
+      sourceSerial_ = m.sourceSerial;
+    }
     term_->present(m.cells, m.rows, m.cols, m.cursorPos, m.cursorShape, m.blinkEnabled != 0);
   }
 
@@ -122,6 +126,7 @@ class TerminalBackend : public PcBackend {
   std::unique_ptr<Terminal> term_;
   uint64_t start_ = 0;
   int idleLooks_ = 0;
+  unsigned sourceSerial_ = 0;  // the machine's source the terminal was given last
   int deadReads_ = 0;
 };
 

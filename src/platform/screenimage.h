@@ -12,12 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/termout.h"
+
 struct ScreenImage {
   int rows = 0;
   int cols = 0;
   std::vector<uint16_t> cells;  // rows * cols, row after row
   int cursorRow = 0;
   int cursorCol = 0;
+  // Each cell as the capture gave it (empty when the picture has no such
+  // source): what video memory cannot hold (characters outside code page
+  // 437, colours beyond the PC's 16, the terminal's own default colours)
+  // is drawn from here wherever the viewer leaves the cell as it was.
+  std::vector<TermSourceCell> source;
 };
 
 class Pc;
@@ -25,8 +32,9 @@ class Pc;
 // Reads the text of a pane capture with its colour escapes (what
 // `capture-pane -p -e` prints: UTF-8 text, SGR sequences, one line per
 // row) into out at rows x cols: characters converted to code page 437,
-// colours to attributes, short lines and missing rows blank in attribute 07h.
-// The cursor is left at 0,0 (the caller knows it). False for rows or cols
+// colours to attributes, short lines and missing rows blank in attribute 07h;
+// with each cell's source (its text and SGR look as captured) in
+// out.source. The cursor is left at 0,0 (the caller knows it). False for rows or cols
 // outside 1..255; malformed escapes are skipped, never an error.
 bool pcParsePaneCapture(std::string_view text, int rows, int cols, ScreenImage& out);
 

@@ -176,9 +176,18 @@ void Terminal::followSize() {
     rows_ = rows;
     cols_ = cols;
     writer_.resize(rows, cols);
+    writerSourced_ = false;  // (resize drops it)
     resizePending_ = true;
     gfxStale_ = true;
   }
+}
+
+void Terminal::setSource(std::vector<TermSourceCell> source, int rows, int cols) {
+  const bool fits = !source.empty() && rows == rows_ && cols == cols_ &&
+                    source.size() == static_cast<size_t>(rows) * cols;
+  if (!fits && !writerSourced_) return;
+  writer_.setSource(fits ? std::move(source) : std::vector<TermSourceCell>{});
+  writerSourced_ = fits;
 }
 
 void Terminal::present(std::span<const uint16_t> cells, int rows, int cols, uint16_t cursorPos,
@@ -191,6 +200,10 @@ void Terminal::present(std::span<const uint16_t> cells, int rows, int cols, uint
   if (!drawn_) {
     if (std::all_of(cells.begin(), cells.end(), [](uint16_t c) { return c == 0x0720; })) return;
     drawn_ = true;
+  }
+  if (writerSourced_ && (rows != rows_ || cols != cols_)) {
+    writer_.setSource({});
+    writerSourced_ = false;
   }
   if (rows != rows_ || cols != cols_) {
     // The cells and the terminal differ in size (a monochrome or CGA screen

@@ -112,6 +112,10 @@ class Terminal {
   // power-on screen), nothing is sent: the first frame comes whole.
   void present(std::span<const uint16_t> cells, int rows, int cols, uint16_t cursorPos,
                uint16_t cursorShape, bool blinkEnabled);
+  // The source of the cells to come, one per cell of rows x cols
+  // (platform/termout.h: TermSourceCell); none when empty. It counts only
+  // while the cells presented have that size and the terminal too.
+  void setSource(std::vector<TermSourceCell> source, int rows, int cols);
   // The bell.
   void bell();
 
@@ -166,6 +170,7 @@ class Terminal {
   int adapter_ = 5;
   bool ownPointer_ = true;
   TermWriter writer_;
+  bool writerSourced_ = false;  // the writer has a source (of the terminal's size)
   TermDecoder decoder_;
   std::string bell_;
   std::string pending_;  // output not yet written

@@ -238,7 +238,36 @@ int termCursorStyle(uint16_t shape) {
 
 TermWriter::TermWriter(TermOutConfig config) : config_(config) {}
 
+bool termSourceCellValid(const TermSourceCell& cell) {
+  if (cell.text.size() > 32 || cell.sgr.size() > 64) return false;
+  for (const char c : cell.sgr)
+    if ((c < '0' || c > '9') && c != ';') return false;
+  // Whole UTF-8 sequences of characters from U+0020 on, no DEL or C1 control.
+  for (std::size_t i = 0; i < cell.text.size();) {
+    const auto b = static_cast<unsigned char>(cell.text[i]);
+    const std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > cell.text.size()) return false;
+    char32_t cp = len == 1 ? b : (b & (0x7F >> len));
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto c = static_cast<unsigned char>(cell.text[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (c & 0x3F);
+    }
+    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;
+    i += len;
+  }
+  return true;
+}
+
+void TermWriter::setSource(std::vector<TermSourceCell> source) {
+  source_ = std::move(source);
+  invalidate();
+}
+
 void TermWriter::resize(int rows, int cols) {
+  source_.clear();
   rows_ = std::max(rows, 0);
   cols_ = std::max(cols, 0);
   shown_.assign(static_cast<size_t>(rows_) * cols_, kUnknown);
@@ -262,6 +291,59 @@ uint32_t TermWriter::keyOf(uint16_t cell, bool blinkEnabled) const {
   uint32_t key = cell;
   if ((cell & 0x8000) && blinkEnabled) key |= 1u << 16;
   return key;
+}
+
+uint32_t TermWriter::keyAt(std::span<const uint16_t> cells, size_t i, bool blinkEnabled) const {
+  const uint32_t key = keyOf(cells[i], blinkEnabled);
+  if (source_.size() != cells.size() || !config_.utf8) return key;
+  const TermSourceCell& s = source_[i];
+  if (cells[i] == s.cell) return key | kSourceKey;
+  const uint16_t inverse =
+      static_cast<uint16_t>(termInverse(static_cast<uint8_t>(s.cell >> 8)) << 8 | (s.cell & 0xFF));
+  if (cells[i] == inverse) return key | kSourceKey | kSourceInverse;
+  return key;
+}
+
+size_t TermWriter::putSource(std::span<const uint16_t> cells, bool blinkEnabled, size_t i, uint32_t key,
+                             std::string& out) {
+  const TermSourceCell& s = source_[i];
+  const int row = static_cast<int>(i / cols_), col = static_cast<int>(i % cols_);
+  if (s.empty && !(key & kSourceInverse)) {
+    // The rest of the row empty in the source: erased, so that it is as
+    // empty on the terminal as it was (no blanks written there).
+    const size_t rowEnd = static_cast<size_t>(row + 1) * cols_;
+    size_t e = i;
+    while (e < rowEnd && e < cells.size() && source_[e].empty &&
+           keyAt(cells, e, blinkEnabled) == (keyOf(cells[e], blinkEnabled) | kSourceKey))
+      ++e;
+    if (e == rowEnd) {
+      moveTo(row, col, out);
+      out += "\x1b[0m\x1b[K";
+      pen_ = kUnknown;
+      for (size_t k = i; k < e; ++k) shown_[k] = keyAt(cells, k, blinkEnabled);
+      return e;
+    }
+  }
+  moveTo(row, col, out);
+  out += "\x1b[0";
+  if (!s.sgr.empty()) out += ';' + s.sgr;
+  if (key & kSourceInverse) out += ";7";
+  out += 'm';
+  pen_ = kUnknown;  // the pen is the source's, none of ours
+  shown_[i] = key;
+  // A wide character takes its second cell along when that still shows
+  // its source too; alone it would not fit, and a space stands for it.
+  const bool pair = s.wide && col + 1 < cols_ && i + 1 < cells.size() &&
+                    (keyAt(cells, i + 1, blinkEnabled) & kSourceKey) && source_[i + 1].text.empty();
+  if (pair) {
+    out += s.text;
+    shown_[i + 1] = keyAt(cells, i + 1, blinkEnabled);
+    curCol_ = col + 2 < cols_ ? col + 2 : -1;
+    return i + 2;
+  }
+  out += s.text.empty() || s.wide ? std::string(" ") : s.text;
+  curCol_ = col + 1 < cols_ ? col + 1 : -1;
+  return i + 1;
 }
 
 uint8_t TermWriter::charOf(uint32_t key) const {
@@ -433,6 +515,7 @@ void TermWriter::scrollRows(int top, int bottom, int lines, std::string& out) {
 }
 
 bool TermWriter::erasable(uint32_t key) const {
+  if (key & kSourceKey) return false;  // its look is the source's
   const uint8_t ch = charOf(key);
   if (config_.utf8 ? cp437Unicode[ch] != U' ' : cp437Ascii(ch) != ' ') return false;
   const Look l = lookOf(key & 0x1FF00, config_);
@@ -446,7 +529,7 @@ bool TermWriter::eraseScreenIfBlank(std::span<const uint16_t> cells, bool blinkE
   // The blank the most changed cells want (a screen has few kinds of them).
   std::vector<std::pair<uint32_t, int>> blanks;
   for (size_t i = 0; i < n; ++i) {
-    const uint32_t key = keyOf(cells[i], blinkEnabled);
+    const uint32_t key = keyAt(cells, i, blinkEnabled);
     if (key == shown_[i] || charOf(key) != ' ') continue;
     auto it = std::find_if(blanks.begin(), blanks.end(), [&](const auto& b) { return b.first == key; });
     if (it != blanks.end())
@@ -468,7 +551,7 @@ bool TermWriter::eraseScreenIfBlank(std::span<const uint16_t> cells, bool blinkE
   for (int r = 0; r < rows_; ++r) {
     int blanksWanted = 0, undoneBytes = 0;
     for (size_t i = static_cast<size_t>(r) * cols_, e = i + cols_; i < e; ++i) {
-      const uint32_t key = keyOf(cells[i], blinkEnabled);
+      const uint32_t key = keyAt(cells, i, blinkEnabled);
       if (key == shown_[i]) {
         if (key != best) undoneBytes += config_.utf8 ? utf8Length(cp437Unicode[charOf(key)]) : 1;
       } else if (key == best) {
@@ -487,13 +570,13 @@ bool TermWriter::eraseScreenIfBlank(std::span<const uint16_t> cells, bool blinkE
 
 size_t TermWriter::eraseRun(std::span<const uint16_t> cells, bool blinkEnabled, size_t i, int row, int col,
                             std::string& out) {
-  const uint32_t key = keyOf(cells[i], blinkEnabled);
+  const uint32_t key = keyAt(cells, i, blinkEnabled);
   if (charOf(key) != ' ' || !erasable(key)) return i;
   const size_t rowEnd = static_cast<size_t>(row + 1) * cols_;
   const size_t end = std::min(rowEnd, cells.size());
   size_t e = i;
   int changed = 0;
-  for (; e < end && keyOf(cells[e], blinkEnabled) == key; ++e) changed += shown_[e] != key;
+  for (; e < end && keyAt(cells, e, blinkEnabled) == key; ++e) changed += shown_[e] != key;
   const bool toEnd = e == rowEnd;
   // EL is three bytes; ECH four or more, and the cursor stays at the run's
   // start, so the next cell written past it needs a move of its own.
@@ -528,11 +611,13 @@ void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, boo
   size_t changed = 0;
   for (size_t from = 0; from < n && changed < enough; from += cols_) {
     const size_t to = std::min(n, from + static_cast<size_t>(cols_));
-    for (size_t i = from; i < to; ++i) changed += keyOf(cells[i], blinkEnabled) != shown_[i];
+    for (size_t i = from; i < to; ++i) changed += keyAt(cells, i, blinkEnabled) != shown_[i];
   }
+  const bool sourced = source_.size() == cells.size() && config_.utf8;
   bool erased = false;
   if (changed >= static_cast<size_t>(kMinEraseGain)) erased = eraseScreenIfBlank(cells, blinkEnabled, out);
-  if (config_.scrollRegion && !erased) {
+  // (A source's cells belong to their places: nothing of it is scrolled.)
+  if (config_.scrollRegion && !erased && !sourced) {
     if (changed >= static_cast<size_t>(kMinScrollGain)) {
       // Cells beyond those given stay as they are shown.
       want_.assign(shown_.begin(), shown_.end());
@@ -540,9 +625,22 @@ void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, boo
       scrollIfMoved(out);
     }
   }
+  if (sourced) {
+    // A wide character whose one cell is to be written again is written
+    // whole: the other cell is taken for unknown.
+    for (size_t i = 0; i + 1 < n; ++i) {
+      if (!source_[i].wide || static_cast<int>(i % cols_) + 1 >= cols_) continue;
+      if (keyAt(cells, i, blinkEnabled) != shown_[i] || keyAt(cells, i + 1, blinkEnabled) != shown_[i + 1])
+        shown_[i] = shown_[i + 1] = kUnknown;
+    }
+  }
   for (size_t i = 0; i < n; ++i) {
-    uint32_t key = keyOf(cells[i], blinkEnabled);
+    uint32_t key = keyAt(cells, i, blinkEnabled);
     if (key == shown_[i]) continue;
+    if (key & kSourceKey) {
+      i = putSource(cells, blinkEnabled, i, key, out) - 1;
+      continue;
+    }
     int row = static_cast<int>(i / cols_), col = static_cast<int>(i % cols_);
     if (const size_t past = eraseRun(cells, blinkEnabled, i, row, col, out); past != i) {
       i = past - 1;
@@ -554,7 +652,7 @@ void TermWriter::update(std::span<const uint16_t> cells, uint16_t cursorPos, boo
       size_t from = i - static_cast<size_t>(col - curCol_);
       bool same = true;
       for (size_t k = from; k < i && same; ++k)
-        same = shown_[k] != kUnknown && (shown_[k] & 0x1FF00) == pen_ &&
+        same = shown_[k] != kUnknown && (shown_[k] & kSourceKey) == 0 && (shown_[k] & 0x1FF00) == pen_ &&
                (config_.utf8 ? cp437Unicode[charOf(shown_[k])] < 0x80 : true);
       if (same) {
         for (size_t k = from; k < i; ++k) putGlyph(charOf(shown_[k]), out);

@@ -118,6 +118,28 @@ int termCursorStyle(uint16_t shape);
 // "c" selection, the text in base64, ended by BEL).
 std::string termClipboardSequence(std::string_view text);
 
+// A cell of video memory as its source gave it (a pane capture): while
+// video memory holds the cell it was loaded as, the terminal is sent the
+// source's own text and look instead; while it holds that cell with the
+// look-up's inverted attribute (the halves exchanged, bit 7 cleared), the
+// source's text in its look reversed. text is one character with its
+// combining marks, UTF-8 ("" for the second cell of a wide character, which
+// the first cell's text covers); sgr the parameters of its look after a
+// reset (digits and ';' only, "" the terminal's defaults).
+struct TermSourceCell {
+  uint16_t cell = 0;
+  std::string text;
+  std::string sgr;
+  bool wide = false;  // the first of the two cells of a wide character
+  bool empty = false; // nothing was written there: the rest of a row that is all empty is erased
+};
+// The attribute a cell taken by the look-up shows.
+constexpr uint8_t termInverse(uint8_t attr) { return static_cast<uint8_t>(((attr << 4) | (attr >> 4)) & 0x7F); }
+// True for a source cell whose text and look may be sent to a terminal: a
+// text of at most 32 bytes of UTF-8 without control characters, an sgr of
+// at most 64 digits and separators.
+bool termSourceCellValid(const TermSourceCell& cell);
+
 class TermWriter {
  public:
   explicit TermWriter(TermOutConfig config = {});
@@ -132,11 +154,26 @@ class TermWriter {
   // rows * cols entries (the size last given to resize).
   void update(std::span<const uint16_t> cells, uint16_t cursorPos, bool cursorVisible,
               bool blinkEnabled, std::string& out);
+  // The source of the cells to come (none: empty); cells of the size last
+  // given to resize. Everything is unknown afterwards. Only a UTF-8
+  // terminal is sent a source's text; without one the cells are shown as
+  // ever.
+  void setSource(std::vector<TermSourceCell> source);
   const TermOutConfig& config() const { return config_; }
 
  private:
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
+  // Key bits of a cell shown from its source, and of one shown reversed.
+  static constexpr uint32_t kSourceKey = 1u << 17;
+  static constexpr uint32_t kSourceInverse = 1u << 18;
   uint32_t keyOf(uint16_t cell, bool blinkEnabled) const;
+  // The key of cell i of cells: with the source bits where it is shown
+  // from its source.
+  uint32_t keyAt(std::span<const uint16_t> cells, size_t i, bool blinkEnabled) const;
+  // Writes cell i from its source (key has kSourceKey); the cell after it
+  // too when the text is a wide character. The cell after the last written.
+  size_t putSource(std::span<const uint16_t> cells, bool blinkEnabled, size_t i, uint32_t key,
+                   std::string& out);
   uint8_t charOf(uint32_t key) const;  // the character a key shows
   void moveTo(int row, int col, std::string& out);
   void setPen(uint32_t key, std::string& out);
@@ -160,6 +197,7 @@ class TermWriter {
                   std::string& out);
 
   TermOutConfig config_;
+  std::vector<TermSourceCell> source_;  // empty, or one per cell
   int rows_ = 0;
   int cols_ = 0;
   std::vector<uint32_t> shown_;

@@ -3,7 +3,8 @@
 // pop-up.
 //
 // Tasks. Every terminal session (a terminal multiplexer's session, else the
-// terminal device) has its own pop-up state. A pop-up runs in a child
+// session whose controlling terminal the pop-up's terminal is) has its own
+// pop-up state, which goes when that session ends. A pop-up runs in a child
 // process forked from the copy, which holds the viewer as installation left
 // it: with swap kind 0, 'C' or 'E' the child of a session stays and serves
 // that session's later pop-ups, so each continues where the last one ended;
@@ -31,6 +32,7 @@ struct ResTask {
   int clientFd = -1;   // the client whose pop-up runs (-1: idle)
   ResPartial fromClient;  // what that client is sending (a resize)
   bool oneShot = false;
+  int sessionEnd = -1; // readable when the terminal session ends (-1: not watched)
 };
 
 // A connection accepted and not yet served: its request comes in parts,

@@ -3,6 +3,7 @@
 
 #include "dos/dos.h"
 #include "resident/hotkey.h"
+#include "resident/res_keysave.h"
 
 namespace {
 
@@ -10,6 +11,22 @@ namespace {
 bool tmuxSocket(std::string* socket) {
   std::string value;
   return envGet("TMUX", value) && tmuxSocketFromEnv(value, socket);
+}
+
+// The kept records of other servers, and this server's as keys (the ones
+// a copy that was killed left there).
+std::vector<ResKeptBinding> keptElsewhere(const ResBindings& b, const std::string& socket,
+                                          std::vector<TmuxKeySave>* here) {
+  std::vector<ResKeptBinding> others;
+  if (b.keptFile.empty()) return others;
+  for (ResKeptBinding& r : resKeysRead(b.keptFile)) {
+    if (r.socket == socket) {
+      if (here) here->push_back(TmuxKeySave{r.name, r.before, r.ours});
+    } else {
+      others.push_back(std::move(r));
+    }
+  }
+  return others;
 }
 
 }  // namespace
@@ -21,10 +38,17 @@ bool resBindKeys(ResBindings& b, const ResKeys& keys, std::string* why) {
   b.tmux = TmuxKeys{};
   std::string socket;
   if (!tmuxSocket(&socket)) return true;
-  if (tmuxKeysInstall(b.tmux, socket, keys.popupKey, keys.lookupKey, keys.program, tmuxDefaultRunner()) != 0) {
+  std::vector<TmuxKeySave> earlier;
+  std::vector<ResKeptBinding> kept = keptElsewhere(b, socket, &earlier);
+  if (tmuxKeysInstall(b.tmux, socket, keys.popupKey, keys.lookupKey, keys.program, tmuxDefaultRunner(),
+                      earlier) != 0) {
     if (why) *why = "The hot keys cannot be bound in tmux.";
     return false;
   }
+  // What is to be put back is kept outside this process too, for the copy
+  // after it should this one be killed.
+  for (const TmuxKeySave& k : b.tmux.keys) kept.push_back(ResKeptBinding{socket, k.name, k.before, k.ours});
+  if (!b.keptFile.empty()) resKeysWrite(b.keptFile, kept);
   for (const TmuxKeySave& k : b.tmux.keys) {
     b.saved.push_back(k.before);
     b.ours.push_back(k.ours);
@@ -67,6 +91,13 @@ bool resUnbindKeys(ResBindings& b) {
     if (!ours(k)) return false;
   if (tmuxKeysRestore(b.tmux, run) == 1) return false;
   for (TmuxKeys& k : b.more) tmuxKeysRestore(k, run);
+  // Put back: nothing of these servers is to be kept any more.
+  if (!b.keptFile.empty()) {
+    std::vector<std::string> sockets{b.tmux.socket};
+    for (const TmuxKeys& k : b.more) sockets.push_back(k.socket);
+    for (const std::string& socket : sockets)
+      if (!socket.empty()) resKeysWrite(b.keptFile, keptElsewhere(b, socket, nullptr));
+  }
   b.more.clear();
   b.made = false;
   b.saved.clear();

@@ -30,6 +30,9 @@ struct ResBindings {
   std::vector<std::string> ours;     // what was bound, to know it again
   TmuxKeys tmux;                     // the multiplexer's keys, when bound there
   std::vector<TmuxKeys> more;        // those bound since in other servers (/I there)
+  // Where what the bindings replaced is kept while they are made (the
+  // private directory's file, resident/res_keysave.h); "" keeps nothing.
+  std::string keptFile;
 };
 
 // Makes the bindings for keys. False when they cannot be made (the

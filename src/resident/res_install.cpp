@@ -11,6 +11,7 @@
 #include "features/history.h"
 #include "resident/res_client.h"
 #include "resident/res_copy.h"
+#include "resident/res_keysave.h"
 #include "resident/res_report.h"
 #include "resident/resident.h"
 #include "text/str.h"
@@ -66,6 +67,7 @@ int setUpCopy(ResCopy& c, std::uint16_t maxNeed) {
     }
   }
   std::string why;
+  c.bindings.keptFile = resKeysPath(c.dir);
   if (!resBindKeys(c.bindings, c.keys, &why)) {
     if (!c.imagePath.empty()) dosUnlink(c.imagePath);
     return kReadyNoKeys;
@@ -188,12 +190,17 @@ int resInstall(Session& s, Settings& start, const ResInstallOptions& opts, std::
   ResFigures f;
   f.swapKind = c.swapKind;
   const long resident = dosProcMemoryK(pid, "VmRSS");
-  const long own = dosProcMemoryK(pid, "RssAnon");
   f.keptK = resident < 0 ? 0 : resident;
-  if (c.swapKind == 0)
-    f.keptK += (maxNeed != 0 ? maxNeed : kSwapKernelBlock) / 1024;
-  else
-    f.foregroundK = (own < 0 ? 0 : own) + kSwapKernelBlock / 1024 + 4;
+  if (c.swapKind == 0) f.keptK += (maxNeed != 0 ? maxNeed : kSwapKernelBlock) / 1024;
+  if (c.swapKind == 'D') {
+    // The image file the copy wrote, as it lies on the disk.
+    f.swapFile = resImagePath(c.dir);
+    const int h = dosOpen(f.swapFile.c_str(), 0);
+    if (h >= 0) {
+      f.foregroundK = static_cast<long>((dosFileSize(h) + 1023) / 1024);
+      dosClose(h);
+    }
+  }
   const std::string manual = start.manStartupFile;
   std::string lcAll, lcCtype, lang;
   envGet("LC_ALL", lcAll);

@@ -16,6 +16,7 @@
 #include "ui/mou.h"
 #include "ui/snd.h"
 #include "ui/vid.h"
+#include "viewer/loop/cmd.h"
 #include "viewer/loop/session.h"
 #include "viewer/loop/viewer.h"
 
@@ -132,7 +133,16 @@ std::uint16_t resPopUpRun(Session& s, Settings& start, const ResRequest& job, in
   };
   // Step 4.
   if (const int rc = viewerInit(s, start); rc != viewOk) {
-    if (job.requestCode != 3) reportError(s, "Err %1 initializing Viewer.", rc);
+    if (rc == viewSmallWindow && vidRows(s.ui) < viewMinRows) {
+      // Not the viewer's fault: the screen it came up on is too low.
+      const std::string text = std::string(job.task.empty() ? "The terminal" : "The pane") +
+                               " is too small: the viewer needs " + std::to_string(viewMinRows) +
+                               " rows, it has " + std::to_string(vidRows(s.ui)) + ".";
+      errorBox(s.ui, text.c_str());
+      sndBeep(s.ui);
+    } else if (job.requestCode != 3) {
+      reportError(s, "Err %1 initializing Viewer.", rc);
+    }
     return leave(static_cast<std::uint16_t>(rc));
   }
   // Step 5.

@@ -1,6 +1,7 @@
 // Encoding and checked decoding of the resident copy's messages.
 #include "resident/res_proto.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -81,6 +82,73 @@ class Reader {
   bool ok_ = true;
 };
 
+// The cells' source (platform/screenimage.h), when the screen has one for
+// every cell: the distinct looks first, then for each cell its look's
+// number, whether it starts a wide character (bit 0) or is empty (bit 1),
+// and its text.
+constexpr std::size_t kMaxLooks = 4096;
+constexpr std::size_t kSgrRoom = 64;
+constexpr std::size_t kCellTextRoom = 32;
+
+void writeSource(Writer& w, const ScreenImage& s) {
+  const bool has = !s.source.empty() && s.source.size() == s.cells.size();
+  std::vector<std::string> looks;
+  std::vector<std::uint16_t> lookOf;
+  bool fits = has;
+  for (std::size_t i = 0; fits && i < s.source.size(); ++i) {
+    const std::string& sgr = s.source[i].sgr;
+    std::size_t k = 0;
+    // The last few looks are the likely ones: a capture changes its look
+    // seldom from cell to cell.
+    for (k = looks.size(); k > 0 && looks[k - 1] != sgr; --k) {
+    }
+    if (k == 0) {
+      const auto it = std::find(looks.begin(), looks.end(), sgr);
+      k = static_cast<std::size_t>(it - looks.begin()) + 1;
+      if (it == looks.end()) looks.push_back(sgr);
+    }
+    lookOf.push_back(static_cast<std::uint16_t>(k - 1));
+    fits = looks.size() <= kMaxLooks && sgr.size() <= kSgrRoom && s.source[i].text.size() <= kCellTextRoom;
+  }
+  w.u8(fits ? 1 : 0);
+  if (!fits) return;
+  w.u16(static_cast<std::uint16_t>(looks.size()));
+  for (const std::string& look : looks) w.str(look);
+  for (std::size_t i = 0; i < s.source.size(); ++i) {
+    w.u16(lookOf[i]);
+    w.u8(static_cast<std::uint8_t>((s.source[i].wide ? 1 : 0) | (s.source[i].empty ? 2 : 0)));
+    w.str(s.source[i].text);
+  }
+}
+
+void readSource(Reader& in, ScreenImage& s) {
+  const std::uint8_t has = in.u8();
+  if (has > 1) in.fail();
+  if (has != 1 || !in.ok()) return;
+  const std::size_t count = in.u16();
+  if (count > kMaxLooks) in.fail();
+  std::vector<std::string> looks;
+  for (std::size_t k = 0; k < count && in.ok(); ++k) looks.push_back(in.str(kSgrRoom, true));
+  s.source.resize(s.cells.size());
+  for (std::size_t i = 0; i < s.cells.size() && in.ok(); ++i) {
+    TermSourceCell& cell = s.source[i];
+    const std::size_t look = in.u16();
+    const std::uint8_t flags = in.u8();
+    cell.text = in.str(kCellTextRoom);
+    if (look >= looks.size() || flags > 3) {
+      in.fail();
+      break;
+    }
+    cell.sgr = looks[look];
+    cell.wide = (flags & 1) != 0;
+    cell.empty = (flags & 2) != 0;
+    cell.cell = s.cells[i];
+    // What goes to a terminal from here must be fit for it.
+    if (!termSourceCellValid(cell)) in.fail();
+  }
+  if (!in.ok()) s.source.clear();
+}
+
 bool knownEnvName(const std::string& name) {
   for (const char* n : resEnvNames)
     if (name == n) return true;
@@ -145,6 +213,7 @@ std::vector<std::byte> resEncodeRequest(const ResRequest& r) {
         w.u8(static_cast<std::uint8_t>(s.cursorRow));
         w.u8(static_cast<std::uint8_t>(s.cursorCol));
         for (std::uint16_t cell : s.cells) w.u16(cell);
+        writeSource(w, s);
       }
       break;
     }
@@ -204,6 +273,7 @@ bool resDecodeRequest(std::uint16_t op, std::span<const std::byte> payload, ResR
         if (in.ok()) {
           s.cells.resize(static_cast<std::size_t>(s.rows) * s.cols);
           for (std::uint16_t& cell : s.cells) cell = in.u16();
+          readSource(in, s);
         }
         out.screen = std::move(s);
       }

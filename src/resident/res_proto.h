@@ -25,7 +25,8 @@
 #include "platform/screenimage.h"
 
 inline constexpr std::size_t resHeaderSize = 12;
-inline constexpr std::uint32_t resMaxPayload = 160 * 1024;  // a 255 x 255 screen fits
+// A 255 x 255 screen fits, with each cell's source.
+inline constexpr std::uint32_t resMaxPayload = 1024 * 1024;
 inline constexpr std::uint16_t resProtoVersion = 1;
 inline constexpr std::size_t resTextRoom = 255;    // a look-up text or topic text
 inline constexpr std::size_t resFieldRoom = 255;   // an environment value, a task name

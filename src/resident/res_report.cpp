@@ -50,8 +50,27 @@ std::string resInstallReport(const ResFigures& f, const std::string& manual,
   std::string text = boxLine(0xDA, rule, 0xBF, utf8);
   text += boxLine(0xB3, " RAM-resident hypertext viewer is now active.", 0xB3, utf8);
   text += boxLine(0xC0, rule, 0xD9, utf8);
-  text += format("Using %1K memory, %2K %3 swapping storage.\n", std::to_string(f.keptK),
-                 std::to_string(f.swapKind == 0 ? 0 : f.foregroundK), resSwapName(f.swapKind));
+  // What each kind keeps besides the copy's own memory, and where: there
+  // is no expanded or extended memory here, only processes and a file.
+  const std::string kept = std::to_string(f.keptK);
+  switch (f.swapKind) {
+    case 'D':
+      text += format("Using %1K memory, %2K %3 swapping storage.\n", kept, std::to_string(f.foregroundK),
+                     resSwapName(f.swapKind));
+      text += format("Swap file: %1\n", strShowable(f.swapFile), "", "", 4200);
+      break;
+    case 'E':
+      text += format("Using %1K memory; each terminal session's viewer goes on in a process of its own.\n",
+                     kept);
+      break;
+    case 'X':
+      text += format("Using %1K memory; each pop-up starts a process afresh from the state at installation.\n",
+                     kept);
+      break;
+    default:
+      text += format("Using %1K memory, %2K %3 swapping storage.\n", kept, "0", resSwapName(f.swapKind));
+      break;
+  }
   // The manual's name may be a long path: the room is a path's.
   text += format("Initial hypertext manual: %1\n\n", strShowable(manual), "", "", 4200);
   text += format(resMsgUseKeys, popupName, lookupName);

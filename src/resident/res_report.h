@@ -17,8 +17,9 @@ inline constexpr const char resMsgUseKeys[] = "Use %1 or %2 to pop up.\n";
 // The figures of the install report, in kilobytes.
 struct ResFigures {
   long keptK = 0;        // what the resident copy keeps
-  long foregroundK = 0;  // what a pop-up takes besides it (0 with no swapping)
+  long foregroundK = 0;  // 'D': the size of the swap file (else not shown)
   int swapKind = 0;      // 0, 'D', 'E' or 'X'
+  std::string swapFile;  // 'D': where the state at installation is kept
 };
 
 // The report after installation: the box, "Using %1K memory, %2K %3

@@ -11,6 +11,7 @@
 #include "dos/dos_socket.h"
 #include "resident/res_copy.h"
 #include "resident/res_io.h"
+#include "resident/tmuxkeys.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
   dosCloseFd(t.channel);
   dosCloseFd(t.clientFd);
   resPartialClear(t.fromClient);
+  dosCloseFd(t.sessionEnd);
   // A child that does not end on the request is killed (its client then
   // puts the terminal back).
   if (kill && dosWaitChild(t.pid, 2000) != 0) {
@@ -101,7 +103,7 @@ void endTask(ResCopy& c, std::size_t i, bool kill) {
 // pop-up it is started for: the child gets them again with the job, so its
 // inherited copies are closed (a terminal held open would keep a pop-up
 // window of the multiplexer from closing when its client ends).
-ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty, int dir) {
+ResTask* startTask(ResCopy& c, const std::string& key, int leader, int client, int tty, int dir) {
   int pair[2];
   if (dosSocketPair(pair) != 0) return nullptr;
   const bool oneShot = c.swapKind == 'D' || c.swapKind == 'X';
@@ -125,6 +127,7 @@ ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty, int 
     for (ResTask& t : c.tasks) {
       dosCloseFd(t.channel);
       dosCloseFd(t.clientFd);
+      dosCloseFd(t.sessionEnd);
     }
     c.tasks.clear();
     dosEndRequestsRestore();
@@ -140,22 +143,70 @@ ResTask* startTask(ResCopy& c, const std::string& key, int client, int tty, int 
   t.pid = pid;
   t.channel = pair[0];
   t.oneShot = oneShot;
+  t.sessionEnd = dosWatchProcess(leader);
   c.tasks.push_back(std::move(t));
   return &c.tasks.back();
 }
 
-// The terminal session a pop-up belongs to.
-std::string taskKey(const ResRequest& r, int tty) {
-  if (!r.task.empty()) return "mux:" + r.task;
+// The number in field `index` of a multiplexer's session name
+// ("socket,server pid,session"), or -1.
+int muxField(const std::string& task, int index) {
+  std::size_t at = task.size();
+  for (std::size_t i = task.size(), seen = 0; i > 0; --i)
+    if (task[i - 1] == ',' && ++seen == static_cast<std::size_t>(3 - index)) {
+      at = i;
+      break;
+    }
+  if (at >= task.size()) return -1;
+  long v = 0;
+  std::size_t i = at;
+  for (; i < task.size() && task[i] >= '0' && task[i] <= '9' && v < 100000000; ++i) v = v * 10 + (task[i] - '0');
+  if (i == at || (i < task.size() && task[i] != ',')) return -1;
+  return static_cast<int>(v);
+}
+
+// The terminal session a pop-up belongs to, and the process whose end is
+// that session's end (*leader; -1 none known): a multiplexer's session and
+// its server; else the session whose controlling terminal tty is, and its
+// leader (a terminal whose number a closed one had is another session).
+std::string taskKey(const ResRequest& r, int tty, int clientPid, int* leader) {
+  *leader = -1;
+  if (!r.task.empty()) {
+    *leader = muxField(r.task, 1);
+    return "mux:" + r.task;
+  }
   unsigned long device = 0;
   if (dosTerminalDevice(tty, &device) != 0) return std::string();
-  return "tty:" + std::to_string(device);
+  // The client runs in the terminal's session (a shell's command, its key).
+  int session = 0;
+  if (dosTerminalSessionOf(clientPid, tty, &session) != 0) return "tty:" + std::to_string(device);
+  *leader = session;
+  return "tty:" + std::to_string(device) + ":" + std::to_string(session);
+}
+
+// Drops the idle states of the multiplexer's sessions that were killed
+// while its server goes on (the server's own end is watched).
+void dropKilledMuxSessions(ResCopy& c, const std::string& task) {
+  const std::string socket = task.substr(0, task.find(','));
+  std::string listed;
+  int status = 0;
+  if (socket.empty() ||
+      tmuxDefaultRunner()({"tmux", "-S", socket, "list-sessions", "-F", "#{session_id}"}, "", &listed, &status) != 0 ||
+      status != 0)
+    return;
+  for (std::size_t i = c.tasks.size(); i > 0; --i) {
+    const ResTask& t = c.tasks[i - 1];
+    if (t.clientFd >= 0 || t.key.rfind("mux:" + socket + ",", 0) != 0) continue;
+    const int session = muxField(t.key.substr(4), 2);
+    if (session >= 0 && listed.find("$" + std::to_string(session) + "\n") == std::string::npos)
+      endTask(c, i - 1, true);
+  }
 }
 
 // A pop-up request with its terminal and the caller's working directory
 // (dir, -1 when it could not be opened): handed to the task's child, which
 // answers when the viewer is closed. The client stays connected until then.
-void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
+void startPopUp(ResCopy& c, int client, int clientPid, ResRequest r, int tty, int dir) {
   if (r.pending) {
     if (!c.pending.waiting) {
       answer(client, answerOf(c, resBadRequest, "No request is waiting."));
@@ -178,7 +229,8 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
     dosCloseFd(dir);
     return;
   }
-  const std::string key = taskKey(r, tty);
+  int leader = -1;
+  const std::string key = taskKey(r, tty, clientPid, &leader);
   ResTask* t = findTask(c, key);
   if (t && t->clientFd >= 0) {
     answer(client, answerOf(c, resBusy, "The viewer is up on this terminal session already."));
@@ -188,6 +240,7 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
     return;
   }
   if (!t) {
+    if (!r.task.empty()) dropKilledMuxSessions(c, r.task);
     // Sessions come and go: the state of the one served longest ago gives
     // way when there are too many.
     if (c.tasks.size() >= kTaskMax) {
@@ -197,7 +250,7 @@ void startPopUp(ResCopy& c, int client, ResRequest r, int tty, int dir) {
           break;
         }
     }
-    t = startTask(c, key, client, tty, dir);
+    t = startTask(c, key, leader, client, tty, dir);
   }
   // The child holds the client's connection while it runs the pop-up (see
   // the task loop); the directory last, as it may be missing.
@@ -243,13 +296,14 @@ bool serveRequest(ResCopy& c, int client, int pid, std::uint16_t op, const std::
   }
   if (r.op == resOpPopUp) {
     // The pop-up works in the caller's directory, not the copy's "/".
-    startPopUp(c, client, std::move(r), fds[0], dosOpenProcessDir(pid));
+    startPopUp(c, client, pid, std::move(r), fds[0], dosOpenProcessDir(pid));
     return false;
   }
   // A request while the viewer is up in the caller's terminal session
   // would only come up after it, or never: it is refused.
   const bool request = r.op == resOpApi && r.function >= 1 && r.function <= 5;
-  const std::string key = request ? taskKey(r, fds[0]) : std::string();
+  int leader = -1;
+  const std::string key = request ? taskKey(r, fds[0], pid, &leader) : std::string();
   const ResTask* busy = key.empty() ? nullptr : findTask(c, key);
   dosCloseFd(fds[0]);
   if (busy && busy->clientFd >= 0) {
@@ -303,7 +357,11 @@ void taskAnswered(ResCopy& c, std::size_t i) {
     dosCloseFd(t.clientFd);
     t.clientFd = -1;
     resPartialClear(t.fromClient);
+    const std::string key = t.key;
     if (t.oneShot) endTask(c, i, false);
+    // With the viewer closed, the time to let go of the states of the
+    // multiplexer's sessions that were killed meanwhile.
+    if (key.rfind("mux:", 0) == 0) dropKilledMuxSessions(c, key.substr(4));
     return;
   }
   // The child is gone: its client learns it (and so does the last
@@ -471,6 +529,7 @@ void resServe(ResCopy& c) {
     for (const ResTask& t : c.tasks) {
       fds.push_back(t.channel);
       fds.push_back(t.clientFd);
+      fds.push_back(t.sessionEnd);
     }
     const std::size_t watchAt = fds.size();
     fds.push_back(c.watchFd);
@@ -499,12 +558,14 @@ void resServe(ResCopy& c) {
       dosWatchTake(c.watchFd);
       if (!stillOurs(c.socketPath, c.socketId)) break;
     }
-    std::vector<int> answered, gone;
+    std::vector<int> answered, gone, ended;
     for (std::size_t i = 0; i < c.tasks.size(); ++i) {
-      if (ready[2 + 2 * i])
+      if (ready[2 + 3 * i])
         answered.push_back(c.tasks[i].pid);
-      else if (c.tasks[i].clientFd >= 0 && ready[3 + 2 * i])
+      else if (c.tasks[i].clientFd >= 0 && ready[3 + 3 * i])
         gone.push_back(c.tasks[i].pid);
+      else if (c.tasks[i].clientFd < 0 && ready[4 + 3 * i])
+        ended.push_back(c.tasks[i].pid);
     }
     // A client whose pop-up runs says its terminal changed size, or it
     // went away: then the child ends and puts the terminal back.
@@ -516,6 +577,9 @@ void resServe(ResCopy& c) {
       }
     for (int pid : answered)
       if (taskOf(c, pid, &i)) taskAnswered(c, i);
+    // A terminal session that ended takes its pop-up state with it.
+    for (int pid : ended)
+      if (taskOf(c, pid, &i) && c.tasks[i].clientFd < 0) endTask(c, i, true);
     bool removed = serveIncoming(
         c, std::span<const bool>(ready.get() + firstIncoming, fds.size() - firstIncoming));
     if (ready[0]) {

@@ -28,10 +28,15 @@ std::string shellInitScript(std::string_view shell, const std::string& program,
   } else {
     // A widget's standard input is not the terminal: the client gets it
     // opened for reading and writing (the viewer draws on it). The display
-    // is given up before the pop-up and drawn again after it.
-    out += "__tambo_popup() { zle -I; " + prog + " --pop-up <>/dev/tty; zle reset-prompt; }\n";
-    out += "__tambo_lookup() { zle -I; " + prog +
-           " --pop-up --lookup --line \"$BUFFER\" --point \"$CURSOR\" <>/dev/tty; zle reset-prompt; }\n";
+    // is given up before the pop-up and drawn again after it; what the
+    // client says (it writes only messages) is shown under the line, where
+    // the redrawing leaves it.
+    const auto widget = [&prog](const char* name, const std::string& options) {
+      return std::string(name) + "() { local m; zle -I; m=$(" + prog + " " + options +
+             " 2>&1 <>/dev/tty); zle reset-prompt; if [[ -n $m ]]; then zle -M \"$m\"; fi; }\n";
+    };
+    out += widget("__tambo_popup", "--pop-up");
+    out += widget("__tambo_lookup", "--pop-up --lookup --line \"$BUFFER\" --point \"$CURSOR\"");
     out += "zle -N __tambo_popup\nzle -N __tambo_lookup\n";
   }
   const struct {

@@ -91,7 +91,8 @@ std::string tmuxKeyCommand(const std::string& program, TmuxKeyKind kind) {
 }
 
 int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t popupKey,
-                    std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run) {
+                    std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run,
+                    const std::vector<TmuxKeySave>& earlier) {
   keys = TmuxKeys{socket, {}, {}};
   // Best kept: without it a restarted server is taken for this one.
   if (!tmuxServerIdentity(socket, run, &keys.server)) keys.server.clear();
@@ -112,8 +113,15 @@ int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t pop
       if (ok) keys.keys.push_back(save);
       ok = ok && listBinding(socket, name, run, &keys.keys.back().ours);
       // A key that was bound to this very command already was left so by a
-      // copy that was killed: nothing of the user's to put back there.
-      if (ok && keys.keys.back().before == keys.keys.back().ours) keys.keys.back().before.clear();
+      // copy that was killed: what that copy had replaced is put back
+      // there, when it was kept; else nothing.
+      if (ok && keys.keys.back().before == keys.keys.back().ours) {
+        TmuxKeySave& k = keys.keys.back();
+        const auto kept = std::find_if(earlier.begin(), earlier.end(), [&k](const TmuxKeySave& e) {
+          return e.name == k.name && e.ours == k.ours;
+        });
+        k.before = kept != earlier.end() ? kept->before : std::string();
+      }
       if (!ok) {
         for (auto k = keys.keys.rbegin(); k != keys.keys.rend(); ++k) putBack(socket, *k, run);
         keys.keys.clear();

@@ -64,11 +64,15 @@ std::string tmuxKeyCommand(const std::string& program, TmuxKeyKind kind);
 
 // Binds the keys of the two hot-key values (pop-up first; a name already
 // bound by the first is not bound again; value 0 binds nothing) on the
-// server at socket, keeping what was there. 0, or -1 when a call of the
-// multiplexer failed: what was bound by then is put back first, and keys
-// is left empty.
+// server at socket, keeping what was there. A key found bound to this very
+// command was left so by a copy that was killed: earlier holds what such
+// copies had kept (their keys with the binding they replaced and theirs);
+// the one whose binding the key still has gives the binding to keep, else
+// there is none. 0, or -1 when a call of the multiplexer failed: what was
+// bound by then is put back first, and keys is left empty.
 int tmuxKeysInstall(TmuxKeys& keys, const std::string& socket, std::uint16_t popupKey,
-                    std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run);
+                    std::uint16_t lookupKey, const std::string& program, const TmuxRunner& run,
+                    const std::vector<TmuxKeySave>& earlier = {});
 
 // The server at socket as one text (its process id and start time), so
 // that a server started later under the same name is told apart; false

@@ -113,7 +113,7 @@ TEST_F(SettingsTest, LoadGlobalReadsEveryKey) {
             "mouAutoTrackLinks=0\r\n"   // 0 sets the "off" bit
             "mouUsePtrChrs=0\r\n"
             "prnLines=0x142\r\n"        // low 8 bits: 0x42
-            "prnName=ABCDEFGHIJKLMNOPQ\r\n"  // cut to 13 characters
+            "prnName=/home/me/print.txt\r\n"  // a path, whole
             "prnSetup=\x1b@\r\n"
             "manPasteFile=CLIP.TXT\r\n"
             "manStartupFile=/manuals/start.tmb\r\n"
@@ -127,7 +127,7 @@ TEST_F(SettingsTest, LoadGlobalReadsEveryKey) {
                          cfgFlagMouseIgnore | cfgFlagTrackOff | cfgFlagPtrCharsOff |
                          cfgFlagNoShadow);
   EXPECT_EQ(s.prnLines, 0x42);
-  EXPECT_STREQ(s.prnName, "ABCDEFGHIJKLM");
+  EXPECT_STREQ(s.prnName, "/home/me/print.txt");
   EXPECT_STREQ(s.prnSetup, "\x1b@");
   EXPECT_STREQ(config_.strings.manPasteFile, "CLIP.TXT");
   EXPECT_STREQ(s.manStartupFile, "/manuals/start.tmb");
@@ -196,12 +196,15 @@ TEST_F(SettingsTest, PathsOfFifteenHundredCharactersAreReadWhole) {
   // name's fields used to be: both come out of the file whole.
   const std::string startup = "/" + std::string(1490, 's') + "/a.tmb";
   const std::string paste = "/" + std::string(1490, 'p') + "/p.txt";
+  const std::string print = "/" + std::string(1490, 'n') + "/print.txt";
   ASSERT_LT(startup.size(), kPathRoom);
-  writeFile(path(), "[Viewer Global]\r\nmanStartupFile=" + startup + "\r\nmanPasteFile=" + paste + "\r\n");
+  writeFile(path(), "[Viewer Global]\r\nmanStartupFile=" + startup + "\r\nmanPasteFile=" + paste +
+                        "\r\nprnName=" + print + "\r\n");
   Settings s;
   cfgLoadGlobal(config_, heap_, s);
   EXPECT_EQ(std::string(s.manStartupFile), startup);
   EXPECT_EQ(std::string(config_.strings.manPasteFile), paste);
+  EXPECT_EQ(std::string(s.prnName), print);
 }
 
 TEST_F(SettingsTest, BlackAndWhiteInViewerGlobalSkipsItsColors) {

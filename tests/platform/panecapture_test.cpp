@@ -79,6 +79,37 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"longLineLastCell", "0123456789AB", 0, 9, 0x0739}),
     [](const testing::TestParamInfo<CellCase>& i) { return std::string(i.param.name); });
 
+TEST(PaneCapture, EachCellKeepsItsSource) {
+  ScreenImage img;
+  ASSERT_TRUE(pcParsePaneCapture("a\x1b[38;2;10;200;30m\xE4\xB8\xAD\x1b[0;3;48;5;202me\xCC\x81\x1b[39;1mb\n"
+                                 "\x1b[0mx",
+                                 2, 8, img));
+  ASSERT_EQ(img.source.size(), 16u);
+  const struct {
+    int at;
+    const char* text;
+    const char* sgr;
+    bool wide, empty;
+  } want[] = {
+      {0, "a", "", false, false},
+      {1, "\xE4\xB8\xAD", "38;2;10;200;30", true, false},
+      {2, "", "38;2;10;200;30", false, false},  // the wide character's second cell
+      {3, "e\xCC\x81", "3;48;5;202", false, false},  // the mark joins its character
+      {4, "b", "1;3;48;5;202", false, false},
+      {5, " ", "", false, true},  // nothing written there
+      {8, "x", "", false, false},
+      {9, " ", "", false, true},
+  };
+  for (const auto& w : want) {
+    const TermSourceCell& c = img.source[static_cast<std::size_t>(w.at)];
+    EXPECT_EQ(c.text, w.text) << w.at;
+    EXPECT_EQ(c.sgr, w.sgr) << w.at;
+    EXPECT_EQ(c.wide, w.wide) << w.at;
+    EXPECT_EQ(c.empty, w.empty) << w.at;
+    EXPECT_EQ(c.cell, img.cells[static_cast<std::size_t>(w.at)]) << w.at;
+  }
+}
+
 TEST(PaneCapture, TooManyRowsAreDroppedAndBadSizesRefused) {
   ScreenImage img;
   ASSERT_TRUE(pcParsePaneCapture("a\nb\nc\nd\ne\n", 2, 3, img));

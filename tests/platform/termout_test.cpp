@@ -567,4 +567,142 @@ TEST(TermOut, ResizeRepaintsEverything) {
   EXPECT_EQ(compare(emu, big, true, {}), "");
 }
 
+// A screen with a source (a pane capture) under random drawing: the cells
+// still as loaded show the source's characters and colours, the inverted
+// ones the same reversed, the others video memory, after every update.
+TEST(TermOut, SourceCellsMatchAnEmulator) {
+  const int rows = 12, cols = 40;
+  struct Kind {
+    const char* text;
+    char32_t ch;
+    bool wide;
+  };
+  const Kind kinds[] = {{"a", U'a', false}, {"\xC3\xA9", U'\u00E9', false}, {"\xE4\xB8\xAD", U'\u4E2D', true},
+                        {" ", U' ', false}};
+  const struct {
+    const char* sgr;
+    int fgRgb;  // -1 the default, -2 an index
+    int fgIndex;
+    int bgIndex;  // -1 the default
+    bool underline;
+  } looks[] = {{"", -1, 0, -1, false},
+               {"38;2;10;200;30", 0x0AC81E, 0, -1, false},
+               {"31;48;5;202", -2, 1, 202, false},
+               {"4", -1, 0, -1, true}};
+  std::mt19937 rng(7);
+  std::vector<uint16_t> cells(rows * cols);
+  std::vector<TermSourceCell> source(cells.size());
+  std::vector<int> kindOf(cells.size()), lookOf(cells.size());
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int col = static_cast<int>(i % cols);
+    int k = static_cast<int>(rng() % 4);
+    if (kinds[k].wide && col + 1 >= cols) k = 0;
+    const int l = static_cast<int>(rng() % 4);
+    cells[i] = randomCell(rng);
+    source[i] = TermSourceCell{cells[i], kinds[k].text, looks[l].sgr, kinds[k].wide};
+    kindOf[i] = k;
+    lookOf[i] = l;
+    if (kinds[k].wide) {
+      ++i;
+      cells[i] = randomCell(rng);
+      source[i] = TermSourceCell{cells[i], "", looks[l].sgr, false};
+      kindOf[i] = -1;  // the second half
+      lookOf[i] = l;
+    }
+  }
+  const std::vector<uint16_t> loaded = cells;
+  Emulator emu(rows, cols, true);
+  TermWriter writer({true, TermColor::Ansi16});
+  writer.resize(rows, cols);
+  writer.setSource(source);
+  for (int step = 0; step < 120; ++step) {
+    std::string out;
+    writer.update(cells, 0, false, true, out);
+    emu.feed(out);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < cols; ++c) {
+        const size_t i = static_cast<size_t>(r) * cols + c;
+        const VTermScreenCell got = emu.cell(r, c);
+        const std::string at = "step " + std::to_string(step) + " cell " + std::to_string(r) + "," +
+                               std::to_string(c);
+        const uint16_t inverse =
+            static_cast<uint16_t>(termInverse(static_cast<uint8_t>(loaded[i] >> 8)) << 8 | (loaded[i] & 0xFF));
+        const bool fromSource = cells[i] == loaded[i] || cells[i] == inverse;
+        const int k = kindOf[i];
+        // A wide character shows whole only while both its cells show it.
+        const bool wideWhole = k >= 0 && kinds[k].wide && i + 1 < cells.size() &&
+                               (cells[i + 1] == loaded[i + 1] ||
+                                cells[i + 1] == static_cast<uint16_t>(termInverse(static_cast<uint8_t>(loaded[i + 1] >> 8)) << 8 |
+                                                                       (loaded[i + 1] & 0xFF)));
+        const bool firstWhole = k == -1 && i > 0 && fromSource &&
+                                (cells[i - 1] == loaded[i - 1] ||
+                                 cells[i - 1] == static_cast<uint16_t>(termInverse(static_cast<uint8_t>(loaded[i - 1] >> 8)) << 8 |
+                                                                        (loaded[i - 1] & 0xFF)));
+        if (!fromSource) {
+          const char32_t want = cp437Unicode[cells[i] & 0xFF];
+          const char32_t gotCh = got.chars[0] == 0 ? U' ' : got.chars[0];
+          ASSERT_EQ(gotCh, want) << at;
+          continue;
+        }
+        const char32_t gotCh = got.chars[0] == 0 ? U' ' : got.chars[0];
+        if (k == -1) {
+          // The second half: covered by its first, or a blank of its own.
+          if (!firstWhole) ASSERT_EQ(gotCh, U' ') << at;
+        } else if (kinds[k].wide && !wideWhole) {
+          ASSERT_EQ(gotCh, U' ') << at;
+        } else {
+          ASSERT_EQ(gotCh, kinds[k].ch) << at;
+        }
+        if (k == -1 && firstWhole) continue;
+        const auto& look = looks[lookOf[i]];
+        ASSERT_EQ(static_cast<bool>(got.attrs.reverse), cells[i] != loaded[i]) << at;
+        ASSERT_EQ(got.attrs.underline != 0, look.underline) << at;
+        if (look.fgRgb == -1) ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&got.fg)) << at;
+        if (look.fgRgb >= 0) {
+          ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.fg)) << at;
+          ASSERT_EQ(uint32_t(got.fg.rgb.red) << 16 | got.fg.rgb.green << 8 | got.fg.rgb.blue,
+                    static_cast<uint32_t>(look.fgRgb))
+              << at;
+        }
+        if (look.fgRgb == -2) ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg) && got.fg.indexed.idx == look.fgIndex) << at;
+        if (look.bgIndex == -1) ASSERT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&got.bg)) << at;
+        if (look.bgIndex >= 0) ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.bg) && got.bg.indexed.idx == look.bgIndex) << at;
+      }
+    // Changes: a window drawn over part of the screen, cells put back as
+    // loaded, cells inverted and back, single cells anything.
+    const int kind = static_cast<int>(rng() % 4);
+    const int r0 = static_cast<int>(rng() % rows), c0 = static_cast<int>(rng() % cols);
+    const int h = 1 + static_cast<int>(rng() % (rows - r0)), w = 1 + static_cast<int>(rng() % (cols - c0));
+    for (int r = r0; r < r0 + h; ++r)
+      for (int c = c0; c < c0 + w; ++c) {
+        const size_t i = static_cast<size_t>(r) * cols + c;
+        if (kind == 0) cells[i] = 0x1F20;
+        if (kind == 1) cells[i] = loaded[i];
+        if (kind == 2 && rng() % 2)
+          cells[i] = static_cast<uint16_t>(termInverse(static_cast<uint8_t>(loaded[i] >> 8)) << 8 | (loaded[i] & 0xFF));
+        if (kind == 3 && rng() % 8 == 0) cells[i] = randomCell(rng);
+      }
+  }
+}
+
+TEST(TermOut, OnlyValidSourceCellsReachATerminal) {
+  const struct {
+    TermSourceCell cell;
+    bool valid;
+  } cases[] = {
+      {{0, "a", "", false}, true},
+      {{0, "\xE4\xB8\xAD", "38;2;1;2;3", true}, true},
+      {{0, "e\xCC\x81", "1;4", false}, true},  // a combining mark
+      {{0, "", "", false}, true},
+      {{0, "\x1b[2J", "", false}, false},
+      {{0, "\x07", "", false}, false},
+      {{0, "\xC2\x9B", "", false}, false},   // C1 CSI
+      {{0, "\xE4\xB8", "", false}, false},   // cut
+      {{0, "\xC0\x80", "", false}, false},   // overlong
+      {{0, "a", "31m\x1b[2J", false}, false},
+      {{0, std::string(33, 'a'), "", false}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(termSourceCellValid(c.cell), c.valid) << c.cell.text << " " << c.cell.sgr;
+}
+
 }  // namespace

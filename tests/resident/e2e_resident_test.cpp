@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "copy_fixture.h"
@@ -113,6 +115,78 @@ TEST_F(ResidentE2E, EachTerminalSessionHasItsOwnState) {
   ASSERT_TRUE(a->waitFor("A2-RC=0")) << a->screen();
 }
 
+TEST_F(ResidentE2E, ATerminalsStateGoesWhenItsSessionEnds) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  ASSERT_GT(copy, 0);
+  const auto children = [copy] {
+    std::ifstream in("/proc/" + std::to_string(copy) + "/task/" + std::to_string(copy) + "/children");
+    std::vector<int> pids;
+    for (int pid; in >> pid;) pids.push_back(pid);
+    return pids;
+  };
+  // Two terminals outside any multiplexer, each with a pop-up state.
+  auto a = pane();
+  const auto b = pane();
+  for (const auto* t : {a.get(), b.get()}) {
+    type(*t, "clear; unset TMUX TMUX_PANE; " + command("--pop-up") + "; echo RC=$?");
+    ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+    t->keys("F10");
+    ASSERT_TRUE(t->waitFor("RC=0")) << t->screen();
+  }
+  ASSERT_EQ(children().size(), 2u);
+  // The first terminal closes (its shell, the session's leader, ends): its
+  // state goes with it; the other's stays.
+  a.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (children().size() != 1 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(children().size(), 1u);
+  type(*b, "clear; " + command("--pop-up") + "; echo B2-RC=$?");
+  ASSERT_TRUE(b->waitFor("Copy Guide home")) << b->screen();
+  b->keys("F10");
+  ASSERT_TRUE(b->waitFor("B2-RC=0")) << b->screen();
+  EXPECT_EQ(children().size(), 1u);
+}
+
+TEST_F(ResidentE2E, AKilledTmuxSessionsStateGoesWhileItsServerGoesOn) {
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const int copy = copyPid();
+  ASSERT_GT(copy, 0);
+  const auto children = [copy] {
+    std::ifstream in("/proc/" + std::to_string(copy) + "/task/" + std::to_string(copy) + "/children");
+    std::vector<int> pids;
+    for (int pid; in >> pid;) pids.push_back(pid);
+    return pids;
+  };
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("RC=0")) << t->screen();
+  ASSERT_EQ(children().size(), 1u);
+  // A second session of the same server pops up, the first is killed,
+  // then the second pops up again: only its own state is left.
+  t->tmux("new-session -d -s second -x 80 -y 25 \"env PS1='$ ' bash --norc --noprofile\"");
+  const std::string second = "second:0.0";
+  const auto run = [&](const std::string& mark) {
+    t->tmux("send-keys -t " + second + " " + tsupport::shellQuote("clear; " + command("--pop-up") + "; echo $((40+2))" + mark) +
+            " Enter");
+    return t->waitUntil([&] { return t->tmux("capture-pane -p -t " + second).find("Copy Guide home") != std::string::npos; });
+  };
+  ASSERT_TRUE(run("S1")) << t->tmux("capture-pane -p -t " + second);
+  t->tmux("send-keys -t " + second + " F10");
+  ASSERT_TRUE(t->waitUntil([&] { return t->tmux("capture-pane -p -t " + second).find("42S1") != std::string::npos; }));
+  ASSERT_EQ(children().size(), 2u);
+  const std::string first = t->flag("session_name");
+  t->tmux("kill-session -t " + first);
+  ASSERT_TRUE(run("S2"));
+  t->tmux("send-keys -t " + second + " F10");
+  ASSERT_TRUE(t->waitUntil([&] { return t->tmux("capture-pane -p -t " + second).find("42S2") != std::string::npos; }));
+  // Once that pop-up has ended the copy lets the killed session's state go.
+  EXPECT_TRUE(t->waitUntil([&] { return children().size() == 1; })) << children().size();
+}
+
 TEST_F(ResidentE2E, DiskSwappingStartsEachPopUpFromItsImageFile) {
   ASSERT_EQ(tambo("/ID /Q").rc, 0);
   // An image file that is not the one written at installation: no pop-up.
@@ -149,6 +223,36 @@ TEST_F(ResidentE2E, TheForegroundScreenStaysAroundASmallWindow) {
   ASSERT_TRUE(t->waitFor("FILE-RC=0")) << t->screen();
 }
 
+TEST_F(ResidentE2E, TheForegroundAroundASmallWindowKeepsItsCharactersAndColours) {
+  scratch_->write("cfg/TAMBO.INI", "[Copy Guide]\r\nwindow=6,10,14,50\r\n");
+  ASSERT_EQ(tambo("/I /Q").rc, 0);
+  const auto t = pane();
+  // Wide characters, 24-bit and 256 colours, the terminal's default
+  // colours and attributes the cells of the viewer have no room for.
+  const std::string lines =
+      "printf 'wide \\344\\270\\255\\346\\226\\207 text \\360\\237\\230\\200 end\\n"
+      "\\033[38;2;10;200;30mdirect green\\033[0m plain \\033[48;5;202mcube\\033[0m\\n"
+      "\\033[3;4mitalic under\\033[0m default\\n'";
+  type(*t, "clear; " + lines + "; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  const auto rowsOf = [](const std::string& screen) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = screen.find('\n', at)) != std::string::npos; at = nl + 1)
+      out.push_back(screen.substr(at, nl - at));
+    return out;
+  };
+  const std::vector<std::string> during = rowsOf(t->screen(true));
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  // The rows above the window, as they were before the pop-up.
+  const std::vector<std::string> after = rowsOf(t->screen(true));
+  ASSERT_GE(during.size(), 4u);
+  ASSERT_GE(after.size(), 4u);
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(during[r], after[r]) << "row " << r;
+  EXPECT_NE(during[0].find("\u4E2D\u6587"), std::string::npos) << during[0];
+}
+
 TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   std::filesystem::remove(dir_ + "docs/guide.tmb");
@@ -178,6 +282,22 @@ TEST_F(ResidentE2E, InstallShowsTheReport) {
   EXPECT_NE(s.find("Use <Alt>+<H> or <Alt>+<L> to pop up."), std::string::npos) << s;
   EXPECT_NE(s.find("Use tambo /U to remove from memory."), std::string::npos) << s;
   EXPECT_GT(copyPid(), 0);
+}
+
+TEST_F(ResidentE2E, DiskSwappingReportsItsFileAndItsRealSize) {
+  const auto t = pane();
+  type(*t, command("/ID") + " 2>report.txt; echo INSTALL-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("INSTALL-RC=0")) << t->screen();
+  rtest::Ran r;
+  r.err = scratch_->read("report.txt");
+  const std::string file = private_ + "{tb}swap.tsr";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const auto kilobytes = (std::filesystem::file_size(file) + 1023) / 1024;
+  EXPECT_NE(r.err.find(", " + std::to_string(kilobytes) + "K disk swapping storage.\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Swap file: " + file + "\n"), std::string::npos) << r.err;
 }
 
 TEST_F(ResidentE2E, ApiPopUpAndItsLastResult) {

@@ -93,6 +93,36 @@ TEST(ResProto, RequestsAndAnswersComeBackAsSent) {
   EXPECT_EQ(b.detail, "why");
 }
 
+TEST(ResProto, TheScreensSourceComesBackAsSentAndIsChecked) {
+  ResRequest sent = popUp();
+  ScreenImage& s = *sent.screen;
+  s.source = {{0x0741, "a", "", false, false},          {0x1F42, "\xE4\xB8\xAD", "38;2;1;2;3", true, false},
+              {0x0720, "", "38;2;1;2;3", false, false}, {0x0743, "e\xCC\x81", "1;4", false, false},
+              {0x0744, " ", "", false, true},           {0x4F45, " ", "", false, true}};
+  std::uint16_t op = 0;
+  ResRequest got;
+  ASSERT_TRUE(resDecodeRequest(resOpPopUp, payloadOf(resEncodeRequest(sent), &op), got));
+  ASSERT_TRUE(got.screen.has_value());
+  ASSERT_EQ(got.screen->source.size(), 6u);
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(got.screen->source[i].cell, s.cells[i]) << i;
+    EXPECT_EQ(got.screen->source[i].text, s.source[i].text) << i;
+    EXPECT_EQ(got.screen->source[i].sgr, s.source[i].sgr) << i;
+    EXPECT_EQ(got.screen->source[i].wide, s.source[i].wide) << i;
+    EXPECT_EQ(got.screen->source[i].empty, s.source[i].empty) << i;
+  }
+  // A text or look that is not fit for a terminal makes the request
+  // malformed.
+  for (const char* bad : {"\x1b[2J", "\xC2\x9B"}) {
+    ResRequest evil = sent;
+    evil.screen->source[3].text = bad;
+    EXPECT_FALSE(resDecodeRequest(resOpPopUp, payloadOf(resEncodeRequest(evil), &op), got)) << bad;
+  }
+  ResRequest evil = sent;
+  evil.screen->source[1].sgr = "1m\x1b[2J";
+  EXPECT_FALSE(resDecodeRequest(resOpPopUp, payloadOf(resEncodeRequest(evil), &op), got));
+}
+
 TEST(ResProto, HeadersOfAnotherKindOrTooLargeAreRefused) {
   std::vector<std::byte> good = resEncodeRequest(ResRequest{});
   std::uint16_t op = 0;

@@ -7,24 +7,37 @@
 
 namespace {
 
-TEST(ResReport, TheFiguresLineOfEachSwapKind) {
+TEST(ResReport, WhatEachSwapKindKeepsAndWhere) {
   const struct {
     int kind;
-    long kept, foreground;
-    const char* line;
+    long kept, stored;
+    const char* swapFile;
+    const char* lines;  // the lines after the box, up to the manual's
   } cases[] = {
-      {0, 3012, 900, "Using 3012K memory, 0K other swapping storage."},
-      {'D', 2100, 1480, "Using 2100K memory, 1480K disk swapping storage."},
-      {'E', 2100, 1480, "Using 2100K memory, 1480K EMS swapping storage."},
-      {'X', 7, 0, "Using 7K memory, 0K XMS swapping storage."},
+      {0, 3012, 900, "", "Using 3012K memory, 0K other swapping storage.\n"},
+      // The disk kind keeps the start-up state in its file: its real size.
+      {'D', 2100, 5, "/run/user/7/tambo/{tb}swap.tsr",
+       "Using 2100K memory, 5K disk swapping storage.\n"
+       "Swap file: /run/user/7/tambo/{tb}swap.tsr\n"},
+      // There is no expanded or extended memory: what the kinds keep instead.
+      {'E', 2100, 1480, "",
+       "Using 2100K memory; each terminal session's viewer goes on in a process of its own.\n"},
+      {'X', 7, 0, "",
+       "Using 7K memory; each pop-up starts a process afresh from the state at installation.\n"},
   };
   for (const auto& c : cases) {
     ResFigures f;
     f.swapKind = c.kind;
     f.keptK = c.kept;
-    f.foregroundK = c.foreground;
+    f.foregroundK = c.stored;
+    f.swapFile = c.swapFile;
     const std::string text = resInstallReport(f, "/docs/guide.tmb", "<Alt>+<H>", "<Ctrl>+<L>", "tambo", true);
-    EXPECT_NE(text.find(std::string("\n") + c.line + "\n"), std::string::npos) << text;
+    const std::size_t from = text.find("┘\n");
+    ASSERT_NE(from, std::string::npos) << text;
+    const std::size_t to = text.find("Initial hypertext manual:");
+    EXPECT_EQ(text.substr(from + 4, to - from - 4), c.lines) << text;
+    EXPECT_EQ(text.find("EMS"), std::string::npos) << text;
+    EXPECT_EQ(text.find("XMS"), std::string::npos) << text;
   }
 }
 

@@ -25,9 +25,10 @@ TEST(ShellInit, BindingsForEachShell) {
        "bind -x '\"\\eL\": __tambo_lookup'\n"},
       {"zsh with no pop-up key and Ctrl+F1 to look up", "zsh", 0, 0x043B,
        "# The manual's hot keys on this shell's command line.\n"
-       "__tambo_popup() { zle -I; '/opt/my tambo/tambo' --pop-up <>/dev/tty; zle reset-prompt; }\n"
-       "__tambo_lookup() { zle -I; '/opt/my tambo/tambo' --pop-up --lookup --line \"$BUFFER\" "
-       "--point \"$CURSOR\" <>/dev/tty; zle reset-prompt; }\n"
+       "__tambo_popup() { local m; zle -I; m=$('/opt/my tambo/tambo' --pop-up 2>&1 <>/dev/tty); "
+       "zle reset-prompt; if [[ -n $m ]]; then zle -M \"$m\"; fi; }\n"
+       "__tambo_lookup() { local m; zle -I; m=$('/opt/my tambo/tambo' --pop-up --lookup --line \"$BUFFER\" "
+       "--point \"$CURSOR\" 2>&1 <>/dev/tty); zle reset-prompt; if [[ -n $m ]]; then zle -M \"$m\"; fi; }\n"
        "zle -N __tambo_popup\nzle -N __tambo_lookup\n"
        "bindkey '^[[1;5P' __tambo_lookup\n"
        "bindkey '^[[1;6P' __tambo_lookup\n"},

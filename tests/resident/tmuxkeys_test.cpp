@@ -73,8 +73,28 @@ TEST_F(TmuxKeysServer, KeysLeftBoundByACopyThatWasKilledAreUnboundAtRemoval) {
   ASSERT_EQ(keys.keys.size(), 4u);
   EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);
   // Its leftovers are not put back as if they were the user's: the keys
-  // are free again (what the killed copy had kept is lost with it).
+  // are free again (nothing of what the killed copy had kept is known here).
   for (const char* key : {"M-h", "M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
+}
+
+TEST_F(TmuxKeysServer, WhatAKilledCopyKeptIsPutBackByTheNext) {
+  t_->tmux("bind-key -T root M-h display-message mine");
+  const std::string mine = binding("M-h");
+  TmuxKeys killed;
+  ASSERT_EQ(tmuxKeysInstall(killed, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner()), 0);
+  // What the killed copy had kept, as it was saved (a record for a key
+  // whose binding changed since counts for nothing).
+  std::vector<TmuxKeySave> earlier = killed.keys;
+  earlier[2].ours = "something else";
+  earlier[2].before = "bind-key -T root M-l display-message stale";
+  TmuxKeys keys;
+  ASSERT_EQ(tmuxKeysInstall(keys, socket_, 0x0823, 0x0826, program_, tmuxDefaultRunner(), earlier), 0);
+  ASSERT_EQ(keys.keys.size(), 4u);
+  EXPECT_EQ(keys.keys[0].before, mine);
+  EXPECT_EQ(keys.keys[2].before, "");
+  EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);
+  EXPECT_EQ(binding("M-h"), mine);
+  for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
 }
 
 TEST_F(TmuxKeysServer, AKeyReboundBySomeoneElseRefusesTheRemoval) {

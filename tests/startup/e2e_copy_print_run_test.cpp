@@ -100,6 +100,44 @@ TEST_F(FeaturesEndToEnd, CopyThreeLinesAndViewThePasteFile) {
   EXPECT_EQ(exitCode(), 0);
 }
 
+TEST_F(FeaturesEndToEnd, APrintThatFailsSaysWhyInABox) {
+  const struct {
+    const char* what;
+    std::string file;
+    const char* reason;
+  } cases[] = {
+      {"a folder that does not exist", dir_ + "missing/print.txt", "No such file or directory"},
+      {"a folder, not a file", dir_ + "docs", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession t(80, 25, command("prnName=" + c.file + "\r\nprnLines=0\r\n"));
+    ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+    t.keys("F5");
+    ASSERT_TRUE(t.waitFor(c.reason)) << t.screen();
+    EXPECT_NE(t.screen().find(c.file), std::string::npos) << t.screen();
+    EXPECT_NE(t.screen().find("Cannot print to"), std::string::npos) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitGone(c.reason)) << t.screen();
+    EXPECT_NE(t.screen().find("Alpha line"), std::string::npos) << t.screen();
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+  }
+}
+
+TEST_F(FeaturesEndToEnd, APrintFileNamedByAFullPath) {
+  std::filesystem::create_directories(dir_ + "out/put");
+  const std::string file = dir_ + "out/put/print.txt";
+  TmuxSession t(80, 25, command("prnName=" + file + "\r\nprnLines=0\r\n"));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  t.keys("F5");
+  for (int i = 0; i < 100 && read("out/put/print.txt").find("Run the listing") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(read("out/put/print.txt").find("Alpha line"), std::string::npos);
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(FeaturesEndToEnd, PrintingToThePrinterShowsTheStatusLine) {
   // The stand-in print command keeps the text and takes its time, so that
   // the status line can be seen.

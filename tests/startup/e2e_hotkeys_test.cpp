@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "dos/dos_socket.h"
 #include "resident/res_copy.h"
@@ -221,6 +222,44 @@ TEST_F(HotKeys, TmuxRequestsFromAPaneNoClientShowsLapse) {
   ASSERT_TRUE(innerRun(p + " /U"));
 }
 
+TEST_F(HotKeys, TmuxLookUpFlashLeavesThePaneAsItLooksButForTheWordTaken) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  ASSERT_TRUE(innerRun(
+      "clear; printf 'wide \\344\\270\\255\\346\\226\\207 \\033[38;2;10;200;30mdirect\\033[0m "
+      "\\033[48;5;202mcube\\033[0m plain\\n'"));
+  // A long word under the cursor: each of its letters is shown inverted for
+  // a moment, one after the other.
+  outer_->raw("echo abcdefghijklmnopqrstuvwxyz");
+  ASSERT_TRUE(outer_->waitFor("$ echo abcdefghijklmnopqrstuvwxyz"));
+  const auto rowsOf = [](const std::string& screen) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t nl; (nl = screen.find('\n', at)) != std::string::npos; at = nl + 1)
+      out.push_back(screen.substr(at, nl - at));
+    return out;
+  };
+  const std::vector<std::string> before = rowsOf(outer_->screen(true));
+  outer_->keys("M-l");
+  // The flash has begun: the pop-up draws the pane itself, a letter of
+  // the word inverted.
+  // (rows: the printed line, the mark of the command, the prompt)
+  ASSERT_GT(before.size(), 2u);
+  ASSERT_TRUE(outer_->waitUntil([&] {
+    const std::vector<std::string> now = rowsOf(outer_->screen(true));
+    return now.size() > 2 && now[2] != before[2] && now[2].find("echo") != std::string::npos;
+  }, std::chrono::seconds(10))) << outer_->screen(true);
+  const std::vector<std::string> during = rowsOf(outer_->screen(true));
+  ASSERT_GT(during.size(), 2u);
+  EXPECT_EQ(during[0], before[0]);
+  EXPECT_EQ(during[1], before[1]);
+  EXPECT_NE(during[2].find("$ echo "), std::string::npos) << during[2];
+  EXPECT_NE(during[2].find("\x1b[7m"), std::string::npos) << during[2];
+  ASSERT_TRUE(outer_->waitFor("F10:Exit", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("F10");
+  EXPECT_TRUE(outer_->waitUntil([&] { return outer_->screen(true) == outer_->screen(true) && !keyCommandRunning(); }));
+}
+
 TEST_F(HotKeys, TmuxPopUpWritesItsPasteFileInThePanesDirectory) {
   startInner();
   const std::string p = shellQuote(program_);
@@ -327,6 +366,35 @@ TEST_F(HotKeys, TmuxRemovalFromAServerStartedAgainUnderTheSameName) {
   EXPECT_EQ(runCapture(envPrefix() + p + " --api check"), "");
 }
 
+TEST_F(HotKeys, TmuxBindingsOfTheUserOutliveACopyThatWasKilled) {
+  startInner();
+  inner("bind-key -T root M-h display-message mine");
+  const std::string mine = binding("M-h");
+  ASSERT_NE(mine.find("display-message mine"), std::string::npos) << mine;
+  const std::string p = shellQuote(program_);
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  const int fd = dosConnectUnix(resSocketPath(dir_ + "run/tambo/"));
+  ASSERT_GE(fd, 0);
+  unsigned uid = 0;
+  int pid = -1;
+  ASSERT_EQ(dosPeerUid(fd, &uid, &pid), 0);
+  dosCloseFd(fd);
+  ASSERT_GT(pid, 0);
+  // Killed: nothing is put back, and the keys stay bound to the copy.
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(outer_->waitUntil([&] { return ::kill(pid, 0) != 0; }));
+  ASSERT_NE(binding("M-h").find("--tmux-key popup"), std::string::npos);
+  // The next copy takes over the keys; its removal puts the user's own
+  // binding back, as the first copy would have.
+  ASSERT_TRUE(innerRun(p + " /I /Q"));
+  ASSERT_TRUE(innerRun(p + " /U"));
+  EXPECT_NE(innerPane(false).find("removed from memory."), std::string::npos) << innerPane(false);
+  EXPECT_EQ(binding("M-h"), mine);
+  for (const char* key : {"M-H", "M-l", "M-L"}) EXPECT_EQ(binding(key), "") << key;
+  // Nothing of the saved bindings is left behind.
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "run/tambo/keys"));
+}
+
 TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   startInner();
   ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
@@ -352,6 +420,21 @@ TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
       << outer_->screen();
 }
 
+TEST_F(HotKeys, TmuxPopUpOnANarrowPaneShowsEveryButton) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  inner("split-window -h -l 40 \"env PS1='$ ' bash --norc --noprofile\"");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p '#{pane_width}'")) == "40"; }));
+  outer_->keys("M-h");
+  // The pop-up over the right-hand pane: its bottom row, the bar, shows
+  // every key up to Esc.
+  ASSERT_TRUE(outer_->waitFor("F10", std::chrono::seconds(10))) << outer_->screen();
+  EXPECT_TRUE(outer_->waitUntil([&] { return outer_->row(23).find("F1│F2│F3│F4│F9│F10│<<-│+>>│Esc") != std::string::npos; }))
+      << outer_->screen();
+  outer_->keys("F10");
+  EXPECT_TRUE(outer_->waitGone("F10│")) << outer_->screen();
+}
+
 TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
   startInner();
   ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
@@ -359,9 +442,11 @@ TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
   inner("split-window -v -l 6 \"env PS1='$ ' bash --norc --noprofile\"");
   ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p '#{pane_height}'")) == "6"; }));
   outer_->keys("M-h");
-  ASSERT_TRUE(outer_->waitFor("Err 10 initializing Viewer.", std::chrono::seconds(10))) << outer_->screen();
+  const std::string tooSmall = "The pane is too small: the viewer needs 8 rows, it has 6.";
+  ASSERT_TRUE(outer_->waitFor(tooSmall, std::chrono::seconds(10))) << outer_->screen();
+  EXPECT_EQ(outer_->screen().find("Err 10"), std::string::npos) << outer_->screen();
   outer_->keys("Enter");
-  ASSERT_TRUE(outer_->waitGone("Err 10 initializing Viewer.")) << outer_->screen();
+  ASSERT_TRUE(outer_->waitGone(tooSmall)) << outer_->screen();
   // Once the key's command has ended, the pane shows its shell, not a
   // report of that command.
   ASSERT_TRUE(outer_->waitUntil([&] { return !keyCommandRunning(); })) << outer_->screen();
@@ -445,6 +530,44 @@ TEST_F(HotKeys, ShellCommandLineLookUp) {
     outer_->keys("Enter");
     EXPECT_TRUE(outer_->waitFor("removed from memory.")) << shell << "\n" << outer_->screen();
   }
+}
+
+TEST_F(HotKeys, ZshSaysWhyNothingPopsUpWithoutACopy) {
+  if (runCapture("command -v zsh").empty()) GTEST_SKIP() << "zsh is not installed";
+  const std::string p = shellQuote(program_);
+  outer_.emplace(80, 25, "cd " + shellQuote(dir_) + " && " + envPrefix() + "zsh -f", "shell");
+  ASSERT_TRUE(outer_->waitFor("$")) << outer_->screen();
+  outer_->raw("eval \"$(" + p + " --shell-init zsh)\" && clear");
+  outer_->keys("Enter");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(outer_->screen()) == "$"; })) << outer_->screen();
+  outer_->raw("echo typed");
+  ASSERT_TRUE(outer_->waitFor("$ echo typed")) << outer_->screen();
+  // No copy is installed: the key says so, and the line redrawn after it
+  // does not wipe the message out.
+  outer_->keys("M-h");
+  ASSERT_TRUE(outer_->waitFor("Currently not resident in memory.")) << outer_->screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_NE(outer_->screen().find("Can't pop up: Currently not resident in memory."), std::string::npos)
+      << outer_->screen();
+  // The line is still being edited.
+  outer_->keys("Enter");
+  EXPECT_TRUE(outer_->waitFor("\ntyped\n")) << outer_->screen();
+}
+
+TEST_F(HotKeys, TmuxLookUpInCopyModeTakesTheWordAtTheCopyModeCursor) {
+  startInner();
+  ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+  // Lines that scroll a word of the manual's index out of view; the pane's
+  // own cursor stays on the prompt, far from it.
+  ASSERT_TRUE(innerRun("clear; echo 'see bookmarks here'; for i in $(seq 1 40); do echo line $i; done"));
+  inner("copy-mode -t in");
+  inner("send-keys -t in -X search-backward bookmarks");
+  ASSERT_TRUE(outer_->waitUntil([&] { return trimmed(inner("display -p -t in '#{copy_cursor_word}'")) == "bookmarks"; }))
+      << inner("display -p -t in '#{copy_cursor_word} #{scroll_position}'");
+  outer_->keys("M-l");
+  ASSERT_TRUE(outer_->waitFor("Each manual has nine bookmarks.", std::chrono::seconds(10))) << outer_->screen();
+  outer_->keys("F10");
+  ASSERT_TRUE(outer_->waitGone("Each manual has nine bookmarks.")) << outer_->screen();
 }
 
 }  // namespace

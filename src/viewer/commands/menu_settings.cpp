@@ -226,11 +226,9 @@ void menuUpdateState(Session& s) {
   menuSetDisabled(ui, menuItemCopy, (flags & cfgFlagCopyOff) != 0);
   if (!s.view.pasteFileSeen) s.view.pasteFileSeen = dosFileExists(s.config.strings.manPasteFile) == 1;
   menuSetDisabled(ui, menuItemPasteView, !s.view.pasteFileSeen);
-  // Find Again goes on from behind the last hit; after a new search that
-  // failed (or before any) there is nothing to go on with.
-  const SearchState& search = s.search;
-  const bool goOn = search.text[0] != '\0' && (search.nextPage != 0 || search.nextLine != 0);
-  menuSetDisabled(ui, menuItemFindAgain, !goOn);
+  // Find Again is offered once a text has been searched for: it goes on
+  // from behind the last hit, after a failed search from the first page.
+  menuSetDisabled(ui, menuItemFindAgain, s.search.text[0] == '\0');
   browseState(s);
 
   const CfgWindow& w = live(s).window;

@@ -8,6 +8,7 @@
 #include "kernel/db.h"
 #include "text/cp437.h"
 #include "text/str.h"
+#include "ui/dlg.h"
 #include "ui/vid.h"
 #include "ui/win.h"
 #include "viewer/window/barline.h"
@@ -103,13 +104,36 @@ class TopicPrinter {
   bool failed_ = false;
 };
 
+// After the beep of a failed print: the printer's name and why it failed,
+// in a box that waits for a key. A name wider than the box shows its end.
+void printFailureBox(Session& s, const char* name, const std::string& why) {
+  std::string shown = strShowable(name);
+  const int most = std::max(vidCols(s.ui) - 8, 20);
+  const int longest = static_cast<int>(std::max({shown.size(), why.size(), std::size_t{20}}));
+  const int width = std::min(std::max(longest + 4, 40), most + 4);
+  if (static_cast<int>(shown.size()) > width - 4) shown = "..." + shown.substr(shown.size() - (width - 7));
+  if (dlgStandard(s.ui, "Print Topic", 7, width, dlgOkButton) != 1) return;
+  dlgLine(s.ui, "Cannot print to", 1, dlgAlignCentre);
+  dlgLine(s.ui, shown.c_str(), 2, dlgAlignCentre);
+  dlgLine(s.ui, why.c_str(), 3, dlgAlignCentre);
+  dlgWait(s.ui);
+  dlgClose(s.ui);
+}
+
 // Puts the page window and its bars back, and lets the handle go. A device
 // handle (the printer's pipe) is closed too: only closing it hands the text
-// to the print command.
-void printEnd(Session& s, int handle, bool failed) {
+// to the print command. A failure beeps, then says why when why is given.
+void printEnd(Session& s, int handle, bool failed, const std::string& why = {}) {
   if (failed) sndBeep(s.ui);
   winDrawFrame(s, viewPageView(s));
   if (handle >= 0) dosClose(handle);
+  if (failed && !why.empty()) printFailureBox(s, s.view.live.prnName, why);
+}
+
+// The system's reason for the last failed file call.
+std::string lastReason() {
+  const int err = dosLastErrno();
+  return err != 0 ? dosErrnoText(err) : std::string("The printer cannot be written.");
 }
 
 }  // namespace
@@ -160,12 +184,12 @@ std::optional<int> printTopicCommand(Session& s) {
   // through a link, nor when it is another user's there.
   const int h = dosOpenAppend(live.prnName, command);
   if (h < 0) {
-    printEnd(s, -1, true);
+    printEnd(s, -1, true, critCode() != 0 ? std::string() : lastReason());
     return viewCmdBack;
   }
   const bool device = dosIsDevice(h) != 0;
   if (device && dosOutputReady(h) == 0) {
-    printEnd(s, h, true);
+    printEnd(s, h, true, "No print command (lp or lpr) could be started.");
     return viewCmdBack;
   }
   // A file takes a topic whole or not at all: a write that fails (the disk
@@ -185,8 +209,10 @@ std::optional<int> printTopicCommand(Session& s) {
   pcFlush(s.pc);  // on the screen while the text goes out
   TopicPrinter printer(s, h);
   if (!printer.send(live.prnSetup, false) || !printer.send(" ", false)) {
+    // A failure the disk-error question already showed needs no second box.
+    const std::string why = critCode() != 0 ? std::string() : lastReason();
     if (!device) dosTruncate(h, oldEnd);
-    printEnd(s, h, true);
+    printEnd(s, h, true, why);
     return viewCmdBack;
   }
   printer.run();

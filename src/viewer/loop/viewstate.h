@@ -46,6 +46,7 @@ struct ViewButtons {
   ViewButton button[viewMaxButtons]{};
   int textLength = 0;                 // characters of text, without the NUL
   char text[viewBarTextRoom + 1]{};   // the labels joined by separators
+  int width = -1;                     // the bar width the table was made for
 };
 
 // ---- history ----------------------------------------------------------------

@@ -59,6 +59,71 @@ bool readButton(Session& s, const char* key, char (&value)[256]) {
   return true;
 }
 
+// Cuts the text at width; the button whose label is cut (the last one
+// shown) shrinks with it.
+void cutAt(ViewButtons& t, int width) {
+  if (t.textLength <= width) return;
+  t.textLength = std::max(width, 0);
+  for (int i = t.count - 1; i >= 0; --i) {
+    ViewButton& b = t.button[i];
+    if (b.start < t.textLength) {
+      if (b.start + b.length > t.textLength) b.length = static_cast<uint8_t>(t.textLength - b.start);
+      break;
+    }
+  }
+}
+
+// The key part of a label: up to its ':' ("F10:Exit" gives "F10"), without
+// the spaces around it; *from is where it begins in the label.
+std::string_view keyPart(std::string_view label, std::size_t* from) {
+  std::size_t begin = label.find_first_not_of(' ');
+  if (begin == std::string_view::npos) begin = label.size();
+  std::string_view part = label.substr(begin);
+  part = part.substr(0, part.find(':'));
+  while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+  *from = begin;
+  return part;
+}
+
+// A bar on which some button would not be seen whole (labels is each
+// button's whole label) shows every button by its key part instead, so
+// that narrow windows still show every key, the last ones included; what
+// does not fit even so is cut.
+void fitToWidth(ViewButtons& t, const std::vector<std::string>& labels, int width) {
+  bool whole = true;
+  for (int i = 0; i < t.count && whole; ++i) {
+    std::string_view label = labels[static_cast<std::size_t>(i)];
+    while (!label.empty() && label.back() == ' ') label.remove_suffix(1);
+    whole = t.button[i].start + static_cast<int>(label.size()) <= width;
+  }
+  if (whole) {
+    cutAt(t, width);
+    return;
+  }
+  ViewButtons shortBar = t;
+  shortBar.textLength = 0;
+  for (int i = 0; i < t.count; ++i) {
+    const ViewButton& was = t.button[i];
+    ViewButton& b = shortBar.button[i];
+    std::size_t from = 0;
+    const std::string_view part = keyPart(labels[static_cast<std::size_t>(i)], &from);
+    if (shortBar.textLength + static_cast<int>(part.size()) + 1 > viewBarTextRoom) break;
+    b.start = static_cast<uint8_t>(std::min(shortBar.textLength, 255));
+    b.length = static_cast<uint8_t>(part.size());
+    // The hot character keeps its colour where the key part holds it.
+    const int offset = was.mark - was.start - static_cast<int>(from);
+    b.mark = offset >= 0 && offset < static_cast<int>(part.size())
+                 ? static_cast<uint8_t>(std::min(b.start + offset, 255))
+                 : 255;
+    std::memcpy(shortBar.text + shortBar.textLength, part.data(), part.size());
+    shortBar.textLength += static_cast<int>(part.size());
+    if (i + 1 < t.count) shortBar.text[shortBar.textLength++] = static_cast<char>(viewBarSeparator);
+  }
+  shortBar.text[shortBar.textLength] = 0;
+  cutAt(shortBar, width);
+  t = shortBar;
+}
+
 }  // namespace
 
 void btnDefault(ViewButtons& table) {
@@ -73,12 +138,19 @@ void btnBuild(Session& s) {
   ViewButtons& t = s.view.buttons;
   char key[] = "_bA";
   char value[256];
+  const int width = barWidth(s);
+  std::vector<std::string> labels;
   if (!readButton(s, key, value)) {
     btnDefault(t);
+    for (int i = 0; i < t.count; ++i) {
+      const ViewButton& b = t.button[i];
+      labels.emplace_back(t.text + b.start, static_cast<std::size_t>(std::min<int>(b.length, t.textLength - b.start)));
+    }
+    fitToWidth(t, labels, width);
+    t.width = width;
     return;
   }
   t = ViewButtons{};
-  const int width = barWidth(s);
   for (int i = 0; i < viewMaxButtons; ++i) {
     key[2] = static_cast<char>('A' + i);
     if (!readButton(s, key, value)) break;
@@ -92,6 +164,7 @@ void btnBuild(Session& s) {
     b.mark = static_cast<uint8_t>(std::min(t.textLength + field(value, len, 13, 2), 255));
     b.key = static_cast<int16_t>(field(value, len, 5, 4));
     b.command = static_cast<int16_t>(field(value, len, 0, 4));
+    labels.emplace_back(label, static_cast<std::size_t>(labelLen));
     if (t.textLength < width) {
       std::memcpy(t.text + t.textLength, label, labelLen);
       t.textLength += labelLen;
@@ -100,24 +173,20 @@ void btnBuild(Session& s) {
   }
   if (t.textLength > 0 && static_cast<uint8_t>(t.text[t.textLength - 1]) == viewBarSeparator)
     --t.textLength;
-  // Cut the text at the bar's width; the button whose label is cut (the
-  // last one shown) shrinks with it.
-  if (t.textLength > width) {
-    t.textLength = std::max(width, 0);
-    for (int i = t.count - 1; i >= 0; --i) {
-      ViewButton& b = t.button[i];
-      if (b.start < t.textLength) {
-        if (b.start + b.length > t.textLength)
-          b.length = static_cast<uint8_t>(t.textLength - b.start);
-        break;
-      }
-    }
-  }
   t.text[t.textLength] = 0;
+  fitToWidth(t, labels, width);
+  t.width = width;
+}
+
+// The table made again when the bar's width changed since it was made (a
+// resize, another window size).
+static void fitted(Session& s) {
+  if (s.view.buttons.width >= 0 && s.view.buttons.width != barWidth(s)) btnBuild(s);
 }
 
 void btnDraw(Session& s) {
   if (winFlags(s.ui) & cfgFlagBtnBarHidden) return;
+  fitted(s);
   const VidRect bar = s.winLayout.buttonBar;
   const int width = vidRectWidth(bar);
   if (width <= 0) return;
@@ -145,6 +214,7 @@ int btnLookup(Session& s, int key) {
 }
 
 VidRect btnRect(Session& s, int i) {
+  fitted(s);
   const ViewButtons& t = s.view.buttons;
   const VidRect bar = s.winLayout.buttonBar;
   const VidRect none{1, 1, 0, 0};

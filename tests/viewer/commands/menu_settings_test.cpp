@@ -102,9 +102,10 @@ TEST_F(MenuSettings, FindAgainBrowsingAndThePasteFile) {
   } steps[] = {
       {"before any search, first page", "", 0, 0, 0, false, 1, 1, 0, 1},
       {"after a hit, middle page", "end", 2, 1, 1, false, 0, 0, 0, 1},
-      {"after a failed search, last page", "end", 0, 0, 2, true, 1, 0, 1, 0},
+      // Find Again then starts again at the first page.
+      {"after a failed search, last page", "end", 0, 0, 2, true, 0, 0, 1, 0},
       // Once found the paste file is not looked for again.
-      {"paste file gone again", "end", 0, 0, 2, false, 1, 0, 1, 0},
+      {"paste file gone again", "end", 0, 0, 2, false, 0, 0, 1, 0},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.name);
@@ -124,18 +125,18 @@ TEST_F(MenuSettings, FindAgainBrowsingAndThePasteFile) {
   }
 }
 
-TEST_F(MenuSettings, FindAgainsKeyWithNothingToGoOnGoesToThePage) {
+TEST_F(MenuSettings, FindAgainsKeyAfterAFailedSearchStartsAtTheFirstPage) {
   threePages();
-  // A text searched for, but nothing to go on with (as after "Text not
-  // found."): Shift+F4 finds no enabled item and no search starts; the
-  // page has no use for the key and beeps.
+  // A text searched for, nothing to go on with (as after "Text not
+  // found."): Shift+F4 finds its item enabled and searches from the first
+  // page, where line 0 has the text.
   strCopy(s.search.text, "Welcome");
   runKeys({keyShiftF1 - 3});
   EXPECT_EQ(s.search.nextPage, 0);
-  EXPECT_EQ(s.search.nextLine, 0);  // a search would have found line 0
-  EXPECT_EQ(screen.bells(), 1);
+  EXPECT_EQ(s.search.nextLine, 1);
+  EXPECT_EQ(screen.bells(), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
-  EXPECT_EQ(menuIsDisabled(s.ui, 0x050B), 1);
+  EXPECT_EQ(menuIsDisabled(s.ui, 0x050B), 0);
 }
 
 TEST_F(MenuSettings, StartupWithThisFileIsMarkedWhenTheConfigurationNamesIt) {

@@ -329,6 +329,20 @@ TEST_F(Print, APrinterWithoutItsPrintCommandIsNotReady) {
   EXPECT_NE(titleRow().find("Topic"), std::string::npos);
 }
 
+TEST_F(Print, APrintFileNamedByItsFullPath) {
+  writePage("Topic", 2);
+  const std::string file = files_.dir() + "sub/dir/print.txt";
+  std::filesystem::create_directories(files_.dir() + "sub/dir");
+  ASSERT_GT(file.size(), 13u);
+  strCopy(start.prnName, file.c_str());
+  start.prnLines = 0;
+  screen.key(keyF5);
+  screen.key(keyF10);
+  ASSERT_EQ(run(dbTopicHome), 0);
+  EXPECT_EQ(files_.read("sub/dir/print.txt"), " " + centred("Topic") + "\r\n \r\n" + lines(0, 1));
+  EXPECT_EQ(screen.bells(), 0);
+}
+
 TEST(PrintFilter, EveryByteOfTheTable) {
   const struct {
     unsigned char from;

@@ -191,16 +191,30 @@ TEST_F(Find, FindAgainFromHelpFindsHelpInTheOtherCase) {
 TEST_F(Find, AfterTheLastHitTextNotFoundAndAFreshStart) {
   find("final");
   again();  // nothing after it: "Text not found."
-  screen.key('x');         // closes the box
-  screen.key(keyShiftF4);  // Find Again is disabled now: the key goes to the page
+  screen.key('x');  // closes the box
   EXPECT_EQ(runToExit(dbTopicHome), 0);
   // Back on the page that was shown: the last page, where the hit was.
   EXPECT_NE(titleRow().find("Last"), std::string::npos) << titleRow();
   EXPECT_EQ(s.search.nextPage, 0);
   EXPECT_EQ(s.search.nextLine, 0);
+  // Disabled by the failure; the menu's refresh offers it again (below).
   EXPECT_TRUE(menuIsDisabled(s.ui, menuItemFindAgain));
   EXPECT_STREQ(s.search.text, "final");
   EXPECT_FALSE(screenHas("Text not found."));
+}
+
+TEST_F(Find, FindAgainAfterTextNotFoundStartsAgainAtTheFirstPage) {
+  // Shown from the Guide page: the only hit lies on the first page.
+  find("zebra");
+  again();  // "Text not found." after the hit on the first page
+  screen.key('x');
+  again();  // offered again, from the first page: the hit once more
+  EXPECT_EQ(runToExit(1), 0);
+  EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+  EXPECT_EQ(s.search.nextPage, 0);
+  EXPECT_EQ(s.search.nextLine, 3);
+  EXPECT_TRUE(screenHas("zebra"));
+  EXPECT_EQ(screen.bells(), 0);
 }
 
 TEST_F(Find, PagesThatArePopUpsPicturesOrAnnouncementsAreNeverSearched) {

@@ -137,7 +137,9 @@ TEST_F(Modal, AResizeDoesNotEndAWaitAndTheWindowFollowsItAfterwards) {
     EXPECT_EQ(s.view.live.window.height, c.rows);
     EXPECT_EQ(s.view.live.window.width, c.cols);
     EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
-    EXPECT_NE(screen.row(c.rows - 1).find("F10:Exit"), std::string::npos) << screen.row(c.rows - 1);
+    // The bar fitted to the new width: narrower than its labels, by keys.
+    const std::string bar = c.cols >= 80 ? "F10:Exit" : "F1│F2│F3│F4│F9│F10│<<-│+>>│Esc";
+    EXPECT_NE(screen.row(c.rows - 1).find(bar), std::string::npos) << screen.row(c.rows - 1);
     EXPECT_FALSE(screenHas("The first page."));
     EXPECT_FALSE(screenHas("Unimplemented Feature"));
   }

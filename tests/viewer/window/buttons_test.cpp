@@ -156,4 +156,52 @@ TEST_F(Buttons, HiddenBarIsNotDrawn) {
   EXPECT_EQ(screen.row(24), std::string(80, ' '));
 }
 
+TEST_F(Buttons, ABarTooNarrowForItsLabelsShowsTheKeysOfEveryButton) {
+  const struct {
+    int width;
+    std::string bar;  // as drawn, up to the window's width
+    int f10Left, f10Right;  // F10's rectangle (-1: not on the bar)
+  } cases[] = {
+      {80, kDefaultBar, 45, 53},
+      {78, std::string(kDefaultBar, sizeof kDefaultBar - 3), 45, 53},  // less two spaces
+      // Too narrow for "F10:Exit" and what follows: every label to its key.
+      {50, "F1│F2│F3│F4│F9│F10│<<-│+>>│Esc" + std::string(20, ' '), 15, 18},
+      {30, "F1│F2│F3│F4│F9│F10│<<-│+>>│Esc", 15, 18},
+      // Narrower still: the short bar is cut.
+      {16, "F1│F2│F3│F4│F9│F", 15, 15},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    dbClose(s.kernel);
+    vidClearScreen(s.ui, 0x07);
+    live().window = CfgWindow{0, 0, 25, static_cast<uint8_t>(c.width)};
+    openWith({});
+    btnDraw(s);
+    EXPECT_EQ(screen.row(24, 0, c.width - 1), c.bar);
+    const VidRect f10 = btnRect(s, 5);
+    EXPECT_EQ(f10.left, c.f10Left);
+    EXPECT_EQ(f10.right, c.f10Right);
+    // The keys and hot characters work whatever is shown.
+    EXPECT_EQ(btnLookup(s, keyF10), -2);
+    EXPECT_EQ(btnLookup(s, menuAltCode('X')), -2);
+  }
+}
+
+TEST_F(Buttons, DatabaseLabelsShortenToTheirKeys) {
+  live().window = CfgWindow{0, 0, 25, 30};
+  openWith({{"_bA", buttonValue(-11, keyF1, 'H', 4, " F1:Help ")},
+            {"_bB", buttonValue(-7, keyF3, 'I', 1, "F3:Index")},
+            {"_bC", buttonValue(-4, keyEsc, 0, 0, "Back")},
+            {"_bD", buttonValue(-2, keyF10, 'X', 1, "F10:Exit the manual")}});
+  btnDraw(s);
+  EXPECT_EQ(screen.row(24, 0, 29), "F1│F3│Back│F10" + std::string(16, ' '));
+  // A hot character the key part still holds keeps its colour (the "3" of
+  // F3); one it lost is not drawn (the "l" of Help).
+  EXPECT_EQ(screen.attrRow(24, 0, 5), "303031303431");
+  const VidRect exit = btnRect(s, 3);
+  EXPECT_EQ(exit.left, 11);
+  EXPECT_EQ(exit.right, 14);
+  EXPECT_EQ(btnLookup(s, menuAltCode('X')), -2);
+}
+
 }  // namespace
