@@ -164,7 +164,8 @@ TEST_F(ResidentE2E, AKilledTmuxSessionsStateGoesWhileItsServerGoesOn) {
   ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
   t->keys("F10");
   ASSERT_TRUE(t->waitFor("RC=0")) << t->screen();
-  ASSERT_EQ(children().size(), 1u);
+  // (The copy may be running a short tmux command of its own just then.)
+  ASSERT_TRUE(t->waitUntil([&] { return children().size() == 1; })) << children().size();
   // A second session of the same server pops up, the first is killed,
   // then the second pops up again: only its own state is left.
   t->tmux("new-session -d -s second -x 80 -y 25 \"env PS1='$ ' bash --norc --noprofile\"");
@@ -177,7 +178,7 @@ TEST_F(ResidentE2E, AKilledTmuxSessionsStateGoesWhileItsServerGoesOn) {
   ASSERT_TRUE(run("S1")) << t->tmux("capture-pane -p -t " + second);
   t->tmux("send-keys -t " + second + " F10");
   ASSERT_TRUE(t->waitUntil([&] { return t->tmux("capture-pane -p -t " + second).find("42S1") != std::string::npos; }));
-  ASSERT_EQ(children().size(), 2u);
+  ASSERT_TRUE(t->waitUntil([&] { return children().size() == 2; })) << children().size();
   const std::string first = t->flag("session_name");
   t->tmux("kill-session -t " + first);
   ASSERT_TRUE(run("S2"));
