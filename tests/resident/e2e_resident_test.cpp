@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "copy_fixture.h"
+#include "kernel/dbwrite.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -159,6 +160,30 @@ TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
   EXPECT_NE(t->screen().find("The pop-up ended with result 00"), std::string::npos) << t->screen();
   EXPECT_EQ(t->flag("alternate_on"), "0");
   // The copy is still there.
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+}
+
+// A manual whose home page runs commands: a pop-up never runs them, and it
+// ends by itself (nothing else to show) instead of going round the page
+// for ever; the copy answers afterwards.
+TEST_F(ResidentE2E, AHomePageThatRunsCommandsEndsThePopUp) {
+  DbwDatabase db;
+  db.name = "Home runs";
+  DbwPage home;
+  home.title = "Runs";
+  home.flags = dbwPageCommand;
+  home.lines = {"not shown"};
+  home.values = {{"_rA", "Necho YOU-RAN-IT"}};
+  db.pages.push_back(home);
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/home.tmb").c_str(), err), dbwOk) << err.message;
+  ASSERT_EQ(tambo("/I /Q docs/home.tmb").rc, 0);
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  EXPECT_EQ(t->screen().find("YOU-RAN-IT"), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
   EXPECT_EQ(tambo("--api 0").out, "00FF\n");
 }
 

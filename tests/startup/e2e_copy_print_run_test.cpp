@@ -157,4 +157,33 @@ TEST_F(FeaturesEndToEnd, ACommandPageAsksRunsAndComesBack) {
   EXPECT_EQ(exitCode(), 0);
 }
 
+// The home page itself runs commands: the dialog comes once; Esc (nothing
+// else to show, so out of the viewer as Esc on a first page) and F10 both
+// leave, and nothing runs.
+TEST_F(FeaturesEndToEnd, AHomePageThatRunsCommandsIsAskedOnceAndLeft) {
+  DbwDatabase db;
+  db.name = "Home runs";
+  DbwPage home;
+  home.title = "Runs";
+  home.flags = dbwPageCommand;
+  home.lines = {"not shown"};
+  home.values = {{"_rA", "Necho YOU-RAN-IT"}};
+  db.pages.push_back(home);
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/home.tmb").c_str(), err), dbwOk) << err.message;
+  for (const char* key : {"Escape", "F10"}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove(dir_ + "exit-code");
+    std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\r\n";
+    TmuxSession t(80, 25, paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", "", "/Q docs/home.tmb"));
+    ASSERT_TRUE(t.waitFor("Run Commands")) << t.screen();
+    t.keys(key);
+    ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(t.screen().find("YOU-RAN-IT"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("Run Commands"), std::string::npos) << t.screen();
+  }
+}
+
 }  // namespace

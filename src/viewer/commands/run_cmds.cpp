@@ -8,9 +8,11 @@
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
+#include "ui/menu.h"
 #include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/loop/cmd.h"
+#include "viewer/window/buttons.h"
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/session.h"
 #include "viewer/loop/viewer.h"
@@ -20,9 +22,7 @@ namespace {
 // A record is read with this room: at most 131 characters.
 constexpr std::size_t kRecordRoom = 132;
 constexpr std::size_t kComspecRoom = 128;
-// The code for commands that did not run: the database's page for it, else
-// a beep and the home page.
-constexpr int kNotRun = -14;
+constexpr int kNotRun = runNotRun;
 constexpr char kDialogTitle[] = "Run Commands";
 constexpr char kQuestion[] = "Run them? Enter runs them, Esc skips them.";
 
@@ -81,18 +81,32 @@ int runDialogOpen(Session& s, const std::vector<RunRecord>& records) {
 
 namespace {
 
-// The dialog before the commands run. True only for Enter or the OK button;
-// Esc, the Cancel button and the right button refuse; other keys are no
-// answer.
-bool askToRun(Session& s, const std::vector<RunRecord>& records) {
-  if (runDialogOpen(s, records) == 0) return false;
-  int key = 0;
+enum class Answer { run, refuse, leave };
+
+// True for a key that leaves the viewer on a page: a button's (F10, Alt
+// plus its hot letter) or a menu item's shortcut whose command is leave.
+bool leavesViewer(Session& s, int key) {
+  if (btnLookup(s, key) == viewCmdLeave) return true;
+  const int id = menuFindKey(s.ui, key);
+  return id >= 0 && menuItemCmd(s.ui, id) == viewCmdLeave;
+}
+
+// The dialog before the commands run. Enter or the OK button runs them;
+// Esc, the Cancel button and the right button refuse; a key that leaves the
+// viewer on a page leaves it from here too; other keys are no answer.
+Answer askToRun(Session& s, const std::vector<RunRecord>& records) {
+  if (runDialogOpen(s, records) == 0) return Answer::refuse;
+  Answer answer = Answer::refuse;
   for (;;) {
-    key = dlgWait(s.ui);
-    if (key == keyEnter || key == keyEsc) break;
+    const int key = dlgWait(s.ui);
+    if (key == keyEnter) answer = Answer::run;
+    else if (key == keyEsc) answer = Answer::refuse;
+    else if (leavesViewer(s, key)) answer = Answer::leave;
+    else continue;
+    break;
   }
   dlgClose(s.ui);
-  return key == keyEnter;
+  return answer;
 }
 
 }  // namespace
@@ -150,7 +164,11 @@ int runPageCommands(Session& s) {
   if (records.empty()) return viewCmdBack;
   const std::uint8_t choice = s.config.strings.runCommands;
   if (choice == cfgRunNever) return kNotRun;
-  if (choice != cfgRunAlways && !askToRun(s, records)) return kNotRun;
+  if (choice != cfgRunAlways) {
+    const Answer answer = askToRun(s, records);
+    if (answer == Answer::leave) return viewCmdLeave;
+    if (answer == Answer::refuse) return kNotRun;
+  }
 
   mouHide(s.ui);
   pcHandBack(s.pc);

@@ -48,10 +48,16 @@ std::vector<RunRecord> runPageRecords(Session& s);
 // it (an A record's row in front). 1, or 0 when it could not be opened.
 int runDialogOpen(Session& s, const std::vector<RunRecord>& records);
 
+// The code for commands that did not run: the database's page for it, else
+// a beep and the home page (the command loop passes over command pages on
+// the way, viewer/cmd.h).
+inline constexpr int runNotRun = -14;
+
 // Runs the current page's commands: -4 when all ran (or there were none),
 // -14 when the page is not a command page, a resident copy exists or this
 // one is popped up (s.view.residentPresent), the user or manRunCommands
-// refused them, or a command could not be started.
+// refused them, or a command could not be started; -2 when the user left
+// the viewer from the dialog (F10, as from a page).
 int runPageCommands(Session& s);
 
 // Runs one command text through the command processor: 0, or the DOS error
