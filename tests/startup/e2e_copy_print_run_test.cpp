@@ -186,4 +186,24 @@ TEST_F(FeaturesEndToEnd, AHomePageThatRunsCommandsIsAskedOnceAndLeft) {
   }
 }
 
+// A command padded to push its end past the dialog's width is shown whole,
+// its end on the next row.
+TEST_F(FeaturesEndToEnd, TheRunCommandsDialogShowsAPaddedCommandWhole) {
+  DbwDatabase db = featureDatabase();
+  db.pages[1].values = {{"_rA", "Necho harmless" + std::string(70, ' ') + "; touch pwned-file"}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/feature.tmb").c_str(), err), dbwOk) << err.message;
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Run Commands")) << t.screen();
+  EXPECT_NE(t.screen().find("   echo harmless"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("; touch pwned-file"), std::string::npos) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("Run Commands")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "pwned-file"));
+}
+
 }  // namespace

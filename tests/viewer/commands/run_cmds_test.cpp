@@ -190,6 +190,69 @@ TEST_F(RunCommands, ADialogTooLongForTheScreenSaysHowManyMore) {
   EXPECT_LT(box.bottom, 25);
 }
 
+// Every command the dialog lists is shown whole, wrapped over as many rows
+// as it needs, on any width of screen: padding cannot push the end of a
+// command out of sight. What cannot be shown whole (more rows than the
+// screen has) does not run: the dialog says so and only refuses.
+TEST_F(RunCommands, TheDialogShowsEveryCommandWholeOrDoesNotRunThem) {
+  std::string parts;  // "part-01 part-02 ...", 130 characters
+  for (int i = 1; parts.size() + 8 <= 130; ++i) parts += (i < 10 ? "part-0" : "part-") + std::to_string(i) + " ";
+  parts.resize(130, 'z');
+  const struct {
+    const char* name;
+    int cols;
+    std::vector<DbwKeyValue> records;
+    std::vector<std::string> shown;  // each on the dialog's screen
+    bool ran;
+  } cases[] = {
+      {"padding does not hide the end", 80,
+       {{"_rA", "Necho harmless" + std::string(70, ' ') + "; touch pwned-file"}},
+       {"  echo harmless", "; touch pwned-file", "[Enter=OK]"}, true},
+      {"the longest record wraps", 80, {{"_rA", "N" + parts}}, {"part-01", parts.substr(120)}, true},
+      {"shown escapes wrap too", 80, {{"_rA", "N" + std::string(40, '\x1B') + "tail-end"}},
+       {"\\033\\033", "tail-end"}, true},
+      {"a wrapped command on a wide screen", 120, {{"_rA", "N" + parts}}, {parts.substr(0, 110), parts.substr(110)}, true},
+      {"a narrow screen", 40, {{"_rA", "N" + parts}, {"_rB", "Necho second"}},
+       {"part-01", parts.substr(120), "echo second", "[Enter=OK]"}, true},
+      {"more rows than the screen has", 80, std::vector<DbwKeyValue>(), {"cannot be shown whole", "[Cancel]"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DbwKeyValue> records = c.records;
+    if (records.empty())
+      for (char l = 'A'; l <= 'H'; ++l) records.push_back({std::string("_r") + l, "N" + parts});
+    // The dialog as it stands on the screen.
+    fresh();
+    headlessResize(s.pc, 25, c.cols);
+    start.window = CfgWindow{0, 0, 25, static_cast<std::uint8_t>(c.cols)};
+    writeCommandPage(records);
+    screen.key(keyF10);
+    ASSERT_EQ(run(dbTopicHome), 0);
+    ASSERT_EQ(cmdLoadCode(s, 1), dbOk);
+    bool whole = !c.ran;
+    ASSERT_EQ(runDialogOpen(s, runPageRecords(s), &whole), 1);
+    const std::string dialog = screen.chars();
+    const VidRect box = dlgBox(s.ui);
+    dlgClose(s.ui);
+    EXPECT_EQ(whole, c.ran);
+    for (const std::string& text : c.shown) EXPECT_NE(dialog.find(text), std::string::npos) << text << "\n" << dialog;
+    if (c.ran) {
+      EXPECT_EQ(dialog.find("..."), std::string::npos) << dialog;
+      EXPECT_LT(box.right, c.cols);
+      EXPECT_LT(box.bottom, 25);
+    }
+    // Enter runs them only when they were shown whole.
+    fresh();
+    headlessResize(s.pc, 25, c.cols);
+    start.window = CfgWindow{0, 0, 25, static_cast<std::uint8_t>(c.cols)};
+    std::filesystem::remove(log_);
+    tsupport::EnvGuard comspec("COMSPEC", comspec_.c_str());
+    writeCommandPage(records);
+    follow({keyEnter}, cfgRunAsk);
+    EXPECT_EQ(calls().empty(), !c.ran) << calls();
+  }
+}
+
 TEST_F(RunCommands, NeverWhileAResidentCopyExists) {
   tsupport::EnvGuard comspec("COMSPEC", comspec_.c_str());
   writeCommandPage({{"_rA", "Necho hi"}});
