@@ -1,6 +1,7 @@
 // Processes, end requests and /proc memory figures (dos/dos_proc.h).
 #include "dos/dos_proc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -28,6 +29,23 @@ sigset_t endRequests() {
   return set;
 }
 
+// Every descriptor above the standard streams is closed in the programs
+// this process starts. What it opens itself is close-on-exec already; this
+// catches what its starter left open (a shell's pipes, say).
+void closeAllOnExec() {
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  // A kernel without it: one by one.
+  DIR* d = opendir("/proc/self/fd");
+  if (d == nullptr) return;
+  while (const dirent* e = readdir(d)) {
+    const int fd = std::atoi(e->d_name);
+    if (fd <= 2 || fd == dirfd(d)) continue;
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+  closedir(d);
+}
+
 }  // namespace
 
 int dosFork() {
@@ -42,6 +60,7 @@ int dosDetach() {
   if (null < 0) return -1;
   for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
   if (null > 2) close(null);
+  closeAllOnExec();
   return 0;
 }
 

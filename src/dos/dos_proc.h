@@ -8,7 +8,8 @@
 int dosFork();
 // In a new child: makes it the leader of a session of its own (no
 // controlling terminal), its working directory "/", its standard streams on
-// /dev/null. 0 or -1.
+// /dev/null, and every other descriptor it holds (its starter's too)
+// closed in the programs it starts. 0 or -1.
 int dosDetach();
 // The working directory of process pid, opened (as a directory, not for
 // reading) when that process belongs to this user and the directory still

@@ -8,10 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kernel/dbwrite.h"
+#include "support/descriptors.h"
 #include "support/program_pane.h"
 #include "support/tmux_session.h"
 
@@ -204,6 +207,36 @@ TEST_F(FeaturesEndToEnd, TheRunCommandsDialogShowsAPaddedCommandWhole) {
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "pwned-file"));
+}
+
+// The commands a page runs get the terminal as 0, 1 and 2 and no other
+// descriptor of the viewer; the viewer hands down none while it shows a
+// page either.
+TEST_F(FeaturesEndToEnd, ACommandGetsNoDescriptorOfTheViewer) {
+  DbwDatabase db = featureDatabase();
+  // The command processor waits for a line, holding what it was given.
+  db.pages[1].values = {{"_rA", "Nread line"}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/feature.tmb").c_str(), err), dbwOk) << err.message;
+  TmuxSession t(80, 25, command("manRunCommands=always\r\n"));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  const int viewer = tsupport::firstChild(std::stoi(t.flag("pane_pid")));
+  ASSERT_GT(viewer, 0);
+  EXPECT_EQ(tsupport::inheritedDescriptors(viewer), std::vector<int>{});
+  t.keys("Enter");
+  // The command processor once it runs (its command line is its own).
+  int processor = -1;
+  ASSERT_TRUE(t.waitUntil([&] {
+    processor = tsupport::firstChild(viewer);
+    std::ifstream in("/proc/" + std::to_string(processor) + "/cmdline");
+    const std::string line((std::istreambuf_iterator<char>(in)), {});
+    return processor > 0 && line.find("read line") != std::string::npos;
+  })) << t.screen();
+  EXPECT_EQ(tsupport::openDescriptors(processor), (std::vector<int>{0, 1, 2}));
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Run the listing")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
 }
 
 }  // namespace
