@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +21,21 @@
 
 namespace {
 
+// Every signal whose default action ends the process and that comes from
+// outside it (not the faults of its own code, which cannot wait): each is a
+// request to end, served by the process's own orderly end.
 sigset_t endRequests() {
+  static constexpr int kRequests[] = {
+      SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+  };
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
+  for (int sig : kRequests) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
   return set;
 }
 
@@ -138,7 +148,12 @@ void dosEndRequestsRestore() {
 int dosEndRequestsTake(int fd) {
   signalfd_siginfo info;
   int any = 0;
-  while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = 1;
+  while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    // A write of this process's own into a pipe nobody reads has failed
+    // already (EPIPE): the SIGPIPE that comes with it is no request.
+    if (info.ssi_signo == SIGPIPE && info.ssi_pid == static_cast<std::uint32_t>(getpid())) continue;
+    any = 1;
+  }
   return any;
 }
 

@@ -32,15 +32,18 @@ int dosSignal(int pid, int sig);
 // parent's buffers in a child).
 [[noreturn]] void dosEndProcess(int code);
 
-// A descriptor on which the end requests (SIGTERM, SIGINT, SIGHUP) of this
-// process arrive as readable data instead of ending it; the requests are
-// blocked for the process and its children until dosEndRequestsRestore.
+// A descriptor on which the end requests of this process arrive as
+// readable data instead of ending it: every signal whose default action
+// ends a process but the faults (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGPIPE, SIGALRM, the real-time ones and the rest). The requests
+// are blocked for the process and its children until dosEndRequestsRestore.
 // -1 on failure.
 int dosEndRequestsFd();
 // Unblocks them again (in a child that must end on them by default).
 void dosEndRequestsRestore();
 // Takes the waiting requests off fd (also a dosResizeRequestsFd); 1 when
-// there was one.
+// there was one. The SIGPIPE of a failed write of this process's own is
+// none.
 int dosEndRequestsTake(int fd);
 
 // A descriptor on which the size changes of this process's terminal
