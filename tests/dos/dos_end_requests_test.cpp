@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <vector>
 
+#include "dos/dos.h"
 #include "dos/dos_proc.h"
 
 namespace {
@@ -40,6 +43,13 @@ TEST(DosEndRequests, SignalsSentToEndArriveAndAClosedPipeIsNoRequest) {
   EXPECT_EQ(errno, EPIPE);
   close(p[1]);
   EXPECT_EQ(dosEndRequestsTake(fd), 0);
+  // A program started meanwhile has no signal blocked: it ends on them as
+  // programs do.
+  std::string status;
+  const std::vector<std::string> args = {"grep", "SigBlk", "/proc/self/status"};
+  int exit = -1;
+  ASSERT_EQ(dosRunCapture(args, "", &status, &exit), 0);
+  EXPECT_EQ(status, "SigBlk:\t0000000000000000\n");
   dosEndRequestsRestore();
   close(fd);
 }
