@@ -20,6 +20,7 @@ void forget(IniFile& ini) {
   ini.buffer.shrink_to_fit();
   ini.text = IniText{};
   ini.handle = -1;
+  ini.toRead = false;
   ini.path.clear();
 }
 
@@ -68,9 +69,12 @@ IniFile::~IniFile() {
   forget(*this);
 }
 
-int iniOpen(IniFile& ini, const char* path) {
+namespace {
+
+// Loads the file opened with the access mode (0 read, 2 read and write).
+int openWith(IniFile& ini, const char* path, int access) {
   if (ini.handle >= 0) return 5;  // one file at a time
-  int h = dosOpen(path, 2);
+  int h = dosOpen(path, access);
   if (h < 0) return 5;
   std::uint32_t size = dosFileSize(h);
   if (size >= kIniMaxFileSize) {
@@ -93,9 +97,16 @@ int iniOpen(IniFile& ini, const char* path) {
   ini.text.len = len;
   ini.text.cap = size + kIniRoom;
   ini.text.modified = false;
+  ini.toRead = access == 0;
   iniDetectLineEnds(ini.text);
   return 0;
 }
+
+}  // namespace
+
+int iniOpen(IniFile& ini, const char* path) { return openWith(ini, path, 2); }
+
+int iniOpenToRead(IniFile& ini, const char* path) { return openWith(ini, path, 0); }
 
 int iniCreateMissing(const char* path) {
   if (dosFileExists(path)) return 0;
@@ -114,7 +125,7 @@ int iniClose(IniFile& ini) {
   // The handle was only read through; closing it first leaves nothing open
   // on the file that the rename replaces.
   if (dosClose(ini.handle) != 0) result = 5;
-  if (result == 0 && ini.text.modified) result = writeBack(ini);
+  if (result == 0 && ini.text.modified) result = ini.toRead ? 5 : writeBack(ini);
   forget(ini);
   return result;
 }

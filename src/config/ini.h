@@ -28,8 +28,10 @@
 // Growth room added to the file's size at every open, shared by all changes
 // made until the matching close.
 inline constexpr std::size_t kIniRoom = 1000;
-// Files of this size or more are refused by iniOpen (6).
-inline constexpr std::size_t kIniMaxFileSize = 65536;
+// Files of this size or more are refused by iniOpen and iniOpenToRead (6).
+// Far above what the settings of thousands of manuals take, the text read
+// whole still stays small.
+inline constexpr std::size_t kIniMaxFileSize = std::size_t{1} << 20;
 
 // The state of one open file. Invariant: handle is -1 exactly when no file
 // is open, and then text.data is null. The fields belong to ini.cpp.
@@ -42,13 +44,14 @@ struct IniFile {
 
   std::vector<std::uint8_t> buffer;  // the text's storage; text.data points into it
   int handle = -1;
+  bool toRead = false;  // opened by iniOpenToRead: never written back
   IniText text;
   std::string path;
 };
 
-// Opens and loads the file; 0, 5 (missing, read-only, read error, or this
-// IniFile has a file open already) or 6 (kIniMaxFileSize bytes or more).
-// A trailing Ctrl-Z is dropped.
+// Opens and loads the file to be changed and saved; 0, 5 (missing,
+// read-only, read error, or this IniFile has a file open already) or 6
+// (kIniMaxFileSize bytes or more). A trailing Ctrl-Z is dropped.
 int iniOpen(IniFile& ini, const char* path);
 
 // Creates the file when nothing is there under its name yet: its directory
@@ -57,13 +60,18 @@ int iniOpen(IniFile& ini, const char* path);
 // iniOpen to open). 1 when it was created, 0 when something was there
 // already, 5 when the directory or the file could not be made.
 int iniCreateMissing(const char* path);
+// Opens and loads the file only to read it, as iniOpen does, but a file that
+// cannot be written is read too (5 only when it is missing or cannot be
+// read). Its text is never written back: iniClose after a change is 5.
+int iniOpenToRead(IniFile& ini, const char* path);
 
 // Closes the file. When the text was changed, the new text replaces the file
 // atomically (written to a temporary file of its own in the same directory,
 // created exclusively and never through a link, given the old file's
 // permissions, flushed and renamed over it); on any failure the
 // old file stays whole and the result is 5. Unchanged files are never
-// rewritten. With no file open: 5.
+// rewritten; a file opened by iniOpenToRead is never written (5 when it was
+// changed). With no file open: 5.
 int iniClose(IniFile& ini);
 
 // True while a file is open.

@@ -120,7 +120,7 @@ void report(const Config& c, CfgSaveMsg msg) {
       reporter(c.reporterContext, msg, "Configuration saved.", 35);
       break;
     case CfgSaveMsg::tooLarge:
-      reporter(c.reporterContext, msg, "Configuration file too large (64 KB or more).", 51);
+      reporter(c.reporterContext, msg, "Configuration file too large (1 MB or more).", 51);
       break;
   }
 }
@@ -190,10 +190,12 @@ int cfgDatabaseFromKernel(Kernel& k, CfgDatabase& db, std::uint8_t screenRows,
   return dbOk;
 }
 
-void cfgLoadGlobal(Config& c, Heap& /*heap*/, Settings& s) {
+int cfgLoadGlobal(Config& c, Heap& /*heap*/, Settings& s) {
   const char* path = c.strings.iniPath;
   IniFile ini;
-  if (!dosFileExists(path) || iniOpen(ini, path) != 0) return;
+  if (!dosFileExists(path)) return 0;
+  // Read even when it cannot be written: only a save fails then.
+  if (const int r = iniOpenToRead(ini, path); r != 0) return r;
 
   setFlag(s, cfgFlagCgaSnow, readOnOff(ini, kGlobal, "vidCtlCgaSnow", false));
   setFlag(s, cfgFlagZoomOff, readOnOff(ini, kGlobal, "vidZoomDisable", false));
@@ -215,6 +217,7 @@ void cfgLoadGlobal(Config& c, Heap& /*heap*/, Settings& s) {
   readString(ini, kGlobal, "manExtensions", c.strings.manExtensions, kExtensionsRoom);
   readColorsAndWindow(ini, kGlobal, s);
   iniClose(ini);
+  return 0;
 }
 
 void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
@@ -269,7 +272,7 @@ void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
 
 void cfgApplyDatabaseSection(Config& c, Heap& /*heap*/, Settings& s, const CfgDatabase& db) {
   IniFile ini;
-  if (iniOpen(ini, c.strings.iniPath) != 0) return;
+  if (iniOpenToRead(ini, c.strings.iniPath) != 0) return;
   const char* section = db.name;
   setFlag(s, cfgFlagNoShadow, readOnOff(ini, section, "vidNoWinShadow", hasFlag(s, cfgFlagNoShadow)));
   setFlag(s, cfgFlagThinScroll,

@@ -198,9 +198,11 @@ struct CfgMenuState {
 // The loads and the save below read TAMBO.INI (c.strings.iniPath) through
 // a buffer of the working heap h.
 
-// Reads section "Viewer Global" into s and c.strings (nothing when the file
-// is missing or cannot be opened).
-void cfgLoadGlobal(Config& c, Heap& h, Settings& s);
+// Reads section "Viewer Global" into s and c.strings; a file that cannot be
+// written is read all the same. 0 (also when there is no file), or what
+// iniOpenToRead gives when nothing could be read: 5 the file cannot be
+// read, 6 it is too large (kIniMaxFileSize bytes or more).
+int cfgLoadGlobal(Config& c, Heap& h, Settings& s);
 
 // Database values (Colors, Window, the on/off values), then the database's
 // own section of TAMBO.INI, then the monochrome table when bit 1 is set.
@@ -222,7 +224,7 @@ enum class CfgSaveMsg {
   cannotOpen,  // "Unable to open configuration file."
   cannotSave,  // "Unable to save configuration."
   saved,       // "Configuration saved."
-  tooLarge,    // "Configuration file too large (64 KB or more)."
+  tooLarge,    // "Configuration file too large (1 MB or more)."
 };
 
 // Shows a save result: the message box has an empty title, 4 rows, the

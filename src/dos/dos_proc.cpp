@@ -1,6 +1,7 @@
 // Processes, end requests and /proc memory figures (dos/dos_proc.h).
 #include "dos/dos_proc.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,13 +22,39 @@
 
 namespace {
 
+// Every signal whose default action ends the process and that comes from
+// outside it (not the faults of its own code, which cannot wait): each is a
+// request to end, served by the process's own orderly end.
 sigset_t endRequests() {
+  static constexpr int kRequests[] = {
+      SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+      SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+      SIGSTKFLT,
+#endif
+  };
   sigset_t set;
   sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGHUP);
+  for (int sig : kRequests) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
   return set;
+}
+
+// Every descriptor above the standard streams is closed in the programs
+// this process starts. What it opens itself is close-on-exec already; this
+// catches what its starter left open (a shell's pipes, say).
+void closeAllOnExec() {
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  // A kernel without it: one by one.
+  DIR* d = opendir("/proc/self/fd");
+  if (d == nullptr) return;
+  while (const dirent* e = readdir(d)) {
+    const int fd = std::atoi(e->d_name);
+    if (fd <= 2 || fd == dirfd(d)) continue;
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+  }
+  closedir(d);
 }
 
 }  // namespace
@@ -43,6 +71,7 @@ int dosDetach() {
   if (null < 0) return -1;
   for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
   if (null > 2) close(null);
+  closeAllOnExec();
   return 0;
 }
 
@@ -127,7 +156,12 @@ void dosEndRequestsRestore() {
 int dosEndRequestsTake(int fd) {
   signalfd_siginfo info;
   int any = 0;
-  while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) any = 1;
+  while (read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    // A write of this process's own into a pipe nobody reads has failed
+    // already (EPIPE): the SIGPIPE that comes with it is no request.
+    if (info.ssi_signo == SIGPIPE && info.ssi_pid == static_cast<std::uint32_t>(getpid())) continue;
+    any = 1;
+  }
   return any;
 }
 

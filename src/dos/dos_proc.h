@@ -8,7 +8,8 @@
 int dosFork();
 // In a new child: makes it the leader of a session of its own (no
 // controlling terminal), its working directory "/", its standard streams on
-// /dev/null. 0 or -1.
+// /dev/null, and every other descriptor it holds (its starter's too)
+// closed in the programs it starts. 0 or -1.
 int dosDetach();
 // The working directory of process pid, opened (as a directory, not for
 // reading) when that process belongs to this user and the directory still
@@ -34,15 +35,18 @@ int dosSignal(int pid, int sig);
 // parent's buffers in a child).
 [[noreturn]] void dosEndProcess(int code);
 
-// A descriptor on which the end requests (SIGTERM, SIGINT, SIGHUP) of this
-// process arrive as readable data instead of ending it; the requests are
-// blocked for the process and its children until dosEndRequestsRestore.
+// A descriptor on which the end requests of this process arrive as
+// readable data instead of ending it: every signal whose default action
+// ends a process but the faults (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGPIPE, SIGALRM, the real-time ones and the rest). The requests
+// are blocked for the process and its children until dosEndRequestsRestore.
 // -1 on failure.
 int dosEndRequestsFd();
 // Unblocks them again (in a child that must end on them by default).
 void dosEndRequestsRestore();
 // Takes the waiting requests off fd (also a dosResizeRequestsFd); 1 when
-// there was one.
+// there was one. The SIGPIPE of a failed write of this process's own is
+// none.
 int dosEndRequestsTake(int fd);
 
 // A descriptor on which the size changes of this process's terminal

@@ -1,6 +1,7 @@
 // Running a program by its argument vector with its input given and its
 // output read back.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,20 @@ struct SpawnActions {
   ~SpawnActions() { posix_spawn_file_actions_destroy(&actions); }
 };
 
+// The child starts with no signal blocked, whatever this process blocks
+// (the resident copy takes its end requests as data).
+struct SpawnAttributes {
+  posix_spawnattr_t attr;
+  SpawnAttributes() {
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr); }
+};
+
 }  // namespace
 
 int dosRunCapture(std::span<const std::string> args, std::string_view input, std::string* output,
@@ -63,7 +78,8 @@ int dosRunCapture(std::span<const std::string> args, std::string_view input, std
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, argv[0], &sa.actions, nullptr, argv.data(), environ);
+  SpawnAttributes attributes;
+  const int rc = ::posix_spawnp(&pid, argv[0], &sa.actions, &attributes.attr, argv.data(), environ);
   in.closeEnd(0);
   out.closeEnd(1);
   if (rc != 0) {

@@ -164,7 +164,7 @@ void bookmarksClear(Bookmarks& b, Heap& heap, Ui& ui) {
 void bookmarksLoad(Bookmarks& b, const CurrentFile& file, Config& config, Heap& heap, Ui& ui) {
   if (!file.open || file.name[0] == '\0') return;
   IniFile ini;
-  if (iniOpen(ini, config.strings.iniPath) != 0) return;
+  if (iniOpenToRead(ini, config.strings.iniPath) != 0) return;
   for (int n = 1; n <= kBookmarkSlots; ++n) {
     char key[6];
     bookmarkKey(n, key);

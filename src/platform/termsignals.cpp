@@ -206,11 +206,12 @@ int termSignalsAdd(int inFd, int outFd, const struct termios& saved, const struc
     }
   if (slot < 0) return -1;
   Slot& s = gSlots[slot];
-  if (pipe(s.wake) != 0) {
+  // Closed in every program started meanwhile: commands, the print program
+  // and the importer have no use for it.
+  if (pipe2(s.wake, O_CLOEXEC | O_NONBLOCK) != 0) {
     s.wake[0] = s.wake[1] = -1;
     return -1;
   }
-  for (int fd : s.wake) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   s.inFd = inFd;
   s.outFd = outFd;
   s.saved = saved;

@@ -88,8 +88,10 @@ std::string safeName(const std::string& name) {
 
 bool isRealFile(const std::string& name) { return dosFileExists(name.c_str()) != 0; }
 
+// A failure on standard error. The names in it come from the command line
+// and the file system: their control characters are shown, not sent.
 void fail(Session& s, const std::string& text) {
-  conWriteErr((s.progName + ": " + text + "\n").c_str());
+  conWriteErr((s.progName + ": " + strShowable(text) + "\n").c_str());
 }
 
 }  // namespace

@@ -269,10 +269,13 @@ void startNoteScreenSize(Session& s, Settings& start, int& seenRows, int& seenCo
 }
 
 // The configuration and its start-up file: the name of the database it
-// names, when that file still exists ("" otherwise).
-std::string startLoadConfiguration(Session& s, Settings& start) {
+// names, when that file still exists ("" otherwise). A file whose settings
+// cannot be read leaves a line in notes.
+std::string startLoadConfiguration(Session& s, Settings& start, std::string& notes) {
   cfgFindIniPath(s.config);
-  cfgLoadGlobal(s.config, s.heap, start);
+  if (const int rc = cfgLoadGlobal(s.config, s.heap, start); rc != 0)
+    notes += "The settings in '" + strShowable(s.config.strings.iniPath) + "' are not read: " +
+             (rc == 6 ? "the file is too large (1 MB or more)." : "the file cannot be read.") + "\n";
   std::string initialName;
   if (start.manStartupFile[0] != '\0') {
     if (dosFileExists(start.manStartupFile))
@@ -630,7 +633,8 @@ int startMain(Session& s, const StartEnv& given) {
   if (!startTakeMemory(s, session, start)) return failureExit(session, 4, "");
   int seenRows = 0, seenCols = 0;
   startNoteScreenSize(s, start, seenRows, seenCols);
-  const std::string configured = startLoadConfiguration(s, start);
+  std::string notes;
+  const std::string configured = startLoadConfiguration(s, start, notes);
   std::string initialName = configured;
   // A resident copy: found by its answer on the socket, before the options
   // are read (/I then ends the program at once).
@@ -656,7 +660,6 @@ int startMain(Session& s, const StartEnv& given) {
                                     others, text, maxNeed))
     return *rc;
   int code = 0;
-  std::string notes;
   if (auto rc = startViewer(s, session, opts, start, chosen, others, text, notes, code)) return *rc;
   if (opts.install) return startInstall(s, session, opts, start, notes, maxNeed);
   return startRunViewer(s, session, code, chosen, notes);

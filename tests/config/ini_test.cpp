@@ -14,6 +14,7 @@
 #include "cfgtest.h"
 #include "config/ini.h"
 #include "dos/fault.h"
+#include "support/bound_user.h"
 
 using cfgtest::readFile;
 using cfgtest::writeFile;
@@ -288,7 +289,7 @@ class IniLargeTest : public cfgtest::ScratchTest {
   IniFile ini_;
 };
 
-TEST_F(IniLargeTest, FilesOf64KiBAreRefused) {
+TEST_F(IniLargeTest, FilesOfTheLimitAreRefused) {
   // Every file below the limit loads, the largest one included.
   std::string text = "[S]\r\nk=1\r\n";
   text.resize(kIniMaxFileSize - 1, ';');
@@ -298,11 +299,63 @@ TEST_F(IniLargeTest, FilesOf64KiBAreRefused) {
   EXPECT_EQ(iniGetString(ini_, "S", "k", nullptr, out, 7), 1);
   EXPECT_EQ(iniClose(ini_), 0);
 
-  text.resize(65536, ';');
+  text.resize(kIniMaxFileSize, ';');
   writeFile(path(), text);
   EXPECT_EQ(iniOpen(ini_, path().c_str()), 6);  // too large, refused before any allocation
   EXPECT_FALSE(iniIsOpen(ini_));
+  EXPECT_EQ(iniOpenToRead(ini_, path().c_str()), 6);
+  EXPECT_FALSE(iniIsOpen(ini_));
   EXPECT_EQ(reports_, 0);
+}
+
+// Files of 64 KiB and more, which the viewer's own sections for many
+// manuals reach, load, read and save like small ones.
+TEST_F(IniLargeTest, FilesOf64KiBAndMoreLoadAndSave) {
+  std::string text;
+  for (int i = 0; text.size() < 300000; ++i)
+    text += "[Manual " + std::to_string(i) + "]\r\ncolors=0x17,0x1E,0x70\r\nwindow=0,0,25,80\r\n";
+  text += "[Viewer Global]\r\nmanRunCommands=never\r\n";
+  ASSERT_GE(text.size(), 65536u);
+  writeFile(path(), text);
+  ASSERT_EQ(iniOpen(ini_, path().c_str()), 0);
+  char out[16];
+  EXPECT_EQ(iniGetString(ini_, "Viewer Global", "manRunCommands", nullptr, out, 15), 5);
+  EXPECT_STREQ(out, "never");
+  EXPECT_EQ(iniPutString(ini_, "Manual 3", "window", "1,1,20,70"), 0);
+  EXPECT_EQ(iniClose(ini_), 0);
+  const std::string saved = readFile(path());
+  EXPECT_NE(saved.find("[Manual 3]\r\nwindow=1,1,20,70\r\ncolors=0x17,0x1E,0x70\r\n[Manual 4]"), std::string::npos);
+  EXPECT_NE(saved.find("[Viewer Global]\r\nmanRunCommands=never\r\n"), std::string::npos);
+  EXPECT_EQ(reports_, 0);
+}
+
+// A file that cannot be written is read all the same when opened to read;
+// only writing it back fails, and it stays as it was. Opened to be
+// written, it is refused as before.
+TEST_F(IniTest, AReadOnlyFileIsReadAndOnlyItsSaveFails) {
+  tsupport::runBoundByPermissions(dir_, [&] {
+    const std::string text = "[Viewer Global]\r\nmanRunCommands=never\r\n";
+    writeFile(path(), text);
+    chmod(path().c_str(), 0444);
+    EXPECT_EQ(iniOpen(ini_, path().c_str()), 5);
+    EXPECT_FALSE(iniIsOpen(ini_));
+    ASSERT_EQ(iniOpenToRead(ini_, path().c_str()), 0);
+    EXPECT_EQ(get("Viewer Global", "manRunCommands"), "never");
+    EXPECT_EQ(iniPutString(ini_, "Viewer Global", "prnLines", "66"), 0);
+    EXPECT_EQ(iniClose(ini_), 5);
+    EXPECT_FALSE(iniIsOpen(ini_));
+    EXPECT_EQ(readFile(path()), text);
+    EXPECT_EQ(listing(), std::vector<std::string>{"TAMBO.INI"});
+    // Unchanged, the close is clean.
+    ASSERT_EQ(iniOpenToRead(ini_, path().c_str()), 0);
+    EXPECT_EQ(iniClose(ini_), 0);
+    // A writable file opened to read is not written back either.
+    chmod(path().c_str(), 0644);
+    ASSERT_EQ(iniOpenToRead(ini_, path().c_str()), 0);
+    EXPECT_EQ(iniPutString(ini_, "Viewer Global", "prnLines", "66"), 0);
+    EXPECT_EQ(iniClose(ini_), 5);
+    EXPECT_EQ(readFile(path()), text);
+  });
 }
 
 TEST_F(IniTest, UnchangedFileIsNeverRewritten) {

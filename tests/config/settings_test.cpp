@@ -18,6 +18,7 @@
 #include "dos/dos.h"
 #include "dos/fault.h"
 #include "dos/path_room.h"
+#include "support/bound_user.h"
 #include "support/env_guard.h"
 
 using cfgtest::readFile;
@@ -180,6 +181,56 @@ TEST_F(SettingsTest, TheClipboardAndTheCommandPageKeys) {
     EXPECT_EQ(config_.strings.pasteClipboard, c.clipboard);
     EXPECT_EQ(config_.strings.runCommands, c.run);
   }
+}
+
+// The settings of a file that cannot be written, or of one of 64 KiB and
+// more, are read all the same; a file that is too large even so, or cannot
+// be read, is said to be so by the result.
+TEST_F(SettingsTest, AReadOnlyOrLargeFileKeepsItsSettings) {
+  std::string manySections;
+  for (int i = 0; manySections.size() < 100000; ++i)
+    manySections += "[Manual " + std::to_string(i) + "]\r\ncolors=0x17,0x1E\r\nwindow=0,0,25,80\r\n";
+  const std::string global = "[Viewer Global]\r\nmanRunCommands=never\r\nprnName=LPT2\r\n";
+  const struct {
+    const char* name;
+    std::string text;
+    unsigned mode;
+    int rc;
+    std::uint8_t run;
+    const char* prnName;
+  } cases[] = {
+      {"read-only", global, 0444, 0, cfgRunNever, "LPT2"},
+      {"read-only, without write permission for anyone", global, 0400, 0, cfgRunNever, "LPT2"},
+      {"100 KB of manual sections first", manySections + global, 0644, 0, cfgRunNever, "LPT2"},
+      {"too large", global + std::string(kIniMaxFileSize, ';'), 0644, 6, cfgRunAsk, "PRN"},
+      {"unreadable", global, 0200, 5, cfgRunAsk, "PRN"},
+  };
+  tsupport::runBoundByPermissions(dir_, [&] {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      cfgInitStrings(config_);
+      std::strcpy(config_.strings.iniPath, path().c_str());
+      ::unlink(path().c_str());
+      writeFile(path(), c.text);
+      chmod(path().c_str(), c.mode);
+      Settings s;
+      EXPECT_EQ(cfgLoadGlobal(config_, heap_, s), c.rc);
+      EXPECT_EQ(config_.strings.runCommands, c.run);
+      EXPECT_STREQ(s.prnName, c.prnName);
+      chmod(path().c_str(), 0644);
+      EXPECT_EQ(readFile(path()), c.text);
+    }
+
+    // A database's own section of a read-only file.
+    writeFile(path(), "[Guide]\r\nvidThinScrollbar=1\r\nwindow=2,3,10,60\r\n");
+    chmod(path().c_str(), 0444);
+    FakeDb values;
+    Settings s;
+    cfgApplyDatabase(config_, heap_, s, dbNamed("Guide", values));
+    EXPECT_TRUE(s.flags & cfgFlagThinScroll);
+    EXPECT_EQ(s.window.height, 10);
+    chmod(path().c_str(), 0644);
+  });
 }
 
 TEST_F(SettingsTest, AMissingKeyKeepsALongStartupPathWhole) {

@@ -95,7 +95,7 @@ TEST_F(BookmarkTest, AFailedSaveIsShownAsSaveSetupShowsIt) {
   shown.clear();
   writeFile(ini_, "[Guide]\r\n" + std::string(kIniMaxFileSize, ';'));
   ASSERT_EQ(bookmarkPlace(f_.bookmarks, f_.current, config_, heap_, ui_, 3, 3, 0, "Third"), 0);
-  EXPECT_EQ(shown, std::vector<std::string>{"Configuration file too large (64 KB or more)."});
+  EXPECT_EQ(shown, std::vector<std::string>{"Configuration file too large (1 MB or more)."});
 
   // A save that goes through shows nothing.
   shown.clear();

@@ -3,6 +3,7 @@
 // terminals in one process at once, and our PC started on one.
 #include "platform/terminal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,35 @@ TEST(Terminal, TakesOverAndPutsBackExactly) {
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   EXPECT_NE(pty.drain().find("\x1b[?1006l"), std::string::npos);
+}
+
+// The descriptors open in this process (not the listing's own).
+std::set<int> openDescriptors() {
+  std::set<int> fds;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) fds.insert(std::stoi(e.path().filename()));
+  std::erase_if(fds, [](int fd) { return fcntl(fd, F_GETFD) < 0; });
+  return fds;
+}
+
+// What a terminal opens for itself (its wake-up pipe) is closed in every
+// program started while it is in use: no command, print program or
+// importer gets it.
+TEST(Terminal, ItsOwnDescriptorsAreClosedInChildPrograms) {
+  Pty pty(6, 30);
+  ASSERT_GE(pty.master, 0);
+  const std::set<int> before = openDescriptors();
+  Terminal t(pty.slave, pty.slave);
+  ASSERT_TRUE(t.ok());
+  std::vector<int> opened;
+  for (int fd : openDescriptors())
+    if (!before.count(fd)) opened.push_back(fd);
+  EXPECT_FALSE(opened.empty()) << "the wake-up pipe";
+  for (int fd : opened) {
+    SCOPED_TRACE(fd);
+    const int flags = fcntl(fd, F_GETFD);
+    ASSERT_GE(flags, 0);
+    EXPECT_TRUE(flags & FD_CLOEXEC);
+  }
 }
 
 TEST(Terminal, GivesKeysAndMouseInCellsAndEndsAtTheDeadline) {

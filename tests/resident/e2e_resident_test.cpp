@@ -14,6 +14,7 @@
 #include "copy_fixture.h"
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
+#include "support/descriptors.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -267,6 +268,53 @@ TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
   EXPECT_EQ(t->flag("alternate_on"), "0");
   // The copy is still there.
   EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+}
+
+// A manual whose home page runs commands: a pop-up never runs them, and it
+// ends by itself (nothing else to show) instead of going round the page
+// for ever; the copy answers afterwards.
+TEST_F(ResidentE2E, AHomePageThatRunsCommandsEndsThePopUp) {
+  DbwDatabase db;
+  db.name = "Home runs";
+  DbwPage home;
+  home.title = "Runs";
+  home.flags = dbwPageCommand;
+  home.lines = {"not shown"};
+  home.values = {{"_rA", "Necho YOU-RAN-IT"}};
+  db.pages.push_back(home);
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/home.tmb").c_str(), err), dbwOk) << err.message;
+  ASSERT_EQ(tambo("/I /Q docs/home.tmb").rc, 0);
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
+  EXPECT_EQ(t->screen().find("YOU-RAN-IT"), std::string::npos) << t->screen();
+  EXPECT_EQ(t->flag("alternate_on"), "0");
+  EXPECT_EQ(tambo("--api 0").out, "00FF\n");
+}
+
+// No descriptor of the copy, of the task that holds a pop-up or of the
+// pop-up's client would reach a program one of them starts (the print
+// command, say) while a pop-up is up, not even one the copy got from the
+// shell that installed it.
+TEST_F(ResidentE2E, NoDescriptorOfTheCopyReachesItsChildPrograms) {
+  // Installed with a descriptor of the installing shell open as well.
+  ASSERT_EQ(tambo("/I /Q 7</dev/null").rc, 0);
+  const int copy = copyPid();
+  ASSERT_GT(copy, 0);
+  const auto t = pane();
+  type(*t, "clear; " + command("--pop-up") + "; echo POPUP-RC=$?");
+  ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
+  std::vector<int> processes = tsupport::processTree(copy);
+  EXPECT_GE(processes.size(), 2u) << "the copy and the task of the pop-up";
+  processes.push_back(shellChild(*t));
+  for (int pid : processes) {
+    SCOPED_TRACE(pid);
+    EXPECT_EQ(tsupport::inheritedDescriptors(pid), std::vector<int>{});
+  }
+  t->keys("F10");
+  ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
 }
 
 TEST_F(ResidentE2E, InstallShowsTheReport) {

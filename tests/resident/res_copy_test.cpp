@@ -373,6 +373,30 @@ TEST_F(CopyTest, SigtermEndsTheCopyAndRemovesWhatItMade) {
   EXPECT_EQ(tambo("--api 0").rc, 1);
 }
 
+// Every signal sent to end the copy (all those whose default action ends a
+// process, but for the faults of its own code) ends it as SIGTERM does:
+// its socket and image file go with it.
+TEST_F(CopyTest, EverySignalThatEndsTheCopyRemovesWhatItMade) {
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE,  SIGALRM, SIGTERM,
+                         SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,   SIGSTKFLT, SIGRTMIN,
+                         SIGRTMIN + 5, SIGRTMAX};
+  for (int sig : signals) {
+    SCOPED_TRACE(sig);
+    ASSERT_EQ(tambo("/ID /Q").rc, 0);
+    const int pid = copyPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(std::filesystem::exists(private_ + "{tb}swap.tsr"));
+    ASSERT_EQ(kill(pid, sig), 0);
+    EXPECT_TRUE(waitGone(pid));
+    EXPECT_FALSE(std::filesystem::exists(private_ + "socket"));
+    EXPECT_FALSE(std::filesystem::exists(private_ + "{tb}swap.tsr"));
+    // Whatever a failed case left, the next one starts without a copy.
+    if (alive(pid)) kill(pid, SIGKILL);
+    std::filesystem::remove(private_ + "socket");
+    std::filesystem::remove(private_ + "{tb}swap.tsr");
+  }
+}
+
 TEST_F(CopyTest, AClientOfAnotherUserGetsNoAnswer) {
   if (geteuid() != 0) GTEST_SKIP() << "needs to run as root to act as another user";
   ASSERT_EQ(tambo("/I /Q").rc, 0);

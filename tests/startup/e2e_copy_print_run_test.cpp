@@ -8,10 +8,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kernel/dbwrite.h"
+#include "support/descriptors.h"
 #include "support/program_pane.h"
 #include "support/tmux_session.h"
 
@@ -191,6 +194,85 @@ TEST_F(FeaturesEndToEnd, ACommandPageAsksRunsAndComesBack) {
   ASSERT_TRUE(t.waitGone("Run Commands")) << t.screen();
   ASSERT_TRUE(t.waitFor("Run the listing")) << t.screen();
   EXPECT_EQ(t.screen().find("COMMAND-OUTPUT"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
+// The home page itself runs commands: the dialog comes once; Esc (nothing
+// else to show, so out of the viewer as Esc on a first page) and F10 both
+// leave, and nothing runs.
+TEST_F(FeaturesEndToEnd, AHomePageThatRunsCommandsIsAskedOnceAndLeft) {
+  DbwDatabase db;
+  db.name = "Home runs";
+  DbwPage home;
+  home.title = "Runs";
+  home.flags = dbwPageCommand;
+  home.lines = {"not shown"};
+  home.values = {{"_rA", "Necho YOU-RAN-IT"}};
+  db.pages.push_back(home);
+  db.topics = {{-8, 0}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/home.tmb").c_str(), err), dbwOk) << err.message;
+  for (const char* key : {"Escape", "F10"}) {
+    SCOPED_TRACE(key);
+    std::filesystem::remove(dir_ + "exit-code");
+    std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\r\n";
+    TmuxSession t(80, 25, paneCommand("printf 'SHELL-SCREEN-MARK\\n' && ", "", "/Q docs/home.tmb"));
+    ASSERT_TRUE(t.waitFor("Run Commands")) << t.screen();
+    t.keys(key);
+    ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+    EXPECT_EQ(exitCode(), 0);
+    EXPECT_EQ(t.screen().find("YOU-RAN-IT"), std::string::npos) << t.screen();
+    EXPECT_EQ(t.screen().find("Run Commands"), std::string::npos) << t.screen();
+  }
+}
+
+// A command padded to push its end past the dialog's width is shown whole,
+// its end on the next row.
+TEST_F(FeaturesEndToEnd, TheRunCommandsDialogShowsAPaddedCommandWhole) {
+  DbwDatabase db = featureDatabase();
+  db.pages[1].values = {{"_rA", "Necho harmless" + std::string(70, ' ') + "; touch pwned-file"}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/feature.tmb").c_str(), err), dbwOk) << err.message;
+  TmuxSession t(80, 25, command(""));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Run Commands")) << t.screen();
+  EXPECT_NE(t.screen().find("   echo harmless"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("; touch pwned-file"), std::string::npos) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("Run Commands")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ + "pwned-file"));
+}
+
+// The commands a page runs get the terminal as 0, 1 and 2 and no other
+// descriptor of the viewer; the viewer hands down none while it shows a
+// page either.
+TEST_F(FeaturesEndToEnd, ACommandGetsNoDescriptorOfTheViewer) {
+  DbwDatabase db = featureDatabase();
+  // The command processor waits for a line, holding what it was given.
+  db.pages[1].values = {{"_rA", "Nread line"}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/feature.tmb").c_str(), err), dbwOk) << err.message;
+  TmuxSession t(80, 25, command("manRunCommands=always\r\n"));
+  ASSERT_TRUE(t.waitFor("Feature home")) << t.screen();
+  const int viewer = tsupport::firstChild(std::stoi(t.flag("pane_pid")));
+  ASSERT_GT(viewer, 0);
+  EXPECT_EQ(tsupport::inheritedDescriptors(viewer), std::vector<int>{});
+  t.keys("Enter");
+  // The command processor once it runs (its command line is its own).
+  int processor = -1;
+  ASSERT_TRUE(t.waitUntil([&] {
+    processor = tsupport::firstChild(viewer);
+    std::ifstream in("/proc/" + std::to_string(processor) + "/cmdline");
+    const std::string line((std::istreambuf_iterator<char>(in)), {});
+    return processor > 0 && line.find("read line") != std::string::npos;
+  })) << t.screen();
+  EXPECT_EQ(tsupport::openDescriptors(processor), (std::vector<int>{0, 1, 2}));
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Run the listing")) << t.screen();
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
 }

@@ -395,6 +395,33 @@ TEST_F(HotKeys, TmuxBindingsOfTheUserOutliveACopyThatWasKilled) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "run/tambo/keys"));
 }
 
+// The other signals that end the copy put the keys back too, and take the
+// socket away.
+TEST_F(HotKeys, TmuxKeysPutBackOnEverySignalThatEndsTheCopy) {
+  startInner();
+  const std::string socket = dir_ + "run/tambo/socket";
+  for (int sig : {SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM}) {
+    SCOPED_TRACE(sig);
+    ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));
+    ASSERT_NE(binding("M-l").find("--tmux-key lookup"), std::string::npos);
+    const int fd = dosConnectUnix(resSocketPath(dir_ + "run/tambo/"));
+    ASSERT_GE(fd, 0);
+    unsigned uid = 0;
+    int pid = -1;
+    ASSERT_EQ(dosPeerUid(fd, &uid, &pid), 0);
+    dosCloseFd(fd);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    EXPECT_TRUE(outer_->waitUntil([&] {
+      return binding("M-h").empty() && binding("M-H").empty() && binding("M-l").empty() &&
+             binding("M-L").empty() && !std::filesystem::exists(socket);
+    })) << binding("M-l");
+    // A case that failed leaves nothing in the way of the next.
+    inner("unbind-key -a -T root");
+    std::filesystem::remove(socket);
+  }
+}
+
 TEST_F(HotKeys, TmuxKeysOfAKilledCopySaySoOnTheStatusLine) {
   startInner();
   ASSERT_TRUE(innerRun(shellQuote(program_) + " /I /Q"));

@@ -288,6 +288,34 @@ TEST_F(StartImportWords, AFailingImportLeavesNoFileAndSaysWhatFailed) {
   EXPECT_EQ(namesIn(cacheDir()), std::set<std::string>({fs::path(db).filename().string()}));
 }
 
+// A name that holds control characters reaches the terminal only in its
+// showable form, whichever message names it.
+TEST_F(StartImportWords, NamesInFailuresAreShownWithoutTheirControls) {
+  fs::create_directories(scratch_.file("info/\x1B]0;PWNED\x07"));
+  const std::string bad = scratch_.write("info/\x1B]0;PWNED\x07/x\x9B" "2J.info", "This is no Info manual at all.\n");
+  const std::string fifo = scratch_.file("pipe\x1B[2J");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::vector<std::string> words;
+    std::string shown;  // part of the message, as it shows the name
+  } cases[] = {
+      {"an Info manual", {bad}, "tambo: cannot import the Info manual '" + scratch_.file("info/") +
+                                    "\\033]0;PWNED\\007/x\\2332J.info'"},
+      {"a man page", {"--man", "no\x1B]0;PWNED\x07page"}, "tambo: cannot import the man page 'no\\033]0;PWNED\\007page'"},
+      {"a man page that is a FIFO", {"--man", fifo},
+       "tambo: cannot import the man page '" + scratch_.file("pipe\\033[2J") + "': it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> words = c.words;
+    std::string err;
+    EXPECT_EQ(run(words, &err), startExitFail);
+    EXPECT_NE(err.find(c.shown), std::string::npos) << err;
+    for (const char control : {'\x1B', '\x07', '\x9B'}) EXPECT_EQ(err.find(control), std::string::npos) << err;
+  }
+}
+
 TEST_F(StartImportWords, SameNameInTwoFoldersGivesTwoDatabases) {
   fs::create_directories(scratch_.file("other"));
   const std::string a = scratch_.write("info/twin.info", smallInfo("twin.info", "Twin A"));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "config/ini.h"
 #include "dos/heap.h"
 #include "dos/path_room.h"
 #include "features/fileopen.h"
@@ -23,6 +24,7 @@
 #include "kernel/dbwrite.h"
 #include "platform/headless.h"
 #include "startup/startup.h"
+#include "support/bound_user.h"
 #include "support/headless_screen.h"
 #include "support/scratch_dir.h"
 #include "ui/dlg.h"
@@ -221,6 +223,31 @@ TEST_F(StartMain, FailuresSayWhatIsWrong) {
 
 // With no database named, a found one that cannot be opened is skipped with
 // a line after the viewer ends, and the next one of the list is opened.
+// The settings of a read-only TAMBO.INI are read; those of one too large to
+// read are named on the way out instead of being dropped without a word.
+TEST_F(StartMain, SettingsOfAFileThatCannotBeWrittenOrReadWhole) {
+  const std::string db = writeDb("guide.tmb", "Guide");
+  const std::string ini = dir_ + "cfg/TAMBO.INI";
+  const std::string global = "[Viewer Global]\r\nmanRunCommands=never\r\n";
+  std::string err;
+  std::ofstream(ini, std::ios::binary) << global;
+  chmod(ini.c_str(), 0444);
+  tsupport::runBoundByPermissions(dir_, [&] {
+    headlessPushKey(s.pc, keyEsc);
+    headlessPushKey(s.pc, keyEsc);
+    EXPECT_EQ(run({db}, &err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(s.config.strings.runCommands, cfgRunNever);
+  });
+  chmod(ini.c_str(), 0644);
+  std::ofstream(ini, std::ios::binary | std::ios::trunc) << global << std::string(kIniMaxFileSize, ';');
+  headlessPushKey(s.pc, keyEsc);
+  headlessPushKey(s.pc, keyEsc);
+  EXPECT_EQ(run({db}, &err), 0);
+  EXPECT_EQ(err, "The settings in '" + ini + "' are not read: the file is too large (1 MB or more).\n");
+  EXPECT_EQ(s.config.strings.runCommands, cfgRunAsk);
+}
+
 TEST_F(StartMain, AFoundDatabaseThatCannotBeOpenedIsSkipped) {
   DbwDatabase noHome = guide("Broken");
   noHome.topics = {{-7, 1}};

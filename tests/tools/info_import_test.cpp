@@ -3,8 +3,11 @@
 // manuals, the index, and clear errors for what is not a readable manual.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "dbread.h"
@@ -321,6 +324,21 @@ TEST(InfoErrors, ToolReportsAndWritesNothing) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("1 nodes"), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(dir.path("out.tmb")));
+}
+
+// A FIFO named as the manual is refused at once, as the viewer refuses it,
+// instead of waiting for a writer that never comes.
+TEST(InfoErrors, AFifoIsRefusedAtOnce) {
+  tbtest::TempDir dir("tambo-info");
+  const std::string fifo = dir.path("pipe.info");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string cmd = std::string("timeout 10 '") + TAMBO_BUILD_EXE + "' --from-info '" + fifo + "' -o '" +
+                          dir.path("out.tmb") + "' </dev/null 2>'" + dir.path("stderr.txt") + "'";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(rc));
+  EXPECT_EQ(WEXITSTATUS(rc), 1) << "124: still waiting after 10 s";
+  EXPECT_EQ(tbtest::readText(dir.path("stderr.txt")), "tambo-build: '" + fifo + "' is not a regular file\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.path("out.tmb")));
 }
 
 // A real manual cut anywhere is read as far as it goes or refused with a

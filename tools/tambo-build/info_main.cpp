@@ -2,6 +2,7 @@
 #include "text/str.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,13 @@ int infoFromInfoMain(int argc, char** argv) {
   }
   if (input.empty()) return usage("option '--from-info' needs a file name");
   if (output.empty()) return usage("no output file (-o FILE)");
+
+  // A FIFO or a device would keep the reading waiting (or going) for ever.
+  std::error_code ec;
+  if (std::filesystem::exists(input, ec) && !std::filesystem::is_regular_file(input, ec)) {
+    std::fprintf(stderr, "tambo-build: %s\n", strShowable("'" + input + "' is not a regular file").c_str());
+    return 1;
+  }
 
   InfoManual manual;
   std::string error;

@@ -2,15 +2,18 @@
 #include "viewer/commands/run_cmds.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "dos/dos.h"
 #include "kernel/db.h"
 #include "text/str.h"
 #include "ui/dlg.h"
 #include "ui/kbdkeys.h"
+#include "ui/menu.h"
 #include "ui/mou.h"
 #include "ui/vid.h"
 #include "viewer/loop/cmd.h"
+#include "viewer/window/buttons.h"
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/session.h"
 #include "viewer/loop/viewer.h"
@@ -20,11 +23,14 @@ namespace {
 // A record is read with this room: at most 131 characters.
 constexpr std::size_t kRecordRoom = 132;
 constexpr std::size_t kComspecRoom = 128;
-// The code for commands that did not run: the database's page for it, else
-// a beep and the home page.
-constexpr int kNotRun = -14;
+constexpr int kNotRun = runNotRun;
 constexpr char kDialogTitle[] = "Run Commands";
+constexpr char kHeading[] = "This page runs commands of the database";
 constexpr char kQuestion[] = "Run them? Enter runs them, Esc skips them.";
+constexpr char kCannotShow[] = "They cannot be shown whole: Esc skips them.";
+// The dialog's width on any screen: the commands wrap within it.
+constexpr int kNarrowest = 20;
+constexpr int kWidest = 200;
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -42,57 +48,129 @@ std::string databaseFile(Session& s) {
   return strShowable(name);
 }
 
+// A command's dialog lines, lineWidth wide: every character of it, cut
+// into pieces after the first line's room, the pieces after the first
+// indented further so that they read as its continuation.
+std::vector<std::string> wrapCommand(const std::string& text, std::size_t lineWidth) {
+  const std::size_t first = lineWidth > 3 ? lineWidth - 2 : 1;
+  const std::size_t next = lineWidth > 5 ? lineWidth - 4 : 1;
+  std::vector<std::string> lines{"  " + text.substr(0, first)};
+  for (std::size_t at = first; at < text.size(); at += next) lines.push_back("    " + text.substr(at, next));
+  return lines;
+}
+
+// A sentence in lines of at most lineWidth characters, broken at spaces
+// where it can be.
+std::vector<std::string> wrapWords(std::string_view text, std::size_t lineWidth) {
+  std::vector<std::string> lines;
+  while (text.size() > lineWidth && lineWidth > 0) {
+    std::size_t cut = text.rfind(' ', lineWidth);
+    if (cut == std::string_view::npos || cut == 0) cut = lineWidth;
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  if (!text.empty() || lines.empty()) lines.emplace_back(text);
+  return lines;
+}
+
 }  // namespace
 
-int runDialogOpen(Session& s, const std::vector<RunRecord>& records) {
-  std::vector<std::string> lines;
+int runDialogOpen(Session& s, const std::vector<RunRecord>& records, bool* whole) {
+  std::vector<std::string> commands;
   for (const RunRecord& r : records)
     for (const std::string& c : r.commands) {
       std::string shown = strShowable(c);
       if (r.row >= 0 && &c == &r.commands.front()) shown = "(row " + std::to_string(r.row) + ")" + shown;
-      lines.push_back(shown);
+      commands.push_back(shown);
     }
   const std::string file = databaseFile(s);
   // Wide enough for the question, the file name and the commands, as the
-  // screen allows (longer lines are cut with "...").
+  // screen allows; a command longer than a line goes on over the next ones.
   std::size_t longest = std::max<std::size_t>(file.size() + 3, sizeof kQuestion);
-  for (const std::string& l : lines) longest = std::max(longest, l.size() + 2);
-  const int width = std::clamp(static_cast<int>(longest) + 4, 48, std::max(vidCols(s.ui) - 4, 48));
-  // Rows: frame, heading, file, rule, the commands, rule, question, buttons.
-  const int room = std::max(vidRows(s.ui) - 10, 1);
-  int shown = static_cast<int>(lines.size());
-  if (shown > room) shown = room - 1;
-  const bool more = shown < static_cast<int>(lines.size());
-  const int height = 6 + shown + (more ? 1 : 0) + 1;
-  if (dlgStandard(s.ui, kDialogTitle, height, width, dlgOkCancelButtons) == 0) return 0;
+  for (const std::string& l : commands) longest = std::max(longest, l.size() + 2);
+  const int widest = std::clamp(vidCols(s.ui) - 4, kNarrowest, kWidest);
+  const int width = std::clamp(static_cast<int>(longest) + 4, std::min(48, widest), widest);
+  const std::size_t lineWidth = static_cast<std::size_t>(width - 4);
+  const std::vector<std::string> heading = wrapWords(kHeading, lineWidth);
+  const std::vector<std::string> fileLines = wrapCommand(file + ":", lineWidth);
+  const std::vector<std::string> asking = wrapWords(kQuestion, lineWidth);
+  const std::vector<std::string> refusing = wrapWords(kCannotShow, lineWidth);
+  // Rows: frame, heading, file, rule, the commands, rule, question, buttons;
+  // the box leaves three rows of the screen free.
+  const int fixed = 4 + static_cast<int>(heading.size() + fileLines.size() +
+                                         std::max(asking.size(), refusing.size()));
+  const int room = std::max(vidRows(s.ui) - 3 - fixed, 1);
+  std::vector<std::vector<std::string>> wrapped;
+  int rows = 0;
+  for (const std::string& c : commands) {
+    wrapped.push_back(wrapCommand(c, lineWidth));
+    rows += static_cast<int>(wrapped.back().size());
+  }
+  // What cannot be shown whole does not run: the commands that fit are
+  // shown, the count of the others, and the question only refuses.
+  const bool all = rows <= room;
+  std::size_t shown = wrapped.size();
+  if (!all) {
+    shown = 0;
+    for (int used = 0; shown < wrapped.size() && used + static_cast<int>(wrapped[shown].size()) <= room - 1;
+         ++shown)
+      used += static_cast<int>(wrapped[shown].size());
+    rows = 0;
+    for (std::size_t i = 0; i < shown; ++i) rows += static_cast<int>(wrapped[i].size());
+  }
+  if (whole) *whole = all;
+  const std::vector<std::string>& question = all ? asking : refusing;
+  const int height = 4 + static_cast<int>(heading.size() + fileLines.size()) + rows + (all ? 0 : 1) +
+                     static_cast<int>(question.size());
+  if (dlgStandard(s.ui, kDialogTitle, height, width, all ? dlgOkCancelButtons : dlgCancelButton) == 0)
+    return 0;
   int row = 1;
-  dlgLine(s.ui, "This page runs commands of the database", row++, dlgAlignLeft);
-  dlgLine(s.ui, ("  " + file + ":").c_str(), row++, dlgAlignLeft);
+  for (const std::string& line : heading) dlgLine(s.ui, line.c_str(), row++, dlgAlignLeft);
+  for (const std::string& line : fileLines) dlgLine(s.ui, line.c_str(), row++, dlgAlignLeft);
   dlgLine(s.ui, "-", row++, dlgAlignLeft);
-  for (int i = 0; i < shown; ++i) dlgLine(s.ui, ("  " + lines[i]).c_str(), row++, dlgAlignLeft);
-  if (more) {
-    const std::string rest = "  ... and " + std::to_string(lines.size() - shown) + " more";
+  for (std::size_t i = 0; i < shown; ++i)
+    for (const std::string& line : wrapped[i]) dlgLine(s.ui, line.c_str(), row++, dlgAlignLeft);
+  if (!all) {
+    const std::string rest = "  ... and " + std::to_string(wrapped.size() - shown) + " more";
     dlgLine(s.ui, rest.c_str(), row++, dlgAlignLeft);
   }
   dlgLine(s.ui, "-", row++, dlgAlignLeft);
-  dlgLine(s.ui, kQuestion, row, dlgAlignCentre);
+  for (const std::string& line : question) dlgLine(s.ui, line.c_str(), row++, dlgAlignCentre);
   return 1;
 }
 
 namespace {
 
-// The dialog before the commands run. True only for Enter or the OK button;
-// Esc, the Cancel button and the right button refuse; other keys are no
-// answer.
-bool askToRun(Session& s, const std::vector<RunRecord>& records) {
-  if (runDialogOpen(s, records) == 0) return false;
-  int key = 0;
+enum class Answer { run, refuse, leave };
+
+// True for a key that leaves the viewer on a page: a button's (F10, Alt
+// plus its hot letter) or a menu item's shortcut whose command is leave.
+bool leavesViewer(Session& s, int key) {
+  if (btnLookup(s, key) == viewCmdLeave) return true;
+  const int id = menuFindKey(s.ui, key);
+  return id >= 0 && menuItemCmd(s.ui, id) == viewCmdLeave;
+}
+
+// The dialog before the commands run. Enter or the OK button runs them;
+// Esc, the Cancel button and the right button refuse; a key that leaves the
+// viewer on a page leaves it from here too; other keys are no answer.
+Answer askToRun(Session& s, const std::vector<RunRecord>& records) {
+  bool whole = false;
+  if (runDialogOpen(s, records, &whole) == 0) return Answer::refuse;
+  Answer answer = Answer::refuse;
   for (;;) {
-    key = dlgWait(s.ui);
-    if (key == keyEnter || key == keyEsc) break;
+    const int key = dlgWait(s.ui);
+    // Without every command shown whole, Enter (the Cancel button's code
+    // too) refuses like Esc.
+    if (key == keyEnter) answer = whole ? Answer::run : Answer::refuse;
+    else if (key == keyEsc) answer = Answer::refuse;
+    else if (leavesViewer(s, key)) answer = Answer::leave;
+    else continue;
+    break;
   }
   dlgClose(s.ui);
-  return key == keyEnter;
+  return answer;
 }
 
 }  // namespace
@@ -150,7 +228,11 @@ int runPageCommands(Session& s) {
   if (records.empty()) return viewCmdBack;
   const std::uint8_t choice = s.config.strings.runCommands;
   if (choice == cfgRunNever) return kNotRun;
-  if (choice != cfgRunAlways && !askToRun(s, records)) return kNotRun;
+  if (choice != cfgRunAlways) {
+    const Answer answer = askToRun(s, records);
+    if (answer == Answer::leave) return viewCmdLeave;
+    if (answer == Answer::refuse) return kNotRun;
+  }
 
   mouHide(s.ui);
   pcHandBack(s.pc);

@@ -15,7 +15,8 @@
 //
 // A database can come from anywhere: unless manRunCommands says "always", a
 // dialog lists the commands and the database's file name first, and only
-// Enter or its OK button runs them; with "never" they never run.
+// Enter or its OK button runs them, and only when every command could be
+// shown whole; with "never" they never run.
 #pragma once
 
 #include <string>
@@ -45,13 +46,22 @@ std::vector<RunRecord> runPageRecords(Session& s);
 
 // Opens and draws the dialog that asks before the records run: the
 // database's file name and every command as the command processor will get
-// it (an A record's row in front). 1, or 0 when it could not be opened.
-int runDialogOpen(Session& s, const std::vector<RunRecord>& records);
+// it (an A record's row in front), each whole, a long one wrapped over
+// further rows. When they need more rows than the screen has, the dialog
+// shows those that fit and how many more, and says they do not run; whole
+// (when given) tells which. 1, or 0 when it could not be opened.
+int runDialogOpen(Session& s, const std::vector<RunRecord>& records, bool* whole = nullptr);
+
+// The code for commands that did not run: the database's page for it, else
+// a beep and the home page (the command loop passes over command pages on
+// the way, viewer/cmd.h).
+inline constexpr int runNotRun = -14;
 
 // Runs the current page's commands: -4 when all ran (or there were none),
 // -14 when the page is not a command page, a resident copy exists or this
 // one is popped up (s.view.residentPresent), the user or manRunCommands
-// refused them, or a command could not be started.
+// refused them, or a command could not be started; -2 when the user left
+// the viewer from the dialog (F10, as from a page).
 int runPageCommands(Session& s);
 
 // Runs one command text through the command processor: 0, or the DOS error

@@ -8,7 +8,11 @@
 struct Session;
 
 // Runs codes until one ends the loop: 0 after the leave command, 5 when not
-// even the home page can be loaded.
+// even the home page can be loaded. After a command page whose commands did
+// not run, a command page is never asked about again before a page is
+// shown: the page of -14 when it is not one, else the home page with a
+// beep, else the page the user came from along the history (leaving the
+// viewer from its start).
 int cmdLoop(Session& s, int code);
 
 // True for the codes that are commands rather than page or topic codes:

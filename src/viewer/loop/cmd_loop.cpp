@@ -11,6 +11,7 @@
 #include "viewer/loop/cmd_table.h"
 #include "viewer/window/layout.h"
 #include "viewer/window/pageview_viewer.h"
+#include "viewer/commands/run_cmds.h"
 #include "viewer/commands/search.h"
 #include "viewer/loop/session.h"
 #include "viewer/window/pagewin.h"
@@ -30,6 +31,13 @@ std::optional<int> runCommand(Session& s, const CmdEntry& cmd) {
   // returns there.
   viewUnimplemented(s);
   return viewCmdBack;
+}
+
+// True when the loaded page is a command page (its commands run instead of
+// showing it).
+bool commandPageLoaded(Session& s) {
+  PageInfo info{};
+  return dbGetPageInfo(s.kernel, &info) == dbOk && (info.flags & dbPageCommand) != 0;
 }
 
 }  // namespace
@@ -65,25 +73,50 @@ int cmdLoadCode(Session& s, int code) {
 }
 
 int cmdLoop(Session& s, int code) {
+  // After a command page whose commands did not run (-14), until a page is
+  // shown: a command page reached counts as a page that cannot be loaded,
+  // so that a page of -14 or a home page that runs commands too is not
+  // asked about again and again.
+  bool refused = false;
+  // The home page was such a page as well: the loop goes back along the
+  // history, past command pages, to the page the user came from (out of
+  // the viewer when the start is reached).
+  bool goingBack = false;
   for (;;) {
     // A resize that came while a box or a pop-up page was open: the window
     // follows the screen before anything is drawn in it again.
     if (viewTakeResize(s) && viewWindowFits(s)) winDrawFrame(s, viewPageView(s));
     pageLayout(s);
     if (const CmdEntry* cmd = cmdFind(code)) {
+      // Any command but going back shows something of its own: the user
+      // acts again.
+      if (code != viewCmdBack) refused = goingBack = false;
       const std::optional<int> next = runCommand(s, *cmd);
       if (!next) return viewOk;
       code = *next;
       continue;
     }
-    if (cmdLoadCode(s, code) != dbOk) {
+    const bool loaded = cmdLoadCode(s, code) == dbOk;
+    if (loaded && goingBack && refused && commandPageLoaded(s)) {
+      code = viewCmdBack;
+      continue;
+    }
+    goingBack = false;
+    if (!loaded || (refused && commandPageLoaded(s))) {
       sndErrorBeep(s.ui);
       code = dbTopicHome;
       if (const int rc = cmdLoadCode(s, code); rc != dbOk) {
         s.view.failureDetail = std::string("Its contents page cannot be loaded. ") + dbReasonText(rc);
         return kNoHomePage;
       }
+      if (refused && commandPageLoaded(s)) {
+        goingBack = true;
+        code = viewCmdBack;
+        continue;
+      }
     }
+    const bool commandPage = commandPageLoaded(s);
     code = showPage(s, code);
+    refused = commandPage && code == runNotRun;
   }
 }

@@ -3,6 +3,9 @@
 // first, the setting that decides, and the resident copy that forbids them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <string>
@@ -18,6 +21,8 @@ namespace {
 
 using vloop::Page;
 using vloop::ViewerLoop;
+
+constexpr int keyF2 = keyF1 - 1;  // the home page's key
 
 class RunCommands : public ViewerLoop {
  protected:
@@ -185,6 +190,71 @@ TEST_F(RunCommands, ADialogTooLongForTheScreenSaysHowManyMore) {
   EXPECT_LT(box.bottom, 25);
 }
 
+// Every command the dialog lists is shown whole, wrapped over as many rows
+// as it needs, on any width of screen: padding cannot push the end of a
+// command out of sight. What cannot be shown whole (more rows than the
+// screen has) does not run: the dialog says so and only refuses.
+TEST_F(RunCommands, TheDialogShowsEveryCommandWholeOrDoesNotRunThem) {
+  std::string parts;  // "part-01 part-02 ...", 130 characters
+  for (int i = 1; parts.size() + 8 <= 130; ++i) parts += (i < 10 ? "part-0" : "part-") + std::to_string(i) + " ";
+  parts.resize(130, 'z');
+  const struct {
+    const char* name;
+    int cols;
+    std::vector<DbwKeyValue> records;
+    std::vector<std::string> shown;  // each on the dialog's screen
+    bool ran;
+  } cases[] = {
+      {"padding does not hide the end", 80,
+       {{"_rA", "Necho harmless" + std::string(70, ' ') + "; touch pwned-file"}},
+       {"  echo harmless", "; touch pwned-file", "[Enter=OK]"}, true},
+      {"the longest record wraps", 80, {{"_rA", "N" + parts}}, {"part-01", parts.substr(120)}, true},
+      {"shown escapes wrap too", 80, {{"_rA", "N" + std::string(40, '\x1B') + "tail-end"}},
+       {"\\033\\033", "tail-end"}, true},
+      {"a wrapped command on a wide screen", 120, {{"_rA", "N" + parts}}, {parts.substr(0, 110), parts.substr(110)}, true},
+      {"a narrow screen", 40, {{"_rA", "N" + parts}, {"_rB", "Necho second"}},
+       {"part-01", parts.substr(120), "echo second", "[Enter=OK]"}, true},
+      {"more rows than the screen has", 80, std::vector<DbwKeyValue>(), {"cannot be shown whole", "[Cancel]"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<DbwKeyValue> records = c.records;
+    if (records.empty())
+      for (char l = 'A'; l <= 'H'; ++l) records.push_back({std::string("_r") + l, "N" + parts});
+    // The dialog as it stands on the screen.
+    fresh();
+    headlessResize(s.pc, 25, c.cols);
+    start.window = CfgWindow{0, 0, 25, static_cast<std::uint8_t>(c.cols)};
+    writeCommandPage(records);
+    screen.key(keyF10);
+    ASSERT_EQ(run(dbTopicHome), 0);
+    ASSERT_EQ(cmdLoadCode(s, 1), dbOk);
+    bool whole = !c.ran;
+    ASSERT_EQ(runDialogOpen(s, runPageRecords(s), &whole), 1);
+    const std::string dialog = screen.chars();
+    const VidRect box = dlgBox(s.ui);
+    std::string inBox;  // the box's own rows (the menu bar may shorten a name)
+    for (int r = box.top; r <= box.bottom; ++r) inBox += screen.row(r, box.left, box.right) + "\n";
+    dlgClose(s.ui);
+    EXPECT_EQ(whole, c.ran);
+    for (const std::string& text : c.shown) EXPECT_NE(dialog.find(text), std::string::npos) << text << "\n" << dialog;
+    if (c.ran) {
+      EXPECT_EQ(inBox.find("..."), std::string::npos) << inBox;
+      EXPECT_LT(box.right, c.cols);
+      EXPECT_LT(box.bottom, 25);
+    }
+    // Enter runs them only when they were shown whole.
+    fresh();
+    headlessResize(s.pc, 25, c.cols);
+    start.window = CfgWindow{0, 0, 25, static_cast<std::uint8_t>(c.cols)};
+    std::filesystem::remove(log_);
+    tsupport::EnvGuard comspec("COMSPEC", comspec_.c_str());
+    writeCommandPage(records);
+    follow({keyEnter}, cfgRunAsk);
+    EXPECT_EQ(calls().empty(), !c.ran) << calls();
+  }
+}
+
 TEST_F(RunCommands, NeverWhileAResidentCopyExists) {
   tsupport::EnvGuard comspec("COMSPEC", comspec_.c_str());
   writeCommandPage({{"_rA", "Necho hi"}});
@@ -206,6 +276,79 @@ TEST_F(RunCommands, ACommandThatChangesTheTerminalSizeLeavesTheViewerRedrawn) {
   EXPECT_EQ(s.view.live.window.width, 100);
   EXPECT_NE(screen.row(29).find("F10:Exit"), std::string::npos) << screen.row(29);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
+}
+
+// A refused command page leads to a page that is not a command page, after
+// one dialog at most: the database's page for -14 when that is not a
+// command page, else the home page with a beep, else back to where the user
+// came from (out of the viewer when that is the start). F10 and Alt+X leave
+// from the dialog as from a page.
+TEST_F(RunCommands, ARefusalLeadsOffTheCommandPagesAfterOneRound) {
+  enum Layout { kHomeRuns, kMinus14Runs };
+  const struct {
+    const char* name;
+    Layout layout;
+    bool resident;
+    int start;
+    std::vector<int> keys;  // the run ends after them, with F10 or by itself
+    const char* title;      // the page shown last ("" when none is checked)
+    int bells;
+  } cases[] = {
+      {"the home page runs commands, refused at start", kHomeRuns, false, dbTopicHome, {keyEsc}, "", 1},
+      {"the home page runs commands, in a pop-up", kHomeRuns, true, dbTopicHome, {}, "", 1},
+      {"the home page runs commands, refused from another page", kHomeRuns, false, 1,
+       {keyF2, keyEsc, keyF10}, "Other", 1},
+      {"the same from another page in a pop-up", kHomeRuns, true, 1, {keyF2, keyF10}, "Other", 1},
+      {"-14 is the command page itself", kMinus14Runs, false, dbTopicHome, {keyEnter, keyEsc, keyF10}, "Home", 1},
+      {"-14 is the command page itself, in a pop-up", kMinus14Runs, true, dbTopicHome, {keyEnter, keyF10}, "Home",
+       1},
+      {"F10 in the dialog leaves", kMinus14Runs, false, dbTopicHome, {keyEnter, keyF10}, "", 0},
+      {"Alt+X in the dialog leaves", kMinus14Runs, false, dbTopicHome, {keyEnter, keyAlt('X')}, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    std::filesystem::remove(log_);
+    tsupport::EnvGuard comspec("COMSPEC", comspec_.c_str());
+    DbwDatabase db;
+    Page cmd("Commands", dbwPageCommand);
+    cmd.line("never shown");
+    cmd.page.values = {{"_rA", "Necho you ran it"}};
+    if (c.layout == kHomeRuns) {
+      db.pages.push_back(cmd.page);
+      db.pages.push_back(Page("Other").line("Another page.").page);
+      db.topics = {{dbTopicHome, 0}};
+    } else {
+      db.pages.push_back(Page("Home").line("Welcome home.").link("Run it", 1).page);
+      db.pages.push_back(cmd.page);
+      db.topics = {{dbTopicHome, 0}, {-14, 1}};
+    }
+    write(db, "cmds.tmb");
+    s.config.strings.runCommands = cfgRunAsk;
+    s.view.residentPresent = c.resident;
+    for (int k : c.keys) screen.key(k);
+    // First in a child that is stopped after a while: a viewer that goes
+    // round for ever fails here instead of hanging the tests.
+    const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    EXPECT_EXIT(
+        {
+          alarm(10);
+          const int rc = run(c.start);
+          std::_Exit(rc == 0 && headlessExhaustedReads(s.pc) == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failedBefore)
+      continue;
+    EXPECT_EQ(run(c.start), 0);
+    EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
+    EXPECT_EQ(headlessPending(s.pc), 0);
+    EXPECT_EQ(calls(), "");
+    EXPECT_EQ(screen.bells(), c.bells);
+    EXPECT_FALSE(screenHas("never shown"));
+    if (*c.title != '\0') {
+      EXPECT_NE(titleRow().find(c.title), std::string::npos) << titleRow();
+    }
+  }
 }
 
 TEST(RunRecord, Parse) {
