@@ -18,6 +18,7 @@
 #include "info_main.h"
 #include "kernel/dbwrite.h"
 #include "man_main.h"
+#include "outfile.h"
 #include "parse.h"
 #include "text/str.h"
 
@@ -73,35 +74,10 @@ void report(const std::vector<tb::Finding>& findings) {
     std::fprintf(stderr, "%s%s\n", f.error ? "" : "warning: ", f.diag.text().c_str());
 }
 
-// Writes the bytes to a temporary file beside `path` and renames it over
-// `path`, so that a failure never leaves a partial file.
+// Writes the bytes beside `path` and renames them over it, so that a
+// failure never leaves a partial file.
 bool writeWhole(const std::string& path, const void* data, std::size_t size, std::string& error) {
-  std::string tmp = path + ".XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = "cannot create '" + strShowable(path) + "': " + std::strerror(errno);
-    return false;
-  }
-  const char* p = static_cast<const char*>(data);
-  std::size_t left = size;
-  bool ok = true;
-  while (left > 0 && ok) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else { p += n; left -= static_cast<std::size_t>(n); }
-  }
-  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write '" + strShowable(path) + "': " + std::strerror(errno);
-    std::remove(name.data());
-    return false;
-  }
-  return true;
+  return tb::outWriteFile(path, std::string_view(static_cast<const char*>(data), size), error);
 }
 
 std::string baseStem(const std::string& path) {

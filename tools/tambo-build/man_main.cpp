@@ -16,6 +16,7 @@
 
 #include "cli.h"
 #include "man_format.h"
+#include "outfile.h"
 
 namespace tb {
 namespace {
@@ -39,20 +40,6 @@ struct Wanted {
   std::string name, section;
   std::vector<std::string> aliases;
 };
-
-// Writes the bytes beside `path`, as PATH.part, to be renamed over it
-// once every database of the set is written.
-bool writeFileBeside(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-  const std::string tmp = path + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-  }
-  return ok;
-}
 
 // A formatter's output deflated (zlib), with its size.
 class Packed {
@@ -334,26 +321,24 @@ int manMain(int argc, char** argv) {
     std::size_t manPages, dbPages, bytes;
   };
   std::vector<Written> written;
+  std::vector<OutFile> files;
   auto sink = [&](std::size_t volume, ManVolume&& v, std::string& why) {
     written.push_back({manVolumeFile(output, volume), v.manPages, v.db.pages.size(), v.bytes.size()});
     v.db = DbwDatabase{};
-    return writeFileBeside(written.back().name, v.bytes, why);
-  };
-  auto removeAll = [&](const char* suffix) {
-    for (const Written& w : written) std::remove((w.name + suffix).c_str());
+    OutFile& f = files.emplace_back();
+    if (!f.open(AT_FDCWD, written.back().name, why)) return false;
+    f.write(std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+    return f.finish(why);
   };
   std::string error;
   if (!manBuildVolumesFrom(kept.size(), keyOf, sliceOf, opt, compress, perDatabase, sink, error)) {
     std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
-    removeAll(".part");
-    return 1;
+    return 1;  // the files beside go with `files`
   }
   formatted.clear();
-  for (std::size_t v = 0; v < written.size(); ++v) {
-    if (std::rename((written[v].name + ".part").c_str(), written[v].name.c_str()) != 0) {
-      error = "cannot write '" + written[v].name + "': " + std::strerror(errno);
+  for (std::size_t v = 0; v < files.size(); ++v) {
+    if (!files[v].publish(error)) {
       std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
-      removeAll(".part");
       for (std::size_t u = 0; u < v; ++u) std::remove(written[u].name.c_str());
       return 1;
     }
