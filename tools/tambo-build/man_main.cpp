@@ -29,7 +29,7 @@ std::string clip(std::string s, std::size_t n) {
 int manUsage(const std::string& message) {
   std::fprintf(stderr,
                "tambo-build: %s\nUsage: tambo-build --from-man [--width N] [--no-compress] "
-               "[--per-database N] PAGE|FILE|FOLDER... -o FILE\n",
+               "[--per-database N] [--time-limit S] PAGE|FILE|FOLDER... -o FILE\n",
                strShowable(message).c_str());
   return 2;
 }
@@ -162,6 +162,7 @@ bool manBuildVolumes(const std::vector<ManPage>& pages, const ManOptions& opt, b
 
 int manMain(int argc, char** argv) {
   ManOptions opt;
+  ManLimits limits;
   std::string output;
   bool compress = true;
   std::size_t perDatabase = 0;
@@ -177,6 +178,13 @@ int manMain(int argc, char** argv) {
       long w = std::strtol(v.c_str(), &end, 10);
       if (v.empty() || *end || w < 20 || w > 132) return manUsage("--width needs a number from 20 to 132");
       opt.width = static_cast<int>(w);
+    } else if (a == "--time-limit" || a.rfind("--time-limit=", 0) == 0) {
+      std::string v = a.size() > 12 ? a.substr(13) : (i + 1 < argc ? argv[++i] : "");
+      char* end = nullptr;
+      long t = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || t < 1 || t > 3600)
+        return manUsage("--time-limit needs a number of seconds from 1 to 3600");
+      limits.seconds = static_cast<int>(t);
     } else if (a == "--no-compress") {
       compress = false;
     } else if (a == "--per-database" || a.rfind("--per-database=", 0) == 0) {
@@ -263,7 +271,7 @@ int manMain(int argc, char** argv) {
   auto work = [&]() {
     for (std::size_t i; (i = nextJob++) < wanted.size();) {
       std::string out, error;
-      if (manFormat(wanted[i].path, opt.width, out, error)) {
+      if (manFormat(wanted[i].path, opt.width, out, error, limits)) {
         if (!formatted[i].pack(out)) failures[i] = "cannot pack the output of '" + wanted[i].path + "'";
       } else {
         failures[i] = error;

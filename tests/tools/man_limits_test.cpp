@@ -1,0 +1,84 @@
+// A man page whose formatting never ends is stopped: by the time limit when
+// it loops without output, by the output limit when it writes for ever, by
+// the memory limit of the formatter's processes when it grows a string; the
+// formatter and every helper it started are gone afterwards, and the
+// message says which limit was reached.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "man_format.h"
+#include "tb_testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tbtest::TempDir;
+
+bool haveFormatter() { return tb::manHasProgram("man") || tb::manHasProgram("groff"); }
+
+const char kHead[] = ".TH LOOP 1\n.SH NAME\nloop \\- a page that never ends\n.SH DESCRIPTION\n";
+
+// The processes whose command line names `word`.
+int processesNaming(const std::string& word) {
+  int n = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  while (const dirent* e = readdir(proc)) {
+    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+    std::string cmd((std::istreambuf_iterator<char>(in)), {});
+    if (cmd.find(word) != std::string::npos) ++n;
+  }
+  closedir(proc);
+  return n;
+}
+
+TEST(ManLimits, EveryLimitStopsTheFormatterAndSaysWhich) {
+  if (!haveFormatter()) GTEST_SKIP() << "neither man nor groff is installed";
+  TempDir dir;
+  struct Case {
+    const char* what;
+    const char* body;
+    tb::ManLimits limits;
+    const char* message;
+  } cases[] = {
+      {"a loop without output", ".nr i 0\n.while 1 .nr i +1\n", {1, 8u << 20, 256u << 20}, "was stopped after 1 s"},
+      {"a loop that writes for ever", ".while 1 \\{\\\nline\n.br\n.\\}\n", {60, 64u << 10, 256u << 20},
+       "its output passed 64 KiB"},
+      {"a loop that grows a string", ".ds s x\n.while 1 .as s \\*s\n", {60, 8u << 20, 64u << 20}, "memory"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "endless-" + std::to_string(++n) + ".1";
+    const std::string page = dir.write(name, std::string(kHead) + c.body);
+    std::string out, error;
+    EXPECT_FALSE(tb::manFormat(page, 78, out, error, c.limits));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(processesNaming(page), 0) << "a helper of the formatter is still running";
+  }
+}
+
+// The tool takes the time limit as an option and writes nothing.
+TEST(ManLimits, TheToolStopsAPageThatNeverEnds) {
+  if (!haveFormatter()) GTEST_SKIP() << "neither man nor groff is installed";
+  TempDir dir;
+  const std::string page = dir.write("spin.1", std::string(kHead) + ".nr i 0\n.while 1 .nr i +1\n");
+  tbtest::Run r = tbtest::runTool({"--from-man", "--time-limit", "1", page, "-o", dir.path("spin.tmb")}, dir);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("was stopped after 1 s"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path("spin.tmb")));
+  for (const char* bad : {"0", "x", "3601"}) {
+    r = tbtest::runTool({"--from-man", "--time-limit", bad, page, "-o", dir.path("spin.tmb")}, dir);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_NE(r.err.find("--time-limit needs a number of seconds"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
