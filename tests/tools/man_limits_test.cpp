@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "man_format.h"
@@ -23,20 +27,45 @@ bool haveFormatter() { return tb::manHasProgram("man") || tb::manHasProgram("gro
 
 const char kHead[] = ".TH LOOP 1\n.SH NAME\nloop \\- a page that never ends\n.SH DESCRIPTION\n";
 
-// The processes whose command line names `word`.
-int processesNaming(const std::string& word) {
+// The processes but this one whose environment holds `mark`: whatever the
+// formatter started inherits it.
+int processesMarked(const std::string& mark) {
   int n = 0;
   DIR* proc = opendir("/proc");
   if (!proc) return 0;
+  const std::string self = std::to_string(getpid());
   while (const dirent* e = readdir(proc)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::ifstream in(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-    std::string cmd((std::istreambuf_iterator<char>(in)), {});
-    if (cmd.find(word) != std::string::npos) ++n;
+    if (e->d_name[0] < '0' || e->d_name[0] > '9' || self == e->d_name) continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/environ", std::ios::binary);
+    std::string env((std::istreambuf_iterator<char>(in)), {});
+    if (env.find(mark) != std::string::npos) ++n;
   }
   closedir(proc);
   return n;
 }
+
+// Waits (polling, at most about `seconds`) until `done` holds; whether it did.
+bool waitUntil(const std::function<bool()>& done, int seconds) {
+  for (int i = 0; i < seconds * 20; ++i) {
+    if (done()) return true;
+    usleep(50000);
+  }
+  return done();
+}
+
+// A variable every process the formatter starts inherits, for the length
+// of a test.
+class Mark {
+ public:
+  explicit Mark(const std::string& tag) : value_("tambo-mark-" + tag + "-" + std::to_string(getpid())) {
+    setenv("TAMBO_TEST_MARK", value_.c_str(), 1);
+  }
+  ~Mark() { unsetenv("TAMBO_TEST_MARK"); }
+  const std::string& value() const { return value_; }
+
+ private:
+  std::string value_;
+};
 
 TEST(ManLimits, EveryLimitStopsTheFormatterAndSaysWhich) {
   if (!haveFormatter()) GTEST_SKIP() << "neither man nor groff is installed";
@@ -55,13 +84,14 @@ TEST(ManLimits, EveryLimitStopsTheFormatterAndSaysWhich) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const Mark mark("limit" + std::to_string(n));
     const std::string name = "endless-" + std::to_string(++n) + ".1";
     const std::string page = dir.write(name, std::string(kHead) + c.body);
     std::string out, error;
     EXPECT_FALSE(tb::manFormat(page, 78, out, error, c.limits));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(processesNaming(page), 0) << "a helper of the formatter is still running";
+    EXPECT_EQ(processesMarked(mark.value()), 0) << "a helper of the formatter is still running";
   }
 }
 
@@ -78,6 +108,33 @@ TEST(ManLimits, TheToolStopsAPageThatNeverEnds) {
     r = tbtest::runTool({"--from-man", "--time-limit", bad, page, "-o", dir.path("spin.tmb")}, dir);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_NE(r.err.find("--time-limit needs a number of seconds"), std::string::npos) << r.err;
+  }
+}
+
+// A signal that ends the program while a page is being formatted ends the
+// formatter and its helpers too, though they run in a group of their own.
+TEST(ManLimits, TheFormatterGoesWithTheProgram) {
+  if (!haveFormatter()) GTEST_SKIP() << "neither man nor groff is installed";
+  TempDir dir;
+  const std::string page = dir.write("spin.1", std::string(kHead) + ".nr i 0\n.while 1 .nr i +1\n");
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    const Mark mark("signal" + std::to_string(sig));
+    const std::string out = dir.path("spin.tmb");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl(TAMBO_BUILD_EXE, "tambo-build", "--from-man", page.c_str(), "-o", out.c_str(), nullptr);
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The program and the formatter it started.
+    ASSERT_TRUE(waitUntil([&] { return processesMarked(mark.value()) >= 2; }, 20));
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_TRUE(waitUntil([&] { return processesMarked(mark.value()) == 0; }, 10))
+        << processesMarked(mark.value()) << " processes of the formatter are left running";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 extern char** environ;
 
@@ -37,6 +39,46 @@ std::string decompressor(const std::string& path) {
 }
 
 constexpr std::size_t kErrKept = 65536;
+
+// The process groups of the formatters running now. They are groups of
+// their own, which the terminal's signals do not reach: a signal that ends
+// this program ends them first.
+constexpr int kGroupsMax = 64;
+std::atomic<pid_t> g_groups[kGroupsMax];
+
+extern "C" void endGroupsAndDie(int sig) {
+  for (std::atomic<pid_t>& g : g_groups)
+    if (const pid_t p = g.load(); p > 0) kill(-p, SIGKILL);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+// Installs the handler above for the signals that end a program from
+// outside, where they are not ignored (a caller that ignores one keeps it
+// ignored).
+void watchEndingSignals() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      struct sigaction old {};
+      if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+      struct sigaction sa {};
+      sa.sa_handler = endGroupsAndDie;
+      sigemptyset(&sa.sa_mask);
+      sigaction(sig, &sa, nullptr);
+    }
+  });
+}
+
+// Notes a running formatter's group; the slot it took, or -1 when all are
+// taken (the group then still has its CPU time limit).
+int noteGroup(pid_t group) {
+  for (int i = 0; i < kGroupsMax; ++i) {
+    pid_t free = 0;
+    if (g_groups[i].compare_exchange_strong(free, group)) return i;
+  }
+  return -1;
+}
 
 std::string sizeText(std::size_t n) {
   return n >= (std::size_t{1} << 20) ? std::to_string(n >> 20) + " MiB" : std::to_string(n >> 10) + " KiB";
@@ -106,15 +148,20 @@ ManRun manRun(const std::vector<std::string>& argv, const std::vector<std::strin
     close(outPipe[1]);
     return r;
   }
+  watchEndingSignals();
   const rlim_t memory = static_cast<rlim_t>(limits.memoryMax);
+  const rlim_t cpu = static_cast<rlim_t>(limits.seconds);
   // The child calls only what is safe between fork and exec in a program
-  // with threads: its own process group (to be killed whole), the memory
-  // limit its helpers inherit, its descriptors, the program.
+  // with threads: its own process group (to be killed whole), the limits
+  // its helpers inherit (data, and CPU time, which holds even when this
+  // program is gone), its descriptors, the program.
   const pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
     const struct rlimit data = {memory, memory};
     setrlimit(RLIMIT_DATA, &data);
+    const struct rlimit time = {cpu, cpu + 5};
+    setrlimit(RLIMIT_CPU, &time);
     const int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, 0) < 0 || dup2(outPipe[1], 1) < 0 || dup2(errPipe[1], 2) < 0) _exit(127);
     execve(program.c_str(), args.data(), envp.data());
@@ -129,6 +176,7 @@ ManRun manRun(const std::vector<std::string>& argv, const std::vector<std::strin
     return r;
   }
   setpgid(pid, pid);  // also here, so that the group exists before any kill
+  const int slot = noteGroup(pid);
   r.started = true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds);
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
@@ -172,6 +220,7 @@ ManRun manRun(const std::vector<std::string>& argv, const std::vector<std::strin
     if (f.fd >= 0) close(f.fd);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  if (slot >= 0) g_groups[slot].store(0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return r;
 }
