@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include "outfile.h"
 #include "picture.h"
@@ -109,6 +110,22 @@ TEST(OutFile, WhatIsNotPublishedLeavesNothingBehind) {
   EXPECT_FALSE(tb::outWriteFile(dir.path("folder"), "text", error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_EQ(othersIn(dir.path(), {"kept", "folder"}), std::vector<std::string>{});
+}
+
+// A FIFO or a device named as the output (a pipe to another program,
+// /dev/stdout) is written into as it is, not replaced by a file.
+TEST(OutFile, AFifoUnderTheNameIsWrittenInto) {
+  TempDir dir;
+  const std::string fifo = dir.path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = tbtest::readText(fifo); });
+  std::string error;
+  EXPECT_TRUE(tb::outWriteFile(fifo, "through the pipe\n", error)) << error;
+  reader.join();
+  EXPECT_EQ(got, "through the pipe\n");
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  EXPECT_EQ(othersIn(dir.path(), {"pipe"}), std::vector<std::string>{});
 }
 
 // A file the tool writes again is replaced by a new one: the old file's

@@ -43,6 +43,7 @@ OutFile& OutFile::operator=(OutFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     writeErrno_ = other.writeErrno_;
     finished_ = other.finished_;
+    direct_ = other.direct_;
     name_ = std::move(other.name_);
     temp_ = std::exchange(other.temp_, std::string());
     shown_ = std::move(other.shown_);
@@ -61,6 +62,19 @@ bool OutFile::open(int dirFd, const std::string& name, std::string& error, const
   shown_ = shown.empty() ? name : shown;
   writeErrno_ = 0;
   finished_ = false;
+  direct_ = false;
+  // A FIFO or a character device under the name (a pipe to another
+  // program, /dev/stdout) is written into; a file is never made beside it.
+  struct stat st {};
+  if (::fstatat(dirFd, name.c_str(), &st, 0) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    fd_ = ::openat(dirFd, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error = reason("cannot write", errno);
+      return false;
+    }
+    direct_ = true;
+    return true;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = name + "." + randomTail();
     // O_EXCL: a name that exists, a link among them, is never opened.
@@ -106,6 +120,10 @@ bool OutFile::finish(std::string& error) {
 
 bool OutFile::publish(std::string& error) {
   if (!finished_ && !finish(error)) return false;
+  if (direct_) {
+    finished_ = false;
+    return true;
+  }
   if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
     error = reason("cannot write", errno);
     discard();
@@ -118,7 +136,7 @@ bool OutFile::publish(std::string& error) {
 
 void OutFile::discard() {
   if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
+  if (!temp_.empty() && !direct_) ::unlinkat(dir_, temp_.c_str(), 0);
   temp_.clear();
   finished_ = false;
 }

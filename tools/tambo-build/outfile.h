@@ -3,7 +3,8 @@
 // is renamed over the name once every byte is written: a reader never sees
 // a partly written file, a run killed midway or stopped by a full disk
 // leaves the old file as it was, and a link planted under either name is
-// replaced, never followed.
+// replaced, never followed. A FIFO or a character device named as the file
+// (a pipe, /dev/stdout) is written into as it is.
 #pragma once
 
 #include <fcntl.h>
@@ -48,6 +49,7 @@ class OutFile {
   int fd_ = -1;
   int writeErrno_ = 0;  // the first write's failure, 0 while none failed
   bool finished_ = false;
+  bool direct_ = false;  // a FIFO or device under the name, written into as it is
   std::string name_, temp_, shown_;
 };
 
