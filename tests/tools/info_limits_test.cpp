@@ -58,6 +58,13 @@ TEST(InfoLimits, WhatIsNoRegularFileOrTooMuchTextIsRefused) {
          return dir.path("bomb.info.gz");
        },
        "bomb.info.gz: the manual's text passes 4 KiB"},
+      {"gzip data padded with zeros far past the limit",
+       [&] {
+         writeGzip(dir.path("padded.info.gz"), small, "", 0);
+         std::filesystem::resize_file(dir.path("padded.info.gz"), 200000);
+         return dir.path("padded.info.gz");
+       },
+       "padded.info.gz: the manual's text passes 4 KiB"},
       {"parts that pass the limit together",
        [&] {
          dir.write("parts.info-1", node("One", std::string(1800, 'c') + "\n"));
@@ -119,7 +126,8 @@ TEST(InfoLimits, WhatIsNoRegularFileOrTooMuchTextIsRefused) {
 
 // The tool with the real limit, in at most 256 MB of memory (where no
 // sanitizer needs room of its own): a file of 50 GB that holds almost
-// nothing and gzip data of 64 MiB are refused, not read to the end.
+// nothing (plain or gzip data) and gzip data of 64 MiB are refused, not
+// read to the end.
 TEST(InfoLimits, TheToolRefusesHugeInputWithinItsMemory) {
   TempDir dir;
   {
@@ -127,6 +135,8 @@ TEST(InfoLimits, TheToolRefusesHugeInputWithinItsMemory) {
     dir.write("sparse.info", head);
     ASSERT_EQ(::truncate(dir.path("sparse.info").c_str(), 50LL << 30), 0);
   }
+  writeGzip(dir.path("sparse.info.gz"), node("Top", "A small manual, padded.\n"), "", 0);
+  ASSERT_EQ(::truncate(dir.path("sparse.info.gz").c_str(), 50LL << 30), 0);
   writeGzip(dir.path("bomb.info.gz"), node("Top", ""), std::string(1 << 20, '\0'), 64);
   ASSERT_LT(fs::file_size(dir.path("bomb.info.gz")), 1u << 20);
   fs::create_symlink("/dev/zero", dir.path("zero.info-1"));
@@ -141,6 +151,7 @@ TEST(InfoLimits, TheToolRefusesHugeInputWithinItsMemory) {
     const char* message;
   } cases[] = {
       {"sparse.info", "sparse.info: the manual's text passes 12 MiB"},
+      {"sparse.info.gz", "sparse.info.gz: the manual's text passes 12 MiB"},
       {"bomb.info.gz", "bomb.info.gz: the manual's text passes 12 MiB"},
       {"zero.info", "zero.info-1' is not a regular file"},
   };

@@ -250,6 +250,7 @@ class Inflater {
     for (;;) {
       zs_.next_out = reinterpret_cast<Bytef*>(buf);
       zs_.avail_out = sizeof buf;
+      const uInt inBefore = zs_.avail_in;
       const int rc = inflate(&zs_, Z_NO_FLUSH);
       const std::size_t made = sizeof buf - zs_.avail_out;
       if (made > limit_ - std::min(limit_, out.size())) {
@@ -264,7 +265,8 @@ class Inflater {
       }
       if ((rc == Z_OK || rc == Z_BUF_ERROR) && zs_.avail_in == 0 && zs_.avail_out != 0)
         return bytes.size();  // all taken; the member goes on in the next bytes
-      if (rc == Z_OK || rc == Z_BUF_ERROR) continue;
+      // Going on needs progress: input taken or output made.
+      if ((rc == Z_OK || rc == Z_BUF_ERROR) && (made > 0 || zs_.avail_in != inBefore)) continue;
       error = std::string("damaged gzip data") + (zs_.msg ? std::string(": ") + zs_.msg : std::string());
       return kFailed;
     }
@@ -300,9 +302,11 @@ bool infoReadText(const std::string& path, std::size_t& used, std::size_t limit,
   const std::size_t room = limit - std::min(limit, used);
   const std::string tooLarge = path + ": the manual's text passes " + sizeText(limit) +
                                ", the most an Info manual is imported with";
-  // gzip makes text at most about a thousand times smaller, so a file that
-  // large would pass the limit either way: refused without reading it.
-  if (static_cast<unsigned long long>(st.st_size) / 1024 > room) {
+  // The text of a file is never much smaller than the file: plain text is
+  // the file, and gzip data is larger than its text only by its framing. A
+  // file larger than the room left (and that framing) is refused unread, so
+  // that a huge or sparse file costs no time either.
+  if (static_cast<unsigned long long>(st.st_size) > room + room / 256 + kReadChunk) {
     error = tooLarge;
     return false;
   }
