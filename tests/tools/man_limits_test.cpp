@@ -91,7 +91,9 @@ TEST(ManLimits, EveryLimitStopsTheFormatterAndSaysWhich) {
     EXPECT_FALSE(tb::manFormat(page, 78, out, error, c.limits));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(processesMarked(mark.value()), 0) << "a helper of the formatter is still running";
+    // Killed, they go as soon as the system has ended them.
+    EXPECT_TRUE(waitUntil([&] { return processesMarked(mark.value()) == 0; }, 10))
+        << processesMarked(mark.value()) << " processes of the formatter are still running";
   }
 }
 
