@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "dos/dos.h"
+#include "dos/dos_socket.h"
 #include "startup/manname.h"
 #include "startup/startup.h"
 #include "text/str.h"
@@ -318,6 +319,13 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
                   " is not installed beside this program");
       return startExitFail;
     }
+    // Formatting a page or converting a large manual takes a while, and
+    // the viewer's screen comes only after it: a line on the terminal says
+    // meanwhile what is being done.
+    if (dosIsTerminal(2))
+      conWriteErr((s.progName + ": " + (job.man ? "formatting the man page '" : "importing the Info manual '") +
+                   strShowable(job.source) + "' ...\n")
+                      .c_str());
     std::string error;
     if (!startImport(importer, job, &error)) {
       fail(s, error);

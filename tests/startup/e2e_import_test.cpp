@@ -6,6 +6,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <unistd.h>
 #include <string>
 
 #include "support/program_pane.h"
@@ -135,6 +139,39 @@ TEST_F(EndToEndImport, AFailedImportIsReportedOnTheShellScreen) {
   ASSERT_TRUE(t.waitFor("cannot import the Info manual 'bad.info'")) << t.screen();
   EXPECT_NE(t.screen().find("tambo-build: "), std::string::npos) << t.screen();
   EXPECT_EQ(t.flag("alternate_on"), "0");
+}
+
+// A man page that never ends formatting: while it is formatted a line on
+// the shell screen says so; when the terminal goes, the formatter goes too.
+TEST_F(EndToEndImport, AManPageBeingFormattedIsAnnouncedOnTheScreen) {
+  if (!std::filesystem::exists("/usr/bin/man") && !std::filesystem::exists("/usr/bin/groff"))
+    GTEST_SKIP() << "neither man nor groff is installed";
+  std::ofstream(dir_ + "spin.1") << ".TH SPIN 1\n.SH NAME\nspin \\- never done\n.SH DESCRIPTION\n"
+                                    ".nr i 0\n.while 1 .nr i +1\n";
+  const std::string mark = "tambo-mark-e2e-" + std::to_string(getpid());
+  {
+    TmuxSession t(80, 25, paneCommand("", "XDG_CACHE_HOME=" + shellQuote(dir_ + "cache") +
+                                              " TAMBO_TEST_MARK=" + mark + " ",
+                                      "--man " + shellQuote(dir_ + "spin.1")));
+    ASSERT_TRUE(t.waitFor("formatting the man page '" + dir_ + "spin.1'")) << t.screen();
+    EXPECT_EQ(t.flag("alternate_on"), "0");
+  }
+  // The pane is gone: nothing the viewer started is left running.
+  auto marked = [&] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream in(e.path() / "environ", std::ios::binary);
+      const std::string env((std::istreambuf_iterator<char>(in)), {});
+      if (env.find(mark) != std::string::npos) ++n;
+    }
+    return n;
+  };
+  int left = marked();
+  for (int i = 0; i < 200 && left > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    left = marked();
+  }
+  EXPECT_EQ(left, 0) << "processes of the import are left running";
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include "export.h"
 #include "text/str.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "cp437.h"
 #include "dbread.h"
 #include "decompile.h"
 #include "kernel/db.h"
+#include "outfile.h"
 #include "picture.h"
 
 namespace tb {
@@ -116,6 +123,105 @@ int targetPage(const Kernel& k, int target, int count) {
   return page >= 0 && page < count ? page : -1;
 }
 
+// A descriptor closed with the object.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the export writes a file of that name: index.html, page-N.html,
+// page-N-K.png.
+bool isExportName(std::string_view name) {
+  if (name == "index.html") return true;
+  if (name.substr(0, 5) != "page-") return false;
+  name.remove_prefix(5);
+  if (name.size() > 5 && name.substr(name.size() - 5) == ".html") return allDigits(name.substr(0, name.size() - 5));
+  if (name.size() > 4 && name.substr(name.size() - 4) == ".png") {
+    name.remove_suffix(4);
+    const std::size_t dash = name.find('-');
+    return dash != std::string_view::npos && allDigits(name.substr(0, dash)) && allDigits(name.substr(dash + 1));
+  }
+  return false;
+}
+
+// Opens the folder the export writes into, once: every file is then made
+// relative to it, so that the folder cannot be swapped for a link while
+// the export runs. A missing folder is made (its parents too). Refused: a
+// link, anything but a folder, a folder of another user's, and a folder in
+// which a name the export writes stands as a link, as anything but a
+// regular file or as another user's file. The user's other files in it are
+// left alone.
+bool openExportFolder(std::string dir, Fd& out, std::string& error) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();  // "link/" would follow the link
+  const std::string shown = "'" + dir + "'";
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      error = "cannot use the folder " + shown + ": " + std::strerror(errno);
+      return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(dir).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    if (ec || (::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST)) {
+      error = "cannot make the folder " + shown + ": " + (ec ? ec.message() : std::strerror(errno));
+      return false;
+    }
+    if (::lstat(dir.c_str(), &st) != 0) {
+      error = "cannot use the folder " + shown + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  if (S_ISLNK(st.st_mode)) {
+    error = "the folder " + shown + " is a link; the export writes into a folder of its own name only";
+    return false;
+  }
+  out.fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (out.fd < 0 || ::fstat(out.fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    const int err = errno;
+    error = err == ENOTDIR || err == ELOOP || (out.fd >= 0 && !S_ISDIR(st.st_mode))
+                ? shown + " is not a folder"
+                : "cannot open the folder " + shown + ": " + std::strerror(err);
+    return false;
+  }
+  if (st.st_uid != ::geteuid()) {
+    error = "the folder " + shown + " belongs to another user; export into a folder of your own";
+    return false;
+  }
+  const int listFd = ::dup(out.fd);
+  DIR* list = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+  if (!list) {
+    if (listFd >= 0) ::close(listFd);
+    error = "cannot read the folder " + shown + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  while (const dirent* e = ::readdir(list)) {
+    if (!isExportName(e->d_name)) continue;
+    const std::string file = "'" + dir + "/" + e->d_name + "'";
+    struct stat fs {};
+    if (::fstatat(out.fd, e->d_name, &fs, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since
+    if (S_ISLNK(fs.st_mode))
+      error = file + " is a link; the export replaces only files of its own";
+    else if (!S_ISREG(fs.st_mode))
+      error = file + " is not a regular file; the export replaces only files of its own";
+    else if (fs.st_uid != ::geteuid())
+      error = file + " belongs to another user; the export replaces only files of its own";
+    else
+      continue;
+    ok = false;
+    break;
+  }
+  ::closedir(list);
+  return ok;
+}
+
 }  // namespace
 
 std::string exportPageHeading(int page, const std::string& titleUtf8) {
@@ -149,12 +255,8 @@ std::string exportHtmlName(int page) { return "page-" + std::to_string(page) + "
 
 bool exportHtml(const std::string& path, const std::string& dir, std::string& warnings,
                 std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot make the folder '" + dir + "': " + ec.message();
-    return false;
-  }
+  Fd folder;
+  if (!openExportFolder(dir, folder, error)) return false;
   Database db;
   if (!openDatabase(db, path, error)) return false;
   Kernel& k = db.kernel;
@@ -168,12 +270,9 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
   if (int page = -1; dbMapTopic(k, dbTopicIndex, &page) == dbOk && page >= 0 && page < count)
     index = page;
 
-  auto writeFile = [&](const std::string& name, const std::string& text) {
-    std::ofstream f(dir + "/" + name, std::ios::binary | std::ios::trunc);
-    f.write(text.data(), static_cast<std::streamsize>(text.size()));
-    f.close();
-    if (!f) error = "cannot write '" + dir + "/" + name + "'";
-    return static_cast<bool>(f);
+  // Each file is written beside its name and renamed into place.
+  auto writeFile = [&](const std::string& name, std::string_view bytes, std::string& why) {
+    return outWriteFileAt(folder.fd, name, bytes, why, dir + "/" + name);
   };
   auto fail = [&](std::string why) {
     error = std::move(why);
@@ -206,7 +305,8 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
       Placement where;
       std::string why;
       const std::string file = "page-" + std::to_string(p) + "-" + std::to_string(i + 1) + ".png";
-      if (!pictureWritePng(pic, dir + "/" + file, px, where, why)) {
+      std::string png;
+      if (!pictureToPng(pic, png, px, where, why) || !writeFile(file, png, why)) {
         warnings += "page " + std::to_string(p) + ": picture " + std::to_string(i + 1) +
                     " left out: " + why + "\n";
         continue;
@@ -257,7 +357,7 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
       html += "\n";
     }
     html += "</pre>\n</body>\n</html>\n";
-    if (!writeFile(exportHtmlName(p), html)) {
+    if (!writeFile(exportHtmlName(p), html, error)) {
       dbClose(k);
       return false;
     }
@@ -276,7 +376,7 @@ bool exportHtml(const std::string& path, const std::string& dir, std::string& wa
     list += "<li><a href=\"" + exportHtmlName(p) + "\">" +
             (titles[p].empty() ? "Page " + std::to_string(p) : titles[p]) + "</a></li>\n";
   list += "</ol>\n</body>\n</html>\n";
-  return writeFile("index.html", list);
+  return writeFile("index.html", list, error);
 }
 
 }  // namespace tb
@@ -336,12 +436,10 @@ int exportMain(int argc, char** argv) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  std::ofstream f(output, std::ios::binary | std::ios::trunc);
-  f.write(text.data(), static_cast<std::streamsize>(text.size()));
-  f.close();
-  if (!f) {
-    std::fprintf(stderr, "tambo-build: cannot write '%s'\n", strShowable(output).c_str());
-    std::remove(output.c_str());
+  // Written beside the file and renamed over it: a run that is stopped
+  // leaves the old text whole.
+  if (!outWriteFile(output, text, error)) {
+    std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return 1;
   }
   return 0;

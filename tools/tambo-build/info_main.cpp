@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "cli.h"
 #include "info_convert.h"
 #include "info_read.h"
+#include "outfile.h"
 
 namespace tb {
 namespace {
@@ -18,28 +18,6 @@ int usage(const std::string& message) {
   std::fprintf(stderr, "tambo-build: %s\nTry 'tambo-build --help' for more information.\n",
                strShowable(message).c_str());
   return 2;
-}
-
-// Writes beside `path` and renames over it, so that a failure leaves no
-// partial file.
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-  const std::string tmp = path + ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      error = "cannot write '" + path + "'";
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    error = "cannot write '" + path + "'";
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -80,7 +58,7 @@ int infoFromInfoMain(int argc, char** argv) {
   std::vector<std::uint8_t> bytes;
   InfoStats stats;
   if (!infoReadFile(input, manual, error) || !infoBuild(manual, compress, bytes, &stats, error) ||
-      !writeFile(output, bytes, error)) {
+      !outWriteFile(output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)) {
     std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return 1;
   }

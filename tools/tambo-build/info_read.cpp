@@ -1,15 +1,19 @@
 #include "info_read.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace tb {
 namespace {
 
-constexpr std::size_t kInflateMax = std::size_t{512} << 20;
+constexpr std::size_t kReadChunk = 65536;
 constexpr char kSeparator = '\x1F';
 constexpr char kQuote = '\x7F';
 
@@ -166,79 +170,206 @@ void placeAnchors(ParseState& st) {
   }
 }
 
-bool readWholeFile(const std::string& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open '" + path + "'";
-    return false;
-  }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read '" + path + "'";
-    return false;
-  }
-  out = ss.str();
-  return true;
+// "16 MiB", "512 KiB" or "300 bytes".
+std::string sizeText(std::size_t n) {
+  if (n >= (std::size_t{1} << 20) && n % (std::size_t{1} << 20) == 0) return std::to_string(n >> 20) + " MiB";
+  if (n >= 1024 && n % 1024 == 0) return std::to_string(n >> 10) + " KiB";
+  return std::to_string(n) + " bytes";
 }
 
-bool fileExists(const std::string& path) { return static_cast<bool>(std::ifstream(path, std::ios::binary)); }
+// gzip data inflated piece by piece as it comes, one member after another,
+// into `out`, never past `limit` bytes of it.
+class Inflater {
+ public:
+  explicit Inflater(std::size_t limit) : limit_(limit) {}
+  ~Inflater() {
+    if (started_) inflateEnd(&zs_);
+  }
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+
+  // Takes the next bytes of the data. false with a reason when the data is
+  // damaged or its text passes the limit.
+  bool feed(std::string_view bytes, std::string& out, std::string& error) {
+    while (!bytes.empty()) {
+      if (state_ == State::between) {
+        // After a member: another member, or zero bytes of padding to the end.
+        if (bytes[0] == '\0') {
+          state_ = State::padding;
+        } else if (static_cast<unsigned char>(bytes[0]) == 0x1F) {
+          inflateReset(&zs_);
+          state_ = State::member;
+        } else {
+          error = "unexpected bytes after the end of the gzip data";
+          return false;
+        }
+      }
+      if (state_ == State::padding) {
+        if (bytes.find_first_not_of('\0') != std::string_view::npos) {
+          error = "unexpected bytes after the end of the gzip data";
+          return false;
+        }
+        return true;
+      }
+      const std::size_t used = inflateSome(bytes, out, error);
+      if (used == kFailed) return false;
+      bytes.remove_prefix(used);
+    }
+    return true;
+  }
+
+  // Whether feed() failed because the text passes the limit.
+  bool overLimit() const { return overLimit_; }
+
+  // The data has ended: false when it ended inside a member.
+  bool finish(std::string& error) const {
+    if (state_ == State::member) {
+      error = "the gzip data ends early (truncated file)";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kFailed = ~std::size_t{0};
+  enum class State { member, between, padding };
+
+  // Inflates bytes of the current member up to its end; how many it took,
+  // or kFailed.
+  std::size_t inflateSome(std::string_view bytes, std::string& out, std::string& error) {
+    if (!started_) {
+      if (inflateInit2(&zs_, 15 + 16) != Z_OK) {
+        error = "cannot start the gzip decoder";
+        return kFailed;
+      }
+      started_ = true;
+    }
+    zs_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs_.avail_in = static_cast<uInt>(bytes.size());
+    char buf[65536];
+    for (;;) {
+      zs_.next_out = reinterpret_cast<Bytef*>(buf);
+      zs_.avail_out = sizeof buf;
+      const uInt inBefore = zs_.avail_in;
+      const int rc = inflate(&zs_, Z_NO_FLUSH);
+      const std::size_t made = sizeof buf - zs_.avail_out;
+      if (made > limit_ - std::min(limit_, out.size())) {
+        overLimit_ = true;
+        error = "the gzip data inflates to more than " + sizeText(limit_);
+        return kFailed;
+      }
+      out.append(buf, made);
+      if (rc == Z_STREAM_END) {
+        state_ = State::between;
+        return bytes.size() - zs_.avail_in;
+      }
+      if ((rc == Z_OK || rc == Z_BUF_ERROR) && zs_.avail_in == 0 && zs_.avail_out != 0)
+        return bytes.size();  // all taken; the member goes on in the next bytes
+      // Going on needs progress: input taken or output made.
+      if ((rc == Z_OK || rc == Z_BUF_ERROR) && (made > 0 || zs_.avail_in != inBefore)) continue;
+      error = std::string("damaged gzip data") + (zs_.msg ? std::string(": ") + zs_.msg : std::string());
+      return kFailed;
+    }
+  }
+
+  std::size_t limit_;
+  z_stream zs_{};
+  bool started_ = false, overLimit_ = false;
+  State state_ = State::member;
+};
 
 }  // namespace
 
-bool infoInflate(std::string_view bytes, std::string& out, std::string& error) {
+bool infoReadText(const std::string& path, std::size_t& used, std::size_t limit, std::string& out,
+                  std::string& error) {
+  out.clear();
+  // The open never waits (a FIFO without a writer would block it for ever);
+  // anything but a regular file is refused before a byte is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot open '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "'" + path + "' is not a regular file";
+    return false;
+  }
+  const std::size_t room = limit - std::min(limit, used);
+  const std::string tooLarge = path + ": the manual's text passes " + sizeText(limit) +
+                               ", the most an Info manual is imported with";
+  // The text of a file is never much smaller than the file: plain text is
+  // the file, and gzip data is larger than its text only by its framing. A
+  // file larger than the room left (and that framing) is refused unread, so
+  // that a huge or sparse file costs no time either.
+  if (static_cast<unsigned long long>(st.st_size) > room + room / 256 + kReadChunk) {
+    error = tooLarge;
+    return false;
+  }
+  std::string chunk(kReadChunk, '\0');
+  Inflater gzip(room);
+  bool compressed = false, first = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read '" + path + "': " + std::strerror(errno);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    const std::string_view got(chunk.data(), static_cast<std::size_t>(n));
+    if (first) {
+      // Text unless it opens with gzip's magic.
+      compressed = got.size() >= 2 && static_cast<unsigned char>(got[0]) == 0x1F &&
+                   static_cast<unsigned char>(got[1]) == 0x8B;
+      first = false;
+    }
+    bool ok = true;
+    if (!compressed) {
+      ok = got.size() <= room - std::min(room, out.size());
+      if (ok) out.append(got);
+      else error = tooLarge;
+    } else if (!gzip.feed(got, out, error)) {
+      ok = false;
+      error = gzip.overLimit() ? tooLarge : path + ": " + error;
+    }
+    if (!ok) {
+      out.clear();
+      return false;
+    }
+  }
+  if (compressed && !gzip.finish(error)) {
+    error = path + ": " + error;
+    out.clear();
+    return false;
+  }
+  used += out.size();
+  return true;
+}
+
+bool infoInflate(std::string_view bytes, std::string& out, std::string& error, std::size_t limit) {
   out.clear();
   if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0x1F || static_cast<unsigned char>(bytes[1]) != 0x8B) {
     out.assign(bytes);
     return true;
   }
-  z_stream zs{};
-  if (inflateInit2(&zs, 15 + 16) != Z_OK) {
-    error = "cannot start the gzip decoder";
+  Inflater gzip(limit);
+  // Fed in pieces as a file is read, so that this and infoReadText agree.
+  for (std::size_t at = 0; at < bytes.size(); at += kReadChunk)
+    if (!gzip.feed(bytes.substr(at, kReadChunk), out, error)) {
+      out.clear();
+      return false;
+    }
+  if (!gzip.finish(error)) {
+    out.clear();
     return false;
   }
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-  zs.avail_in = static_cast<uInt>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu));
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    zs.next_out = reinterpret_cast<Bytef*>(buf);
-    zs.avail_out = sizeof buf;
-    const int rc = inflate(&zs, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - zs.avail_out);
-    if (out.size() > kInflateMax) {
-      error = "the gzip data inflates to more than 512 MiB";
-      ok = false;
-      break;
-    }
-    if (rc == Z_STREAM_END) {
-      // Another member may follow; trailing zero bytes are padding.
-      const std::size_t used = bytes.size() - zs.avail_in;
-      std::string_view rest = bytes.substr(used);
-      if (rest.size() >= 2 && static_cast<unsigned char>(rest[0]) == 0x1F && static_cast<unsigned char>(rest[1]) == 0x8B) {
-        inflateReset(&zs);
-        continue;
-      }
-      if (rest.find_first_not_of('\0') != std::string_view::npos) {
-        error = "unexpected bytes after the end of the gzip data";
-        ok = false;
-      }
-      break;
-    }
-    if (rc == Z_OK) continue;
-    if (rc == Z_BUF_ERROR && zs.avail_in == 0) {
-      error = "the gzip data ends early (truncated file)";
-    } else if (rc == Z_BUF_ERROR) {
-      continue;
-    } else {
-      error = std::string("damaged gzip data") + (zs.msg ? std::string(": ") + zs.msg : std::string());
-    }
-    ok = false;
-    break;
-  }
-  inflateEnd(&zs);
-  if (!ok) out.clear();
-  return ok;
+  return true;
 }
 
 bool infoParse(std::string_view text, const std::string& fileName, const InfoPartReader& readPart,
@@ -264,31 +395,22 @@ bool infoParse(std::string_view text, const std::string& fileName, const InfoPar
   return true;
 }
 
-bool infoReadFile(const std::string& path, InfoManual& out, std::string& error) {
-  std::string raw, text;
-  if (!readWholeFile(path, raw, error)) return false;
-  if (!infoInflate(raw, text, error)) {
-    error = path + ": " + error;
-    return false;
-  }
-  raw.clear();
+bool infoReadFile(const std::string& path, InfoManual& out, std::string& error, std::size_t limit) {
+  std::size_t used = 0;
+  std::string text;
+  if (!infoReadText(path, used, limit, text, error)) return false;
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   std::string stem = slash == std::string::npos ? path : path.substr(slash + 1);
   if (stem.size() > 3 && stem.compare(stem.size() - 3, 3, ".gz") == 0) stem.resize(stem.size() - 3);
   if (stem.size() > 5 && stem.compare(stem.size() - 5, 5, ".info") == 0) stem.resize(stem.size() - 5);
   out.file = stem;
+  // Every part takes from what is left of the limit.
   auto readPart = [&](const std::string& name, std::string& partText, std::string& why) {
     const std::string plain = dir + "/" + name;
-    const std::string gz = plain + ".gz";
-    std::string bytes;
-    const std::string& chosen = fileExists(plain) ? plain : gz;
-    if (!readWholeFile(chosen, bytes, why)) return false;
-    if (!infoInflate(bytes, partText, why)) {
-      why = chosen + ": " + why;
-      return false;
-    }
-    return true;
+    struct stat st {};
+    const std::string chosen = ::stat(plain.c_str(), &st) == 0 ? plain : plain + ".gz";
+    return infoReadText(chosen, used, limit, partText, why);
   };
   return infoParse(text, path, readPart, out, error);
 }

@@ -18,6 +18,7 @@
 #include "info_main.h"
 #include "kernel/dbwrite.h"
 #include "man_main.h"
+#include "outfile.h"
 #include "parse.h"
 #include "text/str.h"
 
@@ -38,7 +39,7 @@ const char kUsage[] =
     "       tambo-build --from-info MANUAL.info[.gz] -o FILE\n"
     "       tambo-build --text FILE [-o TEXT]\n"
     "       tambo-build --html FOLDER FILE\n"
-    "       tambo-build --from-man [--width N] PAGE|FILE|FOLDER... -o FILE\n"
+    "       tambo-build --from-man [--width N] [--time-limit S] PAGE|FILE|FOLDER... -o FILE\n"
     "Compile hypertext database sources (UTF-8 text) into a database file.\n"
     "\n"
     "  -o, --output=FILE   the file to write\n"
@@ -55,7 +56,9 @@ const char kUsage[] =
     "                      into FOLDER, its pictures as PNG files\n"
     "      --from-man      convert man pages (names, files or folders of them),\n"
     "                      formatted --width columns wide (78), into a database;\n"
-    "                      more than fit one (or --per-database N) make several\n"
+    "                      more than fit one (or --per-database N) make several;\n"
+    "                      a page whose formatter runs longer than --time-limit\n"
+    "                      seconds (30) or writes more than 8 MiB is left out\n"
     "  -v, --verbose       report the size of what was written\n"
     "  -h, --help          show this help and exit\n"
     "  -V, --version       show the version and exit\n"
@@ -73,35 +76,10 @@ void report(const std::vector<tb::Finding>& findings) {
     std::fprintf(stderr, "%s%s\n", f.error ? "" : "warning: ", f.diag.text().c_str());
 }
 
-// Writes the bytes to a temporary file beside `path` and renames it over
-// `path`, so that a failure never leaves a partial file.
+// Writes the bytes beside `path` and renames them over it, so that a
+// failure never leaves a partial file.
 bool writeWhole(const std::string& path, const void* data, std::size_t size, std::string& error) {
-  std::string tmp = path + ".XXXXXX";
-  std::vector<char> name(tmp.begin(), tmp.end());
-  name.push_back('\0');
-  int fd = mkstemp(name.data());
-  if (fd < 0) {
-    error = "cannot create '" + strShowable(path) + "': " + std::strerror(errno);
-    return false;
-  }
-  const char* p = static_cast<const char*>(data);
-  std::size_t left = size;
-  bool ok = true;
-  while (left > 0 && ok) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else { p += n; left -= static_cast<std::size_t>(n); }
-  }
-  if (ok && ::fchmod(fd, 0644) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    error = "cannot write '" + strShowable(path) + "': " + std::strerror(errno);
-    std::remove(name.data());
-    return false;
-  }
-  return true;
+  return tb::outWriteFile(path, std::string_view(static_cast<const char*>(data), size), error);
 }
 
 std::string baseStem(const std::string& path) {

@@ -16,6 +16,7 @@
 
 #include "cli.h"
 #include "man_format.h"
+#include "outfile.h"
 
 namespace tb {
 namespace {
@@ -28,7 +29,7 @@ std::string clip(std::string s, std::size_t n) {
 int manUsage(const std::string& message) {
   std::fprintf(stderr,
                "tambo-build: %s\nUsage: tambo-build --from-man [--width N] [--no-compress] "
-               "[--per-database N] PAGE|FILE|FOLDER... -o FILE\n",
+               "[--per-database N] [--time-limit S] PAGE|FILE|FOLDER... -o FILE\n",
                strShowable(message).c_str());
   return 2;
 }
@@ -39,20 +40,6 @@ struct Wanted {
   std::string name, section;
   std::vector<std::string> aliases;
 };
-
-// Writes the bytes beside `path`, as PATH.part, to be renamed over it
-// once every database of the set is written.
-bool writeFileBeside(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
-  const std::string tmp = path + ".part";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) {
-    std::remove(tmp.c_str());
-    error = "cannot write '" + path + "': " + std::strerror(errno);
-  }
-  return ok;
-}
 
 // A formatter's output deflated (zlib), with its size.
 class Packed {
@@ -175,6 +162,7 @@ bool manBuildVolumes(const std::vector<ManPage>& pages, const ManOptions& opt, b
 
 int manMain(int argc, char** argv) {
   ManOptions opt;
+  ManLimits limits;
   std::string output;
   bool compress = true;
   std::size_t perDatabase = 0;
@@ -190,6 +178,13 @@ int manMain(int argc, char** argv) {
       long w = std::strtol(v.c_str(), &end, 10);
       if (v.empty() || *end || w < 20 || w > 132) return manUsage("--width needs a number from 20 to 132");
       opt.width = static_cast<int>(w);
+    } else if (a == "--time-limit" || a.rfind("--time-limit=", 0) == 0) {
+      std::string v = a.size() > 12 ? a.substr(13) : (i + 1 < argc ? argv[++i] : "");
+      char* end = nullptr;
+      long t = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || t < 1 || t > 3600)
+        return manUsage("--time-limit needs a number of seconds from 1 to 3600");
+      limits.seconds = static_cast<int>(t);
     } else if (a == "--no-compress") {
       compress = false;
     } else if (a == "--per-database" || a.rfind("--per-database=", 0) == 0) {
@@ -276,7 +271,7 @@ int manMain(int argc, char** argv) {
   auto work = [&]() {
     for (std::size_t i; (i = nextJob++) < wanted.size();) {
       std::string out, error;
-      if (manFormat(wanted[i].path, opt.width, out, error)) {
+      if (manFormat(wanted[i].path, opt.width, out, error, limits)) {
         if (!formatted[i].pack(out)) failures[i] = "cannot pack the output of '" + wanted[i].path + "'";
       } else {
         failures[i] = error;
@@ -334,26 +329,24 @@ int manMain(int argc, char** argv) {
     std::size_t manPages, dbPages, bytes;
   };
   std::vector<Written> written;
+  std::vector<OutFile> files;
   auto sink = [&](std::size_t volume, ManVolume&& v, std::string& why) {
     written.push_back({manVolumeFile(output, volume), v.manPages, v.db.pages.size(), v.bytes.size()});
     v.db = DbwDatabase{};
-    return writeFileBeside(written.back().name, v.bytes, why);
-  };
-  auto removeAll = [&](const char* suffix) {
-    for (const Written& w : written) std::remove((w.name + suffix).c_str());
+    OutFile& f = files.emplace_back();
+    if (!f.open(AT_FDCWD, written.back().name, why)) return false;
+    f.write(std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+    return f.finish(why);
   };
   std::string error;
   if (!manBuildVolumesFrom(kept.size(), keyOf, sliceOf, opt, compress, perDatabase, sink, error)) {
     std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
-    removeAll(".part");
-    return 1;
+    return 1;  // the files beside go with `files`
   }
   formatted.clear();
-  for (std::size_t v = 0; v < written.size(); ++v) {
-    if (std::rename((written[v].name + ".part").c_str(), written[v].name.c_str()) != 0) {
-      error = "cannot write '" + written[v].name + "': " + std::strerror(errno);
+  for (std::size_t v = 0; v < files.size(); ++v) {
+    if (!files[v].publish(error)) {
       std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
-      removeAll(".part");
       for (std::size_t u = 0; u < v; ++u) std::remove(written[u].name.c_str());
       return 1;
     }

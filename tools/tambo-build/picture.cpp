@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 
+#include "outfile.h"
+
 namespace tb {
 
 const std::uint32_t kPalette16[16] = {
@@ -170,9 +172,18 @@ bool pngRead(const std::string& path, Pixels& out, std::string& error) {
   return true;
 }
 
-bool pngWrite(const std::string& path, const Pixels& pic, std::string& error) {
-  File f(std::fopen(path.c_str(), "wb"));
-  if (!f) { error = "cannot create picture file '" + path + "'"; return false; }
+namespace {
+
+// libpng's writer appends to a string.
+void pngAppend(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+void pngNoFlush(png_structp) {}
+
+}  // namespace
+
+bool pngEncode(const Pixels& pic, std::string& out, std::string& error) {
+  out.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
   if (!png) { error = "out of memory"; return false; }
   png_infop info = png_create_info_struct(png);
@@ -182,10 +193,11 @@ bool pngWrite(const std::string& path, const Pixels& pic, std::string& error) {
   std::vector<std::uint8_t> row(rowBytes);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "cannot write picture file '" + path + "'";
+    out.clear();
+    error = "cannot code the picture as PNG";
     return false;
   }
-  png_init_io(png, f.get());
+  png_set_write_fn(png, &out, pngAppend, pngNoFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(pic.width), static_cast<png_uint_32>(pic.height),
                depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -210,7 +222,16 @@ bool pngWrite(const std::string& path, const Pixels& pic, std::string& error) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(f.get()) != 0) { error = "cannot write picture file '" + path + "'"; return false; }
+  return true;
+}
+
+bool pngWrite(const std::string& path, const Pixels& pic, std::string& error) {
+  std::string png;
+  if (!pngEncode(pic, png, error)) return false;
+  if (!outWriteFile(path, png, error)) {
+    error = "cannot write picture file '" + path + "': " + error;
+    return false;
+  }
   return true;
 }
 
@@ -316,15 +337,21 @@ bool pictureDecode(const std::vector<std::uint8_t>& record, Pixels& out, Placeme
   return true;
 }
 
-bool pictureWritePng(const PictureInfo& pic, const std::string& path, Pixels& out,
-                     Placement& where, std::string& error) {
+bool pictureToPng(const PictureInfo& pic, std::string& png, Pixels& out, Placement& where,
+                  std::string& error) {
   std::vector<std::uint8_t> record;
   for (std::uint16_t h : pic.header) {
     record.push_back(static_cast<std::uint8_t>(h & 0xFF));
     record.push_back(static_cast<std::uint8_t>(h >> 8));
   }
   record.insert(record.end(), pic.data, pic.data + pic.dataSize);
-  return pictureDecode(record, out, where, error) && pngWrite(path, out, error);
+  return pictureDecode(record, out, where, error) && pngEncode(out, png, error);
+}
+
+bool pictureWritePng(const PictureInfo& pic, const std::string& path, Pixels& out,
+                     Placement& where, std::string& error) {
+  std::string png;
+  return pictureToPng(pic, png, out, where, error) && pngWrite(path, out, error);
 }
 
 }  // namespace tb

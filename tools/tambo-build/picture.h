@@ -43,7 +43,11 @@ struct Placement {
 // Returns false with a reason in `error`.
 bool pngRead(const std::string& path, Pixels& out, std::string& error);
 
-// Writes a 1-bit (black, white) or 4-bit (16-colour palette) indexed PNG.
+// Codes a picture as a 1-bit (black, white) or 4-bit (16-colour palette)
+// indexed PNG file's bytes.
+bool pngEncode(const Pixels& pic, std::string& out, std::string& error);
+
+// Writes the PNG file whole or not at all (through a file beside it).
 bool pngWrite(const std::string& path, const Pixels& pic, std::string& error);
 
 // Codes a picture into a record. false when it is larger than 640 x 480.
@@ -55,9 +59,13 @@ bool pictureEncode(const Pixels& pic, const Placement& where, std::vector<std::u
 bool pictureDecode(const std::vector<std::uint8_t>& record, Pixels& out, Placement& where,
                    std::string& error);
 
-// A picture of a loaded page, as the kernel gives it, decoded and written
-// as the PNG file path. false with a reason in `error` when it cannot be
-// decoded or written.
+// A picture of a loaded page, as the kernel gives it, decoded and coded as
+// a PNG file's bytes. false with a reason when it cannot be decoded.
+bool pictureToPng(const PictureInfo& pic, std::string& png, Pixels& out, Placement& where,
+                  std::string& error);
+
+// The same written as the PNG file path, whole or not at all. false with a
+// reason in `error` when it cannot be decoded or written.
 bool pictureWritePng(const PictureInfo& pic, const std::string& path, Pixels& out,
                      Placement& where, std::string& error);
 
