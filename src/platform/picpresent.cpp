@@ -4,6 +4,7 @@
 #include <chafa.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <memory>
@@ -163,6 +164,138 @@ std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
   return out;
 }
 
+// ---- Sixel in the adapter's own colours -------------------------------------------
+
+// The colour index of every pixel of the sixel image, row after row: the
+// screen in its rectangle, colour 0 around it. Each image pixel covers a
+// box of screen pixels (one pixel or part of one when enlarged); of the
+// colours in the box it takes the one nearest to their mean.
+std::vector<uint8_t> sixelIndices(const GfxAdapter& g, const PicSixelPlace& p) {
+  std::vector<uint8_t> screen(static_cast<size_t>(gfxWidth) * g.height);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < gfxWidth; ++x) screen[static_cast<size_t>(y) * gfxWidth + x] = static_cast<uint8_t>(gfxPixel(g, x, y));
+  // The screen pixels [from[i], to[i]) that image pixel i covers on one axis.
+  auto boxes = [](int size, int source, std::vector<int>& from, std::vector<int>& to) {
+    from.resize(static_cast<size_t>(size));
+    to.resize(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) {
+      from[static_cast<size_t>(i)] = static_cast<int>(static_cast<long>(i) * source / size);
+      to[static_cast<size_t>(i)] =
+          std::max(from[static_cast<size_t>(i)] + 1, static_cast<int>(static_cast<long>(i + 1) * source / size));
+    }
+  };
+  std::vector<int> x0, x1, y0, y1;
+  boxes(p.screenWidth, gfxWidth, x0, x1);
+  boxes(p.screenHeight, g.height, y0, y1);
+  auto channel = [](uint32_t rgb, int shift) { return static_cast<long>(rgb >> shift & 0xFF); };
+  std::vector<uint8_t> out(static_cast<size_t>(p.width) * p.height, 0);
+  for (int y = 0; y < p.screenHeight; ++y)
+    for (int x = 0; x < p.screenWidth; ++x) {
+      const size_t at = static_cast<size_t>(p.screenY + y) * p.width + static_cast<size_t>(p.screenX + x);
+      const int bx = x0[static_cast<size_t>(x)], by = y0[static_cast<size_t>(y)];
+      if (x1[static_cast<size_t>(x)] - bx == 1 && y1[static_cast<size_t>(y)] - by == 1) {
+        out[at] = screen[static_cast<size_t>(by) * gfxWidth + static_cast<size_t>(bx)];
+        continue;
+      }
+      std::array<int, 16> count{};
+      for (int sy = by; sy < y1[static_cast<size_t>(y)]; ++sy)
+        for (int sx = bx; sx < x1[static_cast<size_t>(x)]; ++sx) ++count[screen[static_cast<size_t>(sy) * gfxWidth + sx]];
+      long n = 0, r = 0, gr = 0, b = 0;
+      for (int c = 0; c < 16; ++c) {
+        const uint32_t rgb = gfxRgb(g, c);
+        n += count[static_cast<size_t>(c)];
+        r += count[static_cast<size_t>(c)] * channel(rgb, 16);
+        gr += count[static_cast<size_t>(c)] * channel(rgb, 8);
+        b += count[static_cast<size_t>(c)] * channel(rgb, 0);
+      }
+      int best = -1;
+      long bestDist = 0;
+      for (int c = 0; c < 16; ++c) {
+        if (count[static_cast<size_t>(c)] == 0) continue;
+        const uint32_t rgb = gfxRgb(g, c);
+        const long dr = channel(rgb, 16) * n - r, dg = channel(rgb, 8) * n - gr, db = channel(rgb, 0) * n - b;
+        const long dist = dr * dr + dg * dg + db * db;
+        if (best < 0 || dist < bestDist) best = c, bestDist = dist;
+      }
+      out[at] = static_cast<uint8_t>(best);
+    }
+  return out;
+}
+
+// One sixel character repeated count times.
+void sixelRun(std::string& out, char ch, int count) {
+  if (count >= 4) {
+    appendf(out, "!%d", count);
+    out += ch;
+  } else {
+    out.append(static_cast<size_t>(count), ch);
+  }
+}
+
+// The image of width x height colour indices as a sixel stream: the colours
+// it uses, each index in the register of that number as the percentages
+// nearest to the palette's colour, then the bands of six rows, in each band
+// one pass per colour that it has.
+std::string sixelEncode(const std::vector<uint8_t>& pixels, int width, int height,
+                        const std::array<uint32_t, 16>& palette) {
+  std::string out = "\x1bP0;1;0q";
+  appendf(out, "\"1;1;%d;%d", width, height);
+  std::array<bool, 16> used{};
+  for (uint8_t c : pixels) used[c & 15] = true;
+  auto percent = [](uint32_t v) { return static_cast<int>((v * 100 + 127) / 255); };
+  for (int c = 0; c < 16; ++c) {
+    if (!used[static_cast<size_t>(c)]) continue;
+    const uint32_t rgb = palette[static_cast<size_t>(c)];
+    appendf(out, "#%d;2;%d", c, percent(rgb >> 16 & 0xFF));
+    appendf(out, ";%d;%d", percent(rgb >> 8 & 0xFF), percent(rgb & 0xFF));
+  }
+  std::vector<uint8_t> bits(static_cast<size_t>(16) * width);
+  for (int top = 0; top < height; top += 6) {
+    std::fill(bits.begin(), bits.end(), uint8_t{0});
+    std::array<bool, 16> inBand{};
+    for (int dy = 0; dy < 6 && top + dy < height; ++dy)
+      for (int x = 0; x < width; ++x) {
+        const int c = pixels[static_cast<size_t>(top + dy) * width + x] & 15;
+        bits[static_cast<size_t>(c) * width + x] |= static_cast<uint8_t>(1 << dy);
+        inBand[static_cast<size_t>(c)] = true;
+      }
+    if (top > 0) out += '-';
+    bool first = true;
+    for (int c = 0; c < 16; ++c) {
+      if (!inBand[static_cast<size_t>(c)]) continue;
+      if (!first) out += '$';
+      first = false;
+      appendf(out, "#%d", c);
+      const uint8_t* row = bits.data() + static_cast<size_t>(c) * width;
+      int end = width;
+      while (end > 0 && row[end - 1] == 0) --end;  // nothing to draw at the end of the pass
+      for (int x = 0; x < end;) {
+        int run = 1;
+        while (x + run < end && row[x + run] == row[x]) ++run;
+        sixelRun(out, static_cast<char>('?' + row[x]), run);
+        x += run;
+      }
+    }
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+std::string presentSymbols(const GfxAdapter& g, const PicTarget& t);
+
+std::string presentSixel(const GfxAdapter& g, const PicTarget& t) {
+  const PicSixelPlace place = picSixelPlace(t);
+  if (place.width <= 0 || place.height <= 0) return presentSymbols(g, t);
+  // Cleared in colour 0, so that no frame of the terminal's own background
+  // shows around the image.
+  std::string out = "\x1b[?25l\x1b[0m";
+  appendColour(out, false, gfxRgb(g, 0), t.colours);
+  out += "\x1b[2J\x1b[0m";
+  appendf(out, "\x1b[%d;%dH", place.row + 1, place.col + 1);
+  out += sixelEncode(sixelIndices(g, place), place.width, place.height, g.palette);
+  return out;
+}
+
 std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
   std::string out = std::string(kStart);
   const int top = std::max((t.termRows - g.rows) / 2, 0);
@@ -237,9 +370,56 @@ PicPlace picPlace(const PicTarget& t) {
   return p;
 }
 
+PicSixelPlace picSixelPlace(const PicTarget& t) {
+  PicSixelPlace p;
+  const int cw = std::max(t.cellWidth, 1), ch = std::max(t.cellHeight, 1);
+  // Whole columns of cells; every row but the last, in whole bands of six
+  // pixel rows; within the terminal's largest image.
+  long width = static_cast<long>(t.termCols) * cw, height = static_cast<long>(std::max(t.termRows - 1, 0)) * ch;
+  if (t.maxWidth > 0) width = std::min<long>(width, t.maxWidth);
+  if (t.maxHeight > 0) height = std::min<long>(height, t.maxHeight);
+  width = width / cw * cw;
+  height = height / 6 * 6;
+  if (width <= 0 || height <= 0) return p;
+  // The screen at 4:3, centred in the terminal to the pixel as far as the
+  // image reaches.
+  const long sw = std::min(width, height * 4 / 3), sh = sw * 3 / 4;
+  if (sw <= 0 || sh <= 0) return p;
+  p.col = static_cast<int>((t.termCols - width / cw) / 2);
+  p.row = 0;
+  p.width = static_cast<int>(width);
+  p.height = static_cast<int>(height);
+  p.screenWidth = static_cast<int>(sw);
+  p.screenHeight = static_cast<int>(sh);
+  const long left = (static_cast<long>(t.termCols) * cw - sw) / 2 - static_cast<long>(p.col) * cw;
+  const long top = (static_cast<long>(t.termRows) * ch - sh) / 2;
+  p.screenX = static_cast<int>(std::clamp(left, 0L, width - sw));
+  p.screenY = static_cast<int>(std::clamp(top, 0L, height - sh));
+  return p;
+}
+
+bool picParseSixelLimit(std::string_view params, int* width, int* height) {
+  int item = 0, status = 0, w = 0, h = 0;
+  const std::string s(params);
+  char end = 0;
+  if (std::sscanf(s.c_str(), "?%d;%d;%d;%d%c", &item, &status, &w, &h, &end) != 4) return false;
+  if (item != 2 || status != 0 || w <= 0 || h <= 0) return false;
+  *width = w;
+  *height = h;
+  return true;
+}
+
 std::string picPresent(const GfxAdapter& g, const PicTarget& t) {
   if (g.mode == 0) return "";
-  return t.protocol == PicProtocol::Symbols ? presentSymbols(g, t) : presentImage(g, t);
+  switch (t.protocol) {
+    case PicProtocol::Symbols:
+      return presentSymbols(g, t);
+    case PicProtocol::Sixel:
+      return presentSixel(g, t);
+    case PicProtocol::Kitty:
+      break;
+  }
+  return presentImage(g, t);
 }
 
 std::string picClear(PicProtocol p) {

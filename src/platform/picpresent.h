@@ -3,13 +3,24 @@
 // the terminal's facts, so that it is tested on its bytes.
 //
 // Three ways, by the terminal's graphics protocol:
-// - Sixel and the kitty graphics protocol: the whole screen as one image,
-//   scaled to the largest 4:3 area the terminal's pixels hold and centred
-//   (whole cells; the image covers exactly the cells of that area). An
-//   image as large as the screen or larger has each pixel in the colour of
-//   the screen pixel it falls on (the 16 colours stay unblended); a smaller
-//   one is smoothed, so that text keeps its thin strokes. Sixel uses the 240 fixed colours of the
-//   256-colour palette (picColor256), kitty the colours themselves.
+// - Sixel: the whole screen as one image in the adapter's own colours, each
+//   in a register of its own (no other colour is defined). The screen is
+//   shown at 4:3, one scale factor for both axes (modes 11h and 12h have
+//   square pixels), as large as the terminal's cells and its largest sixel
+//   image allow, and centred to the pixel. The image spans whole columns
+//   of cells and every row but the last (an image that reaches the last
+//   row makes the terminal scroll), its margins in colour 0; the rest of
+//   the terminal is cleared in colour 0 too. A pixel of the image takes
+//   the colour of the screen pixel it falls on; made smaller, it takes of
+//   the colours of the screen pixels it covers the one nearest their mean,
+//   so that thin strokes of text stay in sight. Where not even one cell's
+//   image fits, the screen is shown in symbols.
+// - The kitty graphics protocol: the whole screen as one image, scaled to
+//   the largest 4:3 area the terminal's pixels hold and centred (whole
+//   cells; the image covers exactly the cells of that area). An image as
+//   large as the screen or larger has each pixel in the colour of the
+//   screen pixel it falls on (the 16 colours stay unblended); a smaller
+//   one is smoothed, so that text keeps its thin strokes.
 // - Symbols: the mode's character grid on terminal cells one to one (80
 //   columns by 25 or 30 rows, centred when the terminal is larger; on a
 //   terminal with fewer rows, its first rows and, on its last row, the
@@ -38,6 +49,10 @@ struct PicTarget {
   int termCols = 80;
   int cellWidth = 8;      // pixels of one terminal cell
   int cellHeight = 16;
+  // The largest sixel image the terminal shows, in pixels; 0: not known
+  // (no limit but the terminal's size).
+  int maxWidth = 0;
+  int maxHeight = 0;
 };
 
 // The protocol to use. forced (the TAMBO_GRAPHICS setting: "sixel",
@@ -60,6 +75,25 @@ struct PicPlace {
   int height = 0;
 };
 PicPlace picPlace(const PicTarget& t);
+
+// The sixel image: its top-left cell, its size in pixels, and the screen's
+// rectangle inside it (the rest of it is colour 0). Width 0: no image fits.
+struct PicSixelPlace {
+  int col = 0;
+  int row = 0;
+  int width = 0;
+  int height = 0;
+  int screenX = 0;
+  int screenY = 0;
+  int screenWidth = 0;
+  int screenHeight = 0;
+};
+PicSixelPlace picSixelPlace(const PicTarget& t);
+
+// The answer to the request for the largest sixel image (CSI ? 2 ; 1 ; 0 S,
+// answered by CSI ? 2 ; 0 ; width ; height S; params is what lies between
+// CSI and S): true and the size when it is one that succeeded.
+bool picParseSixelLimit(std::string_view params, int* width, int* height);
 
 // Everything that shows the adapter's screen (the terminal cleared and its
 // cursor hidden first). An adapter not in a graphics mode gives "".
