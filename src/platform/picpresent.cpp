@@ -296,45 +296,120 @@ std::string presentSixel(const GfxAdapter& g, const PicTarget& t) {
   return out;
 }
 
+// ---- Symbols ---------------------------------------------------------------------
+
+// One terminal cell of the symbol screen.
+struct SymbolCell {
+  char32_t ch = U' ';
+  uint32_t fg = 0;
+  uint32_t bg = 0;
+};
+
+// A solid block goes out as a space on its colour: the block glyph is
+// shorter than the cell in many fonts, and the cells would show seams.
+SymbolCell solidAsSpace(SymbolCell c) {
+  if (c.ch == U'\u2588') return SymbolCell{U' ', c.fg, c.fg};
+  return c;
+}
+
+// The quadrant symbols by the quarters they fill: bit 0 top left, 1 top
+// right, 2 bottom left, 3 bottom right.
+constexpr char32_t kQuadrants[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
+                                     U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
+                                     U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+// The ordered-dither thresholds, in sixteenths, of a quarter by its place.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+// A cell of a two-colour screen that covers the screen pixels [x0, x1) x
+// [y0, y1): in the screen's two colours only, each quarter in colour 15
+// where the share of its pixels in that colour passes the ordered-dither
+// threshold of its place (qcol, qrow: the cell's place in quarters), else
+// in colour 0. Without block symbols, the cell in the colour of most of
+// its quarters.
+SymbolCell twoColourCell(const GfxAdapter& g, int x0, int x1, int y0, int y1, int qcol, int qrow, bool utf8) {
+  int mask = 0;
+  for (int q = 0; q < 4; ++q) {
+    const int qx = q & 1, qy = q >> 1;
+    const int ax = x0 + (x1 - x0) * qx / 2, bx = std::max(x0 + (x1 - x0) * (qx + 1) / 2, ax + 1);
+    const int ay = y0 + (y1 - y0) * qy / 2, by = std::max(y0 + (y1 - y0) * (qy + 1) / 2, ay + 1);
+    int on = 0, n = 0;
+    for (int y = ay; y < by; ++y)
+      for (int x = ax; x < bx; ++x, ++n) on += gfxPixel(g, x, y) != 0;
+    // on / n > (threshold + 0.5) / 16
+    if (on * 32 > (2 * kBayer[(qrow + qy) & 3][(qcol + qx) & 3] + 1) * n) mask |= 1 << q;
+  }
+  const uint32_t off = gfxRgb(g, 0), lit = gfxRgb(g, 15);
+  if (!utf8) {
+    const int quarters = (mask & 1) + (mask >> 1 & 1) + (mask >> 2 & 1) + (mask >> 3 & 1);
+    mask = quarters >= 2 ? 15 : 0;
+  }
+  if (mask == 0) return SymbolCell{U' ', off, off};
+  if (mask == 15) return SymbolCell{U' ', lit, lit};
+  return SymbolCell{kQuadrants[mask], lit, off};
+}
+
+// The symbol screen. On a terminal of at least the grid's 80 columns and
+// its rows, the grid one to one, centred. With fewer rows, the columns
+// stay one to one and the screen is scaled to the rows: the pictures
+// whole, the text cells of the grid row nearest each terminal row (the
+// first and the last row always among them). With fewer columns, the
+// whole screen in symbols, scaled to the largest area of the terminal with
+// the grid's proportions, centred.
 std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
   std::string out = std::string(kStart);
-  const int top = std::max((t.termRows - g.rows) / 2, 0);
-  const int left = std::max((t.termCols - gfxCols) / 2, 0);
-  const int rows = std::min(g.rows, t.termRows), cols = std::min(gfxCols, t.termCols);
-  // A terminal with fewer rows than the grid shows its first rows and, on
-  // its last row, the grid's last one (where the prompt bar is).
-  auto gridRow = [&](int r) { return (rows < g.rows && r == rows - 1) ? g.rows - 1 : r; };
+  const bool textAsText = t.termCols >= gfxCols;
+  int vw = 0, vh = 0;
+  if (textAsText) {
+    vw = gfxCols;
+    vh = std::min(g.rows, t.termRows);
+  } else {
+    vw = std::min(t.termCols, t.termRows * gfxCols / std::max(g.rows, 1));
+    vh = std::min(t.termRows, t.termCols * g.rows / gfxCols);
+  }
+  vw = std::max(vw, 1);
+  vh = std::max(vh, 1);
+  const int top = std::max((t.termRows - (textAsText ? g.rows : vh)) / 2, 0);
+  const int left = std::max((t.termCols - vw) / 2, 0);
+  auto gridRow = [&](int r) {
+    if (vh == g.rows) return r;
+    if (vh <= 1) return g.rows - 1;
+    return (2 * r * (g.rows - 1) + (vh - 1)) / (2 * (vh - 1));
+  };
+  const bool twoColours = g.mode == gfxModeVga2;
   const bool anyPicture = std::any_of(g.cells.begin(), g.cells.end(), [](const GfxCell& c) { return c.picture; });
   CanvasPtr canvas;
-  if (anyPicture)
-    canvas = drawCanvas(gfxRgba(g), gfxWidth, g.height, CHAFA_PIXEL_MODE_SYMBOLS, gfxCols, g.rows, 8, g.charHeight);
-  for (int r = 0; r < rows; ++r) {
+  if (!twoColours && (anyPicture || !textAsText))
+    canvas = drawCanvas(gfxRgba(g), gfxWidth, g.height, CHAFA_PIXEL_MODE_SYMBOLS, vw, vh, 8, g.charHeight);
+  for (int r = 0; r < vh; ++r) {
     appendf(out, "\x1b[%d;%dH", top + r + 1, left + 1);
     const int gr = gridRow(r);
-    for (int c = 0; c < cols; ++c) {
-      const GfxCell& cell = g.cells[static_cast<size_t>(gr) * gfxCols + c];
-      uint32_t fg = 0, bg = 0;
-      char32_t ch = ' ';
-      if (cell.picture && canvas) {
+    for (int c = 0; c < vw; ++c) {
+      const GfxCell& cell = g.cells[static_cast<size_t>(gr) * gfxCols + std::min(c, gfxCols - 1)];
+      SymbolCell sc;
+      if (textAsText && !cell.picture) {
+        sc.fg = gfxRgb(g, cell.fg);
+        sc.bg = gfxRgb(g, cell.bg);
+        sc.ch = t.utf8 ? cp437Unicode[cell.ch] : static_cast<unsigned char>(cp437Ascii(cell.ch));
+        if (cell.ch == 219) sc = SymbolCell{U' ', sc.fg, sc.fg};
+      } else if (twoColours) {
+        sc = twoColourCell(g, c * gfxWidth / vw, (c + 1) * gfxWidth / vw, r * g.height / vh, (r + 1) * g.height / vh,
+                           2 * c, 2 * r, t.utf8);
+      } else if (canvas) {
         gint f = 0, b = 0;
-        chafa_canvas_get_colors_at(canvas.get(), c, gr, &f, &b);
-        fg = f < 0 ? 0 : static_cast<uint32_t>(f);
-        bg = b < 0 ? 0 : static_cast<uint32_t>(b);
-        ch = chafa_canvas_get_char_at(canvas.get(), c, gr);
+        chafa_canvas_get_colors_at(canvas.get(), c, r, &f, &b);
+        sc.fg = f < 0 ? 0 : static_cast<uint32_t>(f);
+        sc.bg = b < 0 ? 0 : static_cast<uint32_t>(b);
+        sc.ch = chafa_canvas_get_char_at(canvas.get(), c, r);
         if (!t.utf8) {
           // No block symbols: the cell in the colour most of it has.
-          ch = ' ';
-          bg = fg;
+          sc.ch = ' ';
+          sc.bg = sc.fg;
         }
-      } else {
-        fg = gfxRgb(g, cell.fg);
-        bg = gfxRgb(g, cell.bg);
-        ch = cp437Unicode[cell.ch];
-        if (!t.utf8) ch = static_cast<unsigned char>(cp437Ascii(cell.ch));
+        sc = solidAsSpace(sc);
       }
-      appendColour(out, true, fg, t.colours);
-      appendColour(out, false, bg, t.colours);
-      utf8Append(out, ch);
+      appendColour(out, true, sc.fg, t.colours);
+      appendColour(out, false, sc.bg, t.colours);
+      utf8Append(out, sc.ch);
     }
   }
   out += "\x1b[0m";

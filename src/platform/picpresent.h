@@ -22,13 +22,20 @@
 //   screen pixel it falls on (the 16 colours stay unblended); a smaller
 //   one is smoothed, so that text keeps its thin strokes.
 // - Symbols: the mode's character grid on terminal cells one to one (80
-//   columns by 25 or 30 rows, centred when the terminal is larger; on a
-//   terminal with fewer rows, its first rows and, on its last row, the
-//   grid's last row, so that the prompt bar stays in sight). A cell that holds plain text (the text lines, the bars) is
-//   written as that text in its colours; only the cells that pixels were
-//   written into are drawn as Unicode block symbols, each covering its 8
-//   pixels by one character of the picture.
-// The pictures are made by libchafa.
+//   columns by 25 or 30 rows, centred when the terminal is larger). On a
+//   terminal with fewer rows the columns stay one to one and the screen is
+//   scaled to its rows (the pictures whole; each terminal row shows the
+//   text of the nearest grid row, the first and the last among them); on
+//   one with fewer columns the whole screen is drawn in symbols, scaled to
+//   the largest area of the terminal with the grid's proportions. A cell
+//   that holds plain text (the text lines, the bars) is written as that
+//   text in its colours, a solid block as a space on its colour; only the
+//   cells that pixels were written into are drawn as Unicode block
+//   symbols. A two-colour screen (mode 11h) stays in its two colours: each
+//   quarter of a cell lit or not by ordered dithering of the share of its
+//   pixels that are lit (no greys); the 16-colour screens by chafa's
+//   choice of symbol and colours for each cell.
+// The kitty and 16-colour symbol pictures are made by libchafa.
 #pragma once
 
 #include <cstdint>

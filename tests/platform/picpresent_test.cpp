@@ -555,7 +555,9 @@ TEST(PicPresent, SymbolsShowTextAsTextAndPicturesAsBlocks) {
     const VTermScreenCell tc = emu.cell(c.top, c.left + 37);
     EXPECT_EQ(emu.rgb(tc.fg), colour(0x000000));
     EXPECT_EQ(emu.rgb(tc.bg), colour(0xFFFFFF));
-    EXPECT_EQ(emu.cell(c.top, c.left).chars[0], U'\u2588');
+    // The bar is spaces on its colour, not block glyphs in the foreground.
+    EXPECT_EQ(emu.cell(c.top, c.left).chars[0], U' ');
+    EXPECT_EQ(emu.rgb(emu.cell(c.top, c.left).bg), colour(0xFFFFFF));
     EXPECT_EQ(emu.text(c.top + 2, c.left, 14), "Hello, 3 cafes");
     EXPECT_EQ(emu.rgb(emu.cell(c.top + 2, c.left).fg), colour(0xFFFFFF));
     // The pictures' cells as blocks of their colours.
@@ -586,6 +588,152 @@ TEST(PicPresent, SymbolsOnAShortTerminalKeepTheLastRow) {
   emu.feed(picPresent(g, t));
   EXPECT_EQ(emu.text(24, 0, 1), "P");
   EXPECT_EQ(emu.text(0, 37, 5), "Title");
+}
+
+// No cell is a block glyph: solid cells, of the bars and of pictures, are
+// spaces on their colour.
+TEST(PicPresent, SymbolsShowSolidCellsAsSpaces) {
+  const GfxAdapter g = page();
+  for (const bool utf8 : {true, false}) {
+    PicTarget t;
+    t.utf8 = utf8;
+    t.termRows = 30;
+    t.termCols = 80;
+    const std::string out = picPresent(g, t);
+    EXPECT_EQ(out.find("\xe2\x96\x88"), std::string::npos) << utf8;  // U+2588
+    EXPECT_EQ(out.find("\xdb"), std::string::npos) << utf8;
+    Emulator emu(30, 80);
+    emu.feed(out);
+    for (int col : {0, 36, 79}) {
+      EXPECT_EQ(emu.cell(0, col).chars[0] ? emu.cell(0, col).chars[0] : U' ', U' ') << col;
+      EXPECT_EQ(emu.rgb(emu.cell(0, col).bg), 0xFFFFFFu) << col;
+    }
+  }
+}
+
+// A two-colour screen (mode 11h) with a sketch: lines 3 pixels high 10
+// apart, a frame of 1-pixel lines, on black.
+GfxAdapter sketch() {
+  GfxAdapter g;
+  gfxSetMode(g, gfxModeVga2);
+  auto span = [&](int y, int x0, int x1) {  // whole bytes
+    const std::vector<uint8_t> bytes(static_cast<size_t>(x1 - x0) / 8, 0xFF);
+    gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + static_cast<size_t>(x0 / 8), bytes);
+  };
+  for (int line = 0; line < 12; ++line)
+    for (int y = 0; y < 3; ++y) span(160 + line * 10 + y, 176, 440);
+  span(150, 160, 480);
+  span(290, 160, 480);
+  for (int y = 150; y <= 290; ++y) {
+    const uint8_t left[] = {0x80}, right[] = {0x01};
+    gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + 20, left);
+    gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + 59, right);
+  }
+  return g;
+}
+
+// A two-colour screen in symbols is in its two colours only, at every
+// size, and keeps its picture: the lit share of the picture's cells near
+// the share of its lit pixels.
+TEST(PicPresent, SymbolsOfATwoColourScreenKeepItsTwoColours) {
+  const struct {
+    int rows, cols;
+    int top, left, vw, vh;  // where the screen lands, in cells
+  } cases[] = {{30, 80, 0, 0, 80, 30}, {25, 80, 0, 0, 80, 25}, {12, 40, 0, 4, 32, 12}, {40, 100, 5, 10, 80, 30}};
+  const GfxAdapter g = sketch();
+  long lit = 0;
+  for (int y = 150; y <= 290; ++y)
+    for (int x = 160; x < 480; ++x) lit += gfxPixel(g, x, y) != 0;
+  const double want = static_cast<double>(lit) / (141.0 * 320);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    PicTarget t;
+    t.termRows = c.rows;
+    t.termCols = c.cols;
+    Emulator emu(c.rows, c.cols);
+    emu.feed(picPresent(g, t));
+    double on = 0, cells = 0;
+    for (int r = 0; r < c.vh; ++r)
+      for (int col = 0; col < c.vw; ++col) {
+        const VTermScreenCell cell = emu.cell(c.top + r, c.left + col);
+        const uint32_t fg = emu.rgb(cell.fg), bg = emu.rgb(cell.bg);
+        const char32_t ch = cell.chars[0] ? cell.chars[0] : U' ';
+        ASSERT_TRUE(bg == 0 || bg == 0xFFFFFF) << r << "," << col << " " << std::hex << bg;
+        if (ch != U' ') {
+          ASSERT_TRUE(fg == 0 || fg == 0xFFFFFF) << r << "," << col << " " << std::hex << fg;
+        }
+        // Inside the frame's cells: the share of the cell that is lit.
+        const int x = (col * 2 + 1) * gfxWidth / (2 * c.vw), y = (r * 2 + 1) * g.height / (2 * c.vh);
+        if (x < 160 || x >= 480 || y < 150 || y > 290) continue;
+        cells += 1;
+        double share = bg == 0xFFFFFF ? 1 : 0;
+        if (ch >= U'\u2596' && ch <= U'\u259F') {
+          static constexpr int kQuarters[10] = {1, 1, 1, 3, 2, 3, 3, 1, 2, 3};  // U+2596..U+259F
+          share = kQuarters[ch - U'\u2596'] / 4.0;
+        } else if (ch == U'\u2580' || ch == U'\u2584' || ch == U'\u258C' || ch == U'\u2590') {
+          share = 0.5;
+        }
+        on += share;
+      }
+    ASSERT_GT(cells, 0);
+    EXPECT_NEAR(on / cells, want, 0.12);
+  }
+}
+
+// A 16-colour page on a terminal smaller than the grid: the screen scaled
+// to it, not its top-left corner. A red block at grid cells (10..19,
+// 60..69) and a green one at (25..28, 20..29).
+TEST(PicPresent, SymbolsOnASmallTerminalScaleTheScreen) {
+  GfxAdapter g = page();
+  auto fill = [&](int row0, int row1, int col0, int col1, int colour) {
+    const std::vector<uint8_t> bytes(static_cast<size_t>(col1 - col0), 0xFF);
+    const std::vector<uint8_t> none(static_cast<size_t>(col1 - col0), 0x00);
+    for (int p = 0; p < 4; ++p) {
+      gfxSetMapMask(g, static_cast<uint8_t>(1 << p));
+      for (int y = row0 * 16; y < row1 * 16; ++y)
+        gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + static_cast<size_t>(col0), (colour >> p & 1) ? bytes : none);
+    }
+    gfxSetMapMask(g, gfxAllPlanes);
+  };
+  fill(10, 20, 60, 70, 4);
+  fill(25, 29, 20, 30, 2);
+  const GfxFont font = solidFont();
+  gfxWriteChar(g, font, 29, 0, 219, 15, 80);
+  gfxWriteChar(g, font, 29, 0, 'P', 0x8F, 1);
+  const struct {
+    const char* name;
+    int rows, cols;
+    int redRow, redCol, greenRow, greenCol;  // a cell inside each block
+    int titleRow, titleCol;                  // where "Title" starts, or -1
+  } cases[] = {
+      // Columns one to one, the rows scaled: row r shows grid row
+      // r * 29 / 24, and the pictures are scaled whole.
+      {"80 x 25", 25, 80, 12, 65, 22, 25, 0, 37},
+      // Everything scaled to 32 x 12 cells, centred.
+      {"40 x 12", 12, 40, 6, 4 + 26, 10, 4 + 10, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicTarget t;
+    t.termRows = c.rows;
+    t.termCols = c.cols;
+    Emulator emu(c.rows, c.cols);
+    emu.feed(picPresent(g, t));
+    uint32_t top = 0, bottom = 0;
+    ASSERT_TRUE(halves(emu, c.redRow, c.redCol, top, bottom));
+    EXPECT_EQ(top, 0xAA0000u);
+    EXPECT_EQ(bottom, 0xAA0000u);
+    ASSERT_TRUE(halves(emu, c.greenRow, c.greenCol, top, bottom));
+    EXPECT_EQ(top, 0x00AA00u);
+    EXPECT_EQ(bottom, 0x00AA00u);
+    if (c.titleRow >= 0) {
+      // The text rows as text: the title bar on the first row, the prompt
+      // bar (the grid's last row) on the last.
+      EXPECT_EQ(emu.text(c.titleRow, c.titleCol, 5), "Title");
+      EXPECT_EQ(emu.text(c.rows - 1, 0, 1), "P");
+      EXPECT_EQ(emu.rgb(emu.cell(c.rows - 1, 1).bg), 0xFFFFFFu);
+    }
+  }
 }
 
 // ---- Protocol, place, colours ------------------------------------------------------------
