@@ -445,31 +445,57 @@ PicPlace picPlace(const PicTarget& t) {
   return p;
 }
 
+namespace {
+
+// One axis of the sixel image: its first cell, its size in pixels and the
+// screen's offset in it.
+struct SixelSpan {
+  long first = 0;
+  long size = 0;
+  long offset = 0;
+};
+
+// The image on one axis of `cells` terminal cells of `cell` pixels: the
+// whole cells that the screen (`content` pixels) covers when centred to
+// the pixel, in whole steps of `step` pixels, at most `room` pixels, and
+// within the first `usable` cells.
+SixelSpan sixelSpan(int cells, int cell, int usable, long room, long content, int step) {
+  SixelSpan a;
+  const long ideal = (static_cast<long>(cells) * cell - content) / 2;
+  a.first = ideal / cell;
+  const long end = (ideal + content + cell - 1) / cell * cell;
+  a.size = std::min((end - a.first * cell + step - 1) / step * step, room);
+  a.first = std::clamp((static_cast<long>(usable) * cell - a.size) / cell, 0L, a.first);
+  a.offset = std::clamp(ideal - a.first * cell, 0L, a.size - content);
+  return a;
+}
+
+}  // namespace
+
 PicSixelPlace picSixelPlace(const PicTarget& t) {
   PicSixelPlace p;
   const int cw = std::max(t.cellWidth, 1), ch = std::max(t.cellHeight, 1);
-  // Whole columns of cells; every row but the last, in whole bands of six
-  // pixel rows; within the terminal's largest image.
-  long width = static_cast<long>(t.termCols) * cw, height = static_cast<long>(std::max(t.termRows - 1, 0)) * ch;
+  // The room: whole columns of cells, every row but the last in whole
+  // bands of six pixel rows, within the terminal's largest image.
+  const int usableRows = std::max(t.termRows - 1, 0);
+  long width = static_cast<long>(t.termCols) * cw, height = static_cast<long>(usableRows) * ch;
   if (t.maxWidth > 0) width = std::min<long>(width, t.maxWidth);
   if (t.maxHeight > 0) height = std::min<long>(height, t.maxHeight);
   width = width / cw * cw;
   height = height / 6 * 6;
-  if (width <= 0 || height <= 0) return p;
-  // The screen at 4:3, centred in the terminal to the pixel as far as the
-  // image reaches.
+  // The screen at 4:3, as large as the room allows.
   const long sw = std::min(width, height * 4 / 3), sh = sw * 3 / 4;
   if (sw <= 0 || sh <= 0) return p;
-  p.col = static_cast<int>((t.termCols - width / cw) / 2);
-  p.row = 0;
-  p.width = static_cast<int>(width);
-  p.height = static_cast<int>(height);
+  const SixelSpan x = sixelSpan(t.termCols, cw, t.termCols, width, sw, 1);
+  const SixelSpan y = sixelSpan(t.termRows, ch, usableRows, height, sh, 6);
+  p.col = static_cast<int>(x.first);
+  p.row = static_cast<int>(y.first);
+  p.width = static_cast<int>(x.size);
+  p.height = static_cast<int>(y.size);
+  p.screenX = static_cast<int>(x.offset);
+  p.screenY = static_cast<int>(y.offset);
   p.screenWidth = static_cast<int>(sw);
   p.screenHeight = static_cast<int>(sh);
-  const long left = (static_cast<long>(t.termCols) * cw - sw) / 2 - static_cast<long>(p.col) * cw;
-  const long top = (static_cast<long>(t.termRows) * ch - sh) / 2;
-  p.screenX = static_cast<int>(std::clamp(left, 0L, width - sw));
-  p.screenY = static_cast<int>(std::clamp(top, 0L, height - sh));
   return p;
 }
 

@@ -7,10 +7,10 @@
 //   in a register of its own (no other colour is defined). The screen is
 //   shown at 4:3, one scale factor for both axes (modes 11h and 12h have
 //   square pixels), as large as the terminal's cells and its largest sixel
-//   image allow, and centred to the pixel. The image spans whole columns
-//   of cells and every row but the last (an image that reaches the last
-//   row makes the terminal scroll), its margins in colour 0; the rest of
-//   the terminal is cleared in colour 0 too. A pixel of the image takes
+//   image allow, and centred to the pixel. The image covers the whole
+//   cells the screen lies in, its margins in colour 0, and never reaches
+//   the last row (an image that does makes the terminal scroll); the rest
+//   of the terminal is cleared in colour 0 too. A pixel of the image takes
 //   the colour of the screen pixel it falls on; made smaller, it takes of
 //   the colours of the screen pixels it covers the one nearest their mean,
 //   so that thin strokes of text stay in sight. Where not even one cell's

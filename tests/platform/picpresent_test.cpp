@@ -165,20 +165,21 @@ TEST(PicPresent, SixelDecodesToTheScreenAtItsScale) {
     double edgeShare;
   } cases[] = {
       // Every row but the last: 30 rows give 464 pixels, 462 in whole
-      // bands; 31 rows hold the screen one to one.
+      // bands; 31 rows hold the screen one to one. The image covers the
+      // cells the centred screen lies in.
       {"one to one", 31, 80, 8, 16, 0, 0, 640, 480, 1, 1, {0, 0, 640, 480}, 0.0},
-      {"30 rows: the last one left free", 30, 80, 8, 16, 0, 0, 640, 462, 1, 1, {12, 0, 616, 462}, 0.10},
-      {"larger cells", 30, 80, 10, 20, 0, 0, 800, 576, 1, 1, {16, 0, 768, 576}, 0.0},
+      {"30 rows: the last one left free", 30, 80, 8, 16, 0, 0, 624, 462, 1, 2, {4, 0, 616, 462}, 0.10},
+      {"larger cells", 30, 80, 10, 20, 0, 0, 780, 576, 1, 2, {6, 0, 768, 576}, 0.0},
       // Smaller than the screen: of the colours a pixel covers, the one
       // nearest their mean, so colours differ along edges.
-      {"a wide terminal: centred, smaller", 24, 120, 8, 16, 0, 0, 960, 366, 1, 1, {236, 0, 488, 366}, 0.10},
-      {"a tall terminal: centred to the pixel", 60, 80, 9, 18, 0, 0, 720, 1062, 1, 1, {0, 270, 720, 540}, 0.0},
-      {"cells that are no whole sixel band", 40, 100, 6, 13, 0, 0, 600, 504, 1, 1, {0, 35, 600, 450}, 0.10},
+      {"a wide terminal: centred, smaller", 24, 120, 8, 16, 0, 0, 496, 366, 1, 30, {4, 0, 488, 366}, 0.10},
+      {"a tall terminal: centred", 60, 80, 9, 18, 0, 0, 720, 540, 16, 1, {0, 0, 720, 540}, 0.0},
+      {"cells that are no whole sixel band", 40, 100, 6, 13, 0, 0, 600, 468, 3, 1, {0, 9, 600, 450}, 0.10},
       // 132 x 43 cells of 9 x 19 are 1188 pixels wide; this terminal shows
       // images up to 1000: 111 whole cells, centred.
-      {"within the terminal's largest image", 43, 132, 9, 19, 1000, 817, 999, 798, 1, 11, {0, 34, 999, 749}, 0.0},
-      {"a small terminal", 12, 40, 9, 19, 0, 0, 360, 204, 1, 1, {44, 0, 272, 204}, 0.10},
-      {"a limit smaller than the terminal in height", 43, 132, 9, 19, 1000, 500, 999, 498, 1, 11, {172, 0, 664, 498},
+      {"within the terminal's largest image", 43, 132, 9, 19, 1000, 817, 999, 780, 1, 11, {0, 31, 999, 749}, 0.0},
+      {"a small terminal", 12, 40, 9, 19, 0, 0, 288, 204, 1, 5, {8, 0, 272, 204}, 0.10},
+      {"a limit smaller than the terminal in height", 43, 132, 9, 19, 1000, 500, 666, 498, 9, 30, {1, 0, 664, 498},
        0.10},
   };
   tsupport::ScratchDir dir("tsx");
@@ -871,14 +872,14 @@ TEST(PicPresent, TheTerminalIsAskedAndItsKeysAreKept) {
   } cases[] = {
       // 30 x 80 cells of 10 x 20: every row but the last, whole bands.
       {"device attributes with sixel, pixel size from the size", "\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel,
-       "\"1;1;800;576"},
+       "\"1;1;780;576"},
       {"no sixel: symbols", "\x1b[?62;22c", 800, 600, PicProtocol::Symbols, ""},
       {"no answer at all: symbols", "", 0, 0, PicProtocol::Symbols, ""},
       // The largest image the terminal shows, answered before the
       // attributes: the image fits inside it.
-      {"a limit on the image", "\x1b[?2;0;640;400S\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;640;396"},
-      {"a broken limit answer: no limit", "\x1b[?2;0;64\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;800;576"},
-      {"the limit request failed", "\x1b[?2;3;0S\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;800;576"},
+      {"a limit on the image", "\x1b[?2;0;640;400S\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;540;396"},
+      {"a broken limit answer: no limit", "\x1b[?2;0;64\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;780;576"},
+      {"the limit request failed", "\x1b[?2;3;0S\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;780;576"},
   };
   tsupport::EnvGuard forced("TAMBO_GRAPHICS", nullptr);
   tsupport::EnvGuard term("TERM", "xterm-256color");
@@ -931,7 +932,7 @@ TEST(PicPresent, TheLimitRequestTakesNoKeyForItsAnswer) {
   EXPECT_EQ(t.graphicsProtocol(), PicProtocol::Sixel);
   const std::string out = pty.drain();
   EXPECT_NE(out.find("\x1b[?2;1;0S"), std::string::npos);
-  EXPECT_NE(out.find("\"1;1;500;300"), std::string::npos);
+  EXPECT_NE(out.find("\"1;1;400;300"), std::string::npos);
   auto e = t.next(termNowNs() + 500 * 1000000ULL);
   ASSERT_TRUE(e.has_value());
   EXPECT_EQ(e->kind, TermEvent::Key);
