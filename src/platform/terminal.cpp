@@ -243,11 +243,22 @@ void Terminal::detectGraphics() {
   const bool kitty = !envOr("KITTY_WINDOW_ID").empty();
   const bool multiplexer = !envOr("TMUX").empty() || term.starts_with("screen");
   std::string attributes;
-  // Asked only when the answer decides: a forced protocol and a kitty
-  // terminal need none.
-  if (picProtocolFor(forced, term, kitty, multiplexer, "4") == PicProtocol::Sixel &&
-      picProtocolFor(forced, term, kitty, multiplexer, "") != PicProtocol::Sixel)
-    attributes = query("\x1b[c", 'c', 500).value_or("");
+  // Asked only where sixel may be used (a forced other protocol and a kitty
+  // terminal need no answer): the largest sixel image the terminal shows
+  // (CSI ? 2 ; 1 ; 0 S), then the primary device attributes, which decide
+  // on sixel where it is not forced. Every terminal answers the latter,
+  // after the former if it knows it, so that one that does not know the
+  // first request costs no wait.
+  if (picProtocolFor(forced, term, kitty, multiplexer, "4") == PicProtocol::Sixel) {
+    const TermAnswerWanted wanted[] = {{'S', "?2;"}, {'c', ""}};
+    const auto answers = queryAnswers("\x1b[?2;1;0S\x1b[c", wanted, 500);
+    attributes = answers[1].value_or("");
+    int w = 0, h = 0;
+    if (answers[0] && picParseSixelLimit(*answers[0], &w, &h)) {
+      gfxTarget_.maxWidth = w;
+      gfxTarget_.maxHeight = h;
+    }
+  }
   gfxTarget_.protocol = picProtocolFor(forced, term, kitty, multiplexer, attributes);
   switch (writer_.config().color) {
     case TermColor::Direct:
@@ -306,23 +317,42 @@ void Terminal::leaveGraphics() {
 }
 
 std::optional<std::string> Terminal::query(std::string_view ask, char final, int timeoutMs) {
-  if (!termSignalsActive(slot_) || dead_) return std::nullopt;
+  const TermAnswerWanted want[] = {{final, ""}};
+  return queryAnswers(ask, want, timeoutMs)[0];
+}
+
+std::vector<std::optional<std::string>> Terminal::queryAnswers(std::string_view ask,
+                                                               std::span<const TermAnswerWanted> wanted,
+                                                               int timeoutMs) {
+  std::vector<std::optional<std::string>> answers(wanted.size());
+  if (!termSignalsActive(slot_) || dead_ || wanted.empty()) return answers;
   termWriteAll(out_, ask.data(), ask.size());
   std::string got;
   const uint64_t until = termNowNs() + static_cast<uint64_t>(timeoutMs) * 1000000ULL;
   for (;;) {
-    // An answer: ESC [ then parameter bytes, then the final byte.
-    for (size_t at = got.find("\x1b["); at != std::string::npos; at = got.find("\x1b[", at + 1)) {
+    // An answer: ESC [ then parameter bytes, then the final byte; taken out
+    // of the input as it is found.
+    bool last = false;
+    for (size_t at = got.find("\x1b["); at != std::string::npos && !last; at = got.find("\x1b[", at)) {
       size_t end = at + 2;
       while (end < got.size() && (std::isdigit(static_cast<unsigned char>(got[end])) || got[end] == ';' ||
                                   got[end] == '?'))
         ++end;
-      if (end < got.size() && got[end] == final) {
-        std::string params = got.substr(at + 2, end - at - 2);
-        std::string rest = got.substr(0, at) + got.substr(end + 1);
-        if (!rest.empty()) decoder_.feed(rest, nowMs(), decoded_);
-        return params;
+      const std::string_view params(got.data() + at + 2, end - at - 2);
+      size_t which = wanted.size();
+      for (size_t i = 0; i < wanted.size() && end < got.size(); ++i)
+        if (!answers[i] && got[end] == wanted[i].final && params.starts_with(wanted[i].prefix)) which = i;
+      if (which == wanted.size()) {
+        ++at;
+        continue;
       }
+      answers[which] = std::string(params);
+      got.erase(at, end + 1 - at);
+      last = which == wanted.size() - 1;
+    }
+    if (last) {
+      if (!got.empty()) decoder_.feed(got, nowMs(), decoded_);
+      return answers;
     }
     const uint64_t now = termNowNs();
     if (now >= until) break;
@@ -334,7 +364,7 @@ std::optional<std::string> Terminal::query(std::string_view ask, char final, int
     got.append(buf, static_cast<size_t>(n));
   }
   if (!got.empty()) decoder_.feed(got, nowMs(), decoded_);
-  return std::nullopt;
+  return answers;
 }
 
 std::optional<TermEvent> Terminal::next(uint64_t deadlineNs) {

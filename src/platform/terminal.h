@@ -125,8 +125,10 @@ class Terminal {
   // content was lost). The protocol is found on the first call: the
   // environment variable TAMBO_GRAPHICS forces one ("sixel", "kitty",
   // "symbols"); otherwise the terminal's name and its answer to the primary
-  // device attributes request. The cell size in pixels comes from
-  // TIOCGWINSZ, else the answer to CSI 14 t, else 8 x 16.
+  // device attributes request. Where sixel may be used, the terminal is
+  // asked for its largest sixel image too (no answer: no limit). The cell
+  // size in pixels comes from TIOCGWINSZ, else the answer to CSI 14 t, else
+  // 8 x 16.
   void presentGraphics(const GfxAdapter& g);
   // Monochrome looks for a colour screen (black and white) while on; the
   // terminal's monochrome adapter keeps them always.
@@ -154,6 +156,16 @@ class Terminal {
   // ESC [ params final; gives the params. Other input that arrives
   // meanwhile goes to the decoder as usual.
   std::optional<std::string> query(std::string_view ask, char final, int timeoutMs);
+  // Sends requests and waits up to timeoutMs for their answers ESC [ params
+  // final, each one that wanted names by its final byte and the start of
+  // its params; the wait ends early with the answer to the last of them.
+  // Gives each one's params, in wanted's order (none where it did not come).
+  struct TermAnswerWanted {
+    char final;
+    std::string_view prefix;
+  };
+  std::vector<std::optional<std::string>> queryAnswers(std::string_view ask,
+                                                       std::span<const TermAnswerWanted> wanted, int timeoutMs);
   // Finds the graphics protocol and the cell size (once).
   void detectGraphics();
 

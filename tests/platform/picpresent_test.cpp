@@ -94,35 +94,60 @@ Image readPng(const std::string& path) {
   return img;
 }
 
-// The colour of a 256-colour palette entry 16..255.
-uint32_t rgb256(int index) {
-  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
-  if (index >= 232) {
-    const uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
-    return v << 16 | v << 8 | v;
-  }
-  const int i = index - 16;
-  return static_cast<uint32_t>(kLevels[i / 36]) << 16 | static_cast<uint32_t>(kLevels[i / 6 % 6]) << 8 |
-         static_cast<uint32_t>(kLevels[i % 6]);
-}
+// The part of a decoded image that shows the screen; width 0: all of it.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 
-// Compares a decoded image with the screen at its scale (each colour as
-// the palette entry it becomes with palette256): every pixel away from an
-// edge within the slack, and at most `edgeShare` of all pixels off.
-void expectScreen(const Image& img, const GfxAdapter& g, double edgeShare, bool palette256 = false) {
-  const double sx = static_cast<double>(img.width) / gfxWidth, sy = static_cast<double>(img.height) / g.height;
-  long off = 0, offInside = 0;
+// Compares the rectangle r of a decoded image with the screen at its scale:
+// every pixel away from an edge within the slack, at most `edgeShare` of
+// the rectangle's pixels off, and every pixel outside it in colour 0.
+void expectScreen(const Image& img, const GfxAdapter& g, double edgeShare, Rect r = {}) {
+  if (r.width == 0) r = Rect{0, 0, img.width, img.height};
+  const double sx = static_cast<double>(r.width) / gfxWidth, sy = static_cast<double>(r.height) / g.height;
+  long off = 0, offInside = 0, offMargin = 0;
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) {
-      uint32_t want = gfxRgb(g, gfxPixel(g, static_cast<int>(x / sx), static_cast<int>(y / sy)));
-      if (palette256) want = rgb256(picColor256(want));
+      const bool inside = x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+      if (!inside) {
+        if (!near(gfxRgb(g, 0), img.at(x, y)) && ++offMargin <= 3)
+          ADD_FAILURE() << "margin pixel " << x << "," << y << " is not colour 0";
+        continue;
+      }
+      const int X = static_cast<int>((x - r.x) / sx), Y = static_cast<int>((y - r.y) / sy);
+      const uint32_t want = gfxRgb(g, gfxPixel(g, X, Y));
       if (near(want, img.at(x, y))) continue;
       ++off;
-      if (awayFromEdges(g, sx, sy, x, y) && ++offInside <= 3)
+      if (awayFromEdges(g, sx, sy, x - r.x, y - r.y) && ++offInside <= 3)
         ADD_FAILURE() << "pixel " << x << "," << y << " is not " << std::hex << want;
     }
   EXPECT_EQ(offInside, 0);
-  EXPECT_LE(static_cast<double>(off), edgeShare * img.width * img.height) << off;
+  EXPECT_EQ(offMargin, 0);
+  EXPECT_LE(static_cast<double>(off), edgeShare * r.width * r.height) << off;
+}
+
+// The sixel stream's colour definitions #n;2;r;g;b (register n, percentages).
+std::vector<std::pair<int, uint32_t>> sixelRegisters(const std::string& six) {
+  std::vector<std::pair<int, uint32_t>> out;
+  for (size_t at = six.find('#'); at != std::string::npos; at = six.find('#', at + 1)) {
+    int n = 0, r = 0, g = 0, b = 0, used = 0;
+    if (std::sscanf(six.c_str() + at, "#%d;2;%d;%d;%d%n", &n, &r, &g, &b, &used) == 4 && used > 0) {
+      auto byte = [](int pct) { return static_cast<uint32_t>((pct * 255 + 50) / 100); };
+      out.emplace_back(n, byte(r) << 16 | byte(g) << 8 | byte(b));
+    }
+  }
+  return out;
+}
+
+// The sixel part of the output, decoded by sixel2png.
+Image decodeSixel(const tsupport::ScratchDir& dir, const std::string& out) {
+  const size_t dcs = out.find("\x1bP");
+  if (dcs == std::string::npos) return Image{};
+  const std::string six = dir.path("a.six"), png = dir.path("a.png");
+  std::ofstream(six, std::ios::binary) << out.substr(dcs);
+  std::remove(png.c_str());
+  if (std::system(("sixel2png -i '" + six + "' -o '" + png + "'").c_str()) != 0) return Image{};
+  return readPng(png);
 }
 
 // ---- Sixel ------------------------------------------------------------------------
@@ -133,18 +158,29 @@ TEST(PicPresent, SixelDecodesToTheScreenAtItsScale) {
   const struct {
     const char* name;
     int rows, cols, cellW, cellH;
-    int width, height;  // of the image
-    int row, col;       // where it is placed (1-based, as sent)
+    int maxWidth, maxHeight;  // the terminal's largest image (0: not known)
+    int width, height;        // of the image
+    int row, col;             // where it is placed (1-based, as sent)
+    Rect screen;              // where the screen is in it (the rest colour 0)
     double edgeShare;
   } cases[] = {
-      {"one to one", 30, 80, 8, 16, 640, 480, 1, 1, 0.0},
-      {"larger cells", 30, 80, 10, 20, 800, 600, 1, 1, 0.0},
-      // Smaller than the screen: smoothed, so colours blend along edges.
-      {"a wide terminal: centred, smaller", 24, 120, 8, 16, 512, 384, 1, 29, 0.10},
-      {"a tall terminal: centred", 60, 80, 9, 18, 720, 540, 16, 1, 0.0},
-      // 34 rows of 13 pixels: the sixel image is cut to whole bands of 6.
-      {"cells that are no whole sixel band", 40, 100, 6, 13, 600, 438, 4, 1, 0.10},
-      {"larger, cells that are no whole sixel band", 40, 100, 8, 13, 688, 504, 1, 8, 0.0},
+      // Every row but the last: 30 rows give 464 pixels, 462 in whole
+      // bands; 31 rows hold the screen one to one. The image covers the
+      // cells the centred screen lies in.
+      {"one to one", 31, 80, 8, 16, 0, 0, 640, 480, 1, 1, {0, 0, 640, 480}, 0.0},
+      {"30 rows: the last one left free", 30, 80, 8, 16, 0, 0, 624, 462, 1, 2, {4, 0, 616, 462}, 0.10},
+      {"larger cells", 30, 80, 10, 20, 0, 0, 780, 576, 1, 2, {6, 0, 768, 576}, 0.0},
+      // Smaller than the screen: of the colours a pixel covers, the one
+      // nearest their mean, so colours differ along edges.
+      {"a wide terminal: centred, smaller", 24, 120, 8, 16, 0, 0, 496, 366, 1, 30, {4, 0, 488, 366}, 0.10},
+      {"a tall terminal: centred", 60, 80, 9, 18, 0, 0, 720, 540, 16, 1, {0, 0, 720, 540}, 0.0},
+      {"cells that are no whole sixel band", 40, 100, 6, 13, 0, 0, 600, 468, 3, 1, {0, 9, 600, 450}, 0.10},
+      // 132 x 43 cells of 9 x 19 are 1188 pixels wide; this terminal shows
+      // images up to 1000: 111 whole cells, centred.
+      {"within the terminal's largest image", 43, 132, 9, 19, 1000, 817, 999, 780, 1, 11, {0, 31, 999, 749}, 0.0},
+      {"a small terminal", 12, 40, 9, 19, 0, 0, 288, 204, 1, 5, {8, 0, 272, 204}, 0.10},
+      {"a limit smaller than the terminal in height", 43, 132, 9, 19, 1000, 500, 666, 498, 9, 30, {1, 0, 664, 498},
+       0.10},
   };
   tsupport::ScratchDir dir("tsx");
   ASSERT_TRUE(dir.ok());
@@ -157,20 +193,124 @@ TEST(PicPresent, SixelDecodesToTheScreenAtItsScale) {
     t.termCols = c.cols;
     t.cellWidth = c.cellW;
     t.cellHeight = c.cellH;
+    t.maxWidth = c.maxWidth;
+    t.maxHeight = c.maxHeight;
     const std::string out = picPresent(g, t);
     const size_t dcs = out.find("\x1bP");
     ASSERT_NE(dcs, std::string::npos);
     const std::string place = "\x1b[" + std::to_string(c.row) + ";" + std::to_string(c.col) + "H";
     EXPECT_EQ(out.rfind(place, dcs), dcs - place.size());
-    const std::string six = dir.path("a.six"), png = dir.path("a.png");
-    std::ofstream(six, std::ios::binary) << out.substr(dcs);
-    std::remove(png.c_str());
-    ASSERT_EQ(std::system(("sixel2png -i '" + six + "' -o '" + png + "'").c_str()), 0);
-    const Image img = readPng(png);
+    const Image img = decodeSixel(dir, out);
     ASSERT_EQ(img.width, c.width);
     ASSERT_EQ(img.height, c.height);
-    expectScreen(img, g, c.edgeShare, true);
+    // Inside the terminal's largest image; the last row never reached.
+    if (c.maxWidth > 0) {
+      EXPECT_LE(img.width, c.maxWidth);
+      EXPECT_LE(img.height, c.maxHeight);
+    }
+    EXPECT_LE(c.row - 1 + (img.height + c.cellH - 1) / c.cellH, c.rows - 1);
+    EXPECT_LE((c.col - 1) * c.cellW + img.width, c.cols * c.cellW);
+    // One scale for both axes: the screen at 4:3 to the pixel.
+    EXPECT_LE(std::abs(c.screen.width * 3 - c.screen.height * 4), 4);
+    expectScreen(img, g, c.edgeShare, c.screen);
   }
+}
+
+// The picture's colours exactly, each in a register of its own: no more
+// registers than the 16, each the percentages nearest to the colour.
+TEST(PicPresent, SixelDefinesTheScreensOwnColours) {
+  const struct {
+    const char* name;
+    int mode;
+    int rows, cols, cellW, cellH;
+  } cases[] = {
+      {"16 colours, enlarged", gfxModeVga16, 43, 132, 9, 19},
+      {"16 colours, one to one", gfxModeVga16, 31, 80, 8, 16},
+      {"16 colours, made smaller", gfxModeVga16, 12, 40, 9, 19},
+      {"2 colours", gfxModeVga2, 32, 100, 9, 19},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GfxAdapter g;
+    if (c.mode == gfxModeVga16) {
+      g = blocks();
+    } else {
+      gfxSetMode(g, c.mode);
+      const std::vector<uint8_t> row(gfxBytesPerRow, 0xAA);
+      for (int y = 100; y < 200; ++y) gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow, row);
+    }
+    PicTarget t;
+    t.protocol = PicProtocol::Sixel;
+    t.termRows = c.rows;
+    t.termCols = c.cols;
+    t.cellWidth = c.cellW;
+    t.cellHeight = c.cellH;
+    const std::string out = picPresent(g, t);
+    const auto registers = sixelRegisters(out.substr(out.find("\x1bP")));
+    EXPECT_LE(registers.size(), 16u);
+    std::vector<bool> seen(16);
+    for (const auto& [n, rgb] : registers) {
+      ASSERT_GE(n, 0);
+      ASSERT_LT(n, 16);
+      EXPECT_FALSE(seen[static_cast<size_t>(n)]) << "register " << n << " defined twice";
+      seen[static_cast<size_t>(n)] = true;
+      const uint32_t want = gfxRgb(g, n);
+      const uint8_t got[3] = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
+      // A percentage is 2.55 steps: within one of the colour.
+      for (int k = 0; k < 3; ++k)
+        EXPECT_LE(std::abs(static_cast<int>(want >> (16 - 8 * k) & 0xFF) - got[k]), 1)
+            << "register " << n << " is " << std::hex << rgb << ", not " << want;
+    }
+    const size_t colours = c.mode == gfxModeVga16 ? 16 : 2;
+    EXPECT_EQ(registers.size(), colours);
+  }
+}
+
+// Around the image the terminal is cleared in colour 0 (not in its own
+// background), so that no frame of another colour surrounds the screen.
+TEST(PicPresent, SixelClearsTheTerminalInColourZero) {
+  const GfxAdapter g = blocks();
+  for (auto colours : {PicTarget::Colours::Direct, PicTarget::Colours::Palette256, PicTarget::Colours::Ansi16}) {
+    PicTarget t;
+    t.protocol = PicProtocol::Sixel;
+    t.colours = colours;
+    t.termRows = 12;
+    t.termCols = 40;
+    t.cellWidth = 9;
+    t.cellHeight = 19;
+    std::string out = picPresent(g, t);
+    // The emulator knows no sixel: the image is taken out.
+    const size_t dcs = out.find("\x1bP"), st = out.find("\x1b\\", dcs);
+    ASSERT_NE(st, std::string::npos);
+    out.erase(dcs, st + 2 - dcs);
+    VTerm* vt = vterm_new(12, 40);
+    vterm_set_utf8(vt, 1);
+    VTermScreen* screen = vterm_obtain_screen(vt);
+    vterm_screen_reset(screen, 1);
+    vterm_input_write(vt, out.data(), out.size());
+    for (const VTermPos pos : {VTermPos{11, 0}, VTermPos{11, 39}, VTermPos{0, 0}}) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, pos, &cell);
+      EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << pos.row << "," << pos.col;
+      vterm_screen_convert_color_to_rgb(screen, &cell.bg);
+      EXPECT_EQ(cell.bg.rgb.red + cell.bg.rgb.green + cell.bg.rgb.blue, 0);
+    }
+    vterm_free(vt);
+  }
+}
+
+// A terminal whose largest image holds not even one cell: symbols.
+TEST(PicPresent, SixelThatCannotFitFallsBackToSymbols) {
+  const GfxAdapter g = blocks();
+  PicTarget t;
+  t.protocol = PicProtocol::Sixel;
+  t.termRows = 30;
+  t.termCols = 80;
+  t.maxWidth = 4;
+  t.maxHeight = 4;
+  const std::string out = picPresent(g, t);
+  EXPECT_EQ(out.find("\x1bP"), std::string::npos);
+  EXPECT_NE(out.find("\xe2\x96"), std::string::npos);  // block symbols (U+2580..)
 }
 
 // A colour that few pixels have keeps its own colour: a black screen with
@@ -189,17 +329,14 @@ TEST(PicPresent, SixelKeepsColoursThatFewPixelsHave) {
     }
   PicTarget t;
   t.protocol = PicProtocol::Sixel;
-  t.termRows = 30;
+  t.termRows = 31;
   t.termCols = 80;
   const std::string out = picPresent(g, t);
   tsupport::ScratchDir dir("tsx");
   ASSERT_TRUE(dir.ok());
-  const std::string six = dir.path("a.six"), png = dir.path("a.png");
-  std::ofstream(six, std::ios::binary) << out.substr(out.find("\x1bP"));
-  ASSERT_EQ(std::system(("sixel2png -i '" + six + "' -o '" + png + "'").c_str()), 0);
-  const Image img = readPng(png);
+  const Image img = decodeSixel(dir, out);
   ASSERT_EQ(img.width, 640);
-  expectScreen(img, g, 0.0, true);
+  expectScreen(img, g, 0.0);
 }
 
 // ---- Kitty --------------------------------------------------------------------------
@@ -419,7 +556,9 @@ TEST(PicPresent, SymbolsShowTextAsTextAndPicturesAsBlocks) {
     const VTermScreenCell tc = emu.cell(c.top, c.left + 37);
     EXPECT_EQ(emu.rgb(tc.fg), colour(0x000000));
     EXPECT_EQ(emu.rgb(tc.bg), colour(0xFFFFFF));
-    EXPECT_EQ(emu.cell(c.top, c.left).chars[0], U'\u2588');
+    // The bar is spaces on its colour, not block glyphs in the foreground.
+    EXPECT_EQ(emu.cell(c.top, c.left).chars[0], U' ');
+    EXPECT_EQ(emu.rgb(emu.cell(c.top, c.left).bg), colour(0xFFFFFF));
     EXPECT_EQ(emu.text(c.top + 2, c.left, 14), "Hello, 3 cafes");
     EXPECT_EQ(emu.rgb(emu.cell(c.top + 2, c.left).fg), colour(0xFFFFFF));
     // The pictures' cells as blocks of their colours.
@@ -450,6 +589,152 @@ TEST(PicPresent, SymbolsOnAShortTerminalKeepTheLastRow) {
   emu.feed(picPresent(g, t));
   EXPECT_EQ(emu.text(24, 0, 1), "P");
   EXPECT_EQ(emu.text(0, 37, 5), "Title");
+}
+
+// No cell is a block glyph: solid cells, of the bars and of pictures, are
+// spaces on their colour.
+TEST(PicPresent, SymbolsShowSolidCellsAsSpaces) {
+  const GfxAdapter g = page();
+  for (const bool utf8 : {true, false}) {
+    PicTarget t;
+    t.utf8 = utf8;
+    t.termRows = 30;
+    t.termCols = 80;
+    const std::string out = picPresent(g, t);
+    EXPECT_EQ(out.find("\xe2\x96\x88"), std::string::npos) << utf8;  // U+2588
+    EXPECT_EQ(out.find("\xdb"), std::string::npos) << utf8;
+    Emulator emu(30, 80);
+    emu.feed(out);
+    for (int col : {0, 36, 79}) {
+      EXPECT_EQ(emu.cell(0, col).chars[0] ? emu.cell(0, col).chars[0] : U' ', U' ') << col;
+      EXPECT_EQ(emu.rgb(emu.cell(0, col).bg), 0xFFFFFFu) << col;
+    }
+  }
+}
+
+// A two-colour screen (mode 11h) with a sketch: lines 3 pixels high 10
+// apart, a frame of 1-pixel lines, on black.
+GfxAdapter sketch() {
+  GfxAdapter g;
+  gfxSetMode(g, gfxModeVga2);
+  auto span = [&](int y, int x0, int x1) {  // whole bytes
+    const std::vector<uint8_t> bytes(static_cast<size_t>(x1 - x0) / 8, 0xFF);
+    gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + static_cast<size_t>(x0 / 8), bytes);
+  };
+  for (int line = 0; line < 12; ++line)
+    for (int y = 0; y < 3; ++y) span(160 + line * 10 + y, 176, 440);
+  span(150, 160, 480);
+  span(290, 160, 480);
+  for (int y = 150; y <= 290; ++y) {
+    const uint8_t left[] = {0x80}, right[] = {0x01};
+    gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + 20, left);
+    gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + 59, right);
+  }
+  return g;
+}
+
+// A two-colour screen in symbols is in its two colours only, at every
+// size, and keeps its picture: the lit share of the picture's cells near
+// the share of its lit pixels.
+TEST(PicPresent, SymbolsOfATwoColourScreenKeepItsTwoColours) {
+  const struct {
+    int rows, cols;
+    int top, left, vw, vh;  // where the screen lands, in cells
+  } cases[] = {{30, 80, 0, 0, 80, 30}, {25, 80, 0, 0, 80, 25}, {12, 40, 0, 4, 32, 12}, {40, 100, 5, 10, 80, 30}};
+  const GfxAdapter g = sketch();
+  long lit = 0;
+  for (int y = 150; y <= 290; ++y)
+    for (int x = 160; x < 480; ++x) lit += gfxPixel(g, x, y) != 0;
+  const double want = static_cast<double>(lit) / (141.0 * 320);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    PicTarget t;
+    t.termRows = c.rows;
+    t.termCols = c.cols;
+    Emulator emu(c.rows, c.cols);
+    emu.feed(picPresent(g, t));
+    double on = 0, cells = 0;
+    for (int r = 0; r < c.vh; ++r)
+      for (int col = 0; col < c.vw; ++col) {
+        const VTermScreenCell cell = emu.cell(c.top + r, c.left + col);
+        const uint32_t fg = emu.rgb(cell.fg), bg = emu.rgb(cell.bg);
+        const char32_t ch = cell.chars[0] ? cell.chars[0] : U' ';
+        ASSERT_TRUE(bg == 0 || bg == 0xFFFFFF) << r << "," << col << " " << std::hex << bg;
+        if (ch != U' ') {
+          ASSERT_TRUE(fg == 0 || fg == 0xFFFFFF) << r << "," << col << " " << std::hex << fg;
+        }
+        // Inside the frame's cells: the share of the cell that is lit.
+        const int x = (col * 2 + 1) * gfxWidth / (2 * c.vw), y = (r * 2 + 1) * g.height / (2 * c.vh);
+        if (x < 160 || x >= 480 || y < 150 || y > 290) continue;
+        cells += 1;
+        double share = bg == 0xFFFFFF ? 1 : 0;
+        if (ch >= U'\u2596' && ch <= U'\u259F') {
+          static constexpr int kQuarters[10] = {1, 1, 1, 3, 2, 3, 3, 1, 2, 3};  // U+2596..U+259F
+          share = kQuarters[ch - U'\u2596'] / 4.0;
+        } else if (ch == U'\u2580' || ch == U'\u2584' || ch == U'\u258C' || ch == U'\u2590') {
+          share = 0.5;
+        }
+        on += share;
+      }
+    ASSERT_GT(cells, 0);
+    EXPECT_NEAR(on / cells, want, 0.12);
+  }
+}
+
+// A 16-colour page on a terminal smaller than the grid: the screen scaled
+// to it, not its top-left corner. A red block at grid cells (10..19,
+// 60..69) and a green one at (25..28, 20..29).
+TEST(PicPresent, SymbolsOnASmallTerminalScaleTheScreen) {
+  GfxAdapter g = page();
+  auto fill = [&](int row0, int row1, int col0, int col1, int colour) {
+    const std::vector<uint8_t> bytes(static_cast<size_t>(col1 - col0), 0xFF);
+    const std::vector<uint8_t> none(static_cast<size_t>(col1 - col0), 0x00);
+    for (int p = 0; p < 4; ++p) {
+      gfxSetMapMask(g, static_cast<uint8_t>(1 << p));
+      for (int y = row0 * 16; y < row1 * 16; ++y)
+        gfxWrite(g, static_cast<size_t>(y) * gfxBytesPerRow + static_cast<size_t>(col0), (colour >> p & 1) ? bytes : none);
+    }
+    gfxSetMapMask(g, gfxAllPlanes);
+  };
+  fill(10, 20, 60, 70, 4);
+  fill(25, 29, 20, 30, 2);
+  const GfxFont font = solidFont();
+  gfxWriteChar(g, font, 29, 0, 219, 15, 80);
+  gfxWriteChar(g, font, 29, 0, 'P', 0x8F, 1);
+  const struct {
+    const char* name;
+    int rows, cols;
+    int redRow, redCol, greenRow, greenCol;  // a cell inside each block
+    int titleRow, titleCol;                  // where "Title" starts, or -1
+  } cases[] = {
+      // Columns one to one, the rows scaled: row r shows grid row
+      // r * 29 / 24, and the pictures are scaled whole.
+      {"80 x 25", 25, 80, 12, 65, 22, 25, 0, 37},
+      // Everything scaled to 32 x 12 cells, centred.
+      {"40 x 12", 12, 40, 6, 4 + 26, 10, 4 + 10, -1, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PicTarget t;
+    t.termRows = c.rows;
+    t.termCols = c.cols;
+    Emulator emu(c.rows, c.cols);
+    emu.feed(picPresent(g, t));
+    uint32_t top = 0, bottom = 0;
+    ASSERT_TRUE(halves(emu, c.redRow, c.redCol, top, bottom));
+    EXPECT_EQ(top, 0xAA0000u);
+    EXPECT_EQ(bottom, 0xAA0000u);
+    ASSERT_TRUE(halves(emu, c.greenRow, c.greenCol, top, bottom));
+    EXPECT_EQ(top, 0x00AA00u);
+    EXPECT_EQ(bottom, 0x00AA00u);
+    if (c.titleRow >= 0) {
+      // The text rows as text: the title bar on the first row, the prompt
+      // bar (the grid's last row) on the last.
+      EXPECT_EQ(emu.text(c.titleRow, c.titleCol, 5), "Title");
+      EXPECT_EQ(emu.text(c.rows - 1, 0, 1), "P");
+      EXPECT_EQ(emu.rgb(emu.cell(c.rows - 1, 1).bg), 0xFFFFFFu);
+    }
+  }
 }
 
 // ---- Protocol, place, colours ------------------------------------------------------------
@@ -585,10 +870,16 @@ TEST(PicPresent, TheTerminalIsAskedAndItsKeysAreKept) {
     PicProtocol want;
     const char* raster;  // the sixel image size as sent, or "" for none
   } cases[] = {
+      // 30 x 80 cells of 10 x 20: every row but the last, whole bands.
       {"device attributes with sixel, pixel size from the size", "\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel,
-       "\"1;1;800;600"},
+       "\"1;1;780;576"},
       {"no sixel: symbols", "\x1b[?62;22c", 800, 600, PicProtocol::Symbols, ""},
       {"no answer at all: symbols", "", 0, 0, PicProtocol::Symbols, ""},
+      // The largest image the terminal shows, answered before the
+      // attributes: the image fits inside it.
+      {"a limit on the image", "\x1b[?2;0;640;400S\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;540;396"},
+      {"a broken limit answer: no limit", "\x1b[?2;0;64\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;780;576"},
+      {"the limit request failed", "\x1b[?2;3;0S\x1b[?62;4;22c", 800, 600, PicProtocol::Sixel, "\"1;1;780;576"},
   };
   tsupport::EnvGuard forced("TAMBO_GRAPHICS", nullptr);
   tsupport::EnvGuard term("TERM", "xterm-256color");
@@ -607,7 +898,7 @@ TEST(PicPresent, TheTerminalIsAskedAndItsKeysAreKept) {
     t.presentGraphics(g);
     EXPECT_EQ(t.graphicsProtocol(), c.want);
     const std::string out = pty.drain();
-    EXPECT_NE(out.find("\x1b[c"), std::string::npos);  // the request
+    EXPECT_NE(out.find("\x1b[?2;1;0S\x1b[c"), std::string::npos);  // the requests
     if (*c.raster) {
       EXPECT_NE(out.find(c.raster), std::string::npos);
     } else {
@@ -621,6 +912,31 @@ TEST(PicPresent, TheTerminalIsAskedAndItsKeysAreKept) {
     t.presentGraphics(g);
     EXPECT_EQ(pty.drain(), "");
   }
+}
+
+// Shift+F4 (CSI 1 ; 2 S) ends like the limit's answer but is a key, kept
+// as one; a sixel forced by the setting still asks for the limit.
+TEST(PicPresent, TheLimitRequestTakesNoKeyForItsAnswer) {
+  tsupport::EnvGuard forced("TAMBO_GRAPHICS", "sixel");
+  tsupport::EnvGuard term("TERM", "xterm-256color");
+  tsupport::EnvGuard tmux("TMUX", nullptr);
+  tsupport::EnvGuard kitty("KITTY_WINDOW_ID", nullptr);
+  const GfxAdapter g = blocks();
+  Pty pty(30, 80, 800, 600);
+  ASSERT_GE(pty.master, 0);
+  Terminal t(pty.slave, pty.slave);
+  ASSERT_TRUE(t.ok());
+  pty.drain();
+  pty.send("\x1b[1;2S\x1b[?2;0;500;300S\x1b[?62;4c");
+  t.presentGraphics(g);
+  EXPECT_EQ(t.graphicsProtocol(), PicProtocol::Sixel);
+  const std::string out = pty.drain();
+  EXPECT_NE(out.find("\x1b[?2;1;0S"), std::string::npos);
+  EXPECT_NE(out.find("\"1;1;400;300"), std::string::npos);
+  auto e = t.next(termNowNs() + 500 * 1000000ULL);
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(e->kind, TermEvent::Key);
+  EXPECT_EQ(e->word, 0x5700);  // Shift+F4
 }
 
 }  // namespace

@@ -217,7 +217,9 @@ TEST_F(EndToEnd, APicturePageOfTheBundledManualAsSymbols) {
   std::vector<std::string> rows = t.rows();
   ASSERT_EQ(rows.size(), 30u);
   EXPECT_NE(rows[0].find("The Screen at a Glance"), std::string::npos) << rows[0];
-  EXPECT_NE(rows[29].find(" Press any key to continue... "), std::string::npos) << rows[29];
+  // The bar is spaces on white, which a capture of the text leaves out at
+  // the end of the row.
+  EXPECT_NE(rows[29].find(" Press any key to continue..."), std::string::npos) << rows[29];
   EXPECT_NE(t.screen().find("menu bar, window with title and scroll bar, button bar"), std::string::npos)
       << t.screen();
   // The picture (320 x 160 pixels, centred: columns 20..59, rows 7..16 of
@@ -233,15 +235,25 @@ TEST_F(EndToEnd, APicturePageOfTheBundledManualAsSymbols) {
       }
   }
   EXPECT_GE(symbolRows, 8) << t.screen();
-  // The title text is dark on the white bar (256 colours or 24-bit, as the
-  // terminal has them).
+  // The title and the prompt are dark on the white bar (256 colours or
+  // 24-bit, as the terminal has them): the last colours set on their row
+  // before them.
   const std::string colours = t.screen(true);
-  const size_t title = colours.find("The Screen at a Glance");
-  ASSERT_NE(title, std::string::npos);
-  const std::string pen = colours.substr(title > 40 ? title - 40 : 0, std::min<size_t>(title, 40));
-  EXPECT_TRUE(pen.find("48;5;231") != std::string::npos || pen.find("48;2;255;255;255") != std::string::npos)
-      << pen;
-  EXPECT_TRUE(pen.find("38;5;16") != std::string::npos || pen.find("38;2;0;0;0") != std::string::npos) << pen;
+  for (const char* text : {"The Screen at a Glance", "Press any key to continue..."}) {
+    SCOPED_TRACE(text);
+    const size_t at = colours.find(text);
+    ASSERT_NE(at, std::string::npos);
+    const size_t rowStart = colours.rfind('\n', at) == std::string::npos ? 0 : colours.rfind('\n', at) + 1;
+    const std::string pen = colours.substr(rowStart, at - rowStart);
+    size_t bg = std::string::npos;
+    for (const char* set : {"48;5;", "48;2;"}) {
+      const size_t p = pen.rfind(set);
+      if (p != std::string::npos && (bg == std::string::npos || p > bg)) bg = p;
+    }
+    ASSERT_NE(bg, std::string::npos) << pen;
+    EXPECT_TRUE(pen.compare(bg, 8, "48;5;231") == 0 || pen.compare(bg, 16, "48;2;255;255;255") == 0) << pen;
+    EXPECT_TRUE(pen.find("38;5;16") != std::string::npos || pen.find("38;2;0;0;0") != std::string::npos) << pen;
+  }
 
   t.keys("+");  // the next page is a text page: the window again
   ASSERT_TRUE(t.waitFor("F1:Help")) << t.screen();
@@ -254,6 +266,52 @@ TEST_F(EndToEnd, APicturePageOfTheBundledManualAsSymbols) {
   t.keys("F10");
   EXPECT_EQ(exitCode(), 0);
   ASSERT_TRUE(t.waitFor("SHELL-SCREEN-MARK")) << t.screen();
+}
+
+// On a terminal smaller than the grid the picture page is the whole
+// screen scaled to the terminal (not its top-left corner), and the sketch
+// of one plane stays in its two colours.
+TEST_F(EndToEnd, APicturePageOnASmallTerminalIsScaledInItsTwoColours) {
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
+  TmuxSession t(40, 12, command("\"Screen at a glance\""));
+  // The scaled screen: 32 x 12 cells in columns 4..35; the picture
+  // (grid columns 20..59) in columns 12..27.
+  auto blockAt = [](const std::string& row, int from, int to) {
+    // Columns of a row of the capture, counting each UTF-8 character once.
+    int col = 0;
+    for (size_t i = 0; i < row.size(); ++col) {
+      const unsigned char b = static_cast<unsigned char>(row[i]);
+      const size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      const bool block = len == 3 && b == 0xE2 && static_cast<unsigned char>(row[i + 1]) == 0x96 &&
+                         static_cast<unsigned char>(row[i + 2]) <= 0x9F;
+      if (block && col >= from && col <= to) return true;
+      i += len;
+    }
+    return false;
+  };
+  ASSERT_TRUE(t.waitUntil([&] {
+    for (const std::string& row : t.rows())
+      if (blockAt(row, 0, 39)) return true;
+    return false;
+  })) << t.screen();
+  const std::vector<std::string> rows = t.rows();
+  int inside = 0;
+  for (int r = 1; r < 11; ++r) {
+    const std::string& row = rows[static_cast<size_t>(r)];
+    inside += blockAt(row, 12, 27);
+    EXPECT_FALSE(blockAt(row, 29, 39)) << r << ": " << row;
+  }
+  EXPECT_GE(inside, 3) << t.screen();
+  // Black and white only (as the 256-colour palette's 16 and 231), and the
+  // bars white across the scaled screen.
+  const std::string colours = t.screen(true);
+  for (size_t at = colours.find("8;5;"); at != std::string::npos; at = colours.find("8;5;", at + 1)) {
+    const int index = std::atoi(colours.c_str() + at + 4);
+    EXPECT_TRUE(index == 16 || index == 231) << index;
+  }
+  t.keys("x");
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
 }
 
 TEST_F(EndToEnd, ATextFileOfTheFileList) {
