@@ -30,6 +30,7 @@
 #include "startup/hotkeycmd.h"
 #include "startup/import.h"
 #include "startup/messages.h"
+#include "startup/plainname.h"
 #include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/kbd.h"
@@ -652,6 +653,22 @@ int startMain(Session& s, const StartEnv& given) {
     return startExitOk;
   }
   if (opts.uninstall) return startUninstall(s, opts, copyWhy);
+  // A plain name no found database knows as a topic: the Info manual, else
+  // the man page, of that name (as info and man open one).
+  if (!opts.topicText.empty() && !opts.haveManName && !opts.install && env.terminal) {
+    const std::string word = startPlainWord(env.words);
+    if (!word.empty() && !startTopicInFound(s, opts.topicText)) {
+      std::optional<int> failed;
+      if (const auto database = startOpenPlainName(s, word, startManWidth(termCols), &failed)) {
+        opts.topicText.clear();
+        opts.haveManName = true;
+        opts.manName = *database;
+        initialName = *database;
+      } else if (failed) {
+        return *failed;
+      }
+    }
+  }
   if (auto rc = startTakeScreen(s, env, opts, session, start, seenRows, seenCols)) return *rc;
   std::string chosen, text;
   std::vector<std::string> others;

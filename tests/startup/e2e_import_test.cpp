@@ -132,6 +132,33 @@ TEST_F(EndToEndImport, ManWidthSetsTheFormattedWidth) {
   EXPECT_EQ(exitCode(), 0);
 }
 
+// A plain name, as info and man take one: a topic of a found manual first,
+// else the Info manual of that name, else the man page, else the Topic Not
+// Found page as before.
+TEST_F(EndToEndImport, APlainNameOpensATopicAnInfoManualOrAManPage) {
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
+  if (!std::filesystem::exists("/usr/share/info/grep.info.gz")) GTEST_SKIP() << "no Info manual of grep";
+  if (!std::filesystem::exists("/usr/bin/man") || !std::filesystem::exists("/usr/share/man/man1/passwd.1.gz"))
+    GTEST_SKIP() << "no man page of passwd";
+  const struct {
+    const char* word;
+    const char* shows;
+  } cases[] = {
+      {"bookmarks", "┤Bookmarks├"},           // in the bundled manual's index
+      {"grep", "┤Top├"},                      // the Info manual
+      {"passwd", "change user password"},     // the man page
+      {"nosuchthingatall", "┤Topic Not Found├"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(100, 25, command(std::string("/Q ") + c.word));
+    ASSERT_TRUE(t.waitFor(c.shows, std::chrono::milliseconds(15000))) << t.screen();
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+  }
+}
+
 TEST_F(EndToEndImport, AFailedImportIsReportedOnTheShellScreen) {
   std::ofstream(dir_ + "bad.info") << "no Info manual here\n";
   TmuxSession t(80, 25, command("bad.info"));
