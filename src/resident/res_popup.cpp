@@ -138,8 +138,8 @@ std::uint16_t resPopUpRun(Session& s, Settings& start, const ResRequest& job, in
       const std::string text = std::string(job.task.empty() ? "The terminal" : "The pane") +
                                " is too small: the viewer needs " + std::to_string(viewMinRows) +
                                " rows, it has " + std::to_string(vidRows(s.ui)) + ".";
-      errorBox(s.ui, text.c_str());
       sndBeep(s.ui);
+      messageBox(s.ui, text.c_str());
     } else if (job.requestCode != 3) {
       reportError(s, "Err %1 initializing Viewer.", rc);
     }

@@ -2,6 +2,8 @@
 // the lower layers' reports reach them.
 #include "ui/errbox.h"
 
+#include "text/str.h"
+
 #include "config/settings.h"
 #include "dos/crit.h"
 #include "dos/report.h"
@@ -59,6 +61,15 @@ void errorBox(Ui& ui, const char* text) {
     dlgClose(ui);
   }
   ui.errbox.showing = false;
+}
+
+void messageBox(Ui& ui, const char* text) {
+  const int width = static_cast<int>(strLength(text ? text : "")) + 4;
+  if (!dlgStandard(ui, "", 4, width, dlgNoButton)) return;
+  dlgLine(ui, text ? text : "", 1, dlgAlignCentre);
+  dlgLine(ui, "Press any key...", 2, dlgAlignCentre);
+  dlgWaitKeyOrClick(ui);
+  dlgClose(ui);
 }
 
 int unimplementedBoxOpen(Ui& ui) {

@@ -28,6 +28,9 @@ struct ErrBoxModule {
 // black on light grey; waits for a key or a click (dlgWaitKeyOrClick: a
 // screen resize does not close it).
 void errorBox(Ui& ui, const char* text);
+// A box that says something that is no internal error (a pane too small
+// for the viewer), as wide as its text allows, until a key or a click.
+void messageBox(Ui& ui, const char* text);
 
 // The box for a command without an implementation. Opens once the mouse
 // buttons are up (a command given by a press arrives while it is held), then

@@ -472,6 +472,8 @@ TEST_F(HotKeys, TmuxPopUpThatEndsInAnErrorLeavesThePaneOutOfAnyMode) {
   const std::string tooSmall = "The pane is too small: the viewer needs 8 rows, it has 6.";
   ASSERT_TRUE(outer_->waitFor(tooSmall, std::chrono::seconds(10))) << outer_->screen();
   EXPECT_EQ(outer_->screen().find("Err 10"), std::string::npos) << outer_->screen();
+  // No internal error: the box has no such title.
+  EXPECT_EQ(outer_->screen().find("Internal Error"), std::string::npos) << outer_->screen();
   outer_->keys("Enter");
   ASSERT_TRUE(outer_->waitGone(tooSmall)) << outer_->screen();
   // Once the key's command has ended, the pane shows its shell, not a
