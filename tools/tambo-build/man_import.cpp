@@ -387,6 +387,10 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
         page.links.push_back(DbwLink{static_cast<int>(page.lines.size()) - 1, 1,
                                      static_cast<int>(text.size()), self + 1, 0});
       }
+      // The parts name each other, so that scrolling runs on from one to
+      // the next.
+      if (p > 0) page.values.push_back({"PrevPart", std::to_string(self - 1)});
+      if (p + 1 < count) page.values.push_back({"NextPart", std::to_string(self + 1)});
       db.pages.push_back(std::move(page));
     }
   }
