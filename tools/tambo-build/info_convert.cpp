@@ -370,6 +370,9 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
   // The menu bar shows the manual's name, not the file name it is kept
   // under (an imported manual lives in the cache under a made-up name).
   db.settings.push_back({"ShortName", b.cp(manual.file).substr(0, 50)});
+  // Lines fitted to a width: those that stay wider (no space to break at)
+  // carry the viewer's mark at the window's edge.
+  if (layout.width != 0) db.settings.push_back({"MarkWideLines", "1"});
   for (std::size_t p = 0; p < b.pages.size(); ++p)
     for (const PendingLink& l : b.links[p])
       b.pages[p].links.push_back(DbwLink{l.line, l.column, l.length, b.number(l.target, otherBase), 0});

@@ -461,6 +461,9 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
   // The menu bar shows the page's name for a single page, not the file name
   // it is kept under (an imported page lives in the cache).
   if (pages.size() == 1) db.settings.push_back({"ShortName", clip(laid[0].key, 50)});
+  // Tables wider than the formatter's width carry the viewer's mark at the
+  // window's edge.
+  db.settings.push_back({"MarkWideLines", "1"});
   db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
                                    : "Manual pages (" + std::to_string(pages.size()) + ")",
                  40);
