@@ -17,9 +17,9 @@
 namespace {
 
 std::vector<std::string> piecesOf(const std::string& text, std::size_t width,
-                                  const std::vector<std::pair<int, int>>& keep = {}) {
+                                  const std::vector<std::pair<int, int>>& keep = {}, std::size_t hang = 0) {
   std::vector<std::string> out;
-  for (const tb::InfoPiece& p : tb::infoWrapLine(text, width, keep)) out.push_back(tb::infoPieceText(text, p));
+  for (const tb::InfoPiece& p : tb::infoWrapLine(text, width, keep, hang)) out.push_back(tb::infoPieceText(text, p));
   return out;
 }
 
@@ -29,6 +29,7 @@ TEST(InfoWrap, LinesAreBrokenAtSpacesAndIndentedAsTheyAre) {
     std::string text;
     std::size_t width;
     std::vector<std::string> want;
+    std::size_t hang = 0;
   } cases[] = {
       {"short line", 20, {"short line"}},
       {"", 20, {""}},
@@ -47,8 +48,13 @@ TEST(InfoWrap, LinesAreBrokenAtSpacesAndIndentedAsTheyAre) {
       {"one two three four five six", 0, {"one two three four five six"}},
       // An indent wider than half the width is kept for the first piece only.
       {std::string(15, ' ') + "aaa bbb ccc ddd", 20, {std::string(15, ' ') + "aaa", std::string(10, ' ') + "bbb ccc", std::string(10, ' ') + "ddd"}},
+      // A menu entry's description goes on under itself.
+      {"* Item::  the description of it", 20, {"* Item::  the", "          description", "          of it"}, 10},
+      // A hanging column past half the width is not taken.
+      {"* Item::      the description", 20, {"* Item::      the", "description"}, 14},
   };
-  for (const Case& c : cases) EXPECT_EQ(piecesOf(c.text, c.width), c.want) << '"' << c.text << "\" at " << c.width;
+  for (const Case& c : cases)
+    EXPECT_EQ(piecesOf(c.text, c.width, {}, c.hang), c.want) << '"' << c.text << "\" at " << c.width;
 }
 
 TEST(InfoWrap, ABreakAvoidsTheInsideOfALink) {
@@ -125,6 +131,7 @@ TEST_F(InfoWidthImport, LongLinesAreWrappedWithTheirLinksInPlace) {
     }
   }
   EXPECT_EQ(words + "\n", para.substr(3));
+  EXPECT_EQ(tbtest::fileValue(kernel(), "MarkWideLines"), "1");
   // The reference and the pointers are links on exactly their words.
   const std::vector<std::string> texts = linkTexts();
   // The Next pointer and the reference.
@@ -191,6 +198,7 @@ TEST_F(InfoWidthImport, WithoutAWidthTheLinesAndPartsStayAsTheManualHasThem) {
   ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[2], longLine);
   EXPECT_EQ(tb::dbrPageValues(kernel()), std::vector<std::string>{});
+  EXPECT_EQ(tbtest::fileValue(kernel(), "MarkWideLines"), "<missing>");
 }
 
 }  // namespace

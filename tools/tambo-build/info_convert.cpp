@@ -194,7 +194,16 @@ struct Builder {
         lineRefs.push_back({c0, c1, target});
         keep.emplace_back(c0, c1);
       }
-      const std::vector<InfoPiece> pieces = infoWrapLine(text, layout.width, keep);
+      // A menu entry's description goes on under itself.
+      std::size_t hang = 0;
+      if (text.rfind("* ", 0) == 0 && !lineRefs.empty()) {
+        const std::size_t gap = text.find("  ", static_cast<std::size_t>(lineRefs.front().c1));
+        if (gap != std::string::npos) {
+          const std::size_t desc = text.find_first_not_of(' ', gap);
+          if (desc != std::string::npos) hang = desc;
+        }
+      }
+      const std::vector<InfoPiece> pieces = infoWrapLine(text, layout.width, keep, hang);
       const std::size_t first = out.size();
       for (const InfoPiece& p : pieces) out.push_back({infoPieceText(text, p), {}});
       for (const LineRef& ref : lineRefs) {

@@ -28,7 +28,7 @@ std::size_t breakAt(const std::string& text, std::size_t from, std::size_t first
 }  // namespace
 
 std::vector<InfoPiece> infoWrapLine(const std::string& text, std::size_t width,
-                                    const std::vector<std::pair<int, int>>& keep) {
+                                    const std::vector<std::pair<int, int>>& keep, std::size_t hang) {
   std::vector<InfoPiece> out;
   if (width == 0) {
     const std::size_t count = std::max<std::size_t>(1, (text.size() + infoLineMax - 1) / infoLineMax);
@@ -38,7 +38,7 @@ std::vector<InfoPiece> infoWrapLine(const std::string& text, std::size_t width,
   }
   const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
   // The continuation's indent leaves at least half the width for text.
-  const std::size_t indent = std::min(lead, width / 2);
+  const std::size_t indent = hang != 0 && hang <= width / 2 ? hang : std::min(lead, width / 2);
   std::size_t from = 0, prefix = 0;
   for (;;) {
     const std::size_t room = width - prefix;

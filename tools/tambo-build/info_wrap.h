@@ -27,9 +27,13 @@ struct InfoPiece {
 // keeps the piece inside the width, outside the column ranges [first,
 // second) of `keep` (the links) when such a space exists; the spaces at a
 // break are dropped. Where no space lies inside the width the piece runs on
-// to the next space after it, at most 132 characters.
+// to the next space after it, at most 132 characters. `hang`, when not 0,
+// is the column the continuations start at instead of the line's indent
+// (a menu entry's description column), taken when it leaves at least half
+// the width.
 std::vector<InfoPiece> infoWrapLine(const std::string& text, std::size_t width,
-                                    const std::vector<std::pair<int, int>>& keep = {});
+                                    const std::vector<std::pair<int, int>>& keep = {},
+                                    std::size_t hang = 0);
 
 // The text of one piece.
 std::string infoPieceText(const std::string& text, const InfoPiece& piece);
