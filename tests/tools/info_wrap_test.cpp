@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -200,5 +201,61 @@ TEST_F(InfoWidthImport, WithoutAWidthTheLinesAndPartsStayAsTheManualHasThem) {
   EXPECT_EQ(tb::dbrPageValues(kernel()), std::vector<std::string>{});
   EXPECT_EQ(tbtest::fileValue(kernel(), "MarkWideLines"), "<missing>");
 }
+
+// The text export of a manual fitted to a width gives its text back: the
+// characters of every node in order, as the unfitted import has them; only
+// the spaces and line ends between them, and the lines that join the parts
+// and carry the pointers, differ.
+class InfoWidthExport : public ::testing::TestWithParam<const char*> {};
+
+std::string textCharacters(const std::string& exported) {
+  std::string out;
+  std::size_t at = 0;
+  bool afterHeading = false;
+  while (at < exported.size()) {
+    std::size_t end = exported.find('\n', at);
+    if (end == std::string::npos) end = exported.size();
+    const std::string line = exported.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line[0] == '\f') {
+      afterHeading = true;
+      continue;
+    }
+    const bool pointers = line.rfind("Next: ", 0) == 0 || line.rfind("Prev: ", 0) == 0 || line.rfind("Up: ", 0) == 0;
+    if (afterHeading && pointers) continue;
+    afterHeading = false;
+    if (line == "<< Continued from the previous page" || line == "Continued on the next page >>" ||
+        line == "More index terms >>")
+      continue;
+    for (const char c : line)
+      if (c != ' ') out += c;
+  }
+  return out;
+}
+
+TEST_P(InfoWidthExport, TheTextComesBackAfterWrapping) {
+  const std::string path = std::string("/usr/share/info/") + GetParam();
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not on this machine";
+  tbtest::TempDir dir{"tambo-infowrap"};
+  std::string text[2];
+  const char* widths[2] = {nullptr, "40"};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> args = {"--from-info", path, "-o", dir.path("m.tmb")};
+    if (widths[i]) args.insert(args.end(), {"--width", widths[i]});
+    tbtest::Run r = tbtest::runTool(args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = tbtest::runTool({"--text", dir.path("m.tmb")}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    text[i] = textCharacters(r.out);
+  }
+  ASSERT_GT(text[0].size(), 10000u);
+  EXPECT_TRUE(text[0] == text[1]) << "the text at 40 columns differs from the manual's at offset "
+                                  << std::distance(text[0].begin(), std::mismatch(text[0].begin(), text[0].end(),
+                                                                                  text[1].begin(), text[1].end()).first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machine, InfoWidthExport,
+                         ::testing::Values("grep.info.gz", "sed.info.gz", "find.info.gz", "gzip.info.gz",
+                                           "bash.info.gz", "gettext.info.gz"));
 
 }  // namespace
