@@ -194,4 +194,26 @@ TEST_F(EndToEndWrap, ScrollingRunsOnThroughThePartsOfALargeNode) {
   EXPECT_EQ(exitCode(), 0);
 }
 
+TEST_F(EndToEndWrap, TheManPageOfBashReadsOnThroughItsParts) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  if (!std::filesystem::exists("/usr/share/man/man1/bash.1.gz") &&
+      !std::filesystem::exists("/usr/share/man/man1/bash.1"))
+    GTEST_SKIP() << "the man page of bash is not installed";
+  TmuxSession t(80, 25, command("--man bash"));
+  ASSERT_TRUE(t.waitFor("bash(1)", kImport)) << t.screen();
+  ASSERT_TRUE(t.waitFor("/36)")) << t.screen();
+  // End, then Down past the last line: the second part at its top.
+  t.keys("End");
+  ASSERT_TRUE(t.waitFor("Next part:")) << t.screen();
+  t.keys("Down");
+  ASSERT_TRUE(t.waitFor("(2/36)")) << t.screen();
+  EXPECT_NE(t.screen().find("bash(1), part 2 of 36"), std::string::npos) << t.screen();
+  // PgUp before its first line: the first part at its end.
+  t.keys("PgUp");
+  ASSERT_TRUE(t.waitFor("(1/36)")) << t.screen();
+  EXPECT_NE(t.screen().find("Next part:"), std::string::npos) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+}
+
 }  // namespace
