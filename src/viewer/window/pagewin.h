@@ -93,7 +93,9 @@ int winWidestLine(Session& s);
 
 // Scrolls the page sideways by half the text width: dir 1 shows columns
 // further right, -1 further left, up to where the widest line ends. false
-// (and nothing changes) when the page is already at that side.
+// (and nothing changes) when the page is already at that side, or when its
+// database does not ask for the marks and no line is wider than the window
+// (a line hidden only under the scroll bar stays cut, as it always was).
 bool winScrollSideways(Session& s, int dir);
 
 // Moves the text area by one line: down when dir is 1, else up; the line

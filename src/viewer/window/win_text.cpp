@@ -49,15 +49,16 @@ int winRowCells(Session& s, PageView& view, int n, uint16_t* out) {
   const int left = lay.leftColumn;
   const auto colours = winLineColors(s.ui);
   std::array<uint16_t, kLineCellsMax + 1> line;
-  // Without a sideways scroll the text area needs no more of the line than
-  // its width, and the line is read just as far.
-  int got = left == 0 && !wideMarks(s) ? width : kLineCellsMax - 1;
+  const bool marks = left > 0 || wideMarks(s);
+  // Without a sideways scroll or marks the text area needs no more of the
+  // line than its width, and the line is read just as far.
+  int got = marks ? kLineCellsMax - 1 : width;
   got = std::min(got, kLineCellsMax - 1);
   if (view.pageLineCells(n, got, line.data(), colours.data()) != 0) return -1;
   got = std::clamp(got, 0, kLineCellsMax - 1);
   const int count = std::clamp(got - left, 0, width);
   std::copy_n(line.begin() + std::min(left, got), count, out);
-  if (width > 0 && (left > 0 || wideMarks(s))) {
+  if (width > 0 && marks) {
     bool more = false;
     for (int i = left + width; i < got && !more; ++i) more = (line[i] & 0xFF) != ' ';
     if (more) {
@@ -86,7 +87,11 @@ bool winScrollSideways(Session& s, int dir) {
   WinLayout& lay = s.winLayout;
   const int width = lay.textWidth;
   if (width <= 0) return false;
-  const int most = std::max(winWidestLine(s) - width, 0);
+  const int widest = winWidestLine(s);
+  // A database that does not ask for the marks keeps its lines cut at the
+  // text area (under the scroll bar) unless they are wider than the window.
+  if (lay.leftColumn == 0 && !wideMarks(s) && widest <= lay.window.right - lay.window.left - 1) return false;
+  const int most = std::max(widest - width, 0);
   const int step = std::max(width / 2, 1);
   const int left = std::clamp(lay.leftColumn + (dir > 0 ? step : -step), 0, std::max<int>(most, 0));
   if (left == lay.leftColumn || (dir > 0 && left < lay.leftColumn)) return false;

@@ -270,10 +270,12 @@ TEST_F(LinkCursor, SidewaysScrollOfAPageWiderThanTheWindow) {
 }
 
 // A page no wider than the window keeps Right's and Left's scrolling by a
-// line and beeps at '>' and '<'.
+// line and beeps at '>' and '<', even where a line is cut under the scroll
+// bar (78 columns beside a text area of 76).
 TEST_F(LinkCursor, NoSidewaysScrollOnAPageThatFits) {
   PageBuilder p(30);
   p.link(0, 2, "Alpha");
+  p.put(1, 70, "ABCDEFGH");
   openPage(p.page);
   showAt(0);
   const int bells = screen.bells();
