@@ -12,6 +12,9 @@ struct Session;
 // other key.
 int partDirection(int key);
 
+// Whether key scrolls by a page (PgDn, PgUp and their keypad digits).
+bool partPageKey(int key);
+
 // The part that continues the current page in direction dir, when the page
 // has one and the window shows that end of it (the top line is the last top
 // line for 1, the first line for -1): its page number, prepared to be shown

@@ -157,8 +157,10 @@ struct PageLoop {
     const int was = vs.cursor;
     vs.cursor = moveCursor(s, key, vs.cursor);
     // A scrolling key with nothing left to do at the end of a part runs on
-    // into the part next to it.
-    if (const int dir = partDirection(key); dir != 0 && s.winLayout.topLine == top && vs.cursor == was)
+    // into the part next to it: a page key when the page did not move, a
+    // line key when the cursor did not move either.
+    if (const int dir = partDirection(key);
+        dir != 0 && s.winLayout.topLine == top && (partPageKey(key) || vs.cursor == was))
       if (const int part = partRunOn(s, dir); part >= 0) return part;
     return kGoOn;
   }

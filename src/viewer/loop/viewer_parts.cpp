@@ -43,6 +43,8 @@ int partDirection(int key) {
   }
 }
 
+bool partPageKey(int key) { return key == keyPgDn || key == keyPgUp || key == '3' || key == '9'; }
+
 int partRunOn(Session& s, int dir) {
   const WinLayout& lay = s.winLayout;
   if (dir > 0 ? lay.topLine < lay.lastTopLine : lay.topLine > 0) return -1;
