@@ -623,7 +623,8 @@ int startMain(Session& s, const StartEnv& given) {
   StartEnv env = given;
   int termRows = 25, termCols = 80;
   if (env.terminal) termSize(STDOUT_FILENO, &termRows, &termCols);
-  if (auto rc = startImportWords(s, env.words, startManWidth(termCols), startInfoWidth(termCols))) return *rc;
+  if (auto rc = startImportWords(s, env.words, startManWidth(termCols), startInfoWidth(termCols)))
+    return *rc;
 
   Settings start;
   if (!startTakeMemory(s, session, start)) return failureExit(session, 4, "");

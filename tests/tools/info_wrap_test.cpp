@@ -191,6 +191,28 @@ TEST_F(InfoWidthImport, ALargeNodeIsCutAtParagraphEndsAndItsPartsNameEachOther) 
   EXPECT_EQ(seen.size(), 2000u);
 }
 
+// A paragraph larger than a page, or one that would leave the next part no
+// room, is cut where the part is full: no line is lost and none is too many.
+TEST_F(InfoWidthImport, AParagraphLargerThanAPageIsCutWhereThePartIsFull) {
+  std::string body = "A short paragraph first.\n\n";
+  for (int i = 0; i < 3000; ++i) body += "Line " + std::to_string(i) + " of one paragraph that never ends.\n";
+  import(node("Top", ",  Up: (dir)", body), 76);
+  DbInfo info{};
+  dbGetInfo(kernel(), &info);
+  std::vector<std::string> seen;
+  int parts = 0;
+  for (int page = 0; page < info.pageCount; ++page) {
+    ASSERT_EQ(dbLoadPage(kernel(), page), dbOk);
+    if (page > 0 && title().rfind("Top (part ", 0) != 0) break;
+    ++parts;
+    for (const std::string& l : tb::dbrLines(kernel()))
+      if (l.rfind("Line ", 0) == 0) seen.push_back(l);
+  }
+  EXPECT_GT(parts, 1);
+  ASSERT_EQ(seen.size(), 3000u);
+  for (int i = 0; i < 3000; ++i) EXPECT_EQ(seen[i].substr(0, seen[i].find(' ', 5)), "Line " + std::to_string(i));
+}
+
 TEST_F(InfoWidthImport, WithoutAWidthTheLinesAndPartsStayAsTheManualHasThem) {
   const std::string longLine = "   " + std::string(50, 'a') + " " + std::string(50, 'b');
   import(node("Top", ",  Up: (dir)", longLine + "\n"), 0);

@@ -263,9 +263,13 @@ struct Builder {
         std::vector<Line>& full = parts.back();
         std::vector<Line> carried;
         if (layout.width != 0) {
+          // The lines after the part's last blank line go on to the next
+          // part, when they leave room there for the line that did not fit.
           std::size_t blank = full.size();
           while (blank > 1 && !(full[blank - 1].text.empty() && full[blank - 1].links.empty())) --blank;
-          if (blank > 1) {
+          std::size_t moved = headCost + cost(l);
+          for (std::size_t i = blank; i < full.size(); ++i) moved += cost(full[i]);
+          if (blank > 1 && moved <= budget) {
             carried.assign(std::make_move_iterator(full.begin() + static_cast<std::ptrdiff_t>(blank)),
                            std::make_move_iterator(full.end()));
             full.resize(blank);

@@ -1,7 +1,7 @@
 // Running on from one part of a split page into the next.
 #include "viewer/loop/parts.h"
 
-#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "kernel/db.h"

@@ -252,8 +252,9 @@ int moveCursor(Session& s, int key, int n) {
           break;
         }
         result = found;
+        // A link left of a sideways scroll is brought back into view.
         if (r.column < lay.leftColumn) {
-          lay.leftColumn = 0;
+          lay.leftColumn = static_cast<uint16_t>(r.column < lay.textWidth ? 0 : r.column);
           scrollRedraw(s);
         }
         if (!linkVisible(s, found)) setTopLine(s, std::min<int>(r.line, lay.lastTopLine));
