@@ -203,6 +203,8 @@ bool startCacheFresh(const StartImportJob& job) {
 
 int startManWidth(int cols) { return std::clamp(cols - 2, 20, 132); }
 
+int startInfoWidth(int cols) { return std::clamp(cols - 4, 20, 132); }
+
 bool startImport(const std::string& importer, const StartImportJob& job, std::string* error) {
   if (startCacheFresh(job)) return true;
   const std::string dir = folderOf(job.database);
@@ -223,6 +225,7 @@ bool startImport(const std::string& importer, const StartImportJob& job, std::st
     args.insert(args.end(), {"--", job.source});
   } else {
     args.insert(args.end(), {"--from-info", job.source, "-o", temp});
+    if (job.width > 0) args.insert(args.end(), {"--width", std::to_string(job.width)});
   }
   const std::string what = (job.man ? "the man page '" : "the Info manual '") + job.source + "'";
   int status = 0;
@@ -247,7 +250,8 @@ bool startImport(const std::string& importer, const StartImportJob& job, std::st
   return true;
 }
 
-std::optional<int> startImportWords(Session& s, std::vector<std::string>& words, int manWidth) {
+std::optional<int> startImportWords(Session& s, std::vector<std::string>& words, int manWidth,
+                                    int infoWidth) {
   std::vector<StartImportJob> jobs;
   std::vector<std::string> kept;
   const std::vector<std::string> infoDirs = startInfoDirs(envValue("INFOPATH"));
@@ -284,13 +288,14 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
       }
       job.source = found;
       job.sourceFile = found;
+      job.width = infoWidth;
     } else {
       kept.push_back(word);
       continue;
     }
     std::string identity = job.sourceFile.empty() ? job.source : absolute(job.sourceFile);
-    // A man page formatted at another width is another database.
-    if (job.man) identity += "\n" + std::to_string(job.width);
+    // A manual fitted to another width is another database.
+    if (job.width > 0) identity += "\n" + std::to_string(job.width);
     const std::string cacheDir = startCacheDir(envValue("XDG_CACHE_HOME"), envValue("HOME"));
     if (cacheDir.empty()) {
       fail(s, "cannot import '" + job.source + "': no cache directory (HOME is not set)");

@@ -20,12 +20,18 @@ struct StartImportJob {
   std::string source;         // the Info file, or the man page's name
   std::string sourceFile;     // the file whose time decides a rebuild ("" none known)
   std::string database;       // the database in the cache directory
-  int width = 0;              // a man page's text width (0: the compiler's own)
+  int width = 0;              // the text width the lines are fitted to (0: the
+                              // compiler's own for a man page, none for Info)
 };
 
 // The text width a man page is formatted for on a screen of cols columns:
 // the page window's width inside its frame, 20 to 132 (78 on 80 columns).
 int startManWidth(int cols);
+
+// The width an Info manual's lines are fitted to on a screen of cols
+// columns: the page window's text width beside a scroll bar, 20 to 132 (76
+// on 80 columns).
+int startInfoWidth(int cols);
 
 // The Info directories in search order: the entries of infoPath (the value
 // of INFOPATH, entries separated by ':'), then /usr/share/info. Each ends
@@ -82,7 +88,9 @@ bool startImport(const std::string& importer, const StartImportJob& job, std::st
 // The start-up step: turns every Info manual word and every "--man NAME"
 // (or "--man=NAME") of words into the name of its database in the cache,
 // importing where needed; man pages are formatted manWidth columns wide,
-// each width a database of its own. An exit code (after a message on
-// standard error) when something failed; no change is made to other words.
+// Info manuals fitted to infoWidth columns, each width a database of its
+// own. An exit code (after a message on standard error) when something
+// failed; no change is made to other words.
 std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
-                                    int manWidth = startManWidth(80));
+                                    int manWidth = startManWidth(80),
+                                    int infoWidth = startInfoWidth(80));

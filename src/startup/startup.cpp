@@ -623,12 +623,13 @@ int startMain(Session& s, const StartEnv& given) {
   if (!given.words.empty() && given.words[0] == "--api")
     return resApiClient(std::vector<std::string>(given.words.begin() + 1, given.words.end()));
   // Info manuals and man pages named on the command line become databases
-  // in the cache, named in their place; a man page is formatted for the
+  // in the cache, named in their place; both are laid out for the
   // terminal's width.
   StartEnv env = given;
   int termRows = 25, termCols = 80;
   if (env.terminal) termSize(STDOUT_FILENO, &termRows, &termCols);
-  if (auto rc = startImportWords(s, env.words, startManWidth(termCols))) return *rc;
+  if (auto rc = startImportWords(s, env.words, startManWidth(termCols), startInfoWidth(termCols)))
+    return *rc;
 
   Settings start;
   if (!startTakeMemory(s, session, start)) return failureExit(session, 4, "");

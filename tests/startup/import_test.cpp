@@ -439,6 +439,37 @@ TEST_F(StartImportWords, AManPageAtTheTerminalsWidth) {
   EXPECT_EQ(namesIn(cacheDir()).size(), 2u);
 }
 
+// An Info manual is fitted to the width it is read at as well: its long
+// lines are wrapped for the page window beside the scroll bar, each width a
+// database of its own.
+TEST_F(StartImportWords, AnInfoManualAtTheTerminalsWidth) {
+  std::string text = "This is wide.info.\n\n\037\nFile: wide.info,  Node: Top,  Up: (dir)\n\n";
+  for (int i = 0; i < 3; ++i)
+    text += "A line of the manual that is written long on purpose, so that no window of "
+            "eighty or forty columns can show it on one row of the screen.\n\n";
+  scratch_.write("info/wide.info", text);
+  std::vector<std::string> narrow = {"wide.info"};
+  ASSERT_EQ(startImportWords(s_, narrow, startManWidth(44), startInfoWidth(44)), std::nullopt);
+  std::vector<std::string> wide = {"wide.info"};
+  std::string err;
+  ASSERT_EQ(run(wide, &err), 0) << err;
+  ASSERT_EQ(narrow.size(), 1u);
+  ASSERT_EQ(wide.size(), 1u);
+  EXPECT_NE(narrow[0], wide[0]);
+  EXPECT_GT(longestLine(narrow[0]), 30) << narrow[0];
+  EXPECT_LE(longestLine(narrow[0]), 40) << narrow[0];
+  EXPECT_GT(longestLine(wide[0]), 60) << wide[0];
+  EXPECT_LE(longestLine(wide[0]), 76) << wide[0];
+  EXPECT_EQ(namesIn(cacheDir()).size(), 2u);
+}
+
+TEST(StartInfoWidth, ThePageWindowBesideItsScrollBar) {
+  const struct {
+    int cols, width;
+  } cases[] = {{80, 76}, {44, 40}, {100, 96}, {24, 20}, {10, 20}, {136, 132}, {300, 132}};
+  for (const auto& c : cases) EXPECT_EQ(startInfoWidth(c.cols), c.width) << c.cols;
+}
+
 // With the cache on a shared folder, another user can make the cache
 // directory first (or a link under its name) and plant a database under the
 // name a manual's import gets, newer than the manual: such a directory is

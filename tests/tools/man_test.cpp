@@ -581,4 +581,37 @@ TEST(ManModel, SplitsKeepEveryLineAndLinkOnlyKnownPages) {
   EXPECT_EQ(dbwBuild(db, bytes, err), dbwOk) << err.message;
 }
 
+// The parts of a split man page name the part before and after them, so
+// that scrolling runs on; a page of one part names none.
+TEST(ManModel, ThePartsOfASplitPageNameTheirNeighbours) {
+  tb::ManPage a, b;
+  a.name = "alpha";
+  a.section = "1";
+  a.lines = tb::manParseOutput("NAME\n       alpha - first\n");
+  b.name = "beta";
+  b.section = "1";
+  std::string body = "NAME\n       beta - second\n";
+  for (int s = 0; s < 4; ++s) {
+    body += "\nSECTION" + std::to_string(s) + "\n";
+    for (int i = 0; i < 15; ++i) body += "       text " + std::to_string(i) + "\n";
+  }
+  b.lines = tb::manParseOutput(body);
+  tb::ManOptions opt;
+  opt.pageLines = 20;
+  const DbwDatabase db = tb::manBuildDatabase({a, b}, opt);
+  auto value = [&](std::size_t page, const std::string& key) {
+    for (const DbwKeyValue& v : db.pages[page].values)
+      if (v.key == key) return v.value;
+    return std::string("<none>");
+  };
+  EXPECT_EQ(value(0, "PrevPart"), "<none>");
+  EXPECT_EQ(value(0, "NextPart"), "<none>");
+  const std::size_t parts = db.pages.size() - 2;  // alpha and the index besides
+  ASSERT_GE(parts, 3u);
+  for (std::size_t p = 1; p <= parts; ++p) {
+    EXPECT_EQ(value(p, "PrevPart"), p > 1 ? std::to_string(p - 1) : "<none>") << p;
+    EXPECT_EQ(value(p, "NextPart"), p < parts ? std::to_string(p + 1) : "<none>") << p;
+  }
+}
+
 }  // namespace

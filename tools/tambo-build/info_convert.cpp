@@ -7,6 +7,7 @@
 
 #include "info_refs.h"
 #include "info_text.h"
+#include "info_wrap.h"
 #include "kernel/dbformat.h"
 
 namespace tb {
@@ -126,7 +127,35 @@ struct Builder {
     return l;
   }
 
-  // The node's text as lines of at most 132 characters with their links.
+  // The line of pointers at the top of each of a node's pages. Fitted to a
+  // width, the pointers that do not fit beside the ones before them go on
+  // a line of their own, so that each of them is on screen.
+  std::vector<Line> navLines(const InfoNode& n) {
+    if (layout.width == 0) return {navLine(n)};
+    const std::size_t width = std::min(layout.width, kLineWidth);
+    std::vector<Line> out(1);
+    const std::pair<const char*, const std::string*> ptrs[] = {{"Next: ", &n.next}, {"Prev: ", &n.prev}, {"Up: ", &n.up}};
+    for (const auto& [label, value] : ptrs) {
+      if (value->empty()) continue;
+      const std::string label0 = label;
+      std::string name = cp(infoCollapse(*value));
+      const std::size_t item = label0.size() + name.size();
+      if (!out.back().text.empty() && out.back().text.size() + 3 + item > width) out.emplace_back();
+      Line& l = out.back();
+      if (!l.text.empty()) l.text += "   ";
+      l.text += label0;
+      const std::size_t col = l.text.size();
+      name = name.substr(0, std::min<std::size_t>(col < width ? width - col : 1, 255));
+      l.text += name;
+      if (!name.empty())
+        l.links.push_back({0, static_cast<int>(col), static_cast<int>(name.size()), resolve(infoCollapse(*value))});
+    }
+    if (out.back().text.empty()) out.back().text = "(no next, previous or up node)";
+    return out;
+  }
+
+  // The node's text as lines of at most 132 characters with their links,
+  // fitted to the layout's width when it has one.
   std::vector<Line> bodyLines(const InfoNode& n, bool& isIndex) {
     InfoCleanText clean = infoCleanText(n.body);
     stats.pictures += clean.pictures;
@@ -139,14 +168,19 @@ struct Builder {
     std::vector<Line> out;
     std::size_t r = 0;
     std::vector<int> col;
+    struct LineRef {
+      int c0, c1;
+      Target target;
+    };
+    std::vector<LineRef> lineRefs;
+    std::vector<std::pair<int, int>> keep;
     for (std::size_t ls = 0; ls <= t.size();) {
       std::size_t le = t.find('\n', ls);
       if (le == std::string::npos) le = t.size();
       const std::string_view raw = std::string_view(t).substr(ls, le - ls);
       std::string text = infoLineToCp437(raw, manual.latin1, &col);
-      const std::size_t first = out.size();
-      const std::size_t segments = std::max<std::size_t>(1, (text.size() + kLineWidth - 1) / kLineWidth);
-      for (std::size_t s = 0; s < segments; ++s) out.push_back({text.substr(s * kLineWidth, kLineWidth), {}});
+      lineRefs.clear();
+      keep.clear();
       for (; r < refs.size() && refs[r].labelStart <= le; ++r) {
         const InfoRef& ref = refs[r];
         if (ref.labelStart < ls) continue;
@@ -157,11 +191,37 @@ struct Builder {
         }
         const int c0 = col[ref.labelStart - ls];
         const int c1 = col[std::min(ref.labelEnd, le) - ls];
-        const std::size_t seg = static_cast<std::size_t>(c0) / kLineWidth;
-        if (seg >= segments) continue;
-        const int column = c0 - static_cast<int>(seg * kLineWidth);
-        const int length = std::min(c1 - c0, static_cast<int>(kLineWidth) - column);
-        if (length > 0) out[first + seg].links.push_back({0, column, length, target});
+        lineRefs.push_back({c0, c1, target});
+        keep.emplace_back(c0, c1);
+      }
+      // A menu entry's description goes on under itself.
+      std::size_t hang = 0;
+      if (text.rfind("* ", 0) == 0 && !lineRefs.empty()) {
+        const std::size_t gap = text.find("  ", static_cast<std::size_t>(lineRefs.front().c1));
+        if (gap != std::string::npos) {
+          const std::size_t desc = text.find_first_not_of(' ', gap);
+          if (desc != std::string::npos) hang = desc;
+        }
+      }
+      const std::vector<InfoPiece> pieces = infoWrapLine(text, layout.width, keep, hang);
+      const std::size_t first = out.size();
+      for (const InfoPiece& p : pieces) out.push_back({infoPieceText(text, p), {}});
+      for (const LineRef& ref : lineRefs) {
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+          const InfoPiece& p = pieces[i];
+          const int from = static_cast<int>(p.from), to = static_cast<int>(p.to);
+          if (layout.width == 0) {
+            // Unwrapped, a link lives in the piece it begins in.
+            if (ref.c0 < from || ref.c0 >= from + static_cast<int>(kLineWidth)) continue;
+          } else if (ref.c1 <= from || ref.c0 >= to) {
+            continue;
+          }
+          const int a = std::max(ref.c0, from);
+          const int column = static_cast<int>(p.indent) + a - from;
+          const int end = layout.width == 0 ? ref.c1 : std::min(ref.c1, to);
+          const int length = std::min({end - a, static_cast<int>(kLineWidth) - column, 255});
+          if (length > 0) out[first + i].links.push_back({0, column, length, ref.target});
+        }
       }
       if (le == t.size()) break;
       ls = le + 1;
@@ -189,23 +249,46 @@ struct Builder {
 
   // Lays the lines out on consecutive pages of at most `budget` bytes, each
   // starting with `head`; the parts are joined by links at their ends.
-  void addParts(const std::string& title, const Line& head, std::vector<Line> body, std::size_t budget,
-                const std::string& moreText) {
+  // Fitted to a width, a part that is full ends at its last blank line (a
+  // paragraph's end) where it has one, and names its neighbours in the page
+  // values PrevPart and NextPart.
+  void addParts(const std::string& title, const std::vector<Line>& head, std::vector<Line> body,
+                std::size_t budget, const std::string& moreText) {
     std::vector<std::vector<Line>> parts(1);
-    std::size_t used = cost(head) + 64;
+    std::size_t headCost = 64;
+    for (const Line& h : head) headCost += cost(h);
+    std::size_t used = headCost;
     for (Line& l : body) {
-      if (!parts.back().empty() && (used + cost(l) > budget || parts.back().size() + 3 > kPageLinesMax)) {
-        parts.emplace_back();
-        used = cost(head) + 64;
+      if (!parts.back().empty() && (used + cost(l) > budget || parts.back().size() + 2 + head.size() > kPageLinesMax)) {
+        std::vector<Line>& full = parts.back();
+        std::vector<Line> carried;
+        if (layout.width != 0) {
+          // The lines after the part's last blank line go on to the next
+          // part, when they leave room there for the line that did not fit.
+          std::size_t blank = full.size();
+          while (blank > 1 && !(full[blank - 1].text.empty() && full[blank - 1].links.empty())) --blank;
+          std::size_t moved = headCost + cost(l);
+          for (std::size_t i = blank; i < full.size(); ++i) moved += cost(full[i]);
+          if (blank > 1 && moved <= budget) {
+            carried.assign(std::make_move_iterator(full.begin() + static_cast<std::ptrdiff_t>(blank)),
+                           std::make_move_iterator(full.end()));
+            full.resize(blank);
+            while (!full.empty() && full.back().text.empty() && full.back().links.empty()) full.pop_back();
+          }
+        }
+        parts.emplace_back(std::move(carried));
+        used = headCost;
+        for (const Line& c : parts.back()) used += cost(c);
       }
+      if (layout.width != 0 && parts.back().empty() && parts.size() > 1 && l.text.empty() && l.links.empty())
+        continue;  // a part does not open with a blank line
       used += cost(l);
       parts.back().push_back(std::move(l));
     }
     const int base = static_cast<int>(pages.size());
     const std::size_t count = parts.size();
     for (std::size_t i = 0; i < count; ++i) {
-      std::vector<Line> lines;
-      lines.push_back(head);
+      std::vector<Line> lines(head.begin(), head.end());
       if (i > 0) {
         const std::string back = "<< Continued from the previous page";
         lines.push_back({back, {{0, 0, static_cast<int>(back.size()), {Target::page, base + static_cast<int>(i) - 1}}}});
@@ -218,6 +301,11 @@ struct Builder {
       std::string t = title;
       if (i > 0) t = title.substr(0, kLineWidth - 24) + " (part " + std::to_string(i + 1) + " of " + std::to_string(count) + ")";
       addPage(t, std::move(lines));
+      if (layout.width != 0 && count > 1) {
+        std::vector<DbwKeyValue>& values = pages.back().values;
+        if (i > 0) values.push_back({"PrevPart", std::to_string(base + static_cast<int>(i) - 1)});
+        if (i + 1 < count) values.push_back({"NextPart", std::to_string(base + static_cast<int>(i) + 1)});
+      }
     }
   }
 
@@ -247,7 +335,7 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
     b.firstPage[i] = static_cast<int>(b.pages.size());
     bool isIndex = false;
     std::vector<Line> body = b.bodyLines(n, isIndex);
-    b.addParts(b.cp(infoCollapse(n.name)), b.navLine(n), std::move(body), layout.pageBytes,
+    b.addParts(b.cp(infoCollapse(n.name)), b.navLines(n), std::move(body), layout.pageBytes,
                "Continued on the next page >>");
     if (b.pages.size() > kMaxPages) {
       error = "the manual needs more than " + std::to_string(kMaxPages) + " pages";
@@ -273,7 +361,7 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
     for (const Builder::IndexTerm& t : b.terms)
       lines.push_back({t.term, {{0, 0, static_cast<int>(t.term.size()), t.target}}});
     Line head{"Index of " + b.cp(manual.file).substr(0, 80), {}};
-    b.addParts(head.text, head, std::move(lines), layout.indexBytes, "More index terms >>");
+    b.addParts(head.text, {head}, std::move(lines), layout.indexBytes, "More index terms >>");
   }
   b.stats.indexTerms = b.terms.size();
   b.stats.indexPages = b.pages.size() - static_cast<std::size_t>(indexPage);
@@ -295,6 +383,9 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
   // The menu bar shows the manual's name, not the file name it is kept
   // under (an imported manual lives in the cache under a made-up name).
   db.settings.push_back({"ShortName", b.cp(manual.file).substr(0, 50)});
+  // Lines fitted to a width: those that stay wider (no space to break at)
+  // carry the viewer's mark at the window's edge.
+  if (layout.width != 0) db.settings.push_back({"MarkWideLines", "1"});
   for (std::size_t p = 0; p < b.pages.size(); ++p)
     for (const PendingLink& l : b.links[p])
       b.pages[p].links.push_back(DbwLink{l.line, l.column, l.length, b.number(l.target, otherBase), 0});
@@ -308,8 +399,9 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
 }
 
 bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t>& bytes, InfoStats* stats,
-               std::string& error) {
+               std::string& error, std::size_t width) {
   InfoLayout layout;
+  layout.width = width;
   for (;;) {
     DbwDatabase db;
     InfoStats st;

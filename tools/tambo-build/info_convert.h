@@ -17,6 +17,12 @@ namespace tb {
 struct InfoLayout {
   std::size_t pageBytes = 24000;   // text of one node page at most (bytes, links counted)
   std::size_t indexBytes = 96000;  // the same for an index page
+  // The page window's text width the lines are fitted to: wider lines are
+  // wrapped, the pointer line too, and a node too large for one page is cut
+  // at a blank line, its parts naming each other (page values PrevPart and
+  // NextPart) so that scrolling runs on from one to the next. 0: lines are
+  // kept as the manual has them, cut every 132 characters.
+  std::size_t width = 0;
 };
 
 struct InfoStats {
@@ -38,7 +44,8 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
 // the kernel's heap, or the heap need passes the viewer's kernel block of
 // 65,280 bytes, the kind of page that is largest (node pages or index
 // pages) is laid out smaller and built again.
+// `width` is the layout's width.
 bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t>& bytes,
-               InfoStats* stats, std::string& error);
+               InfoStats* stats, std::string& error, std::size_t width = 0);
 
 }  // namespace tb

@@ -2,6 +2,7 @@
 #include "text/str.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ int usage(const std::string& message) {
 int infoFromInfoMain(int argc, char** argv) {
   std::string input, output;
   bool compress = true, verbose = false;
+  std::size_t width = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--from-info") {
@@ -35,6 +37,12 @@ int infoFromInfoMain(int argc, char** argv) {
       input = a.substr(12);
     } else if (const CliOutput o = cliOutputOption(argc, argv, i, output); o != CliOutput::other) {
       if (o == CliOutput::missing) return usage("option '" + a + "' needs a file name");
+    } else if (a == "--width" || a.rfind("--width=", 0) == 0) {
+      const std::string v = a.size() > 7 ? a.substr(8) : (i + 1 < argc ? argv[++i] : "");
+      char* end = nullptr;
+      const long w = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || w < 20 || w > 132) return usage("--width needs a number from 20 to 132");
+      width = static_cast<std::size_t>(w);
     } else if (a == "--no-compress") {
       compress = false;
     } else if (a == "-v" || a == "--verbose") {
@@ -57,7 +65,7 @@ int infoFromInfoMain(int argc, char** argv) {
   std::string error;
   std::vector<std::uint8_t> bytes;
   InfoStats stats;
-  if (!infoReadFile(input, manual, error) || !infoBuild(manual, compress, bytes, &stats, error) ||
+  if (!infoReadFile(input, manual, error) || !infoBuild(manual, compress, bytes, &stats, error, width) ||
       !outWriteFile(output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error)) {
     std::fprintf(stderr, "tambo-build: %s\n", strShowable(error).c_str());
     return 1;

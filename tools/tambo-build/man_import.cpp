@@ -387,6 +387,10 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
         page.links.push_back(DbwLink{static_cast<int>(page.lines.size()) - 1, 1,
                                      static_cast<int>(text.size()), self + 1, 0});
       }
+      // The parts name each other, so that scrolling runs on from one to
+      // the next.
+      if (p > 0) page.values.push_back({"PrevPart", std::to_string(self - 1)});
+      if (p + 1 < count) page.values.push_back({"NextPart", std::to_string(self + 1)});
       db.pages.push_back(std::move(page));
     }
   }
@@ -457,6 +461,9 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
   // The menu bar shows the page's name for a single page, not the file name
   // it is kept under (an imported page lives in the cache).
   if (pages.size() == 1) db.settings.push_back({"ShortName", clip(laid[0].key, 50)});
+  // Tables wider than the formatter's width carry the viewer's mark at the
+  // window's edge.
+  db.settings.push_back({"MarkWideLines", "1"});
   db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
                                    : "Manual pages (" + std::to_string(pages.size()) + ")",
                  40);

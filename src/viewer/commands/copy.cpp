@@ -145,8 +145,7 @@ void copyPaintLine(Session& s, int line, bool marked) {
   const int width = lay.textWidth;
   std::vector<uint16_t> cells(static_cast<std::size_t>(std::max(width, 133) + 1),
                               vidCell(' ', winColor(s.ui, clrText)));
-  int got = width;
-  if (viewPageView(s).pageLineCells(line, got, cells.data(), winLineColors(s.ui).data()) != 0) got = 0;
+  int got = winRowCells(s, viewPageView(s), line, cells.data());
   got = std::clamp(got, 0, width);
   for (int i = got; i < width; ++i) cells[i] = vidCell(' ', winColor(s.ui, clrText));
   if (marked) {

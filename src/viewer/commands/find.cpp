@@ -141,7 +141,7 @@ int findShowHit(Session& s, int line, int column) {
   const WinLayout& lay = s.winLayout;
   const VidRect& area = lay.text;
   const int row = lay.textTop + line - lay.topLine;
-  const int col = lay.textLeft + column;
+  const int col = lay.textLeft + column - lay.leftColumn;
   const int len = static_cast<int>(std::strlen(s.search.text));
   // Only the part of the hit inside the text area is painted.
   const int shown = std::min(len, area.right - col + 1);
@@ -228,6 +228,11 @@ std::optional<int> cmdFindAgain(Session& s) {
   // A window of one text line shows the hit's line itself.
   if (lay.visibleLines > 0 && hit.line >= top + lay.visibleLines) top = hit.line;
   lay.topLine = static_cast<uint16_t>(top);
+  // A hit past the right edge of a wide line is scrolled into view sideways.
+  const int hitEnd = hit.column + static_cast<int>(std::strlen(st.text));
+  lay.leftColumn = hitEnd > lay.textWidth && lay.textWidth > 0
+                       ? static_cast<uint16_t>(std::max(hitEnd - lay.textWidth, 0))
+                       : 0;
   PageInfo info{};
   dbGetPageInfo(s.kernel, &info);
   visitedAdd(s.features, s.heap, hit.page, info.title ? info.title : "");

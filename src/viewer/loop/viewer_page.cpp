@@ -18,6 +18,7 @@
 #include "viewer/loop/cmd.h"
 #include "viewer/loop/cmd_table.h"
 #include "viewer/loop/keymap.h"
+#include "viewer/loop/parts.h"
 #include "viewer/window/layout.h"
 #include "viewer/window/linkcursor.h"
 #include "viewer/commands/menu_settings.h"
@@ -152,7 +153,15 @@ struct PageLoop {
     if (isShortcut(s.ui, key)) menuUpdateState(s);
     if (const int id = menuFindKey(s.ui, key); id >= 0) return menuItem(id);
     if (const int title = menuFindHot(s.ui, -1, key); title >= 0) return runMenu(title);
+    const uint16_t top = s.winLayout.topLine;
+    const int was = vs.cursor;
     vs.cursor = moveCursor(s, key, vs.cursor);
+    // A scrolling key with nothing left to do at the end of a part runs on
+    // into the part next to it: a page key when the page did not move, a
+    // line key when the cursor did not move either.
+    if (const int dir = partDirection(key);
+        dir != 0 && s.winLayout.topLine == top && (partPageKey(key) || vs.cursor == was))
+      if (const int part = partRunOn(s, dir); part >= 0) return part;
     return kGoOn;
   }
 };
@@ -250,6 +259,7 @@ int showPage(Session& s, int code) {
 
   WinLayout& lay = s.winLayout;
   lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine(s) : 0);
+  lay.leftColumn = 0;
   if (fits) {
     winPageEffect(s, viewPageView(s), relayout ? static_cast<int>(viewKindPlain) : vs.newest.kind,
                   vs.newest.rect, vs.restore ? 1 : 0);

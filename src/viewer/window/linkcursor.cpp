@@ -27,7 +27,7 @@ bool linksInColumns(Session& s) {
 bool visibleRec(Session& s, const LinkRec& r) {
   const WinLayout& lay = s.winLayout;
   return r.line >= lay.topLine && r.line < lay.topLine + lay.visibleLines &&
-         r.column < lay.textWidth;
+         r.column >= lay.leftColumn && r.column < lay.leftColumn + lay.textWidth;
 }
 
 // Link n when it is visible (its record in out), else -1.
@@ -97,7 +97,7 @@ int linkByLetter(Session& s, int n, LinkRec* out, char letter) {
   int probe = -1;
   if (dbMoveLink(s.kernel, &probe, dbMoveNextLetter, letter) != dbOk) return -1;
   const int count = linkCount(s);
-  const int width = s.winLayout.textWidth;
+  const int width = s.winLayout.leftColumn + s.winLayout.textWidth;
   int candidate = n;
   for (int i = 0; i < count; ++i) {
     if (dbMoveLink(s.kernel, &candidate, dbMoveNextLetter, letter) == dbOk) {
@@ -120,7 +120,7 @@ void linkRect(Session& s, int n, VidRect* out) {
     return;
   }
   const WinLayout& lay = s.winLayout;
-  const int left = lay.textLeft + r.column;
+  const int left = lay.textLeft + r.column - lay.leftColumn;
   const int row = lay.textTop + r.line - lay.topLine;
   *out = VidRect{numClampByte(left), numClampByte(row), numClampByte(left + r.length), numClampByte(row)};
 }
@@ -131,7 +131,7 @@ void drawLinkCursor(Session& s, int n, int on) {
   const WinLayout& lay = s.winLayout;
   const int pad = (winFlags(s.ui) & cfgFlagThinCursor) ? 0 : 1;
   const int row = lay.textTop + r.line - lay.topLine;
-  int left = lay.textLeft + r.column - pad;
+  int left = lay.textLeft + r.column - lay.leftColumn - pad;
   int width = r.length + 2 * pad;
   if (left + width - 1 > lay.text.right) width = lay.text.right - left + 1;
   if (left < lay.textLeft) {
@@ -148,13 +148,15 @@ void drawLinkCursor(Session& s, int n, int on) {
   const auto colours = winLineColors(s.ui);
   std::array<uint16_t, 2 * 256 + 8> cells;
   cells.fill(vidCell(' ', colours[0]));
-  int length = 133;
-  if (dbGetLineCells(s.kernel, r.line, &length, cells.data(), colours.data()) != dbOk) length = 0;
+  // The row as the text area shows it (shifted by a sideways scroll, with
+  // its mark); a row cut at the text width has its two blanks beyond the
+  // right edge, where the bar never reaches.
+  int length = winRowCells(s, viewPageView(s), r.line, cells.data());
   length = std::clamp(length, 0, 133);
   const uint8_t own = colours[static_cast<size_t>(std::clamp<int>(r.style, 0, 7))];
   cells[length] = vidCell(' ', own);
   cells[length + 1] = vidCell(' ', own);
-  const int from = std::max(r.column - pad, 0);
+  const int from = std::max(r.column - lay.leftColumn - pad, 0);
   vidPutCells(s.ui, row, left, width, cells.data() + from);
 }
 
@@ -215,7 +217,8 @@ int moveCursor(Session& s, int key, int n) {
     case '6':
       result = linkNextVisible(s, n, nullptr);
       if (result < 0) {
-        scrollOneLine(s, -1);
+        // At the edge, Right shows more of lines wider than the window.
+        if (key != keyRight || !winScrollSideways(s, 1)) scrollOneLine(s, -1);
         result = n;
       }
       break;
@@ -224,9 +227,14 @@ int moveCursor(Session& s, int key, int n) {
     case '4':
       result = linkPrevVisible(s, n, nullptr);
       if (result < 0) {
-        scrollOneLine(s, 1);
+        if (key != keyLeft || !winScrollSideways(s, -1)) scrollOneLine(s, 1);
         result = n;
       }
+      break;
+    case '>':
+    case '<':
+      // The page sideways by half a window; nothing more that way: a beep.
+      if (!winScrollSideways(s, key == '>' ? 1 : -1)) sndErrorBeep(s.ui);
       break;
     case -1:
       break;
@@ -243,6 +251,11 @@ int moveCursor(Session& s, int key, int n) {
           break;
         }
         result = found;
+        // A link left of a sideways scroll is brought back into view.
+        if (r.column < lay.leftColumn) {
+          lay.leftColumn = static_cast<uint16_t>(r.column < lay.textWidth ? 0 : r.column);
+          scrollRedraw(s);
+        }
         if (!linkVisible(s, found)) setTopLine(s, std::min<int>(r.line, lay.lastTopLine));
       }
       break;

@@ -75,6 +75,29 @@ int winDrawPage(Session& s, PageWindowView& view);
 // The visible lines into the text area, as view's line renderer gives them.
 void winDrawLines(Session& s, PageWindowView& view);
 
+// The character that marks a line going on past the text area's right edge
+// (an arrow to the right).
+inline constexpr uint8_t winWideMark = 0x1A;
+
+// The cells of page line n as the text area shows it, into out (room for
+// the text width): the line from the layout's left column on, at most the
+// text width of it. A line whose text goes on past the right edge ends in
+// the mark winWideMark in the last column where the database asks for the
+// mark (its value MarkWideLines is on) or the page is scrolled sideways.
+// The number of cells to draw; -1 when the page has no line n.
+int winRowCells(Session& s, PageWindowView& view, int n, uint16_t* out);
+
+// The widest line of the current page (trailing spaces left out), as the
+// kernel expands it (at most 132 characters).
+int winWidestLine(Session& s);
+
+// Scrolls the page sideways by half the text width: dir 1 shows columns
+// further right, -1 further left, up to where the widest line ends. false
+// (and nothing changes) when the page is already at that side, or when its
+// database does not ask for the marks and no line is wider than the window
+// (a line hidden only under the scroll bar stays cut, as it always was).
+bool winScrollSideways(Session& s, int dir);
+
 // Moves the text area by one line: down when dir is 1, else up; the line
 // that comes free is blank in the window colour. The caller draws it.
 void winScrollText(Session& s, int dir);

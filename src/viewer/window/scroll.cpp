@@ -21,9 +21,9 @@ void scrollOneLine(Session& s, int dir) {
   const int line = dir == 1 ? lay.topLine : lay.topLine + lay.visibleLines - 1;
   const int row = dir == 1 ? lay.textTop : lay.text.bottom;
   std::vector<uint16_t> cells(static_cast<size_t>(std::max<int>(lay.textWidth, 133)) + 1);
-  int width = lay.textWidth;
-  if (dbGetLineCells(s.kernel, line, &width, cells.data(), winLineColors(s.ui).data()) != dbOk) return;
-  vidPutCells(s.ui, row, lay.textLeft, std::clamp<int>(width, 0, lay.textWidth), cells.data());
+  const int width = winRowCells(s, viewPageView(s), line, cells.data());
+  if (width < 0) return;
+  vidPutCells(s.ui, row, lay.textLeft, width, cells.data());
 }
 
 void scrollRedraw(Session& s) {

@@ -1,16 +1,27 @@
 // The text area of the page window: drawing the page's lines, scrolling and
 // clearing the area, and the transition to a new page.
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
+#include "kernel/db.h"
 #include "ui/vid.h"
 #include "viewer/window/pagewin.h"
+#include "viewer/window/pageview_viewer.h"
 #include "viewer/loop/session.h"
 
 namespace {
 
 // The line renderer writes at most this many characters, whatever the room.
 constexpr int kLineCellsMax = 133;
+
+// Whether the database asks for the mark on lines wider than the text area
+// (the importers of manuals fitted to a width do).
+bool wideMarks(Session& s) {
+  char value[8] = "";
+  return dbGetFileValue(s.kernel, value, "MarkWideLines", sizeof value) == dbOk && value[0] == '1';
+}
 
 VidRect textArea(Session& s) {
   const WinLayout& lay = s.winLayout;
@@ -24,13 +35,70 @@ VidRect textArea(Session& s) {
 
 void winDrawLines(Session& s, PageWindowView& view) {
   const WinLayout& lay = s.winLayout;
-  const int width = lay.textWidth;
-  std::vector<uint16_t> cells(static_cast<size_t>(std::max(width, kLineCellsMax) + 1));
+  std::vector<uint16_t> cells(static_cast<size_t>(std::max<int>(lay.textWidth, kLineCellsMax) + 1));
   for (int i = 0; i < lay.visibleLines; ++i) {
-    int got = width;
-    if (view.pageLineCells(lay.topLine + i, got, cells.data(), winLineColors(s.ui).data()) != 0) break;
-    vidPutCells(s.ui, lay.textTop + i, lay.textLeft, std::clamp(got, 0, width), cells.data());
+    const int got = winRowCells(s, view, lay.topLine + i, cells.data());
+    if (got < 0) break;
+    vidPutCells(s.ui, lay.textTop + i, lay.textLeft, got, cells.data());
   }
+}
+
+int winRowCells(Session& s, PageWindowView& view, int n, uint16_t* out) {
+  const WinLayout& lay = s.winLayout;
+  const int width = lay.textWidth;
+  const int left = lay.leftColumn;
+  const auto colours = winLineColors(s.ui);
+  std::array<uint16_t, kLineCellsMax + 1> line;
+  const bool marks = left > 0 || wideMarks(s);
+  // Without a sideways scroll or marks the text area needs no more of the
+  // line than its width, and the line is read just as far.
+  int got = marks ? kLineCellsMax - 1 : width;
+  got = std::min(got, kLineCellsMax - 1);
+  if (view.pageLineCells(n, got, line.data(), colours.data()) != 0) return -1;
+  got = std::clamp(got, 0, kLineCellsMax - 1);
+  const int count = std::clamp(got - left, 0, width);
+  std::copy_n(line.begin() + std::min(left, got), count, out);
+  if (width > 0 && marks) {
+    bool more = false;
+    for (int i = left + width; i < got && !more; ++i) more = (line[i] & 0xFF) != ' ';
+    if (more) {
+      out[width - 1] = vidCell(winWideMark, colours[0]);
+      return width;
+    }
+  }
+  return count;
+}
+
+int winWidestLine(Session& s) {
+  PageInfo info{};
+  if (dbGetPageInfo(s.kernel, &info) != dbOk) return 0;
+  int widest = 0;
+  char text[kLineCellsMax + 1];
+  for (int n = 0; n < info.lineCount; ++n) {
+    if (dbGetLine(s.kernel, n, sizeof text, text) != dbOk) break;
+    int len = static_cast<int>(std::strlen(text));
+    while (len > 0 && text[len - 1] == ' ') --len;
+    widest = std::max(widest, len);
+  }
+  return widest;
+}
+
+bool winScrollSideways(Session& s, int dir) {
+  WinLayout& lay = s.winLayout;
+  const int width = lay.textWidth;
+  if (width <= 0) return false;
+  const int widest = winWidestLine(s);
+  // A database that does not ask for the marks keeps its lines cut at the
+  // text area (under the scroll bar) unless they are wider than the window.
+  if (lay.leftColumn == 0 && !wideMarks(s) && widest <= lay.window.right - lay.window.left - 1) return false;
+  const int most = std::max(widest - width, 0);
+  const int step = std::max(width / 2, 1);
+  const int left = std::clamp(lay.leftColumn + (dir > 0 ? step : -step), 0, std::max<int>(most, 0));
+  if (left == lay.leftColumn || (dir > 0 && left < lay.leftColumn)) return false;
+  lay.leftColumn = static_cast<uint16_t>(left);
+  winClearText(s);
+  winDrawLines(s, viewPageView(s));
+  return true;
 }
 
 int winDrawPage(Session& s, PageWindowView& view) {

@@ -19,6 +19,9 @@ struct WinLayout {
   uint16_t textLeft = 0;      // the text rectangle's left column
   uint16_t topLine = 0;       // page line shown on the first text row
   uint16_t lastTopLine = 0;   // top line at which the end of the page is visible
+  // The line column shown in the text area's first column: 0 unless the
+  // page was scrolled sideways to show lines wider than the text area.
+  uint16_t leftColumn = 0;
   // The right edge of the frame from the frame's top row to its bottom row:
   // the window's last three columns for a normal scroll bar of a scrollable
   // page, else only the window's last column.

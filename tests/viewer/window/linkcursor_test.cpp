@@ -227,6 +227,67 @@ TEST_F(LinkCursor, ScrollOneLineStopsAtTheEnds) {
   EXPECT_EQ(s.winLayout.topLine, 0);
 }
 
+// A page wider than the window: '>' and '<' scroll it sideways by half the
+// text width (76 columns, so by 38), as far as its widest line goes; links
+// are visible, framed and restored where the shifted text shows them.
+TEST_F(LinkCursor, SidewaysScrollOfAPageWiderThanTheWindow) {
+  PageBuilder p(30);
+  p.link(0, 2, "Alpha").link(1, 90, "Wide");
+  p.put(1, 100, "END");  // the widest line: 103 columns
+  openPage(p.page);
+  showAt(0);
+  EXPECT_EQ(linkVisible(s, 1), 0);
+  // Alpha, with the cursor, goes out of view on the left.
+  EXPECT_EQ(moveCursor(s, '>', 0), -1);
+  EXPECT_EQ(s.winLayout.leftColumn, 27);  // 103 - 76: no further than the end
+  EXPECT_EQ(linkVisible(s, 0), 0);
+  EXPECT_EQ(linkVisible(s, 1), 1);
+  EXPECT_NE(screen.row(3).find("Wide"), std::string::npos) << screen.row(3);
+  EXPECT_NE(screen.row(3).find("END"), std::string::npos) << screen.row(3);
+  VidRect r{};
+  linkRect(s, 1, &r);
+  EXPECT_EQ(r.left, 1 + 90 - 27);
+  const std::string attrs = screen.attrRow(3);
+  drawLinkCursor(s, 1, 1);
+  EXPECT_NE(screen.attrRow(3), attrs);
+  drawLinkCursor(s, 1, 0);
+  EXPECT_EQ(screen.attrRow(3), attrs);
+  // Nothing further right: a beep.
+  const int bells = screen.bells();
+  moveCursor(s, '>', 1);
+  EXPECT_EQ(screen.bells(), bells + 1);
+  EXPECT_EQ(s.winLayout.leftColumn, 27);
+  // Left with no link before the cursor's goes back at the edge (and the
+  // cursor's link goes out of view on the right).
+  EXPECT_EQ(moveCursor(s, keyLeft, 1), -1);
+  EXPECT_EQ(s.winLayout.leftColumn, 0);
+  EXPECT_EQ(screen.row(2).find("│  Alpha"), 0u) << screen.row(2);
+  // And Right with no link after it goes right again.
+  moveCursor(s, keyRight, 0);
+  EXPECT_EQ(s.winLayout.leftColumn, 27);
+  moveCursor(s, '<', -1);
+  EXPECT_EQ(s.winLayout.leftColumn, 0);
+}
+
+// A page no wider than the window keeps Right's and Left's scrolling by a
+// line and beeps at '>' and '<', even where a line is cut under the scroll
+// bar (78 columns beside a text area of 76).
+TEST_F(LinkCursor, NoSidewaysScrollOnAPageThatFits) {
+  PageBuilder p(30);
+  p.link(0, 2, "Alpha");
+  p.put(1, 70, "ABCDEFGH");
+  openPage(p.page);
+  showAt(0);
+  const int bells = screen.bells();
+  moveCursor(s, '>', 0);
+  moveCursor(s, '<', 0);
+  EXPECT_EQ(screen.bells(), bells + 2);
+  EXPECT_EQ(s.winLayout.leftColumn, 0);
+  moveCursor(s, keyRight, 0);
+  EXPECT_EQ(s.winLayout.topLine, 1);
+  EXPECT_EQ(s.winLayout.leftColumn, 0);
+}
+
 TEST_F(LinkCursor, LinkRectangle) {
   openPage(movementPage().page);
   showAt(0);

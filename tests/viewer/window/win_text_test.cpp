@@ -94,6 +94,31 @@ TEST_F(WinText, LinesFromTheTopLineCutToTheTextWidth) {
   EXPECT_EQ(screen_.row(7, 13, 14), "  ");  // nothing past the width
 }
 
+// Scrolled sideways, the lines start at the left column, and a line that
+// goes on past the right edge ends in the mark.
+TEST_F(WinText, ASidewaysScrollShiftsTheLinesAndMarksThoseThatGoOn) {
+  lines_[5] = "a line too long to show";
+  const struct {
+    int left;
+    int row;
+    std::string want;
+  } cases[] = {
+      {2, 4, "o         "},          // "two" from its third column
+      {2, 7, "line too →"},       // more of the line beyond the edge
+      {11, 7, "long to s→"},
+      {13, 7, "ng to show"},         // its last ten columns: no mark
+      {20, 7, "how       "},
+      {30, 7, "          "},         // nothing of it that far right
+  };
+  for (const auto& c : cases) {
+    s.winLayout.topLine = 2;
+    s.winLayout.leftColumn = uint16_t(c.left);
+    vidFillRect(s.ui, s.winLayout.text, vidCell(' ', 0x07));
+    winDrawLines(s, view_);
+    EXPECT_EQ(area(c.row), c.want) << "left column " << c.left << ", row " << c.row;
+  }
+}
+
 TEST_F(WinText, LinesCarryTheLineColours) {
   live_.colors[clrText] = 0x17;
   live_.colors[clrHigh2] = 0x1C;  // line colour 3
