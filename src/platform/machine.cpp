@@ -433,6 +433,17 @@ PcMouState pcMouGetState(Pc& pc) {
   return s;
 }
 
+int pcCheckInput(Pc& pc, PcMouState* mouse) {
+  pcBackend(pc).glance();
+  pump(pc, false, Take::Mouse);
+  const PcMachine& m = pcMachine(pc);
+  if (mouse != nullptr) {
+    *mouse = PcMouState{};
+    if (m.mouInstalled) *mouse = PcMouState{m.mouButtons, m.mouX, m.mouY};
+  }
+  return m.head != m.tail ? 1 : 0;
+}
+
 void pcMouSetPos(Pc& pc, int x, int y) {
   PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled) return;

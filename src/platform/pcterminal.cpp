@@ -36,6 +36,9 @@ class TerminalBackend : public PcBackend {
   uint64_t nowNs() override { return termNowNs() - start_; }
   void bell() override { term_->bell(); }
   void look() override { flush(); }
+  void glance() override {
+    if (termNowNs() - shownAt_ >= kPcCheckShowMs * 1000000ULL) flush();
+  }
 
   void handBack() override {
     flush();
@@ -65,6 +68,7 @@ class TerminalBackend : public PcBackend {
   }
 
   void flush() override {
+    shownAt_ = termNowNs();
     const PcMachine& m = pcMachine(pc_);
     if (m.gfx.mode != 0) {
       // A graphics mode: the adapter's screen instead of the cells.
@@ -76,6 +80,9 @@ class TerminalBackend : public PcBackend {
   }
 
   void pump(bool wait, uint64_t deadlineNs) override {
+    // A program that waits is not spinning: the polls that follow count
+    // afresh before the backend naps again (a scroll paced by a delay).
+    if (wait) idleLooks_ = 0;
     if (wait) flush();
     uint64_t until = 0;  // no wait: only what has arrived
     if (wait) until = deadlineNs == kPcNoDeadline ? UINT64_MAX : start_ + deadlineNs;
@@ -120,6 +127,7 @@ class TerminalBackend : public PcBackend {
   uint64_t start_ = 0;
   int idleLooks_ = 0;
   int deadReads_ = 0;
+  uint64_t shownAt_ = 0;  // termNowNs of the last showing of the screen
 };
 
 }  // namespace
