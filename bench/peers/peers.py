@@ -156,18 +156,39 @@ def node_text(manual, node, out):
     run(["info", "-f", manual, "-n", node, "-o", out])
 
 
-def drive(tools, steps, cmd, env, cwd):
+def drive(tools, steps, cmd, env, cwd, marks=()):
+    """Runs cmd under peer_drive; per step (ms, bytes, minimum bytes, ms to
+    the mark or None)."""
     args = [tools["drive"], "--rows", str(ROWS), "--cols", str(COLS), "--quiet", str(QUIET_MS)]
     for name, keys in steps:
         args += ["--step", "%s=%s" % (name, keys)]
+    for name, text in marks:
+        args += ["--mark", "%s=%s" % (name, text)]
     args += ["--quit", "\\e\\e\\e", "--"] + cmd
-    res = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, cwd=cwd, timeout=60)
+    res = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, cwd=cwd, timeout=120)
     got = {}
     for line in res.stdout.decode().splitlines():
-        m = re.match(r"STEP (\S+) ms=([\d.]+) bytes=(\d+) min=(\d+)", line)
+        m = re.match(r"STEP (\S+) ms=([\d.]+) bytes=(\d+) min=(\d+)(?: mark=(-?[\d.]+))?", line)
         if m:
-            got[m.group(1)] = (float(m.group(2)), int(m.group(3)), int(m.group(4)))
+            mark = float(m.group(5)) if m.group(5) is not None and float(m.group(5)) >= 0 else None
+            got[m.group(1)] = (float(m.group(2)), int(m.group(3)), int(m.group(4)), mark)
     return got
+
+
+# Find Text through the terminal: F4, a word on no page, Enter (the first
+# search, timed to the frame that says so); Enter closes that box; F4 and
+# Enter search again for the word the dialog proposes (repeated).
+FIND_WORD = "zygotexq"
+FIND_STEPS = [("_f4", "\\eOS"), ("_type", FIND_WORD), ("find_first", "\\r"), ("_ok", "\\r"),
+              ("_f4again", "\\eOS"), ("find_repeated", "\\r")]
+FIND_MARKS = [("find_first", "Text not found"), ("find_repeated", "Text not found")]
+
+
+def grep_ms(text_path):
+    """One run of grep -c -i -F over the text, as a process; ms."""
+    t = time.perf_counter()
+    subprocess.run(["grep", "-c", "-i", "-F", FIND_WORD, text_path], stdout=subprocess.DEVNULL)
+    return (time.perf_counter() - t) * 1e3
 
 
 def main():
@@ -245,13 +266,27 @@ def main():
         if shutil.which("pinfo"):
             programs.append(("pinfo", [("link", "\\r")], ["pinfo", "-f", START_MANUAL], env))
 
+    # The text of the database, for grep (and the size row below).
+    text_path = os.path.join(work, "text.txt")
+    run([tools["build"], "--text", db, "-o", text_path])
+    find_cfg = os.path.join(work, "cfg-find")
+    os.makedirs(find_cfg, exist_ok=True)
+    find_env = dict(env, TAMBOINIT=find_cfg + "/")
+
     results = {name: {} for name, _, _, _ in programs}
+    finds = {"first": [], "repeated": [], "grep": []}
     for r in range(a.rounds):
         print("Round %d of %d ..." % (r + 1, a.rounds), file=sys.stderr)
         for name, steps, cmd, penv in programs:
             got = drive(tools, steps, cmd, penv, run_dir)
             for step, v in got.items():
                 results[name].setdefault(step, []).append(v)
+        got = drive(tools, FIND_STEPS, [tools["tambo"], "/M=" + db], find_env, run_dir, FIND_MARKS)
+        for key in ("first", "repeated"):
+            v = got.get("find_" + key)
+            if v and v[3] is not None:
+                finds[key].append(v[3])
+        finds["grep"].append(grep_ms(text_path))
 
     def med(name, step, i):
         vals = [v[i] for v in results.get(name, {}).get(step, [])]
@@ -263,8 +298,6 @@ def main():
 
     # The other rows: size, decompiling, decoding.
     db_size = os.path.getsize(db)
-    text_path = os.path.join(work, "text.txt")
-    run([tools["build"], "--text", db, "-o", text_path])
     decode = run([tools["decode"], db, "3"]).stdout.decode()
     m = re.search(r" mbps=([\d.]+)", decode)
     decode_mbps = float(m.group(1)) if m else 0.0
@@ -331,6 +364,11 @@ def main():
     print()
     print("| figure | tambo | peer | ratio | goal |")
     print("|---|---|---|---|---|")
+    grep_med = statistics.median(finds["grep"]) if finds["grep"] else None
+    for key, goal in (("first", 3.0), ("repeated", 1.5)):
+        t = statistics.median(finds[key]) if finds[key] else None
+        print("| Find Text, a word on no page, %s search (to the frame that says so) | %s | grep -c -i -F %s | %s | ≤ %.1f × |"
+              % (key, ms(t), ms(grep_med), rx(div(t, grep_med)), goal))
     print("| decompiling that database | %.2f s | compiling it %.2f s | %s | ≤ 1.0 × compile |"
           % (decompile_s, compile_s, rx(decompile_s / compile_s)))
     print("| database size | %s bytes | gzip -9 of the text %s, xz -9 %s | %s | ≤ 1.5 × gzip -9 |"
