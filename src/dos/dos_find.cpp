@@ -145,7 +145,21 @@ int dosIsSpecialFile(const char* name) {
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : 1;
 }
 
+int dosFileNamed(const char* name) {
+  struct stat st {};
+  return name && ::stat(name, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
 int dosFileExists(const char* name) {
+  // A name the find would match only as itself: no wildcards, and not
+  // hidden (names that start with '.' are never found).
+  if (name) {
+    const std::string_view n(name);
+    const std::size_t slash = n.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? n : n.substr(slash + 1);
+    const bool plain = !file.empty() && file[0] != '.' && file.find_first_of("*?") == std::string_view::npos;
+    if (plain && dosFileNamed(name)) return 1;
+  }
   DosDta own;
   DosDta* saved = g_dta;
   g_dta = &own;
