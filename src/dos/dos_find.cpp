@@ -128,6 +128,28 @@ int dosFindFirst(const char* pattern) {
   return rc < 0 ? -1 : 0;
 }
 
+int dosFolderNames(const char* directory, std::vector<std::string>& names) {
+  names.clear();
+  const std::string dir = directory ? directory : "";
+  const long rc = dosimpl::critCall(DosOp::FindFirst, -1, [&]() -> long {
+    names.clear();
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return -1;
+    errno = 0;
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    const int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+      errno = err;
+      return -1;
+    }
+    std::sort(names.begin(), names.end());
+    return 0;
+  });
+  return rc < 0 ? -1 : 0;
+}
+
 int dosFindNext() {
   DosDta* dta = g_dta;
   const long rc = dosimpl::critCall(DosOp::FindNext, -1, [&]() -> long { return fillNext(dta); });
