@@ -434,8 +434,13 @@ PcMouState pcMouGetState(Pc& pc) {
 }
 
 int pcCheckInput(Pc& pc, PcMouState* mouse) {
-  pcBackend(pc).glance();
-  pump(pc, false, Take::Mouse);
+  // As pump without wait, with the backend's glance for its pump.
+  bool changed = false;
+  drainInput(pc, Take::Mouse, &changed);
+  if (!changed) {
+    pcBackend(pc).glance();
+    drainInput(pc, Take::Mouse);
+  }
   const PcMachine& m = pcMachine(pc);
   if (mouse != nullptr) {
     *mouse = PcMouState{};

@@ -246,6 +246,7 @@ PcMouState pcMouGetState(Pc& pc);            // function 3
 // once it brings the terminal's screen up to date at most every
 // kPcCheckShowMs milliseconds instead of at every look.
 inline constexpr int kPcCheckShowMs = 30;
+inline constexpr int kPcCheckReadUs = 1000;
 int pcCheckInput(Pc& pc, PcMouState* mouse);
 void pcMouSetPos(Pc& pc, int x, int y);        // function 4
 void pcMouSetXLimits(Pc& pc, int min, int max);  // function 7

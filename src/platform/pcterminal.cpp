@@ -37,7 +37,11 @@ class TerminalBackend : public PcBackend {
   void bell() override { term_->bell(); }
   void look() override { flush(); }
   void glance() override {
-    if (termNowNs() - shownAt_ >= kPcCheckShowMs * 1000000ULL) flush();
+    const uint64_t now = termNowNs();
+    if (now - shownAt_ >= kPcCheckShowMs * 1000000ULL) flush();
+    if (now - readAt_ < kPcCheckReadUs * 1000ULL) return;
+    readAt_ = now;
+    take(0, false);
   }
 
   void handBack() override {
@@ -128,6 +132,7 @@ class TerminalBackend : public PcBackend {
   int idleLooks_ = 0;
   int deadReads_ = 0;
   uint64_t shownAt_ = 0;  // termNowNs of the last showing of the screen
+  uint64_t readAt_ = 0;   // and of the last read of the terminal by a glance
 };
 
 }  // namespace
