@@ -47,6 +47,8 @@ class PcBackend {
   virtual void takeBack() = 0;
   virtual void handBackCursor(int row, int col) = 0;
   virtual void clipboard(std::string_view text) = 0;
+  // The process stopped and continued (pcSuspendProcess).
+  virtual void stop() = 0;
 };
 
 struct PcMachine {

@@ -122,6 +122,12 @@ void pcHandBack(Pc& pc);
 // log records "take back", and a size set with headlessResizeOnTakeBack is
 // taken as such a resize.
 void pcTakeBack(Pc& pc);
+// Stops the program as a shell's job control does (Ctrl+Z): the terminal is
+// put back, the process stops (SIGTSTP), and when it is continued the
+// terminal is taken over again and the whole screen is sent again at the
+// next flush (a size changed meanwhile comes as a resize). Headless: the
+// BIOS log records "stop".
+void pcSuspendProcess(Pc& pc);
 // 1 while the terminal is handed back.
 int pcHandedBack(Pc& pc);
 // While handed back: puts the terminal's cursor at (row, col) of the screen

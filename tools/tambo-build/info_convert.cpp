@@ -57,6 +57,14 @@ struct Builder {
     std::string nodeName;
   };
   std::vector<IndexTerm> terms;
+  // The node pointers every page of a node carries as its values Next,
+  // Prev and Up (page numbers, known at the end).
+  struct NavValue {
+    std::size_t page;
+    const char* key;
+    Target target;
+  };
+  std::vector<NavValue> navValues;
   InfoStats stats;
 
   std::string cp(std::string_view s) const { return infoLineToCp437(s, manual.latin1); }
@@ -249,6 +257,13 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
     std::vector<Line> body = b.bodyLines(n, isIndex);
     b.addParts(b.cp(infoCollapse(n.name)), b.navLine(n), std::move(body), layout.pageBytes,
                "Continued on the next page >>");
+    const std::pair<const char*, const std::string*> ptrs[] = {{"Next", &n.next}, {"Prev", &n.prev}, {"Up", &n.up}};
+    for (const auto& [key, value] : ptrs) {
+      if (value->empty()) continue;
+      const Target t = b.resolve(infoCollapse(*value));
+      for (std::size_t p = static_cast<std::size_t>(b.firstPage[i]); p < b.pages.size(); ++p)
+        b.navValues.push_back({p, key, t});
+    }
     if (b.pages.size() > kMaxPages) {
       error = "the manual needs more than " + std::to_string(kMaxPages) + " pages";
       return false;
@@ -295,6 +310,11 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
   // The menu bar shows the manual's name, not the file name it is kept
   // under (an imported manual lives in the cache under a made-up name).
   db.settings.push_back({"ShortName", b.cp(manual.file).substr(0, 50)});
+  // An Info reader's keys, and nodes that change at once.
+  db.settings.push_back({"Keys", "info"});
+  db.settings.push_back({"DisableZoom", "1"});
+  for (const Builder::NavValue& v : b.navValues)
+    b.pages[v.page].values.push_back({v.key, std::to_string(b.number(v.target, otherBase))});
   for (std::size_t p = 0; p < b.pages.size(); ++p)
     for (const PendingLink& l : b.links[p])
       b.pages[p].links.push_back(DbwLink{l.line, l.column, l.length, b.number(l.target, otherBase), 0});

@@ -457,6 +457,9 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
   // The menu bar shows the page's name for a single page, not the file name
   // it is kept under (an imported page lives in the cache).
   if (pages.size() == 1) db.settings.push_back({"ShortName", clip(laid[0].key, 50)});
+  // A man page reader's keys, and pages that change at once.
+  db.settings.push_back({"Keys", "man"});
+  db.settings.push_back({"DisableZoom", "1"});
   db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
                                    : "Manual pages (" + std::to_string(pages.size()) + ")",
                  40);

@@ -17,6 +17,8 @@ struct Session;
 inline constexpr int searchTextRoom = 63;
 // Width of the input field of both search dialogs.
 inline constexpr int searchFieldWidth = 19;
+// The characters the search field takes (it scrolls past its width).
+inline constexpr int searchInputRoom = 62;
 
 // What the searches keep between commands (Session::search).
 struct SearchState {

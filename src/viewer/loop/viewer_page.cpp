@@ -12,7 +12,9 @@
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
+#include "platform/pc.h"
 #include "viewer/window/pagewin.h"
+#include "viewer/window/scroll.h"
 #include "viewer/window/zone_page.h"
 #include "viewer/window/buttons.h"
 #include "viewer/loop/cmd.h"
@@ -132,14 +134,41 @@ struct PageLoop {
     }
   }
 
+  // A page on (dir -1) or back (1) while the page scrolls that way; at its
+  // end the command that runs on into the next or previous page.
+  int pageOn(int cmd) {
+    const WinLayout& lay = s.winLayout;
+    const bool forward = cmd == viewCmdBrowseNext;
+    const bool scrolls = (vs.page.flags & dbPageScrollable) != 0;
+    if (scrolls && (forward ? lay.topLine < lay.lastTopLine : lay.topLine > 0)) {
+      vs.cursor = moveCursor(s, forward ? keyPgDn : keyPgUp, vs.cursor);
+      return kGoOn;
+    }
+    return command(cmd);
+  }
+
   int bound(const KeyBind& bind) {
     switch (bind.act) {
       case KeyAct::command:
+      case KeyAct::topic:
         return command(bind.cmd);
       case KeyAct::followLink:
         return followLink();
       case KeyAct::leave:
         return viewCmdLeave;
+      case KeyAct::moveAs:
+        vs.cursor = moveCursor(s, bind.cmd, vs.cursor);
+        return kGoOn;
+      case KeyAct::line:
+        scrollOneLine(s, bind.cmd);
+        if (!linkVisible(s, vs.cursor)) vs.cursor = -1;
+        return kGoOn;
+      case KeyAct::pageOn:
+        return pageOn(bind.cmd);
+      case KeyAct::suspend:
+        // A resident copy popped up over another program stays where it is.
+        if (!vs.poppedUp) pcSuspendProcess(s.pc);
+        return kGoOn;
     }
     return kGoOn;
   }
@@ -152,6 +181,12 @@ struct PageLoop {
     if (isShortcut(s.ui, key)) menuUpdateState(s);
     if (const int id = menuFindKey(s.ui, key); id >= 0) return menuItem(id);
     if (const int title = menuFindHot(s.ui, -1, key); title >= 0) return runMenu(title);
+    if (!keymapMap(vs.keySet).letterJump && ((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))) {
+      // The reader keys' letters are commands: one they do not bind jumps
+      // nowhere.
+      sndErrorBeep(s.ui);
+      return kGoOn;
+    }
     vs.cursor = moveCursor(s, key, vs.cursor);
     return kGoOn;
   }
@@ -260,6 +295,7 @@ int showPage(Session& s, int code) {
 
 int pageKeyLoop(Session& s, int code) {
   ViewState& vs = s.view;
+  vs.keySet = keymapForConfig(s.config.strings.keys);
   startCursor(s, vs);
   PageLoop loop{s, vs, code};
   for (;;) {

@@ -97,6 +97,10 @@ struct ViewState {
                               // saying what is wrong (empty when nothing to add)
   bool pasteFileSeen = false;  // the paste file was found once: View paste
                                // file stays enabled
+  bool poppedUp = false;  // this viewer is a resident copy's pop-up: it
+                          // never stops the process (Ctrl+Z)
+  std::string indexText;  // the reader keys' index look-up: its text and
+  int indexNext = 0;      // which of its matches was shown last
 
   // The page being shown.
   int code = 0;             // the command code it was shown under
