@@ -10,6 +10,9 @@
 
 namespace {
 
+// Control keys as the terminal gives them.
+constexpr int kCtrlB = 2, kCtrlC = 3, kCtrlF = 6, kCtrlZ = 26;
+
 constexpr KeyBind kPageKeys[] = {
     {keyBackspace, KeyAct::command, viewCmdBack},
     {keyEsc, KeyAct::command, viewCmdBack},
@@ -18,13 +21,13 @@ constexpr KeyBind kPageKeys[] = {
     {'=', KeyAct::command, viewCmdBrowseNext},
     {keyMinus, KeyAct::command, viewCmdBrowsePrev},
     {'_', KeyAct::command, viewCmdBrowsePrev},
+    // Ctrl+Z stops the program, as in a shell.
+    {kCtrlZ, KeyAct::suspend},
     // The leave code itself arriving as input leaves without pushing the
     // page.
     {viewCmdLeave, KeyAct::leave},
 };
 
-// Control keys as the terminal gives them.
-constexpr int kCtrlB = 2, kCtrlC = 3, kCtrlF = 6, kCtrlZ = 26;
 
 // The keys of an Info reader. Tab and the arrows still move between links;
 // Enter follows one.

@@ -1,0 +1,240 @@
+// The reader keys in a real terminal: an imported Info manual answers an
+// Info reader's keys, an imported man page a pager's; a native database
+// keeps the viewer's own keys unless it or the user asks for a reader set;
+// Ctrl+Z stops the program and fg brings it back drawn again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/dbwrite.h"
+#include "support/program_pane.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using tsupport::shellQuote;
+using tsupport::TmuxSession;
+
+constexpr auto kImport = std::chrono::milliseconds(20000);
+const std::string kGrep = "/usr/share/info/grep.info.gz";
+
+class ReaderKeys : public tsupport::ProgramPaneTest {
+ protected:
+  ReaderKeys() : ProgramPaneTest("te2erk") {}
+
+  std::string command(const std::string& args) const {
+    return paneCommand("", "XDG_CACHE_HOME=" + shellQuote(dir_ + "cache") + " ", args);
+  }
+
+  // The frame's title of the page shown ("" when none).
+  static std::string title(const TmuxSession& t) {
+    const std::string top = t.row(1);
+    const auto a = top.find("┤");
+    const auto b = top.find("├", a == std::string::npos ? 0 : a);
+    if (a == std::string::npos || b == std::string::npos) return "";
+    return top.substr(a + std::string("┤").size(), b - a - std::string("┤").size());
+  }
+
+  // docs/n.tmb: three pages whose values name each other as an Info node's
+  // pointers do; settings as given.
+  void writeNative(const std::vector<DbwKeyValue>& settings) const {
+    DbwDatabase db;
+    db.name = "Native";
+    db.settings = settings;
+    const char* names[] = {"First", "Second", "Third"};
+    for (int i = 0; i < 3; ++i) {
+      DbwPage p;
+      p.title = names[i];
+      p.lines = {std::string("The page called ") + names[i] + ".", "", "Nothing but a link: Next one"};
+      p.links = {DbwLink{2, 20, 8, (i + 1) % 3, 0}};
+      if (i < 2) p.values.push_back({"Next", std::to_string(i + 1)});
+      if (i > 0) p.values.push_back({"Prev", std::to_string(i - 1)});
+      p.values.push_back({"Up", "0"});
+      db.pages.push_back(p);
+    }
+    db.topics = {{-8, 0}};
+    DbwError err;
+    ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/n.tmb").c_str(), err), dbwOk) << err.message;
+  }
+};
+
+// Each step: keys typed on the page reached by the steps before, and the
+// frame title and a text that must then be on the screen.
+struct Step {
+  const char* keys;
+  const char* title;
+  const char* text;
+};
+
+TEST_F(ReaderKeys, TheInfoKeysWalkTheGrepManual) {
+  if (!std::filesystem::exists(kGrep)) GTEST_SKIP() << kGrep << " is not installed";
+  TmuxSession t(80, 25, command(shellQuote(kGrep)));
+  ASSERT_TRUE(t.waitFor("┤Top├", kImport)) << t.screen();
+  const Step steps[] = {
+      {"n", "Introduction", "Next: Invoking"},
+      {"n", "Invoking", "Prev: Introduction"},
+      {"p", "Introduction", "Up: Top"},
+      {"u", "Top", "Next: Introduction"},
+      {"]", "Introduction", "Next: Invoking"},
+      {"[", "Top", "Next: Introduction"},
+      {"n n t", "Top", "Next: Introduction"},
+      {"l", "Invoking", "Prev: Introduction"},
+      {"l", "Introduction", "Next: Invoking"},
+      // A menu item by its name, completed with Tab.
+      {"u m I n v Tab Enter", "Invoking", "Prev: Introduction"},
+      // A node by its name, completed with Tab.
+      {"g R e g Tab Enter", "Regular Expressions", "Up: Top"},
+      {"g Enter", "Regular Expressions", "Up: Top"},
+      // End and beginning of the node.
+      {"e", "Regular Expressions", "* Menu:"},
+      {"b", "Regular Expressions", "Next: Usage"},
+      // Space at the node's end runs on into the next node; Backspace at
+      // a node's top goes back onto the end of the one before.
+      {"e Space", "Fundamental Structure", "Up: Regular Expressions"},
+      {"BSpace", "Regular Expressions", "* Menu:"},
+      // An index entry, and the next one for the same text.
+      {"i c o n t e x t Enter", "General Output Control", "Next: Output Line Prefix Control"},
+      {",", "Context Line Control", "Next: File and Directory Selection"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.keys);
+    t.keys(s.keys);
+    EXPECT_TRUE(t.waitUntil([&] { return title(t) == s.title; })) << t.screen();
+    EXPECT_TRUE(t.waitFor(s.text)) << t.screen();
+  }
+  // A letter the set does not bind does not jump to a link beginning with
+  // it: the page stays.
+  t.keys("h");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(title(t), "Context Line Control") << t.screen();
+  t.keys("q");
+  EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+}
+
+TEST_F(ReaderKeys, AnIndexMissIsSaid) {
+  if (!std::filesystem::exists(kGrep)) GTEST_SKIP() << kGrep << " is not installed";
+  TmuxSession t(80, 25, command(shellQuote(kGrep)));
+  ASSERT_TRUE(t.waitFor("┤Top├", kImport)) << t.screen();
+  t.keys("i z q x w Enter");
+  ASSERT_TRUE(t.waitFor("'zqxw' is not in the index of grep.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("is not in the index")) << t.screen();
+  EXPECT_EQ(title(t), "Top");
+  t.keys("C-c");
+  EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+}
+
+TEST_F(ReaderKeys, TheManKeysPageTheLsManual) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  TmuxSession t(80, 25, command("--man ls"));
+  ASSERT_TRUE(t.waitFor("list directory contents", kImport)) << t.screen();
+  ASSERT_NE(t.row(2).find("NAME"), std::string::npos) << t.screen();
+  // j and Enter scroll one line each, k one back (the text of a row
+  // without the scroll bar beside it).
+  auto text = [&](int row) { return t.row(row).substr(0, 60); };
+  const std::string second = text(3);
+  t.keys("j");
+  ASSERT_TRUE(t.waitUntil([&] { return text(2) == second; })) << t.screen();
+  const std::string third = text(3);
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitUntil([&] { return text(2) == third; })) << t.screen();
+  t.keys("k k");
+  ASSERT_TRUE(t.waitUntil([&] { return t.row(2).find("NAME") != std::string::npos; })) << t.screen();
+  // Space, f and Ctrl+F page on; b and Ctrl+B back; G the end, g the top.
+  const struct {
+    const char* keys;
+    const char* text;
+    bool shown;
+  } cases[] = {
+      {"Space", "NAME", false}, {"b", "NAME", true},     {"f", "NAME", false}, {"C-b", "NAME", true},
+      {"C-f", "NAME", false},   {"G", "SEE ALSO", true}, {"g", "NAME", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    t.keys(c.keys);
+    EXPECT_TRUE(t.waitUntil([&] { return (t.screen().find(c.text) != std::string::npos) == c.shown; }))
+        << t.screen();
+  }
+  // / searches, n searches again.
+  t.keys("/ - - a l m o s t Enter");
+  ASSERT_TRUE(t.waitFor("--almost-all")) << t.screen();
+  t.keys("q");
+  EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+}
+
+TEST_F(ReaderKeys, ANativeDatabaseKeepsItsOwnKeysUnlessAsked) {
+  const struct {
+    const char* name;
+    std::vector<DbwKeyValue> settings;
+    const char* global;  // manKeys of Viewer Global, null: none
+    bool reader;         // n goes to the page Next names, Ctrl+C leaves
+  } cases[] = {
+      {"own keys by default", {}, nullptr, false},
+      {"the database asks for the Info keys", {{"Keys", "info"}}, nullptr, true},
+      {"the user asks for the Info keys", {}, "info", true},
+      {"the user keeps the own keys", {{"Keys", "info"}}, "own", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeNative(c.settings);
+    std::filesystem::remove(dir_ + "cfg/TAMBO.INI");
+    if (c.global) std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\nmanKeys=" << c.global << "\n";
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(80, 25, command("/Q docs/n.tmb"));
+    ASSERT_TRUE(t.waitFor("The page called First.")) << t.screen();
+    // n: a reader goes to the page Next names; the own keys jump to the
+    // link beginning with N and stay on the page.
+    t.keys("n");
+    if (c.reader) {
+      EXPECT_TRUE(t.waitFor("The page called Second.")) << t.screen();
+      t.keys("p");
+      EXPECT_TRUE(t.waitFor("The page called First.")) << t.screen();
+    } else {
+      std::this_thread::sleep_for(300ms);
+      EXPECT_NE(t.screen().find("The page called First."), std::string::npos) << t.screen();
+    }
+    // Ctrl+C leaves with the reader keys; the own keys keep it disarmed.
+    t.keys("C-c");
+    if (c.reader) {
+      EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+    } else {
+      std::this_thread::sleep_for(500ms);
+      EXPECT_EQ(exitCode(), -1) << t.screen();
+      t.keys("F10");
+      EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+    }
+  }
+}
+
+TEST_F(ReaderKeys, CtrlZStopsTheProgramAndFgBringsItBack) {
+  if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "no bash for job control";
+  writeNative({});
+  // An interactive shell of its own, so that the stop is job control's.
+  TmuxSession t(80, 25, "env -i PATH=/usr/bin:/bin TERM=xterm-256color PS1='READY$ ' /bin/bash --norc --noprofile -i");
+  ASSERT_TRUE(t.waitFor("READY$")) << t.screen();
+  // The program alone on the command line: a list after it would go on
+  // when it stops.
+  t.raw("cd " + shellQuote(dir_) + " && TAMBOINIT=" + shellQuote(dir_ + "cfg/") + " TAMBOPATH=" +
+        shellQuote(dir_ + "docs") + " " + shellQuote(program_) + " /Q docs/n.tmb\n");
+  ASSERT_TRUE(t.waitFor("The page called First.")) << t.screen();
+  t.keys("C-z");
+  // The shell's screen again, with the program stopped.
+  ASSERT_TRUE(t.waitFor("Stopped")) << t.screen();
+  EXPECT_EQ(t.flag("alternate_on"), "0");
+  EXPECT_EQ(t.screen().find("The page called First."), std::string::npos) << t.screen();
+  t.raw("fg\n");
+  ASSERT_TRUE(t.waitFor("The page called First.")) << t.screen();
+  EXPECT_EQ(t.flag("alternate_on"), "1");
+  t.keys("F10");
+  ASSERT_TRUE(t.waitGone("The page called First.")) << t.screen();
+  t.raw("echo EXIT=$?\n");
+  EXPECT_TRUE(t.waitFor("EXIT=0")) << t.screen();
+}
+
+}  // namespace
