@@ -168,6 +168,35 @@ TEST_F(ReaderKeys, TheManKeysPageTheLsManual) {
   EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
 }
 
+TEST_F(ReaderKeys, TheButtonBarAndF1NameTheKeys) {
+  const struct {
+    const char* name;
+    std::string args;
+    std::string first;  // on the first page once it is shown
+    const char* bar;
+    const char* help;   // a line of the page F1 shows
+  } cases[] = {
+      {"an Info manual", shellQuote(kGrep), "┤Top├", "n:Next│p:Prev│u:Up│l:Back", "n  p  u           the next, previous and up node"},
+      {"a man page", "--man ls", "list directory contents", "Space:Page│b:Back│/:Search│n:Again", "j  Enter  k       a line on, a line back"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.args == shellQuote(kGrep) && !std::filesystem::exists(kGrep)) continue;
+    if (c.args == "--man ls" && !std::filesystem::exists("/usr/bin/man")) continue;
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(80, 25, command(c.args));
+    ASSERT_TRUE(t.waitFor(c.first, kImport)) << t.screen();
+    EXPECT_NE(t.row(24).find(c.bar), std::string::npos) << t.screen();
+    t.keys("F1");
+    EXPECT_TRUE(t.waitFor(c.help)) << t.screen();
+    EXPECT_EQ(title(t), "<< Keys >>") << t.screen();
+    t.keys("Escape");
+    EXPECT_TRUE(t.waitFor(c.first)) << t.screen();
+    t.keys("q");
+    EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+  }
+}
+
 TEST_F(ReaderKeys, ANativeDatabaseKeepsItsOwnKeysUnlessAsked) {
   const struct {
     const char* name;
