@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <map>
 
 #include "dbread.h"
 #include "info_convert.h"
@@ -101,6 +102,52 @@ TEST(InfoText, StandInsForWhatCodePage437Lacks) {
   ASSERT_EQ(col.size(), 7u);
   EXPECT_EQ(col[3], 1);  // 'a' after the three bytes of the quote
   EXPECT_EQ(col[5], 8);  // 'b' after the tab
+}
+
+// Every page of a node names the first pages of its Next, Prev and Up nodes
+// in its values; the database asks for an Info reader's keys and no zoom.
+TEST(InfoImport, NodePointersAreValuesOfEveryPageOfTheNode) {
+  std::string big;
+  for (int i = 0; i < 6000; ++i) big += "Line " + std::to_string(i) + " of a long node that needs several pages.\n";
+  const tb::InfoManual m = parse(kPreamble + node("Top", ",  Next: Big,  Up: (dir)", "The top.\n") +
+                                 node("Big", ",  Next: Last,  Prev: Top,  Up: Top", big) +
+                                 node("Last", ",  Prev: Big,  Up: Top", "The end.\n"));
+  Opened o;
+  buildAndOpen(m, o);
+  // The first page of each node by its title.
+  std::map<std::string, int> first;
+  std::vector<std::string> titles;
+  for (int p = 0; p < o.pageCount; ++p) {
+    ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk);
+    std::string t = title(o.kernel);
+    titles.push_back(t);
+    if (const auto at = t.find(" (part "); at != std::string::npos) t.resize(at);
+    first.emplace(t, p);
+  }
+  ASSERT_TRUE(first.count("Top") && first.count("Big") && first.count("Last"));
+  auto value = [&](const char* key) {
+    char v[16] = "";
+    return dbGetPageValue(o.kernel, v, key, sizeof v) == dbOk ? std::string(v) : std::string("none");
+  };
+  int bigPages = 0;
+  for (int p = 0; p < o.pageCount; ++p) {
+    SCOPED_TRACE(titles[p]);
+    ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk);
+    if (titles[p].rfind("Big", 0) != 0) continue;
+    ++bigPages;
+    EXPECT_EQ(value("Next"), std::to_string(first["Last"]));
+    EXPECT_EQ(value("Prev"), std::to_string(first["Top"]));
+    EXPECT_EQ(value("Up"), std::to_string(first["Top"]));
+  }
+  EXPECT_GT(bigPages, 1) << "the node is split";
+  ASSERT_EQ(dbLoadPage(o.kernel, first["Last"]), dbOk);
+  EXPECT_EQ(value("Next"), "none");
+  EXPECT_EQ(value("Prev"), std::to_string(first["Big"]));
+  char v[16] = "";
+  ASSERT_EQ(dbGetFileValue(o.kernel, v, "Keys", sizeof v), dbOk);
+  EXPECT_STREQ(v, "info");
+  ASSERT_EQ(dbGetFileValue(o.kernel, v, "DisableZoom", sizeof v), dbOk);
+  EXPECT_STREQ(v, "1");
 }
 
 TEST(InfoImport, NodeLargerThanAPageBecomesJoinedPages) {

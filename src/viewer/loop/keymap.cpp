@@ -58,6 +58,13 @@ constexpr KeyBind kInfoKeys[] = {
     {keyEnter, KeyAct::followLink},
     {keyPlus, KeyAct::command, viewCmdBrowseNext},
     {keyMinus, KeyAct::command, viewCmdBrowsePrev},
+    // The function keys of the viewer's own bar, which the reader bars
+    // leave out to name their own keys.
+    {keyF2, KeyAct::topic, dbTopicHome},
+    {keyF3, KeyAct::topic, dbTopicIndex},
+    {keyF4, KeyAct::command, viewCmdFind},
+    {keyF9, KeyAct::command, viewCmdFileList},
+    {keyF10, KeyAct::command, viewCmdLeave},
     {viewCmdLeave, KeyAct::leave},
 };
 
@@ -82,6 +89,13 @@ constexpr KeyBind kManKeys[] = {
     {keyBackspace, KeyAct::command, viewCmdBack},
     {keyPlus, KeyAct::command, viewCmdBrowseNext},
     {keyMinus, KeyAct::command, viewCmdBrowsePrev},
+    // The function keys of the viewer's own bar, which the reader bars
+    // leave out to name their own keys.
+    {keyF2, KeyAct::topic, dbTopicHome},
+    {keyF3, KeyAct::topic, dbTopicIndex},
+    {keyF4, KeyAct::command, viewCmdFind},
+    {keyF9, KeyAct::command, viewCmdFileList},
+    {keyF10, KeyAct::command, viewCmdLeave},
     {viewCmdLeave, KeyAct::leave},
 };
 
