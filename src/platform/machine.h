@@ -49,6 +49,8 @@ class PcBackend {
   virtual void clipboard(std::string_view text) = 0;
   // The process stopped and continued (pcSuspendProcess).
   virtual void stop() = 0;
+  // Any-motion mouse reports on or off (pcSetMouseMotion).
+  virtual void mouseMotion(bool /*on*/) {}
 };
 
 struct PcMachine {
@@ -63,6 +65,7 @@ struct PcMachine {
   int blinkEnabled = 1;
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
+  bool wheelKeys = false;  // keep the wheel's pseudo key words
   // The screen as large as it was since the last resize was taken: the
   // cells a smaller terminal cut off are kept here, so that the screen
   // shows them again when it grows back before its owner draws it anew (a

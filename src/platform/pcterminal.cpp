@@ -57,6 +57,7 @@ class TerminalBackend : public PcBackend {
     term_->send("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H");
   }
   void clipboard(std::string_view text) override { term_->send(termClipboardSequence(text)); }
+  void mouseMotion(bool on) override { term_->setAnyMotion(on); }
   void stop() override {
     flush();
     // The stop handler puts the terminal back and takes it over again on

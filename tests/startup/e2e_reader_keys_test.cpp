@@ -266,4 +266,61 @@ TEST_F(ReaderKeys, CtrlZStopsTheProgramAndFgBringsItBack) {
   EXPECT_TRUE(t.waitFor("EXIT=0")) << t.screen();
 }
 
+// The mouse: the wheel scrolls the page and moves a menu's selection; the
+// terminal is asked for bare motion only where the link cursor follows the
+// pointer.
+using Mouse = ReaderKeys;
+
+TEST_F(Mouse, TheWheelScrollsThePageAndTheMenu) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  TmuxSession t(80, 25, command("--man ls"));
+  ASSERT_TRUE(t.waitFor("list directory contents", kImport)) << t.screen();
+  auto text = [&](int row) { return t.row(row).substr(0, 60); };
+  const std::string fifth = text(5);
+  t.raw("\x1b[<65;20;10M");  // a notch down: three lines on
+  ASSERT_TRUE(t.waitUntil([&] { return text(2) == fifth; })) << t.screen();
+  t.raw("\x1b[<64;20;10M");  // and up again
+  ASSERT_TRUE(t.waitUntil([&] { return t.row(2).find("NAME") != std::string::npos; })) << t.screen();
+  // In the Goto menu a notch down moves from its first item to the second
+  // (History), which Enter chooses.
+  t.keys("M-g");
+  ASSERT_TRUE(t.waitFor("Backtrack")) << t.screen();
+  t.raw("\x1b[<65;20;5M");
+  std::this_thread::sleep_for(200ms);
+  t.keys("Enter");
+  EXPECT_TRUE(t.waitFor("<< History List >>")) << t.screen();
+  t.keys("F10");
+  EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+}
+
+TEST_F(Mouse, BareMotionIsAskedForOnlyWhereTheCursorFollowsThePointer) {
+  writeNative({});
+  const struct {
+    const char* name;
+    std::string args;
+    const char* first;
+    const char* global;  // Viewer Global lines
+    const char* allMotion;  // tmux's flag of mode 1003
+  } cases[] = {
+      {"a native database", "/Q docs/n.tmb", "The page called First.", "", "1"},
+      {"link tracking off", "/Q docs/n.tmb", "The page called First.", "mouAutoTrackLinks=0\n", "0"},
+      {"an imported man page", "--man ls", "list directory contents", "", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.args == "--man ls" && !std::filesystem::exists("/usr/bin/man")) continue;
+    std::ofstream(dir_ + "cfg/TAMBO.INI") << "[Viewer Global]\n" << c.global;
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(80, 25, command(c.args));
+    ASSERT_TRUE(t.waitFor(c.first, kImport)) << t.screen();
+    EXPECT_TRUE(t.waitUntil([&] { return t.flag("mouse_all_flag") == c.allMotion; }))
+        << "mouse_all_flag " << t.flag("mouse_all_flag");
+    // Presses and drags are reported in every case, as SGR reports.
+    EXPECT_EQ(t.flag("mouse_any_flag"), "1");
+    EXPECT_EQ(t.flag("mouse_sgr_flag"), "1");
+    t.keys("F10");
+    EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+  }
+}
+
 }  // namespace

@@ -90,6 +90,11 @@ void viewUnimplemented(Session& s);
 // the screen), the origin of the zoom out of it.
 VidRect viewGrowRect(Session& s, const VidRect& r);
 
+// True when the link cursor follows the pointer moving over the text: the
+// option is on (mouAutoTrackLinks) and the page reads with the viewer's own
+// keys (the reader keys leave the pointer to the terminal's selection).
+bool viewTracksLinks(Session& s);
+
 // Hands the button bar's rectangles and keys to the pointer zones.
 void viewSetZoneButtons(Session& s);
 

@@ -13,6 +13,9 @@ namespace {
 // Control keys as the terminal gives them.
 constexpr int kCtrlB = 2, kCtrlC = 3, kCtrlF = 6, kCtrlZ = 26;
 
+// Lines a notch of the wheel scrolls.
+constexpr int kWheelLines = 3;
+
 constexpr KeyBind kPageKeys[] = {
     {keyBackspace, KeyAct::command, viewCmdBack},
     {keyEsc, KeyAct::command, viewCmdBack},
@@ -23,11 +26,12 @@ constexpr KeyBind kPageKeys[] = {
     {'_', KeyAct::command, viewCmdBrowsePrev},
     // Ctrl+Z stops the program, as in a shell.
     {kCtrlZ, KeyAct::suspend},
+    {keyWheelUp, KeyAct::line, kWheelLines},
+    {keyWheelDown, KeyAct::line, -kWheelLines},
     // The leave code itself arriving as input leaves without pushing the
     // page.
     {viewCmdLeave, KeyAct::leave},
 };
-
 
 // The keys of an Info reader. Tab and the arrows still move between links;
 // Enter follows one.
@@ -65,6 +69,8 @@ constexpr KeyBind kInfoKeys[] = {
     {keyF4, KeyAct::command, viewCmdFind},
     {keyF9, KeyAct::command, viewCmdFileList},
     {keyF10, KeyAct::command, viewCmdLeave},
+    {keyWheelUp, KeyAct::line, kWheelLines},
+    {keyWheelDown, KeyAct::line, -kWheelLines},
     {viewCmdLeave, KeyAct::leave},
 };
 
@@ -96,6 +102,8 @@ constexpr KeyBind kManKeys[] = {
     {keyF4, KeyAct::command, viewCmdFind},
     {keyF9, KeyAct::command, viewCmdFileList},
     {keyF10, KeyAct::command, viewCmdLeave},
+    {keyWheelUp, KeyAct::line, kWheelLines},
+    {keyWheelDown, KeyAct::line, -kWheelLines},
     {viewCmdLeave, KeyAct::leave},
 };
 

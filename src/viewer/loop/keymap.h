@@ -16,8 +16,7 @@ enum class KeyAct {
   followLink,  // follow the link that has the cursor
   leave,       // leave at once, without a history entry for the page
   moveAs,      // move as the movement key cmd does (viewer/linkcursor.h)
-  line,        // scroll the text by one line: cmd 1 one line earlier,
-               // -1 one line later
+  line,        // scroll the text by |cmd| lines: cmd > 0 earlier, < 0 later
   pageOn,      // a page on (cmd viewCmdBrowseNext) or back; at the page's
                // end (start) issue cmd, which runs on into the next
                // (previous) page

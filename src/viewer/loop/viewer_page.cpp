@@ -1,6 +1,7 @@
 // Showing a page and the in-page loop: keys, mouse actions, buttons and menu
 // shortcuts become the next command code.
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "config/settings.h"
@@ -9,7 +10,10 @@
 #include "features/visited.h"
 #include "kernel/db.h"
 #include "ui/errbox.h"
+#include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
+#include "ui/win.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
 #include "platform/pc.h"
@@ -160,7 +164,7 @@ struct PageLoop {
         vs.cursor = moveCursor(s, bind.cmd, vs.cursor);
         return kGoOn;
       case KeyAct::line:
-        scrollOneLine(s, bind.cmd);
+        for (int i = 0; i < std::abs(bind.cmd); ++i) scrollOneLine(s, bind.cmd > 0 ? 1 : -1);
         if (!linkVisible(s, vs.cursor)) vs.cursor = -1;
         return kGoOn;
       case KeyAct::pageOn:
@@ -235,7 +239,14 @@ int pageInput(Session& s, ViewState& vs) {
   winDrawScrollBar(s);
   drawLinkCursor(s, vs.cursor, 1);
   const int was = vs.cursor;
-  const int key = zoneWaitInput(s, viewPageView(s), vs.cursor);
+  // The terminal reports bare motion only while the cursor follows the
+  // pointer; the wheel scrolls while the page waits.
+  mouSetMotion(s.ui, viewTracksLinks(s) ? 1 : 0);
+  int key = 0;
+  {
+    KbdWheelKeys wheel(s.ui);
+    key = zoneWaitInput(s, viewPageView(s), vs.cursor);
+  }
   drawLinkCursor(s, was, 0);
   if (vs.cursor != was) drawLinkCursor(s, vs.cursor, 0);
   viewCheckResize(s);
@@ -243,6 +254,10 @@ int pageInput(Session& s, ViewState& vs) {
 }
 
 }  // namespace
+
+bool viewTracksLinks(Session& s) {
+  return (winFlags(s.ui) & cfgFlagTrackOff) == 0 && keymapMap(s.view.keySet).letterJump;
+}
 
 VidRect viewGrowRect(Session& s, const VidRect& r) {
   VidRect g = r;
