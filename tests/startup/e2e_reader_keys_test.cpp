@@ -168,6 +168,53 @@ TEST_F(ReaderKeys, TheManKeysPageTheLsManual) {
   EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
 }
 
+// The search field scrolls and keeps the whole text typed; a Find Again
+// after the last hit says so again.
+TEST_F(ReaderKeys, TheSearchFieldKeepsTheWholeText) {
+  if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
+  TmuxSession t(80, 25, command("--man ls"));
+  ASSERT_TRUE(t.waitFor("list directory contents", kImport)) << t.screen();
+  // The field shows the end of a text wider than it.
+  t.keys("F4");
+  ASSERT_TRUE(t.waitFor("Text to Find:")) << t.screen();
+  t.raw("abcdefghijklmnopqrstuvwxyz0123456789");
+  ASSERT_TRUE(t.waitFor("rstuvwxyz0123456789")) << t.screen();
+  EXPECT_EQ(t.screen().find("abcdefgh"), std::string::npos) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitGone("Text to Find:")) << t.screen();
+  // Its first 19 characters are on the page; the whole text is not.
+  t.keys("/");
+  ASSERT_TRUE(t.waitFor("Text to Find:")) << t.screen();
+  t.raw("do not list implied things");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Text not found.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Text not found.")) << t.screen();
+  // The whole of a longer text is searched for and marked (the options
+  // --hide and --ignore).
+  t.keys("/");
+  ASSERT_TRUE(t.waitFor("Text to Find:")) << t.screen();
+  t.raw("do not list implied entries matching shell PATTERN");
+  t.keys("Enter");
+  EXPECT_TRUE(t.waitFor("►do not list implied entries matching shell PATTERN◄")) << t.screen();
+  // Searching again past the last hit says "Text not found.", and again
+  // after that, instead of starting over at the first hit.
+  bool notFound = false;
+  for (int i = 0; i < 3 && !notFound; ++i) {
+    t.keys("n");
+    notFound = t.waitFor("Text not found.", std::chrono::milliseconds(1500));
+  }
+  ASSERT_TRUE(notFound) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Text not found.")) << t.screen();
+  t.keys("n");
+  ASSERT_TRUE(t.waitFor("Text not found.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("Text not found.")) << t.screen();
+  t.keys("q");
+  EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+}
+
 TEST_F(ReaderKeys, TheButtonBarAndF1NameTheKeys) {
   const struct {
     const char* name;

@@ -184,6 +184,17 @@ std::optional<int> cmdFindAgain(Session& s) {
     sndErrorBeep(s.ui);
     return viewCmdBack;
   }
+  if (st.failed) {
+    // Nothing more was found: the same answer, not a fresh start from the
+    // first page (the menu item is disabled; the reader keys reach here).
+    reportFailure(s, false);
+    if (textPageShown(s)) {
+      viewPop(s);
+      s.view.restore = true;
+      return viewCmdTextAgain;
+    }
+    return viewCmdBack;
+  }
   const bool boxOpen = dlgStandard(s.ui, kFindTitle, kBoxHeight, kBoxWidth, dlgCancelButton) == 1;
   if (boxOpen) {
     dlgLine(s.ui, "Searching for...", 2, dlgAlignCentre);
@@ -199,6 +210,7 @@ std::optional<int> cmdFindAgain(Session& s) {
 
   if (!hit.found) {
     reportFailure(s, hit.line == -1);
+    st.failed = hit.line != -1;
     st.nextPage = 0;
     st.nextLine = 0;
     menuSetDisabled(s.ui, menuItemFindAgain, 1);
@@ -248,6 +260,7 @@ std::optional<int> cmdFindText(Session& s) {
   st.nextPage = 0;
   st.nextLine = 0;
   if (!searchDialog(s, kFindTitle, kFindPrompt, st.text)) return viewCmdBack;
+  st.failed = false;
   // While a text file is shown only its lines are searched.
   if (textPageShown(s)) st.nextPage = viewCmdTextFile;
   menuSetDisabled(s.ui, menuItemFindAgain, 0);

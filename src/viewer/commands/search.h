@@ -25,6 +25,8 @@ struct SearchState {
   char text[searchTextRoom + 1] = "";  // the last text searched for
   int nextPage = 0;  // where Find Again goes on: page ...
   int nextLine = 0;  // ... and line; both 0 after a new or a failed search
+  bool failed = false;  // the last search found nothing: a Find Again
+                        // before the next Find Text says so again
 };
 
 // ---- Find Text --------------------------------------------------------------
