@@ -64,6 +64,34 @@ class ReaderKeys : public tsupport::ProgramPaneTest {
   }
 };
 
+// docs/ix.tmb: a home page, an index page of five entries and a page for
+// each entry, titled after it.
+void writeIndexed(const std::string& path) {
+  DbwDatabase db;
+  db.name = "Indexed";
+  const char* entries[] = {"apple", "date", "delta", "echo", "eel"};
+  DbwPage home;
+  home.title = "Home";
+  home.lines = {"The home page."};
+  db.pages.push_back(home);
+  DbwPage index;
+  index.title = "Index";
+  for (int i = 0; i < 5; ++i) {
+    index.lines.push_back(entries[i]);
+    index.links.push_back(DbwLink{i, 0, static_cast<int>(std::string(entries[i]).size()), 2 + i, 0});
+  }
+  db.pages.push_back(index);
+  for (const char* e : entries) {
+    DbwPage p;
+    p.title = std::string("About ") + e;
+    p.lines = {std::string("The page about ") + e + "."};
+    db.pages.push_back(p);
+  }
+  db.topics = {{-8, 0}, {-7, 1}};
+  DbwError err;
+  ASSERT_EQ(dbwWriteFile(db, path.c_str(), err), dbwOk) << err.message;
+}
+
 // Each step: keys typed on the page reached by the steps before, and the
 // frame title and a text that must then be on the screen.
 struct Step {
@@ -127,6 +155,60 @@ TEST_F(ReaderKeys, AnIndexMissIsSaid) {
   ASSERT_TRUE(t.waitGone("is not in the index")) << t.screen();
   EXPECT_EQ(title(t), "Top");
   t.keys("C-c");
+  EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+}
+
+// On the index page typed letters narrow the entries by prefix; a letter no
+// entry goes on with starts again from it.
+TEST_F(ReaderKeys, TypedLettersOnTheIndexPageNarrowByPrefix) {
+  writeIndexed(dir_ + "docs/ix.tmb");
+  const struct {
+    const char* keys;
+    const char* page;  // the entry Enter follows
+  } cases[] = {
+      {"d a t e", "About date"}, {"d e", "About delta"}, {"e e", "About eel"},
+      {"d a x", "About date"},   {"e c h o", "About echo"},  {"d a e", "About echo"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(80, 25, command("/Q docs/ix.tmb"));
+    ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+    t.keys("F3");
+    ASSERT_TRUE(t.waitUntil([&] { return title(t) == "Index"; })) << t.screen();
+    t.keys(c.keys);
+    std::this_thread::sleep_for(200ms);
+    t.keys("Enter");
+    EXPECT_TRUE(t.waitUntil([&] { return title(t) == c.page; })) << t.screen();
+    t.keys("F10");
+    EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+  }
+}
+
+// A topic that no database's index has is said so.
+TEST_F(ReaderKeys, ATopicSearchMissIsSaid) {
+  writeIndexed(dir_ + "docs/ix.tmb");
+  TmuxSession t(80, 25, command("/Q docs/ix.tmb"));
+  ASSERT_TRUE(t.waitFor("The home page.")) << t.screen();
+  t.keys("M-g");
+  ASSERT_TRUE(t.waitFor("Topic Search")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.waitFor("Indexed Topic:")) << t.screen();
+  t.raw("zebra");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("'zebra' is not in the index of Indexed.")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitGone("is not in the index")) << t.screen();
+  EXPECT_EQ(title(t), "Home");
+  // A topic it has is shown as before.
+  t.keys("M-g");
+  ASSERT_TRUE(t.waitFor("Topic Search")) << t.screen();
+  t.keys("s");
+  ASSERT_TRUE(t.waitFor("Indexed Topic:")) << t.screen();
+  t.raw("ech");
+  t.keys("Enter");
+  EXPECT_TRUE(t.waitUntil([&] { return title(t) == "About echo"; })) << t.screen();
+  t.keys("F10");
   EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
 }
 

@@ -1,6 +1,8 @@
 // Showing a page and the in-page loop: keys, mouse actions, buttons and menu
 // shortcuts become the next command code.
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <cstdlib>
 #include <utility>
 
@@ -9,6 +11,7 @@
 #include "features/fileopen.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "text/str.h"
 #include "ui/errbox.h"
 #include "ui/kbd.h"
 #include "ui/kbdkeys.h"
@@ -57,6 +60,44 @@ struct PageLoop {
   Session& s;
   ViewState& vs;  // s.view
   int code;  // the code the page is shown under
+  std::string typed{};  // the letters typed on the index page so far
+
+  // The index page: the page the index topic maps to.
+  bool onIndexPage() const {
+    int index = 0;
+    return code == dbTopicIndex ||
+           (dbMapTopic(s.kernel, dbTopicIndex, &index) == dbOk && index == vs.page.pageNumber);
+  }
+
+  // The first link whose text begins with prefix (letter case ignored), -1
+  // when none does.
+  int linkWithPrefix(const std::string& prefix) const {
+    for (int n = 0; n < vs.page.linkCount; ++n) {
+      char text[dbLinkTextRoom] = "";
+      if (dbGetLinkText(s.kernel, n, text, sizeof text) != dbOk) continue;
+      const std::string_view t(text);
+      if (t.size() >= prefix.size() && strEqualNoCase(t.substr(0, prefix.size()), prefix)) return n;
+    }
+    return -1;
+  }
+
+  // A letter typed on the index page: the letters typed so far narrow the
+  // entries by prefix; one that no entry goes on with starts a new prefix.
+  int narrow(int key) {
+    typed += static_cast<char>(key);
+    int n = linkWithPrefix(typed);
+    if (n < 0 && typed.size() > 1) {
+      typed.assign(1, static_cast<char>(key));
+      n = linkWithPrefix(typed);
+    }
+    if (n < 0) {
+      typed.clear();
+      sndErrorBeep(s.ui);
+      return kGoOn;
+    }
+    if (const int shown = linkBringIntoView(s, n); shown >= 0) vs.cursor = shown;
+    return kGoOn;
+  }
 
   // A history entry for the place shown now.
   void push(int kind, const VidRect* rect = nullptr) const {
@@ -178,6 +219,10 @@ struct PageLoop {
   }
 
   int act(int key) {
+    const bool letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+    if (letter && keymapMap(vs.keySet).letterJump && !keymapFind(vs.keySet, key) && onIndexPage())
+      return narrow(key);
+    typed.clear();
     if (zoneIsCode(key)) return zone(key);
     if (const KeyBind* bind = keymapFind(vs.keySet, key)) return bound(*bind);
     if (const int cmd = btnLookup(s, key); cmd != btnNone) return command(cmd);
