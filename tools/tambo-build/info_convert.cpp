@@ -29,11 +29,14 @@ struct Target {
 struct PendingLink {
   int line = 0, column = 0, length = 0;
   Target target;
+  int at = 0;    // an index entry's line on the target's page ...
+  int part = 0;  // ... that many pages after the target (a later part)
 };
 
 struct Line {
   std::string text;  // code page 437
   std::vector<PendingLink> links;  // line fields unused here
+  int src = -1;  // the node text's line this line begins (-1: none)
 };
 
 struct Builder {
@@ -50,11 +53,15 @@ struct Builder {
   std::vector<DbwPage> pages;
   std::vector<std::vector<PendingLink>> links;  // per page
   std::vector<int> firstPage;                   // per node
+  std::vector<std::vector<int>> pageSrc;        // per page: each line's Line::src
   struct IndexTerm {
     std::string term;  // code page 437
     std::string key;   // lower case, for the order
     Target target;
     std::string nodeName;
+    int line = 0;  // the entry's "(line N)", 0 without
+    int at = 0;    // that line's line on the target's page ...
+    int part = 0;  // ... that many pages after the node's first
   };
   std::vector<IndexTerm> terms;
   // The node pointers every page of a node carries as its values Next,
@@ -147,7 +154,8 @@ struct Builder {
     std::vector<Line> out;
     std::size_t r = 0;
     std::vector<int> col;
-    for (std::size_t ls = 0; ls <= t.size();) {
+    int srcLine = 0;
+    for (std::size_t ls = 0; ls <= t.size(); ++srcLine) {
       std::size_t le = t.find('\n', ls);
       if (le == std::string::npos) le = t.size();
       const std::string_view raw = std::string_view(t).substr(ls, le - ls);
@@ -155,13 +163,14 @@ struct Builder {
       const std::size_t first = out.size();
       const std::size_t segments = std::max<std::size_t>(1, (text.size() + kLineWidth - 1) / kLineWidth);
       for (std::size_t s = 0; s < segments; ++s) out.push_back({text.substr(s * kLineWidth, kLineWidth), {}});
+      out[first].src = srcLine;
       for (; r < refs.size() && refs[r].labelStart <= le; ++r) {
         const InfoRef& ref = refs[r];
         if (ref.labelStart < ls) continue;
         const Target target = resolve(ref.target);
         if (isIndex && ref.menu) {
           std::string term = cp(ref.label).substr(0, 100);
-          terms.push_back({term, fold(term), target, ref.target});
+          terms.push_back({term, fold(term), target, ref.target, ref.line});
         }
         const int c0 = col[ref.labelStart - ls];
         const int c1 = col[std::min(ref.labelEnd, le) - ls];
@@ -184,7 +193,9 @@ struct Builder {
     DbwPage p;
     p.title = title.substr(0, kLineWidth);
     std::vector<PendingLink> pending;
+    std::vector<int> src;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      src.push_back(lines[i].src);
       p.lines.push_back(std::move(lines[i].text));
       for (PendingLink l : lines[i].links) {
         l.line = static_cast<int>(i);
@@ -193,6 +204,29 @@ struct Builder {
     }
     pages.push_back(std::move(p));
     links.push_back(std::move(pending));
+    pageSrc.push_back(std::move(src));
+  }
+
+  // An index entry that names a line of a node: the page of the node that
+  // holds that line (or the last line before it that begins a line here),
+  // counted from the node's first page, and its line there. The entry's
+  // link still leads to the node.
+  void placeTerm(IndexTerm& t, std::size_t nodePages) const {
+    if (t.line <= 0 || t.target.kind != Target::node) return;
+    const auto node = static_cast<std::size_t>(t.target.value);
+    const std::size_t from = static_cast<std::size_t>(firstPage[node]);
+    const std::size_t to = node + 1 < firstPage.size() ? static_cast<std::size_t>(firstPage[node + 1]) : nodePages;
+    // Line 1 is the header line; the node's text starts on line 2.
+    const int want = t.line - 2;
+    int bestSrc = -1;
+    for (std::size_t p = from; p < to && p < pageSrc.size(); ++p)
+      for (std::size_t j = 0; j < pageSrc[p].size(); ++j) {
+        const int src = pageSrc[p][j];
+        if (src < 0 || src > want || src <= bestSrc) continue;
+        bestSrc = src;
+        t.part = static_cast<int>(p - from);
+        t.at = static_cast<int>(j);
+      }
   }
 
   // Lays the lines out on consecutive pages of at most `budget` bytes, each
@@ -282,16 +316,37 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
     }
   std::stable_sort(b.terms.begin(), b.terms.end(),
                    [](const Builder::IndexTerm& x, const Builder::IndexTerm& y) { return x.key < y.key; });
+  bool termLines = false;
+  for (Builder::IndexTerm& t : b.terms) {
+    b.placeTerm(t, b.pages.size());
+    termLines = termLines || t.at > 0 || t.part > 0;
+  }
   const int indexPage = static_cast<int>(b.pages.size());
   {
     std::vector<Line> lines;
     for (const Builder::IndexTerm& t : b.terms)
-      lines.push_back({t.term, {{0, 0, static_cast<int>(t.term.size()), t.target}}});
+      lines.push_back({t.term, {{0, 0, static_cast<int>(t.term.size()), t.target, t.at, t.part}}});
     Line head{"Index of " + b.cp(manual.file).substr(0, 80), {}};
     b.addParts(head.text, head, std::move(lines), layout.indexBytes, "More index terms >>");
   }
   b.stats.indexTerms = b.terms.size();
   b.stats.indexPages = b.pages.size() - static_cast<std::size_t>(indexPage);
+  // Each index page's value Lines: for each of its links, in their order,
+  // the line the entry points at: "LINE" on the target page, or
+  // "PAGES:LINE" on the page that many after it.
+  for (std::size_t p = static_cast<std::size_t>(indexPage); termLines && p < b.pages.size(); ++p) {
+    std::vector<PendingLink> order = b.links[p];
+    std::stable_sort(order.begin(), order.end(), [](const PendingLink& x, const PendingLink& y) {
+      return x.line != y.line ? x.line < y.line : x.column < y.column;
+    });
+    std::string value;
+    for (const PendingLink& l : order) {
+      if (!value.empty()) value += ",";
+      if (l.part > 0) value += std::to_string(l.part) + ":";
+      value += std::to_string(l.at);
+    }
+    b.pages[p].values.push_back({"Lines", value});
+  }
 
   const std::size_t otherBase = b.pages.size();
   for (Builder::OtherPage& o : b.others) {

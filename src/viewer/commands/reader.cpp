@@ -120,6 +120,7 @@ namespace {
 struct IndexEntry {
   std::string text;
   int target = 0;
+  int line = 0;  // the line of the target the entry points at
 };
 
 // The entries of the index: the links of the index page and of the pages
@@ -145,29 +146,35 @@ std::vector<IndexEntry> indexEntries(Session& s, std::string* name) {
   for (int p : pages) {
     dbLoadPage(s.kernel, p);
     dbGetPageInfo(s.kernel, &info);
+    const std::vector<ViewIndexLine> lines = viewIndexLines(s);
     for (int n = 0; n < info.linkCount; ++n) {
       LinkRec link{};
       char text[dbLinkTextRoom] = "";
       if (dbGetLink(s.kernel, n, &link) != dbOk || dbGetLinkText(s.kernel, n, text, sizeof text) != dbOk) continue;
       if (std::find(pages.begin(), pages.end(), link.target) != pages.end()) continue;
-      entries.push_back({text, link.target});
+      IndexEntry e{text, link.target, 0};
+      if (n < static_cast<int>(lines.size()) && link.target >= 0) {
+        e.target = std::min(link.target + lines[static_cast<std::size_t>(n)].pages, 0x7FFF);
+        e.line = lines[static_cast<std::size_t>(n)].line;
+      }
+      entries.push_back(e);
     }
   }
   return entries;
 }
 
 // The n-th entry for text: the entries that begin with it, then those that
-// hold it further on, each in index order. -1 when there is none.
-int indexMatch(const std::vector<IndexEntry>& entries, const std::string& text, int n) {
+// hold it further on, each in index order. Null when there is none.
+const IndexEntry* indexMatch(const std::vector<IndexEntry>& entries, const std::string& text, int n) {
   const std::string key = lower(text);
-  std::vector<int> hits;
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    if (startsWith(lower(entries[i].text), key)) hits.push_back(entries[i].target);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const std::string t = lower(entries[i].text);
-    if (!startsWith(t, key) && t.find(key) != std::string::npos) hits.push_back(entries[i].target);
+  std::vector<const IndexEntry*> hits;
+  for (const IndexEntry& e : entries)
+    if (startsWith(lower(e.text), key)) hits.push_back(&e);
+  for (const IndexEntry& e : entries) {
+    const std::string t = lower(e.text);
+    if (!startsWith(t, key) && t.find(key) != std::string::npos) hits.push_back(&e);
   }
-  return n >= 0 && n < static_cast<int>(hits.size()) ? hits[static_cast<std::size_t>(n)] : -1;
+  return n >= 0 && n < static_cast<int>(hits.size()) ? hits[static_cast<std::size_t>(n)] : nullptr;
 }
 
 std::string databaseName(Session& s) {
@@ -178,8 +185,10 @@ std::string databaseName(Session& s) {
 std::optional<int> indexGo(Session& s) {
   ViewState& vs = s.view;
   const std::vector<IndexEntry> entries = indexEntries(s, nullptr);
-  const int page = indexMatch(entries, vs.indexText, vs.indexNext);
-  if (page >= 0) return page;
+  if (const IndexEntry* e = indexMatch(entries, vs.indexText, vs.indexNext)) {
+    vs.landLine = e->line;
+    return e->target;
+  }
   sndErrorBeep(s.ui);
   if (vs.indexNext == 0)
     readerMessage(s, "Index", "'" + vs.indexText + "' is not in the index of " + databaseName(s) + ".");

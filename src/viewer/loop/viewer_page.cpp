@@ -344,7 +344,13 @@ int showPage(Session& s, int code) {
   }
 
   WinLayout& lay = s.winLayout;
-  lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine(s) : 0);
+  const int land = std::exchange(vs.landLine, -1);
+  int top = 0;
+  if (vs.restore)
+    top = viewRestoredTopLine(s);
+  else if (land > 0)
+    top = std::clamp(land - 1, 0, static_cast<int>(lay.lastTopLine));
+  lay.topLine = static_cast<uint16_t>(top);
   if (fits) {
     winPageEffect(s, viewPageView(s), relayout ? static_cast<int>(viewKindPlain) : vs.newest.kind,
                   vs.newest.rect, vs.restore ? 1 : 0);

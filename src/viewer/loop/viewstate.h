@@ -99,6 +99,8 @@ struct ViewState {
                                // file stays enabled
   bool poppedUp = false;  // this viewer is a resident copy's pop-up: it
                           // never stops the process (Ctrl+Z)
+  int landLine = -1;  // the next page shown comes up with this line of it
+                      // on the window's second line (-1: at its top)
   std::string indexText;  // the reader keys' index look-up: its text and
   int indexNext = 0;      // which of its matches was shown last
 
