@@ -212,6 +212,40 @@ TEST_F(ReaderKeys, ATopicSearchMissIsSaid) {
   EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
 }
 
+// An index entry that names a line lands there: bash's printf is line 436
+// of "Bash Builtins", readarray in the node's second part.
+TEST_F(ReaderKeys, ALookUpLandsOnTheIndexEntrysLine) {
+  const std::string bash = "/usr/share/info/bash.info.gz";
+  if (!std::filesystem::exists(bash)) GTEST_SKIP() << bash << " is not installed";
+  TmuxSession t(80, 25, command(shellQuote(bash)));
+  ASSERT_TRUE(t.waitFor("┤Top├", kImport)) << t.screen();
+  const struct {
+    const char* keys;  // the look-up asked, then its text
+    const char* text;
+    const char* title;
+    const char* second;  // the window's second text line
+  } cases[] = {
+      {"i", "printf", "Bash Builtins", "printf [-v VAR] FORMAT [ARGUMENTS]"},
+      {"M-g s", "printf", "Bash Builtins", "printf [-v VAR] FORMAT [ARGUMENTS]"},
+      {"M-g s", "readarray", "Bash Builtins (part 2 of 2)", "readarray [-d DELIM]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " " + c.text);
+    t.keys(c.keys);
+    ASSERT_TRUE(t.waitUntil([&] { return t.screen().find("Index entry:") != std::string::npos ||
+                                         t.screen().find("Indexed Topic:") != std::string::npos; }))
+        << t.screen();
+    t.raw(c.text);
+    t.keys("Enter");
+    EXPECT_TRUE(t.waitUntil([&] { return title(t) == c.title; })) << t.screen();
+    EXPECT_TRUE(t.waitUntil([&] { return t.row(3).find(c.second) != std::string::npos; })) << t.screen();
+    t.keys("t");
+    ASSERT_TRUE(t.waitUntil([&] { return title(t) == "Top"; })) << t.screen();
+  }
+  t.keys("q");
+  EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
+}
+
 TEST_F(ReaderKeys, TheManKeysPageTheLsManual) {
   if (!std::filesystem::exists("/usr/bin/man")) GTEST_SKIP() << "man is not installed";
   TmuxSession t(80, 25, command("--man ls"));
