@@ -136,6 +136,23 @@ TEST_F(ReaderKeys, TheInfoKeysWalkTheGrepManual) {
     EXPECT_TRUE(t.waitUntil([&] { return title(t) == s.title; })) << t.screen();
     EXPECT_TRUE(t.waitFor(s.text)) << t.screen();
   }
+  // Tab completes an index entry (--after-context is the one beginning
+  // with --af) and a node name.
+  const struct {
+    const char* keys;
+    const char* field;
+  } completions[] = {
+      {"i - - a f Tab", "Index entry: --after-context"},
+      {"g U s a Tab", "Node: Usage"},
+  };
+  for (const auto& c : completions) {
+    SCOPED_TRACE(c.keys);
+    t.keys(c.keys);
+    EXPECT_TRUE(t.waitFor(c.field)) << t.screen();
+    t.keys("Escape");
+    EXPECT_TRUE(t.waitGone(c.field)) << t.screen();
+  }
+  EXPECT_TRUE(t.waitUntil([&] { return title(t) == "Context Line Control"; })) << t.screen();
   // A letter the set does not bind does not jump to a link beginning with
   // it: the page stays.
   t.keys("h");

@@ -203,7 +203,17 @@ std::optional<int> cmdIndexLookup(Session& s) {
   ViewState& vs = s.view;
   char text[searchTextRoom + 1];
   strCopyMax(text, vs.indexText.c_str(), searchTextRoom);
-  if (!searchDialog(s, "Index", "Index entry: ", text)) return viewCmdBack;
+  // Tab completes from the index's entries, read at the first Tab.
+  std::vector<std::string> names;
+  bool read = false;
+  const bool entered = searchDialog(s, "Index", "Index entry: ", text, [&](const std::string& typed) {
+    if (!read) {
+      for (const IndexEntry& e : indexEntries(s, nullptr)) names.push_back(e.text);
+      read = true;
+    }
+    return completeFrom(names, typed);
+  });
+  if (!entered) return viewCmdBack;
   vs.indexText = text;
   vs.indexNext = 0;
   return indexGo(s);
