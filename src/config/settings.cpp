@@ -45,6 +45,21 @@ std::uint8_t readRunCommands(IniFile& ini, std::uint8_t current) {
   return current;
 }
 
+// A key set's name ("own", "info" or "man", letter case ignored); the
+// fallback for any other text.
+std::uint8_t keysNamed(const char* text, std::uint8_t fallback) {
+  if (strCompareNoCase(text, "own") == 0) return cfgKeysOwn;
+  if (strCompareNoCase(text, "info") == 0) return cfgKeysInfo;
+  if (strCompareNoCase(text, "man") == 0) return cfgKeysMan;
+  return fallback;
+}
+
+std::uint8_t readKeys(IniFile& ini, std::uint8_t current) {
+  char text[16];
+  iniGetString(ini, kGlobal, "manKeys", "", text, sizeof text - 1);
+  return keysNamed(text, current);
+}
+
 void readColors(IniFile& ini, const char* section, Settings& s) {
   char current[kColorTextRoom + 1];
   cfgColorsToText(current, s.colors);
@@ -214,6 +229,7 @@ int cfgLoadGlobal(Config& c, Heap& /*heap*/, Settings& s) {
   readString(ini, kGlobal, "manStartupFile", s.manStartupFile, kStartupFileRoom);
   c.strings.pasteClipboard = readOnOff(ini, kGlobal, "manPasteClipboard", c.strings.pasteClipboard);
   c.strings.runCommands = readRunCommands(ini, c.strings.runCommands);
+  c.strings.userKeys = readKeys(ini, c.strings.userKeys);
   readString(ini, kGlobal, "manExtensions", c.strings.manExtensions, kExtensionsRoom);
   readColorsAndWindow(ini, kGlobal, s);
   iniClose(ini);
@@ -266,8 +282,19 @@ void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db) {
     }
   }
 
+  cfgChooseKeys(c, db);
   cfgApplyDatabaseSection(c, h, s, db);
   if (hasFlag(s, cfgFlagBlackWhite)) std::memcpy(s.colors, cfgMonoDefaults, kColorCount);
+}
+
+void cfgChooseKeys(Config& c, const CfgDatabase& db) {
+  if (c.strings.userKeys != cfgKeysUnset) {
+    c.strings.keys = c.strings.userKeys;
+    return;
+  }
+  char value[16];
+  const bool has = db.lookup != nullptr && db.lookup(db.lookupCtx, "Keys", value, sizeof value) == 0;
+  c.strings.keys = has ? keysNamed(value, cfgKeysOwn) : static_cast<std::uint8_t>(cfgKeysOwn);
 }
 
 void cfgApplyDatabaseSection(Config& c, Heap& /*heap*/, Settings& s, const CfgDatabase& db) {

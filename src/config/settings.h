@@ -125,11 +125,25 @@ enum CfgRunCommands : std::uint8_t {
   cfgRunNever = 2,   // they never run
 };
 
+// The reader keys of the in-page loop: the viewer's own (a letter jumps to
+// a link), those of an Info reader or those of a man page pager. A
+// database asks for a set with its value Keys ("info" or "man"); the key
+// manKeys of "Viewer Global" ("own", "info" or "man") sets one for every
+// database.
+enum CfgKeys : std::uint8_t {
+  cfgKeysOwn = 0,
+  cfgKeysInfo = 1,
+  cfgKeysMan = 2,
+  cfgKeysUnset = 0xFF,  // manKeys: not given, each database decides
+};
+
 struct CfgStrings {
   char manPasteFile[kPasteFileRoom + 1] = "PASTE.TXT";
   // manPasteClipboard: copied lines also go to the terminal's clipboard.
   bool pasteClipboard = true;
   std::uint8_t runCommands = cfgRunAsk;  // manRunCommands
+  std::uint8_t userKeys = cfgKeysUnset;  // manKeys
+  std::uint8_t keys = cfgKeysOwn;        // the set in use for the open file
   char manExtensions[kExtensionsRoom + 1] = "Tmb K! Hlp TXT";
   char iniPath[kIniPathRoom + 1] = "";  // full path of TAMBO.INI
 };
@@ -207,6 +221,10 @@ int cfgLoadGlobal(Config& c, Heap& h, Settings& s);
 // Database values (Colors, Window, the on/off values), then the database's
 // own section of TAMBO.INI, then the monochrome table when bit 1 is set.
 void cfgApplyDatabase(Config& c, Heap& h, Settings& s, const CfgDatabase& db);
+
+// The key set for the open file: manKeys when given, else the database's
+// value Keys (none without a database), else the viewer's own.
+void cfgChooseKeys(Config& c, const CfgDatabase& db);
 
 // Reads the section named after the database (vidNoWinShadow,
 // vidThinScrollbar, vidBlackAndWhite, colors, window).

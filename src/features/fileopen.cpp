@@ -121,6 +121,11 @@ int textFileOpen(PageView& view, Features& f, Kernel& kernel, Config& config, He
   // and its items would act on a file that is no longer current.
   menuClearDbMenu(ui);
   Settings* live = view.liveSettings();
+  // A text file has no values of its own: the user's key set or the
+  // viewer's own.
+  CfgDatabase none = fileCurrentCfg(current, kernel, ui);
+  none.lookup = nullptr;
+  cfgChooseKeys(config, none);
   if (live != nullptr)
     cfgApplyDatabaseSection(config, heap, *live, fileCurrentCfg(current, kernel, ui));
   resetPerFileState(view, f, config, heap, ui);

@@ -115,6 +115,7 @@ class HeadlessBackend : public PcBackend {
   }
   void bell() override { ++pcHeadless(pc_).bells; }
   void handBack() override { headlessLog(pc_, "hand back"); }
+  void stop() override { headlessLog(pc_, "stop"); }
   void takeBack() override {
     headlessLog(pc_, "take back");
     PcHeadless& s = pcHeadless(pc_);

@@ -42,6 +42,10 @@ bool drainInput(Pc& pc, Take take, bool* changed = nullptr) {
   while (!m.input.empty()) {
     const PcInputEvent e = m.input.front();
     if (e.kind == PcInputEvent::Key) {
+      if (!m.wheelKeys && (e.word == pcWheelUpKeyWord || e.word == pcWheelDownKeyWord)) {
+        m.input.pop_front();
+        continue;
+      }
       int next = (m.tail + 1) % 16;
       if (next == m.head) break;  // full: the rest waits
       m.ring[m.tail] = e.word;
@@ -211,6 +215,10 @@ int pcIsTerminal(Pc& pc) { return pcBackend(pc).isTerminal() ? 1 : 0; }
 void pcFlush(Pc& pc) { pcBackend(pc).flush(); }
 
 void pcSetResizeKey(Pc& pc, int on) { pcMachine(pc).resizeKey = on != 0; }
+
+void pcSetWheelKeys(Pc& pc, int on) { pcMachine(pc).wheelKeys = on != 0; }
+
+void pcSetMouseMotion(Pc& pc, int on) { pcBackend(pc).mouseMotion(on != 0); }
 
 int pcTakeResize(Pc& pc) {
   pump(pc, false);

@@ -58,6 +58,10 @@ class PcBackend {
   virtual void takeBack() = 0;
   virtual void handBackCursor(int row, int col) = 0;
   virtual void clipboard(std::string_view text) = 0;
+  // The process stopped and continued (pcSuspendProcess).
+  virtual void stop() = 0;
+  // Any-motion mouse reports on or off (pcSetMouseMotion).
+  virtual void mouseMotion(bool /*on*/) {}
 };
 
 struct PcMachine {
@@ -77,6 +81,7 @@ struct PcMachine {
   bool textEntry = false;
   bool resized = false;
   bool resizeKey = false;  // queue pcResizeKeyWord on a resize
+  bool wheelKeys = false;  // keep the wheel's pseudo key words
   // The screen as large as it was since the last resize was taken: the
   // cells a smaller terminal cut off are kept here, so that the screen
   // shows them again when it grows back before its owner draws it anew (a

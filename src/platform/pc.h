@@ -115,6 +115,19 @@ int pcTakeResize(Pc& pc);
 // once. Off at start.
 inline constexpr uint16_t pcResizeKeyWord = 0xFF00;
 void pcSetResizeKey(Pc& pc, int on);
+// The mouse wheel as pseudo key words (scan codes FEh and FDh, which no PC
+// key has; kbdRead gives -254 and -253): one word per notch, kept only while
+// on = 1 (off at start, so that a wheel turned over a box that waits for any
+// key is no answer).
+inline constexpr uint16_t pcWheelUpKeyWord = 0xFE00;
+inline constexpr uint16_t pcWheelDownKeyWord = 0xFD00;
+void pcSetWheelKeys(Pc& pc, int on);
+// With on = 1 the terminal also reports the pointer moving with no button
+// held (any-motion tracking); off at start, when it reports presses,
+// releases and drags only, and its own selection works with the usual
+// modifier. A terminal without a pointer of its own (the Linux console)
+// reports every motion, to move the drawn pointer.
+void pcSetMouseMotion(Pc& pc, int on);
 
 // ---- Handing the terminal back -------------------------------------------
 
@@ -130,6 +143,12 @@ void pcHandBack(Pc& pc);
 // log records "take back", and a size set with headlessResizeOnTakeBack is
 // taken as such a resize.
 void pcTakeBack(Pc& pc);
+// Stops the program as a shell's job control does (Ctrl+Z): the terminal is
+// put back, the process stops (SIGTSTP), and when it is continued the
+// terminal is taken over again and the whole screen is sent again at the
+// next flush (a size changed meanwhile comes as a resize). Headless: the
+// BIOS log records "stop".
+void pcSuspendProcess(Pc& pc);
 // 1 while the terminal is handed back.
 int pcHandedBack(Pc& pc);
 // While handed back: puts the terminal's cursor at (row, col) of the screen

@@ -24,4 +24,9 @@ void pcHandBackCursor(Pc& pc, int row, int col) {
   pcBackend(pc).handBackCursor(row, col);
 }
 
+void pcSuspendProcess(Pc& pc) {
+  if (pcMachine(pc).handedBack) return;
+  pcBackend(pc).stop();
+}
+
 void pcClipboardWrite(Pc& pc, std::string_view text) { pcBackend(pc).clipboard(text); }

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/pc.h"
 #include "platform/terminal.h"
+#include "platform/termsignals.h"
 #include "platform/termout.h"
 
 namespace {
@@ -63,6 +64,13 @@ class TerminalBackend : public PcBackend {
     term_->send("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H");
   }
   void clipboard(std::string_view text) override { term_->send(termClipboardSequence(text)); }
+  void mouseMotion(bool on) override { term_->setAnyMotion(on); }
+  void stop() override {
+    flush();
+    // The stop handler puts the terminal back and takes it over again on
+    // continuing; the next present then sends everything.
+    termSignalsStopProcess();
+  }
 
   void idle() override {
     if (++idleLooks_ < kIdleBeforeNap) return;

@@ -8,6 +8,7 @@
 
 #include "text/cp437.h"
 #include "platform/keyscan.h"
+#include "platform/pc.h"
 #include "platform/terminput.h"
 
 namespace {
@@ -216,7 +217,12 @@ void TermDecoder::key(uint16_t w, std::vector<PcInputEvent>& out) {
 }
 
 void TermDecoder::mouse(int b, int x, int y, bool release, std::vector<PcInputEvent>& out) {
-  if (b & 64) return;  // wheel: no counterpart on the PC mouse
+  if (b & 64) {
+    // The wheel, one report per notch: up and down become the pseudo key
+    // words (sideways wheels have no use).
+    if (!release && (b & 3) < 2) key((b & 3) == 0 ? pcWheelUpKeyWord : pcWheelDownKeyWord, out);
+    return;
+  }
   int which = b & 3;
   static constexpr int kBit[3] = {1, 4, 2};  // left, middle, right
   if (release) {

@@ -114,7 +114,10 @@ Terminal::Terminal(int inFd, int outFd) : in_(inFd), out_(outFd), start_(termNow
 
   // Enter: alternate screen, autowrap off, cursor hidden, mouse reports.
   std::string enter = caps.enterCa.empty() ? "\x1b[?1049h" : caps.enterCa;
-  enter += "\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+  // Presses, releases and drags; any motion only when asked for (or for
+  // the Linux console, whose pointer is drawn by the program).
+  enter += "\x1b[?7l\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+  if (term == "linux") enter += "\x1b[?1003h";
   // Leave: mouse off, plain colours, the alternate screen cleared (a
   // multiplexer that resized it keeps no stale lines from it), default
   // cursor, autowrap on, cursor shown, main screen.
@@ -145,11 +148,23 @@ void Terminal::resume() {
   if (slot_ < 0 || !suspended_) return;
   termSignalsResume(slot_);
   suspended_ = false;
+  if (anyMotion_) sendMotion();
   // What the terminal shows now is the other program's: send everything.
   writer_.invalidate();
   cursorStyle_ = -1;
   gfxStale_ = true;
   followSize();
+}
+
+void Terminal::setAnyMotion(bool on) {
+  if (on == anyMotion_) return;
+  anyMotion_ = on;
+  sendMotion();
+}
+
+void Terminal::sendMotion() {
+  if (!ownPointer_ || suspended_ || !termSignalsActive(slot_)) return;
+  send(anyMotion_ ? "\x1b[?1003h" : "\x1b[?1003l");
 }
 
 void Terminal::send(std::string_view bytes) {
@@ -162,6 +177,7 @@ void Terminal::bell() {
 
 void Terminal::checkSignals() {
   if (termSignalsTakeContinued(slot_)) {
+    if (anyMotion_) sendMotion();
     writer_.invalidate();
     cursorStyle_ = -1;
     gfxStale_ = true;

@@ -88,6 +88,9 @@ class Terminal {
   // present, and a size changed meanwhile is reported by next.
   void resume();
   bool suspended() const { return suspended_; }
+  // Any-motion mouse reports (mode 1003) on or off; always on for a
+  // terminal without a pointer of its own. Off at start.
+  void setAnyMotion(bool on);
   // Bytes straight to the terminal, unchanged (a clipboard sequence while it
   // is ours, a cursor move while it is handed back).
   void send(std::string_view bytes);
@@ -197,4 +200,7 @@ class Terminal {
   bool drawn_ = false;  // something other than the power-on screen was shown
   bool dead_ = false;
   bool suspended_ = false;
+  bool anyMotion_ = false;  // mode 1003 asked for (setAnyMotion)
+  // Sends the any-motion mode as it should be now (after a take-over).
+  void sendMotion();
 };

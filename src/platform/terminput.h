@@ -5,7 +5,8 @@
 // Time is an explicit input: every feed and poll says what time it is (in
 // milliseconds). A lone Esc becomes the Esc key once kEscTimeoutMs have passed
 // without a following byte; Esc followed at once by a key is Alt plus that
-// key. Mouse reports are SGR (mode 1006) with any-motion tracking (1003).
+// key. Mouse reports are SGR (mode 1006); the wheel's become the pseudo key
+// words of platform/pc.h.
 #pragma once
 
 #include <cstdint>

@@ -179,6 +179,8 @@ bool valid(int slot) { return slot >= 0 && slot < kTermSignalSlots && gSlots[slo
 
 }  // namespace
 
+void termSignalsStopProcess() { raise(SIGTSTP); }
+
 void termWriteAll(int fd, const char* data, size_t len) {
   while (len > 0) {
     ssize_t n = write(fd, data, len);

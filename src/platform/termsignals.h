@@ -40,6 +40,9 @@ bool termSignalsTakeContinued(int slot);
 // a poll on the terminal's input ends. termSignalsDrainWake empties it.
 int termSignalsWakeFd(int slot);
 void termSignalsDrainWake(int slot);
+// Stops the process as SIGTSTP from the terminal would (the registered
+// terminals put back, taken over again on continuing).
+void termSignalsStopProcess();
 // Writes all of data to fd (async-signal-safe; waits briefly on a full
 // non-blocking descriptor).
 void termWriteAll(int fd, const char* data, size_t len);

@@ -112,6 +112,7 @@ int runRequest(Session& s, Settings& start, const ResRequest& job) {
 std::uint16_t resPopUpRun(Session& s, Settings& start, const ResRequest& job, int tty) {
   // Step 1: the viewer knows it runs resident.
   s.view.residentPresent = true;
+  s.view.poppedUp = true;
   s.view.installing = false;
   // The terminal is described by the client's environment, not the copy's.
   for (const char* name : resEnvNames) {

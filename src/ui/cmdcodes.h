@@ -31,6 +31,15 @@ enum : int {
   viewCmdColors = -27,
   viewCmdPasteView = -28,
   viewCmdPasteCopy = -29,
+  // The reader keys' commands (after a gap left to topic codes).
+  viewCmdNodeNext = -41,       // the page the current page's value Next names
+  viewCmdNodePrev = -42,       // ... Prev
+  viewCmdNodeUp = -43,         // ... Up
+  viewCmdBrowsePrevEnd = -44,  // browse previous, shown at its end
+  viewCmdIndexLookup = -45,    // ask for a text, go to its index entry
+  viewCmdIndexNext = -46,      // the next index entry for that text
+  viewCmdMenuItem = -47,       // ask for a link of the page by its text
+  viewCmdGoNode = -48,         // ask for a page by its title
 };
 
 // The commands of the settings items (menuSetting): carried out over the

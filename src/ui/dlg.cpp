@@ -417,6 +417,11 @@ void dlgResetModule(Ui& ui) {
 }
 
 int dlgInput(Ui& ui, char* text, int maxLen, const char* prompt, int row, int col) {
+  return dlgInputRoom(ui, text, maxLen, maxLen, prompt, row, col);
+}
+
+int dlgInputRoom(Ui& ui, char* text, int maxLen, int room, const char* prompt, int row, int col,
+                 const EditCompleter& complete) {
   if (!text) return 0;
   if (!prompt) prompt = "";
   dlgText(ui, prompt, row, col);
@@ -434,5 +439,5 @@ int dlgInput(Ui& ui, char* text, int maxLen, const char* prompt, int row, int co
   field->flags2 |= zoneField;
   field->flags |= zoneTrackPress;
   field->code = dlgCodeField;
-  return editLine(ui, text, *field);
+  return editLineRoom(ui, text, *field, room, complete);
 }

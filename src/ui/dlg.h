@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "ui/edit.h"
 #include "ui/vid.h"
 #include "ui/zone.h"
 
@@ -119,6 +120,11 @@ int dlgAt(Ui& ui, const char* title, int height, int width, int top, int left);
 // entry and the result on return; it must have room for maxLen + 1 bytes.
 // Returns 1 when the result is not empty, else 0.
 int dlgInput(Ui& ui, char* text, int maxLen, const char* prompt, int row, int col);
+// As dlgInput, with a field of maxLen cells that scrolls sideways and holds
+// up to room characters (text has room + 1 bytes), and Tab completing the
+// text with complete when it is given (ui/edit.h).
+int dlgInputRoom(Ui& ui, char* text, int maxLen, int room, const char* prompt, int row, int col,
+                 const EditCompleter& complete = {});
 
 // The open dialog's box rectangle (absolute), and whether a dialog is open.
 VidRect dlgBox(Ui& ui);

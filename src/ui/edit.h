@@ -4,6 +4,9 @@
 // click in the field moves the cursor under the pointer.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "ui/zone.h"
 
 struct Ui;
@@ -15,3 +18,14 @@ inline constexpr int editMaxWidth = 132;
 // at most editMaxWidth). `text` must have room for w + 1 bytes. Returns 1
 // when the result is not empty, 0 when it is (Esc, or a blank field).
 int editLine(Ui& ui, char* text, const Zone& zone);
+
+// Completes the text typed so far (Tab in the field): the text to go on
+// with, the same text when nothing completes it.
+using EditCompleter = std::function<std::string(const std::string& typed)>;
+
+// As editLine, but the field holds up to room characters (room at least the
+// width, at most editMaxRoom): it scrolls sideways to keep the cursor in
+// view. `text` must have room for room + 1 bytes. With complete, Tab
+// replaces the text by its completion and puts the cursor after it.
+inline constexpr int editMaxRoom = 132;
+int editLineRoom(Ui& ui, char* text, const Zone& zone, int room, const EditCompleter& complete = {});

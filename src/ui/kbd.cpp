@@ -45,3 +45,5 @@ int kbdWaitKeyOrClick(Ui& ui) {
 }
 
 void kbdSetResizeKey(Ui& ui, int on) { pcSetResizeKey(ui.pc, on); }
+
+void kbdSetWheelKeys(Ui& ui, int on) { pcSetWheelKeys(ui.pc, on); }

@@ -35,3 +35,17 @@ int kbdWaitKeyOrClick(Ui& ui);
 // resize also arrives as the key code keyResize (-255, ui/kbdkeys.h), so
 // that a loop waiting in kbdRead can redraw at once. Off at start.
 void kbdSetResizeKey(Ui& ui, int on);
+
+// With kbdSetWheelKeys (1) a notch of the mouse wheel reads as keyWheelUp or
+// keyWheelDown; off (the start), wheel notches are dropped. KbdWheelKeys
+// turns them on for its lifetime: around a wait whose loop scrolls with them.
+void kbdSetWheelKeys(Ui& ui, int on);
+struct KbdWheelKeys {
+  explicit KbdWheelKeys(Ui& ui) : ui_(ui) { kbdSetWheelKeys(ui_, 1); }
+  ~KbdWheelKeys() { kbdSetWheelKeys(ui_, 0); }
+  KbdWheelKeys(const KbdWheelKeys&) = delete;
+  KbdWheelKeys& operator=(const KbdWheelKeys&) = delete;
+
+ private:
+  Ui& ui_;
+};

@@ -56,6 +56,10 @@ inline constexpr int keyAltLeft = -155;
 inline constexpr int keyAltRight = -157;
 // Not a key: the screen changed size (only with kbdSetResizeKey (1)).
 inline constexpr int keyResize = -255;
+// Not keys: a notch of the mouse wheel up / down (only with
+// kbdSetWheelKeys (1)).
+inline constexpr int keyWheelUp = -254;
+inline constexpr int keyWheelDown = -253;
 
 inline constexpr int keyAlt1 = -120;  // Alt+1..Alt+9: -120..-128
 constexpr int keyAltDigit(int n) { return keyAlt1 - (n - 1); }  // n = 1..9

@@ -386,6 +386,8 @@ class Loop {
   // ---- steps -----------------------------------------------------------------
 
   int step(int& id) {
+    // The wheel moves the selection while the menu waits.
+    KbdWheelKeys wheel(ui_);
     // A press still held is looked at again where it is, before the next
     // poll: it may lie on a pull-down that the last action opened.
     if (held_) {
@@ -416,6 +418,13 @@ class Loop {
       case keyDown:
       case keyUp:
         id = move(id, key == keyDown ? +1 : -1);
+        return kRedraw;
+      case keyWheelDown:
+      case keyWheelUp:
+        // Over a pull-down the wheel moves its selection; over the bar
+        // alone it does nothing.
+        if (indexOf(id) == 0) break;
+        id = move(id, key == keyWheelDown ? +1 : -1);
         return kRedraw;
       case keyRight:
         if (indexOf(id) && menuHasSubmenu(ui_, id)) {

@@ -87,3 +87,5 @@ void mouWaitRelease(Ui& ui) {
     pcWaitInput(ui.pc);  // sleeps until the mouse reports again
   }
 }
+
+void mouSetMotion(Ui& ui, int on) { pcSetMouseMotion(ui.pc, on); }

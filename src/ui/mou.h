@@ -30,6 +30,10 @@ void mouSetPtrChr(Ui& ui, int ch);  // 0: the normal (inverting) pointer
 void mouSetLimits(Ui& ui, int left, int right, int top, int bottom);
 void mouSetPos(Ui& ui, int col, int row);
 void mouWaitRelease(Ui& ui);  // until the buttons are up, or a key waits
+// on 1: the terminal also reports the pointer moving with no button held
+// (what following links with the pointer needs); 0: presses, releases and
+// drags only, so that the terminal's own selection keeps working.
+void mouSetMotion(Ui& ui, int on);
 
 // Module state.
 int mouPresent(Ui& ui);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
 #include "platform/terminput.h"
 
 namespace {
@@ -212,9 +213,33 @@ TEST(TermDecode, MouseReportsKeepPositionAndButtons) {
     EXPECT_EQ(out[0].row, c.row) << c.bytes;
     EXPECT_EQ(out[0].buttons, c.buttons) << c.bytes;
   }
-  std::vector<PcInputEvent> out;
-  d.feed("\x1b[<64;5;5M\x1b[<65;5;5M", 0, out);  // the wheel has no PC counterpart
-  EXPECT_TRUE(out.empty());
+}
+
+// A notch of the wheel is a pseudo key word; sideways wheels and releases
+// give nothing.
+TEST(TermDecode, TheWheelGivesItsPseudoKeys) {
+  const struct {
+    const char* bytes;
+    std::vector<uint16_t> words;
+  } cases[] = {
+      {"\x1b[<64;5;5M", {pcWheelUpKeyWord}},
+      {"\x1b[<65;5;5M", {pcWheelDownKeyWord}},
+      {"\x1b[<64;5;5M\x1b[<64;5;5M\x1b[<65;9;2M", {pcWheelUpKeyWord, pcWheelUpKeyWord, pcWheelDownKeyWord}},
+      {"\x1b[<80;5;5M", {pcWheelUpKeyWord}},  // with Ctrl
+      {"\x1b[<66;5;5M\x1b[<67;5;5M", {}},
+      {"\x1b[<64;5;5m", {}},
+  };
+  for (const auto& c : cases) {
+    TermDecoder d;
+    std::vector<PcInputEvent> out;
+    d.feed(c.bytes, 0, out);
+    std::vector<uint16_t> words;
+    for (const PcInputEvent& e : out) {
+      EXPECT_EQ(e.kind, PcInputEvent::Key) << testing::PrintToString(std::string(c.bytes));
+      words.push_back(e.word);
+    }
+    EXPECT_EQ(words, c.words) << testing::PrintToString(std::string(c.bytes));
+  }
 }
 
 TEST(TermDecode, RandomBytesNeverStallOrCrash) {

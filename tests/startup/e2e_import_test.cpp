@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 #include <string>
+#include <thread>
 
+#include "kernel/dbwrite.h"
 #include "support/program_pane.h"
 #include "support/tmux_session.h"
 
@@ -156,6 +158,54 @@ TEST_F(EndToEndImport, APlainNameOpensATopicAnInfoManualOrAManPage) {
     ASSERT_TRUE(t.waitFor(c.shows, std::chrono::milliseconds(15000))) << t.screen();
     t.keys("F10");
     EXPECT_EQ(exitCode(), 0);
+  }
+}
+
+// An imported manual changes pages at once: its database turns the zoom
+// effect off, as the Options menu shows; a native database keeps it on.
+TEST_F(EndToEndImport, ImportedManualsTurnTheZoomOff) {
+  {
+    DbwDatabase db;
+    db.name = "Native";
+    DbwPage home;
+    home.title = "Home";
+    home.lines = {"A native page."};
+    db.pages = {home};
+    db.topics = {{-8, 0}};
+    DbwError err;
+    ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/n.tmb").c_str(), err), dbwOk) << err.message;
+  }
+  const struct {
+    const char* name;
+    std::string args;
+    const char* first;
+    const char* zoomItem;
+  } cases[] = {
+      {"an Info manual", shellQuote("/usr/share/info/grep.info.gz"), "┤Top├", "│  Zoom Effect"},
+      {"a man page", "--man ls", "list directory contents", "│  Zoom Effect"},
+      {"a native database", "/Q docs/n.tmb", "A native page.", "│√ Zoom Effect"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.args.find("grep.info") != std::string::npos && !std::filesystem::exists("/usr/share/info/grep.info.gz"))
+      continue;
+    if (c.args == "--man ls" && !std::filesystem::exists("/usr/bin/man")) continue;
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(80, 25, command(c.args));
+    ASSERT_TRUE(t.waitFor(c.first, std::chrono::milliseconds(15000))) << t.screen();
+    t.keys("M-c");
+    ASSERT_TRUE(t.waitFor("Options")) << t.screen();
+    t.keys("o");
+    EXPECT_TRUE(t.waitFor(c.zoomItem)) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("Zoom Effect")) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitGone("Save Setup")) << t.screen();
+    // A lone Esc is told from the start of a key's sequence by the pause
+    // after it: F10 waits for that pause to end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    t.keys("F10");
+    EXPECT_TRUE(t.waitUntil([&] { return exitCode() == 0; })) << t.screen();
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "dbread.h"
 #include "info_convert.h"
@@ -104,6 +105,123 @@ TEST(InfoText, StandInsForWhatCodePage437Lacks) {
   ASSERT_EQ(col.size(), 7u);
   EXPECT_EQ(col[3], 1);  // 'a' after the three bytes of the quote
   EXPECT_EQ(col[5], 8);  // 'b' after the tab
+}
+
+// Every page of a node names the first pages of its Next, Prev and Up nodes
+// in its values; the database asks for an Info reader's keys and no zoom.
+TEST(InfoImport, NodePointersAreValuesOfEveryPageOfTheNode) {
+  std::string big;
+  for (int i = 0; i < 6000; ++i) big += "Line " + std::to_string(i) + " of a long node that needs several pages.\n";
+  const tb::InfoManual m = parse(kPreamble + node("Top", ",  Next: Big,  Up: (dir)", "The top.\n") +
+                                 node("Big", ",  Next: Last,  Prev: Top,  Up: Top", big) +
+                                 node("Last", ",  Prev: Big,  Up: Top", "The end.\n"));
+  Opened o;
+  buildAndOpen(m, o);
+  // The first page of each node by its title.
+  std::map<std::string, int> first;
+  std::vector<std::string> titles;
+  for (int p = 0; p < o.pageCount; ++p) {
+    ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk);
+    std::string t = title(o.kernel);
+    titles.push_back(t);
+    if (const auto at = t.find(" (part "); at != std::string::npos) t.resize(at);
+    first.emplace(t, p);
+  }
+  ASSERT_TRUE(first.count("Top") && first.count("Big") && first.count("Last"));
+  auto value = [&](const char* key) {
+    char v[16] = "";
+    return dbGetPageValue(o.kernel, v, key, sizeof v) == dbOk ? std::string(v) : std::string("none");
+  };
+  int bigPages = 0;
+  for (int p = 0; p < o.pageCount; ++p) {
+    SCOPED_TRACE(titles[p]);
+    ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk);
+    if (titles[p].rfind("Big", 0) != 0) continue;
+    ++bigPages;
+    EXPECT_EQ(value("Next"), std::to_string(first["Last"]));
+    EXPECT_EQ(value("Prev"), std::to_string(first["Top"]));
+    EXPECT_EQ(value("Up"), std::to_string(first["Top"]));
+  }
+  EXPECT_GT(bigPages, 1) << "the node is split";
+  ASSERT_EQ(dbLoadPage(o.kernel, first["Last"]), dbOk);
+  EXPECT_EQ(value("Next"), "none");
+  EXPECT_EQ(value("Prev"), std::to_string(first["Big"]));
+  char v[16] = "";
+  ASSERT_EQ(dbGetFileValue(o.kernel, v, "Keys", sizeof v), dbOk);
+  EXPECT_STREQ(v, "info");
+  ASSERT_EQ(dbGetFileValue(o.kernel, v, "DisableZoom", sizeof v), dbOk);
+  EXPECT_STREQ(v, "1");
+}
+
+// The index page's value Lines says where each entry's "(line N)" lies:
+// the page of the node holding that line, counted from the node's first
+// (the entry's link still leads to the node), and the line on it.
+TEST(InfoImport, IndexEntriesKeepTheirLines) {
+  std::string big;
+  for (int i = 0; i < 6000; ++i) big += "Line " + std::to_string(i) + " of a long node that needs several pages.\n";
+  // Line 1 of a node is its header line, line 2 the blank line after it:
+  // "Line K" is line K + 3.
+  const std::string index = std::string("\0\b[index\0\b]\n* Menu:\n\n", 11 + 10) +
+                            "* early:                Big.                 (line 12)\n"
+                            "* late:                 Big.                 (line 5002)\n"
+                            "* none:                 Big.\n";
+  const tb::InfoManual m = parse(kPreamble + node("Top", ",  Next: Big,  Up: (dir)", "The top.\n") +
+                                 node("Big", ",  Next: Index,  Prev: Top,  Up: Top", big) +
+                                 node("Index", ",  Prev: Big,  Up: Top", index));
+  Opened o;
+  buildAndOpen(m, o);
+  int first = -1;
+  for (int p = 0; p < o.pageCount && first < 0; ++p) {
+    ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk);
+    if (title(o.kernel) == "Big") first = p;
+  }
+  ASSERT_GE(first, 0);
+  const struct {
+    const char* term;
+    const char* text;  // the text of the line the entry names
+  } cases[] = {{"early", "Line 9 of"}, {"late", "Line 4999 of"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    int target = -1;
+    ASSERT_EQ(dbIndexLookup(o.kernel, c.term, &target), dbOk);
+    EXPECT_EQ(target, first);
+    // The entry's link on the index page and its place in Lines.
+    int n = -1;
+    ASSERT_EQ(dbFindLinkByName(o.kernel, c.term, &n), dbOk);
+    std::vector<char> value(0x10000);
+    ASSERT_EQ(dbGetPageValue(o.kernel, value.data(), "Lines", value.size()), dbOk);
+    std::vector<std::string> fields;
+    std::string f;
+    for (const char* p = value.data();; ++p) {
+      if (*p == ',' || *p == '\0') {
+        fields.push_back(f);
+        f.clear();
+        if (*p == '\0') break;
+      } else {
+        f += *p;
+      }
+    }
+    ASSERT_LT(static_cast<std::size_t>(n), fields.size());
+    const std::string at = fields[static_cast<std::size_t>(n)];
+    const auto colon = at.find(':');
+    const int pages = colon == std::string::npos ? 0 : std::stoi(at.substr(0, colon));
+    const int line = std::stoi(colon == std::string::npos ? at : at.substr(colon + 1));
+    ASSERT_EQ(dbLoadPage(o.kernel, first + pages), dbOk);
+    char text[200] = "";
+    ASSERT_EQ(dbGetLine(o.kernel, line, sizeof text, text), dbOk);
+    EXPECT_EQ(std::string(text).rfind(c.text, 0), 0u) << text;
+    ASSERT_EQ(dbMapTopic(o.kernel, dbTopicIndex, &target), dbOk);
+    ASSERT_EQ(dbLoadPage(o.kernel, target), dbOk);
+  }
+  // The entry without a line points at the top of the node.
+  int n = -1;
+  ASSERT_EQ(dbFindLinkByName(o.kernel, "none", &n), dbOk);
+  std::vector<char> value(0x10000);
+  ASSERT_EQ(dbGetPageValue(o.kernel, value.data(), "Lines", value.size()), dbOk);
+  std::string fields = std::string(",") + value.data() + ",";
+  std::size_t at = 0;
+  for (int i = 0; i <= n; ++i) at = fields.find(',', at) + 1;
+  EXPECT_EQ(fields.substr(at, fields.find(',', at) - at), "0");
 }
 
 TEST(InfoImport, NodeLargerThanAPageBecomesJoinedPages) {

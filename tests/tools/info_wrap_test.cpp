@@ -220,7 +220,10 @@ TEST_F(InfoWidthImport, WithoutAWidthTheLinesAndPartsStayAsTheManualHasThem) {
   const std::vector<std::string> lines = tb::dbrLines(kernel());
   ASSERT_EQ(lines.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ(lines[2], longLine);
-  EXPECT_EQ(tb::dbrPageValues(kernel()), std::vector<std::string>{});
+  // No part values (the node is one page); the node's pointers may stand.
+  for (const std::string& v : tb::dbrPageValues(kernel()))
+    EXPECT_TRUE(v.rfind("PrevPart=", 0) != 0 && v.rfind("NextPart=", 0) != 0) << v;
+  EXPECT_EQ(tb::dbrPageValues(kernel()), std::vector<std::string>{"Up=2"});
   EXPECT_EQ(tbtest::fileValue(kernel(), "MarkWideLines"), "<missing>");
 }
 

@@ -7,6 +7,7 @@
 // pages' roff sources, not from the importer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -134,6 +135,7 @@ struct Loaded {
   std::vector<DbPage> pages;
   std::map<int, int> topics;
   std::uint16_t heapNeed = 0;
+  std::vector<std::string> settings;
 };
 
 Loaded load(const std::string& path) {
@@ -146,6 +148,7 @@ Loaded load(const std::string& path) {
   dbGetInfo(k, &info);
   out.heapNeed = info.heapNeed;
   for (auto [topic, page] : tb::dbrTables(k).topics) out.topics[topic] = page;
+  out.settings = tb::dbrTables(k).settings;
   for (int p = 0; p < info.pageCount; ++p) {
     EXPECT_EQ(dbLoadPage(k, p), dbOk) << p;
     PageInfo pi{};
@@ -235,6 +238,13 @@ TEST_F(RealManPages, EveryManPageHasItsPagesAndTheHomePageIsTheFirst) {
       int to = l.target;
       EXPECT_TRUE(to >= 0 && to < static_cast<int>(db_.pages.size())) << p.title << " links to " << to;
     }
+}
+
+// The viewer reads the database with a pager's keys and changes pages at
+// once, without the zoom.
+TEST_F(RealManPages, TheDatabaseAsksForThePagerKeysAndNoZoom) {
+  for (const char* setting : {"Keys=man", "DisableZoom=1"})
+    EXPECT_NE(std::find(db_.settings.begin(), db_.settings.end(), setting), db_.settings.end()) << setting;
 }
 
 TEST_F(RealManPages, SeeAlsoReferencesToPagesOfTheDatabaseAreLinks) {

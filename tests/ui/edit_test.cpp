@@ -94,6 +94,46 @@ TEST_F(EditTest, KeysOnAFieldOfTen) {
   EXPECT_EQ(headlessExhaustedReads(screen.ui.pc), 0);
 }
 
+// A field of 10 cells that holds up to 25 characters: it scrolls to keep the
+// cursor in view, and Tab completes the text typed.
+TEST_F(EditTest, AFieldWithMoreRoomThanCellsScrolls) {
+  const struct {
+    const char* name;
+    const char* proposed;
+    const char* typed;      // then Enter
+    std::vector<int> keys;  // after typed, before Enter
+    const char* result;
+    const char* shown;      // the field's 11 cells before Enter
+  } cases[] = {
+      {"a text wider than the field is kept", "", "abcdefghijklmnop", {}, "abcdefghijklmnop", "ghijklmnop "},
+      {"typing stops at the room", "", "abcdefghijklmnopqrstuvwxyz0123", {}, "abcdefghijklmnopqrstuvwxy",
+       "pqrstuvwxy "},
+      {"Home scrolls back to the start", "", "abcdefghijklmnop", {keyHome}, "abcdefghijklmnop", "abcdefghijk"},
+      {"a proposed text longer than the cells is kept whole", "0123456789ABCDE", "", {}, "0123456789ABCDE",
+       "0123456789A"},
+      {"Tab completes", "", "gr", {keyTab}, "grep-options", "ep-options "},
+      {"Tab without a completion keeps the text", "", "zz", {keyTab, 'x'}, "zzx", "zzx        "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char text[64];
+    std::strcpy(text, c.proposed);
+    screen.keys(c.typed);
+    for (int k : c.keys) screen.key(k);
+    screen.key(13);
+    ASSERT_EQ(dlgOpen(screen.ui, table, texts, 1), 1);
+    std::string shown;
+    const int r = dlgInputRoom(screen.ui, text, 10, 25, "Text: ", 2, 2, [](const std::string& typed) {
+      return std::string("grep-options").rfind(typed, 0) == 0 ? std::string("grep-options") : typed;
+    });
+    shown = screen.row(kFieldRow, kFieldLeft, kFieldLeft + 10);
+    dlgClose(screen.ui);
+    EXPECT_EQ(r, 1);
+    EXPECT_STREQ(text, c.result);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
 TEST_F(EditTest, BlankAndEscapedFieldsGiveZeroAndAnEmptyText) {
   char text[16] = "";
   screen.key(13);

@@ -30,11 +30,14 @@ struct Target {
 struct PendingLink {
   int line = 0, column = 0, length = 0;
   Target target;
+  int at = 0;    // an index entry's line on the target's page ...
+  int part = 0;  // ... that many pages after the target (a later part)
 };
 
 struct Line {
   std::string text;  // code page 437
   std::vector<PendingLink> links;  // line fields unused here
+  int src = -1;  // the node text's line this line begins (-1: none)
 };
 
 struct Builder {
@@ -51,13 +54,25 @@ struct Builder {
   std::vector<DbwPage> pages;
   std::vector<std::vector<PendingLink>> links;  // per page
   std::vector<int> firstPage;                   // per node
+  std::vector<std::vector<int>> pageSrc;        // per page: each line's Line::src
   struct IndexTerm {
     std::string term;  // code page 437
     std::string key;   // lower case, for the order
     Target target;
     std::string nodeName;
+    int line = 0;  // the entry's "(line N)", 0 without
+    int at = 0;    // that line's line on the target's page ...
+    int part = 0;  // ... that many pages after the node's first
   };
   std::vector<IndexTerm> terms;
+  // The node pointers every page of a node carries as its values Next,
+  // Prev and Up (page numbers, known at the end).
+  struct NavValue {
+    std::size_t page;
+    const char* key;
+    Target target;
+  };
+  std::vector<NavValue> navValues;
   InfoStats stats;
 
   std::string cp(std::string_view s) const { return infoLineToCp437(s, manual.latin1); }
@@ -174,7 +189,8 @@ struct Builder {
     };
     std::vector<LineRef> lineRefs;
     std::vector<std::pair<int, int>> keep;
-    for (std::size_t ls = 0; ls <= t.size();) {
+    int srcLine = 0;
+    for (std::size_t ls = 0; ls <= t.size(); ++srcLine) {
       std::size_t le = t.find('\n', ls);
       if (le == std::string::npos) le = t.size();
       const std::string_view raw = std::string_view(t).substr(ls, le - ls);
@@ -187,7 +203,7 @@ struct Builder {
         const Target target = resolve(ref.target);
         if (isIndex && ref.menu) {
           std::string term = cp(ref.label).substr(0, 100);
-          terms.push_back({term, fold(term), target, ref.target});
+          terms.push_back({term, fold(term), target, ref.target, ref.line});
         }
         const int c0 = col[ref.labelStart - ls];
         const int c1 = col[std::min(ref.labelEnd, le) - ls];
@@ -206,6 +222,7 @@ struct Builder {
       const std::vector<InfoPiece> pieces = infoWrapLine(text, layout.width, keep, hang);
       const std::size_t first = out.size();
       for (const InfoPiece& p : pieces) out.push_back({infoPieceText(text, p), {}});
+      if (out.size() > first) out[first].src = srcLine;
       for (const LineRef& ref : lineRefs) {
         for (std::size_t i = 0; i < pieces.size(); ++i) {
           const InfoPiece& p = pieces[i];
@@ -236,7 +253,9 @@ struct Builder {
     DbwPage p;
     p.title = title.substr(0, kLineWidth);
     std::vector<PendingLink> pending;
+    std::vector<int> src;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+      src.push_back(lines[i].src);
       p.lines.push_back(std::move(lines[i].text));
       for (PendingLink l : lines[i].links) {
         l.line = static_cast<int>(i);
@@ -245,6 +264,29 @@ struct Builder {
     }
     pages.push_back(std::move(p));
     links.push_back(std::move(pending));
+    pageSrc.push_back(std::move(src));
+  }
+
+  // An index entry that names a line of a node: the page of the node that
+  // holds that line (or the last line before it that begins a line here),
+  // counted from the node's first page, and its line there. The entry's
+  // link still leads to the node.
+  void placeTerm(IndexTerm& t, std::size_t nodePages) const {
+    if (t.line <= 0 || t.target.kind != Target::node) return;
+    const auto node = static_cast<std::size_t>(t.target.value);
+    const std::size_t from = static_cast<std::size_t>(firstPage[node]);
+    const std::size_t to = node + 1 < firstPage.size() ? static_cast<std::size_t>(firstPage[node + 1]) : nodePages;
+    // Line 1 is the header line; the node's text starts on line 2.
+    const int want = t.line - 2;
+    int bestSrc = -1;
+    for (std::size_t p = from; p < to && p < pageSrc.size(); ++p)
+      for (std::size_t j = 0; j < pageSrc[p].size(); ++j) {
+        const int src = pageSrc[p][j];
+        if (src < 0 || src > want || src <= bestSrc) continue;
+        bestSrc = src;
+        t.part = static_cast<int>(p - from);
+        t.at = static_cast<int>(j);
+      }
   }
 
   // Lays the lines out on consecutive pages of at most `budget` bytes, each
@@ -337,6 +379,13 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
     std::vector<Line> body = b.bodyLines(n, isIndex);
     b.addParts(b.cp(infoCollapse(n.name)), b.navLines(n), std::move(body), layout.pageBytes,
                "Continued on the next page >>");
+    const std::pair<const char*, const std::string*> ptrs[] = {{"Next", &n.next}, {"Prev", &n.prev}, {"Up", &n.up}};
+    for (const auto& [key, value] : ptrs) {
+      if (value->empty()) continue;
+      const Target t = b.resolve(infoCollapse(*value));
+      for (std::size_t p = static_cast<std::size_t>(b.firstPage[i]); p < b.pages.size(); ++p)
+        b.navValues.push_back({p, key, t});
+    }
     if (b.pages.size() > kMaxPages) {
       error = "the manual needs more than " + std::to_string(kMaxPages) + " pages";
       return false;
@@ -355,16 +404,37 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
     }
   std::stable_sort(b.terms.begin(), b.terms.end(),
                    [](const Builder::IndexTerm& x, const Builder::IndexTerm& y) { return x.key < y.key; });
+  bool termLines = false;
+  for (Builder::IndexTerm& t : b.terms) {
+    b.placeTerm(t, b.pages.size());
+    termLines = termLines || t.at > 0 || t.part > 0;
+  }
   const int indexPage = static_cast<int>(b.pages.size());
   {
     std::vector<Line> lines;
     for (const Builder::IndexTerm& t : b.terms)
-      lines.push_back({t.term, {{0, 0, static_cast<int>(t.term.size()), t.target}}});
+      lines.push_back({t.term, {{0, 0, static_cast<int>(t.term.size()), t.target, t.at, t.part}}});
     Line head{"Index of " + b.cp(manual.file).substr(0, 80), {}};
     b.addParts(head.text, {head}, std::move(lines), layout.indexBytes, "More index terms >>");
   }
   b.stats.indexTerms = b.terms.size();
   b.stats.indexPages = b.pages.size() - static_cast<std::size_t>(indexPage);
+  // Each index page's value Lines: for each of its links, in their order,
+  // the line the entry points at: "LINE" on the target page, or
+  // "PAGES:LINE" on the page that many after it.
+  for (std::size_t p = static_cast<std::size_t>(indexPage); termLines && p < b.pages.size(); ++p) {
+    std::vector<PendingLink> order = b.links[p];
+    std::stable_sort(order.begin(), order.end(), [](const PendingLink& x, const PendingLink& y) {
+      return x.line != y.line ? x.line < y.line : x.column < y.column;
+    });
+    std::string value;
+    for (const PendingLink& l : order) {
+      if (!value.empty()) value += ",";
+      if (l.part > 0) value += std::to_string(l.part) + ":";
+      value += std::to_string(l.at);
+    }
+    b.pages[p].values.push_back({"Lines", value});
+  }
 
   const std::size_t otherBase = b.pages.size();
   for (Builder::OtherPage& o : b.others) {
@@ -386,6 +456,11 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
   // Lines fitted to a width: those that stay wider (no space to break at)
   // carry the viewer's mark at the window's edge.
   if (layout.width != 0) db.settings.push_back({"MarkWideLines", "1"});
+  // An Info reader's keys, and nodes that change at once.
+  db.settings.push_back({"Keys", "info"});
+  db.settings.push_back({"DisableZoom", "1"});
+  for (const Builder::NavValue& v : b.navValues)
+    b.pages[v.page].values.push_back({v.key, std::to_string(b.number(v.target, otherBase))});
   for (std::size_t p = 0; p < b.pages.size(); ++p)
     for (const PendingLink& l : b.links[p])
       b.pages[p].links.push_back(DbwLink{l.line, l.column, l.length, b.number(l.target, otherBase), 0});

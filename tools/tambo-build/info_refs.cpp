@@ -120,7 +120,15 @@ bool readRef(std::string_view t, std::size_t at, bool menu, InfoRef& ref) {
   if (ref.label.empty() || ref.target.empty()) return false;
   if (menu) {
     const std::size_t eol = std::min(t.find('\n', at), t.size());
-    ref.indexEntry = t.substr(at, eol - at).find("(line ") != std::string_view::npos;
+    const std::string_view rest = t.substr(at, eol - at);
+    const std::size_t mark = rest.find("(line ");
+    ref.indexEntry = mark != std::string_view::npos;
+    if (ref.indexEntry) {
+      int n = 0;
+      for (std::size_t i = mark + 6; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && n < 1000000; ++i)
+        n = n * 10 + (rest[i] - '0');
+      ref.line = n;
+    }
   }
   return true;
 }

@@ -17,6 +17,7 @@ struct InfoRef {
   std::string target;          // "(file)node" or "node", whitespace collapsed
   bool menu = false;           // a menu entry (else a cross-reference)
   bool indexEntry = false;     // a menu entry followed by "(line N)"
+  int line = 0;                // that N (line 1 is the node's header line), 0 without
 };
 
 // The node text without the bracketed constructs: an image becomes the note

@@ -464,6 +464,9 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
   // Tables wider than the formatter's width carry the viewer's mark at the
   // window's edge.
   db.settings.push_back({"MarkWideLines", "1"});
+  // A man page reader's keys, and pages that change at once.
+  db.settings.push_back({"Keys", "man"});
+  db.settings.push_back({"DisableZoom", "1"});
   db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
                                    : "Manual pages (" + std::to_string(pages.size()) + ")",
                  40);

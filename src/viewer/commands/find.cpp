@@ -183,6 +183,17 @@ std::optional<int> cmdFindAgain(Session& s) {
     sndErrorBeep(s.ui);
     return viewCmdBack;
   }
+  if (st.failed && s.view.keySet != KeySet::page) {
+    // With a reader's keys nothing more found gets the same answer again, as
+    // a pager gives it; the viewer's own Find Again starts at the first page.
+    reportFailure(s, false);
+    if (textPageShown(s)) {
+      viewPop(s);
+      s.view.restore = true;
+      return viewCmdTextAgain;
+    }
+    return viewCmdBack;
+  }
   const bool boxOpen = dlgStandard(s.ui, kFindTitle, kBoxHeight, kBoxWidth, dlgCancelButton) == 1;
   if (boxOpen) {
     dlgLine(s.ui, "Searching for...", 2, dlgAlignCentre);
@@ -198,6 +209,7 @@ std::optional<int> cmdFindAgain(Session& s) {
 
   if (!hit.found) {
     reportFailure(s, hit.line == -1);
+    st.failed = hit.line != -1;
     st.nextPage = 0;
     st.nextLine = 0;
     menuSetDisabled(s.ui, menuItemFindAgain, 1);
@@ -252,6 +264,7 @@ std::optional<int> cmdFindText(Session& s) {
   st.nextPage = 0;
   st.nextLine = 0;
   if (!searchDialog(s, kFindTitle, kFindPrompt, st.text)) return viewCmdBack;
+  st.failed = false;
   // While a text file is shown only its lines are searched.
   if (textPageShown(s)) st.nextPage = viewCmdTextFile;
   menuSetDisabled(s.ui, menuItemFindAgain, 0);

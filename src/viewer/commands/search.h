@@ -17,12 +17,16 @@ struct Session;
 inline constexpr int searchTextRoom = 63;
 // Width of the input field of both search dialogs.
 inline constexpr int searchFieldWidth = 19;
+// The characters the search field takes (it scrolls past its width).
+inline constexpr int searchInputRoom = 62;
 
 // What the searches keep between commands (Session::search).
 struct SearchState {
   char text[searchTextRoom + 1] = "";  // the last text searched for
   int nextPage = 0;  // where Find Again goes on: page ...
   int nextLine = 0;  // ... and line; both 0 after a new or a failed search
+  bool failed = false;  // the last search found nothing: a Find Again
+                        // before the next Find Text says so again
 };
 
 // ---- Find Text --------------------------------------------------------------

@@ -21,7 +21,8 @@ constexpr int kInputCol = 2;
 
 }  // namespace
 
-bool searchDialog(Session& s, const char* title, const char* prompt, char* text) {
+bool searchDialog(Session& s, const char* title, const char* prompt, char* text,
+                  const EditCompleter& complete) {
   // The header, the two buttons and the input field (zone 3).
   Zone table[4];
   table[0].rect = VidRect{kBoxWidth, kBoxHeight, 0, 0};
@@ -40,10 +41,11 @@ bool searchDialog(Session& s, const char* title, const char* prompt, char* text)
   table[3].flags2 = zoneField;
   const char* const texts[] = {title, kSearchButton, kCancelButton};
   if (dlgOpen(s.ui, table, texts, 1) == 0) return false;
-  // The proposed text is the previous one, as much of it as the field shows.
+  // The proposed text is the previous one; the field scrolls over it.
   char buf[searchTextRoom + 1];
-  strCopyMax(buf, text, searchFieldWidth);
-  const int entered = dlgInput(s.ui, buf, searchFieldWidth, prompt, kInputRow, kInputCol);
+  strCopyMax(buf, text, searchInputRoom);
+  const int entered =
+      dlgInputRoom(s.ui, buf, searchFieldWidth, searchInputRoom, prompt, kInputRow, kInputCol, complete);
   dlgClose(s.ui);
   if (entered == 0) return false;
   strCopyMax(text, buf, searchTextRoom);

@@ -8,6 +8,8 @@
 #include "ui/win.h"
 #include "viewer/loop/cmd.h"
 #include "viewer/window/pageview_viewer.h"
+#include "ui/vid.h"
+#include "viewer/commands/reader.h"
 #include "viewer/commands/search.h"
 #include "viewer/commands/search_dialog.h"
 #include "viewer/loop/session.h"
@@ -59,5 +61,14 @@ std::optional<int> cmdTopicSearch(Session& s) {
   strCopyMax(text, s.view.topicText, searchTextRoom);
   if (!searchDialog(s, "Search All Databases", "Indexed Topic: ", text)) return viewCmdBack;
   viewerSetTopicText(s, text);
-  return topicLookupAll(s, s.view.topicText, false);
+  const int page = topicLookupAll(s, s.view.topicText, false);
+  int own = 0;
+  if (page != dbTopicNotFound || dbMapTopic(s.kernel, dbTopicNotFound, &own) == dbOk) return page;
+  // No database has it and this one has no page of its own for that: say
+  // so, and go back to the page the search was asked from.
+  DbInfo db{};
+  const std::string name = dbGetInfo(s.kernel, &db) == dbOk && db.name ? db.name : "";
+  sndErrorBeep(s.ui);
+  readerMessage(s, "Search All Databases", "'" + std::string(s.view.topicText) + "' is not in the index of " + name + ".");
+  return viewCmdBack;
 }

@@ -2,6 +2,8 @@
 // page is shown, and the user's action on it becomes the next code.
 #pragma once
 
+#include <vector>
+
 #include "config/settings.h"
 #include "ui/vid.h"
 
@@ -93,6 +95,22 @@ void viewUnimplemented(Session& s);
 // The followed link's rectangle grown by one cell on every side (kept on
 // the screen), the origin of the zoom out of it.
 VidRect viewGrowRect(Session& s, const VidRect& r);
+
+// Where the links of the current page (an index page) point on their
+// targets, in link order, from the page's value Lines: each "LINE" (a line
+// of the target page) or "PAGES:LINE" (of the page that many after it, a
+// later part of the same node). Empty without the value; a link past its
+// end points at the target's top.
+struct ViewIndexLine {
+  int pages = 0;
+  int line = 0;
+};
+std::vector<ViewIndexLine> viewIndexLines(Session& s);
+
+// True when the link cursor follows the pointer moving over the text: the
+// option is on (mouAutoTrackLinks) and the page reads with the viewer's own
+// keys (the reader keys leave the pointer to the terminal's selection).
+bool viewTracksLinks(Session& s);
 
 // Hands the button bar's rectangles and keys to the pointer zones.
 void viewSetZoneButtons(Session& s);

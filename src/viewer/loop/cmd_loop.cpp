@@ -14,6 +14,7 @@
 #include "viewer/commands/run_cmds.h"
 #include "viewer/commands/search.h"
 #include "viewer/loop/session.h"
+#include "viewer/pages/keyhelp.h"
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/viewer.h"
 #include "viewer/loop/viewstate.h"
@@ -94,6 +95,11 @@ int cmdLoop(Session& s, int code) {
       const std::optional<int> next = runCommand(s, *cmd);
       if (!next) return viewOk;
       code = *next;
+      continue;
+    }
+    if (code == dbTopicHelp && keyHelpWanted(s)) {
+      // No help page of the database's own: the keys it reads with.
+      code = keyHelpPage(s);
       continue;
     }
     const bool loaded = cmdLoadCode(s, code) == dbOk;

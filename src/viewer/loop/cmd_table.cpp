@@ -7,6 +7,7 @@
 #include "viewer/commands/copy.h"
 #include "viewer/commands/menu_settings.h"
 #include "viewer/commands/print.h"
+#include "viewer/commands/reader.h"
 #include "viewer/commands/search.h"
 #include "viewer/pages/ownpages.h"
 #include "viewer/loop/viewer.h"
@@ -38,6 +39,14 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdColors, true, viewKindPlain, cmdColors, true},
     {viewCmdPasteView, true, viewKindPlain, viewPasteCommand},
     {viewCmdPasteCopy, true, viewKindPlain, copyTextCommand},
+    {viewCmdNodeNext, true, viewKindPlain, cmdNodeNext},
+    {viewCmdNodePrev, true, viewKindPlain, cmdNodePrev},
+    {viewCmdNodeUp, true, viewKindPlain, cmdNodeUp},
+    {viewCmdBrowsePrevEnd, true, viewKindWipeLeft, cmdBrowsePrevEnd},
+    {viewCmdIndexLookup, true, viewKindPlain, cmdIndexLookup},
+    {viewCmdIndexNext, true, viewKindPlain, cmdIndexNext},
+    {viewCmdMenuItem, true, viewKindPlain, cmdMenuItem},
+    {viewCmdGoNode, true, viewKindPlain, cmdGoNode},
 };
 
 }  // namespace

@@ -3,10 +3,18 @@
 
 #include <algorithm>
 
+#include "config/settings.h"
+#include "kernel/db.h"
 #include "ui/cmdcodes.h"
 #include "ui/kbdkeys.h"
 
 namespace {
+
+// Control keys as the terminal gives them.
+constexpr int kCtrlB = 2, kCtrlC = 3, kCtrlF = 6, kCtrlZ = 26;
+
+// Lines a notch of the wheel scrolls.
+constexpr int kWheelLines = 3;
 
 constexpr KeyBind kPageKeys[] = {
     {keyBackspace, KeyAct::command, viewCmdBack},
@@ -16,13 +24,93 @@ constexpr KeyBind kPageKeys[] = {
     {'=', KeyAct::command, viewCmdBrowseNext},
     {keyMinus, KeyAct::command, viewCmdBrowsePrev},
     {'_', KeyAct::command, viewCmdBrowsePrev},
+    // Ctrl+Z stops the program, as in a shell.
+    {kCtrlZ, KeyAct::suspend},
+    {keyWheelUp, KeyAct::line, kWheelLines},
+    {keyWheelDown, KeyAct::line, -kWheelLines},
     // The leave code itself arriving as input leaves without pushing the
     // page.
     {viewCmdLeave, KeyAct::leave},
 };
 
+// The keys of an Info reader. Tab and the arrows still move between links;
+// Enter follows one.
+constexpr KeyBind kInfoKeys[] = {
+    {'n', KeyAct::command, viewCmdNodeNext},
+    {'p', KeyAct::command, viewCmdNodePrev},
+    {'u', KeyAct::command, viewCmdNodeUp},
+    {'t', KeyAct::topic, dbTopicHome},
+    {']', KeyAct::command, viewCmdBrowseNext},
+    {'[', KeyAct::command, viewCmdBrowsePrev},
+    {'l', KeyAct::command, viewCmdBack},
+    {'d', KeyAct::command, viewCmdFileList},
+    {'i', KeyAct::command, viewCmdIndexLookup},
+    {',', KeyAct::command, viewCmdIndexNext},
+    {'m', KeyAct::command, viewCmdMenuItem},
+    {'g', KeyAct::command, viewCmdGoNode},
+    {'s', KeyAct::command, viewCmdFind},
+    {'/', KeyAct::command, viewCmdFind},
+    {'}', KeyAct::command, viewCmdFindAgain},
+    {' ', KeyAct::pageOn, viewCmdBrowseNext},
+    {keyBackspace, KeyAct::pageOn, viewCmdBrowsePrevEnd},
+    {'b', KeyAct::moveAs, keyHome},
+    {'e', KeyAct::moveAs, keyEnd},
+    {'q', KeyAct::command, viewCmdLeave},
+    {kCtrlC, KeyAct::command, viewCmdLeave},
+    {kCtrlZ, KeyAct::suspend},
+    {keyEsc, KeyAct::command, viewCmdBack},
+    {keyEnter, KeyAct::followLink},
+    {keyPlus, KeyAct::command, viewCmdBrowseNext},
+    {keyMinus, KeyAct::command, viewCmdBrowsePrev},
+    // The function keys of the viewer's own bar, which the reader bars
+    // leave out to name their own keys.
+    {keyF2, KeyAct::topic, dbTopicHome},
+    {keyF3, KeyAct::topic, dbTopicIndex},
+    {keyF4, KeyAct::command, viewCmdFind},
+    {keyF9, KeyAct::command, viewCmdFileList},
+    {keyF10, KeyAct::command, viewCmdLeave},
+    {keyWheelUp, KeyAct::line, kWheelLines},
+    {keyWheelDown, KeyAct::line, -kWheelLines},
+    {viewCmdLeave, KeyAct::leave},
+};
+
+// The keys of a man page pager.
+constexpr KeyBind kManKeys[] = {
+    {'q', KeyAct::command, viewCmdLeave},
+    {kCtrlC, KeyAct::command, viewCmdLeave},
+    {kCtrlZ, KeyAct::suspend},
+    {'/', KeyAct::command, viewCmdFind},
+    {'n', KeyAct::command, viewCmdFindAgain},
+    {' ', KeyAct::moveAs, keyPgDn},
+    {'f', KeyAct::moveAs, keyPgDn},
+    {kCtrlF, KeyAct::moveAs, keyPgDn},
+    {'b', KeyAct::moveAs, keyPgUp},
+    {kCtrlB, KeyAct::moveAs, keyPgUp},
+    {'j', KeyAct::line, -1},
+    {keyEnter, KeyAct::line, -1},
+    {'k', KeyAct::line, 1},
+    {'g', KeyAct::moveAs, keyHome},
+    {'G', KeyAct::moveAs, keyEnd},
+    {keyEsc, KeyAct::command, viewCmdBack},
+    {keyBackspace, KeyAct::command, viewCmdBack},
+    {keyPlus, KeyAct::command, viewCmdBrowseNext},
+    {keyMinus, KeyAct::command, viewCmdBrowsePrev},
+    // The function keys of the viewer's own bar, which the reader bars
+    // leave out to name their own keys.
+    {keyF2, KeyAct::topic, dbTopicHome},
+    {keyF3, KeyAct::topic, dbTopicIndex},
+    {keyF4, KeyAct::command, viewCmdFind},
+    {keyF9, KeyAct::command, viewCmdFileList},
+    {keyF10, KeyAct::command, viewCmdLeave},
+    {keyWheelUp, KeyAct::line, kWheelLines},
+    {keyWheelDown, KeyAct::line, -kWheelLines},
+    {viewCmdLeave, KeyAct::leave},
+};
+
 constexpr KeyMap kMaps[] = {
-    {KeySet::page, "page", kPageKeys},
+    {KeySet::page, "page", kPageKeys, true},
+    {KeySet::info, "info", kInfoKeys, false},
+    {KeySet::man, "man", kManKeys, false},
 };
 
 }  // namespace
@@ -33,6 +121,23 @@ std::span<const KeyBind> keymapOf(KeySet set) {
   for (const KeyMap& m : kMaps)
     if (m.set == set) return m.binds;
   return {};
+}
+
+const KeyMap& keymapMap(KeySet set) {
+  for (const KeyMap& m : kMaps)
+    if (m.set == set) return m;
+  return kMaps[0];
+}
+
+KeySet keymapForConfig(int cfgKeys) {
+  switch (cfgKeys) {
+    case cfgKeysInfo:
+      return KeySet::info;
+    case cfgKeysMan:
+      return KeySet::man;
+    default:
+      return KeySet::page;
+  }
 }
 
 const KeyBind* keymapFind(KeySet set, int key) {

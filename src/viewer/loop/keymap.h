@@ -12,8 +12,15 @@
 // the in-page loop's own steps.
 enum class KeyAct {
   command,     // issue cmd as a menu item or a button would
+  topic,       // show the page of the topic code cmd (kernel/db.h)
   followLink,  // follow the link that has the cursor
   leave,       // leave at once, without a history entry for the page
+  moveAs,      // move as the movement key cmd does (viewer/linkcursor.h)
+  line,        // scroll the text by |cmd| lines: cmd > 0 earlier, < 0 later
+  pageOn,      // a page on (cmd viewCmdBrowseNext) or back; at the page's
+               // end (start) issue cmd, which runs on into the next
+               // (previous) page
+  suspend,     // stop the program, as a shell's job control does
 };
 
 struct KeyBind {
@@ -25,12 +32,16 @@ struct KeyBind {
 // The key sets.
 enum class KeySet {
   page,  // the viewer's own keys on a page
+  info,  // an Info reader's keys
+  man,   // a man page pager's keys
 };
 
 struct KeyMap {
   KeySet set;
   const char* name;
   std::span<const KeyBind> binds;
+  bool letterJump;  // a letter no row binds moves the cursor to a link
+                    // beginning with it; otherwise it only beeps
 };
 
 // Every key set, each once.
@@ -41,3 +52,9 @@ std::span<const KeyBind> keymapOf(KeySet set);
 
 // The row of set that binds key; null when the set does not bind it.
 const KeyBind* keymapFind(KeySet set, int key);
+
+// The map of set (the page set's for a set not listed).
+const KeyMap& keymapMap(KeySet set);
+
+// The set a configuration key set names (config/settings.h, CfgKeys).
+KeySet keymapForConfig(int cfgKeys);

@@ -1,6 +1,9 @@
 // Showing a page and the in-page loop: keys, mouse actions, buttons and menu
 // shortcuts become the next command code.
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <cstdlib>
 #include <utility>
 
 #include "config/settings.h"
@@ -8,11 +11,17 @@
 #include "features/fileopen.h"
 #include "features/visited.h"
 #include "kernel/db.h"
+#include "text/str.h"
 #include "ui/errbox.h"
+#include "ui/kbd.h"
 #include "ui/kbdkeys.h"
+#include "ui/mou.h"
+#include "ui/win.h"
 #include "ui/menu.h"
 #include "ui/vid.h"
+#include "platform/pc.h"
 #include "viewer/window/pagewin.h"
+#include "viewer/window/scroll.h"
 #include "viewer/window/zone_page.h"
 #include "viewer/window/buttons.h"
 #include "viewer/loop/cmd.h"
@@ -52,6 +61,44 @@ struct PageLoop {
   Session& s;
   ViewState& vs;  // s.view
   int code;  // the code the page is shown under
+  std::string typed{};  // the letters typed on the index page so far
+
+  // The index page: the page the index topic maps to.
+  bool onIndexPage() const {
+    int index = 0;
+    return code == dbTopicIndex ||
+           (dbMapTopic(s.kernel, dbTopicIndex, &index) == dbOk && index == vs.page.pageNumber);
+  }
+
+  // The first link whose text begins with prefix (letter case ignored), -1
+  // when none does.
+  int linkWithPrefix(const std::string& prefix) const {
+    for (int n = 0; n < vs.page.linkCount; ++n) {
+      char text[dbLinkTextRoom] = "";
+      if (dbGetLinkText(s.kernel, n, text, sizeof text) != dbOk) continue;
+      const std::string_view t(text);
+      if (t.size() >= prefix.size() && strEqualNoCase(t.substr(0, prefix.size()), prefix)) return n;
+    }
+    return -1;
+  }
+
+  // A letter typed on the index page: the letters typed so far narrow the
+  // entries by prefix; one that no entry goes on with starts a new prefix.
+  int narrow(int key) {
+    typed += static_cast<char>(key);
+    int n = linkWithPrefix(typed);
+    if (n < 0 && typed.size() > 1) {
+      typed.assign(1, static_cast<char>(key));
+      n = linkWithPrefix(typed);
+    }
+    if (n < 0) {
+      typed.clear();
+      sndErrorBeep(s.ui);
+      return kGoOn;
+    }
+    if (const int shown = linkBringIntoView(s, n); shown >= 0) vs.cursor = shown;
+    return kGoOn;
+  }
 
   // A history entry for the place shown now.
   void push(int kind, const VidRect* rect = nullptr) const {
@@ -133,19 +180,50 @@ struct PageLoop {
     }
   }
 
+  // A page on (dir -1) or back (1) while the page scrolls that way; at its
+  // end the command that runs on into the next or previous page.
+  int pageOn(int cmd) {
+    const WinLayout& lay = s.winLayout;
+    const bool forward = cmd == viewCmdBrowseNext;
+    const bool scrolls = (vs.page.flags & dbPageScrollable) != 0;
+    if (scrolls && (forward ? lay.topLine < lay.lastTopLine : lay.topLine > 0)) {
+      vs.cursor = moveCursor(s, forward ? keyPgDn : keyPgUp, vs.cursor);
+      return kGoOn;
+    }
+    return command(cmd);
+  }
+
   int bound(const KeyBind& bind) {
     switch (bind.act) {
       case KeyAct::command:
+      case KeyAct::topic:
         return command(bind.cmd);
       case KeyAct::followLink:
         return followLink();
       case KeyAct::leave:
         return viewCmdLeave;
+      case KeyAct::moveAs:
+        vs.cursor = moveCursor(s, bind.cmd, vs.cursor);
+        return kGoOn;
+      case KeyAct::line:
+        for (int i = 0; i < std::abs(bind.cmd); ++i) scrollOneLine(s, bind.cmd > 0 ? 1 : -1);
+        if (!linkVisible(s, vs.cursor)) vs.cursor = -1;
+        return kGoOn;
+      case KeyAct::pageOn:
+        return pageOn(bind.cmd);
+      case KeyAct::suspend:
+        // A resident copy popped up over another program stays where it is.
+        if (!vs.poppedUp) pcSuspendProcess(s.pc);
+        return kGoOn;
     }
     return kGoOn;
   }
 
   int act(int key) {
+    const bool letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
+    if (letter && keymapMap(vs.keySet).letterJump && !keymapFind(vs.keySet, key) && onIndexPage())
+      return narrow(key);
+    typed.clear();
     if (zoneIsCode(key)) return zone(key);
     if (const KeyBind* bind = keymapFind(vs.keySet, key)) return bound(*bind);
     if (const int cmd = btnLookup(s, key); cmd != btnNone) return command(cmd);
@@ -153,6 +231,12 @@ struct PageLoop {
     if (isShortcut(s.ui, key)) menuUpdateState(s);
     if (const int id = menuFindKey(s.ui, key); id >= 0) return menuItem(id);
     if (const int title = menuFindHot(s.ui, -1, key); title >= 0) return runMenu(title);
+    if (!keymapMap(vs.keySet).letterJump && ((key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z'))) {
+      // The reader keys' letters are commands: one they do not bind jumps
+      // nowhere.
+      sndErrorBeep(s.ui);
+      return kGoOn;
+    }
     const uint16_t top = s.winLayout.topLine;
     const int was = vs.cursor;
     vs.cursor = moveCursor(s, key, vs.cursor);
@@ -209,7 +293,14 @@ int pageInput(Session& s, ViewState& vs) {
   winDrawScrollBar(s);
   drawLinkCursor(s, vs.cursor, 1);
   const int was = vs.cursor;
-  const int key = zoneWaitInput(s, viewPageView(s), vs.cursor);
+  // The terminal reports bare motion only while the cursor follows the
+  // pointer; the wheel scrolls while the page waits.
+  mouSetMotion(s.ui, viewTracksLinks(s) ? 1 : 0);
+  int key = 0;
+  {
+    KbdWheelKeys wheel(s.ui);
+    key = zoneWaitInput(s, viewPageView(s), vs.cursor);
+  }
   drawLinkCursor(s, was, 0);
   if (vs.cursor != was) drawLinkCursor(s, vs.cursor, 0);
   viewCheckResize(s);
@@ -217,6 +308,10 @@ int pageInput(Session& s, ViewState& vs) {
 }
 
 }  // namespace
+
+bool viewTracksLinks(Session& s) {
+  return (winFlags(s.ui) & cfgFlagTrackOff) == 0 && keymapMap(s.view.keySet).letterJump;
+}
 
 VidRect viewGrowRect(Session& s, const VidRect& r) {
   VidRect g = r;
@@ -258,7 +353,13 @@ int showPage(Session& s, int code) {
   }
 
   WinLayout& lay = s.winLayout;
-  lay.topLine = static_cast<uint16_t>(vs.restore ? viewRestoredTopLine(s) : 0);
+  const int land = std::exchange(vs.landLine, -1);
+  int top = 0;
+  if (vs.restore)
+    top = viewRestoredTopLine(s);
+  else if (land > 0)
+    top = std::clamp(land - 1, 0, static_cast<int>(lay.lastTopLine));
+  lay.topLine = static_cast<uint16_t>(top);
   lay.leftColumn = 0;
   if (fits) {
     winPageEffect(s, viewPageView(s), relayout ? static_cast<int>(viewKindPlain) : vs.newest.kind,
@@ -270,6 +371,7 @@ int showPage(Session& s, int code) {
 
 int pageKeyLoop(Session& s, int code) {
   ViewState& vs = s.view;
+  vs.keySet = keymapForConfig(s.config.strings.keys);
   startCursor(s, vs);
   PageLoop loop{s, vs, code};
   for (;;) {

@@ -1,5 +1,6 @@
 // Looking a topic text up in the index of the open database.
 #include <algorithm>
+#include <vector>
 
 #include "kernel/db.h"
 #include "viewer/loop/cmd.h"
@@ -27,5 +28,33 @@ int viewTopicLookup(Session& s, const char* text, bool zoom) {
     const VidRect grown = viewGrowRect(s, r);
     viewPush(s, dbTopicIndex, n, link.line, 3, &grown);
   }
+  const std::vector<ViewIndexLine> lines = viewIndexLines(s);
+  if (n < static_cast<int>(lines.size()) && link.target >= 0) {
+    const ViewIndexLine& at = lines[static_cast<std::size_t>(n)];
+    s.view.landLine = at.line;
+    return std::min(link.target + at.pages, 0x7FFF);
+  }
   return link.target;
+}
+
+std::vector<ViewIndexLine> viewIndexLines(Session& s) {
+  std::vector<ViewIndexLine> lines;
+  std::vector<char> value(0x10000);
+  if (dbGetPageValue(s.kernel, value.data(), "Lines", value.size()) != dbOk) return lines;
+  ViewIndexLine at;
+  for (const char* p = value.data();; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      if (at.line < 0x7FFF) at.line = at.line * 10 + (*p - '0');
+      continue;
+    }
+    if (*p == ':') {
+      at.pages = at.line;
+      at.line = 0;
+      continue;
+    }
+    lines.push_back(at);
+    at = ViewIndexLine{};
+    if (*p == '\0') break;
+  }
+  return lines;
 }

@@ -98,6 +98,12 @@ struct ViewState {
                               // saying what is wrong (empty when nothing to add)
   bool pasteFileSeen = false;  // the paste file was found once: View paste
                                // file stays enabled
+  bool poppedUp = false;  // this viewer is a resident copy's pop-up: it
+                          // never stops the process (Ctrl+Z)
+  int landLine = -1;  // the next page shown comes up with this line of it
+                      // on the window's second line (-1: at its top)
+  std::string indexText;  // the reader keys' index look-up: its text and
+  int indexNext = 0;      // which of its matches was shown last
 
   // The page being shown.
   int code = 0;             // the command code it was shown under

@@ -13,6 +13,7 @@
 #include "ui/kbdkeys.h"
 #include "ui/menu.h"
 #include "viewer/window/pagewin.h"
+#include "viewer/loop/keymap.h"
 #include "viewer/loop/session.h"
 
 namespace {
@@ -33,6 +34,47 @@ constexpr ViewButton kDefaultButtons[] = {
     {60, 5, '+', 61, keyPlus, viewCmdBrowseNext},
     {66, 15, 0, 0, keyEsc, viewCmdBack}
 };
+
+// The bars of the reader keys: each button names its key and what it does.
+struct ReaderButton {
+  const char* label;
+  int key;
+  int command;
+};
+constexpr ReaderButton kInfoButtons[] = {
+    {" F1:Help", keyF1, dbTopicHelp},        {"n:Next", 'n', viewCmdNodeNext},
+    {"p:Prev", 'p', viewCmdNodePrev},        {"u:Up", 'u', viewCmdNodeUp},
+    {"l:Back", 'l', viewCmdBack},            {"t:Top", 't', dbTopicHome},
+    {"i:Index", 'i', viewCmdIndexLookup},    {"s:Search", 's', viewCmdFind},
+    {"g:Goto", 'g', viewCmdGoNode},          {"q:Quit", 'q', viewCmdLeave},
+};
+constexpr ReaderButton kManButtons[] = {
+    {" F1:Help", keyF1, dbTopicHelp},        {"Space:Page", ' ', viewCmdBrowseNext},
+    {"b:Back", 'b', viewCmdBrowsePrev},      {"/:Search", '/', viewCmdFind},
+    {"n:Again", 'n', viewCmdFindAgain},      {"g:Top", 'g', dbTopicHome},
+    {"G:End", 'G', viewCmdBrowseNext},       {"q:Quit", 'q', viewCmdLeave},
+};
+
+// A bar of reader buttons: the labels joined by separators, each button's
+// key in the hot-key colour (the first character after the leading blank).
+void readerBar(ViewButtons& t, std::span<const ReaderButton> buttons) {
+  t = ViewButtons{};
+  for (const ReaderButton& r : buttons) {
+    const int len = static_cast<int>(std::strlen(r.label));
+    if (t.count == viewMaxButtons || t.textLength + len + 1 > viewBarTextRoom) break;
+    ViewButton& b = t.button[t.count++];
+    b.start = static_cast<uint8_t>(t.textLength);
+    b.length = static_cast<uint8_t>(len);
+    b.mark = static_cast<uint8_t>(t.textLength + (r.label[0] == ' ' ? 1 : 0));
+    b.key = static_cast<int16_t>(r.key);
+    b.command = static_cast<int16_t>(r.command);
+    std::memcpy(t.text + t.textLength, r.label, static_cast<std::size_t>(len));
+    t.textLength += len;
+    t.text[t.textLength++] = static_cast<char>(viewBarSeparator);
+  }
+  if (t.textLength > 0) --t.textLength;
+  t.text[t.textLength] = 0;
+}
 
 // The hex number in columns [from, from + width) of value (shorter values
 // give what is there; nothing gives 0).
@@ -141,7 +183,18 @@ void btnBuild(Session& s) {
   const int width = barWidth(s);
   std::vector<std::string> labels;
   if (!readButton(s, key, value)) {
-    btnDefault(t);
+    // A database without buttons of its own: the bar of its key set.
+    switch (keymapForConfig(s.config.strings.keys)) {
+      case KeySet::info:
+        readerBar(t, kInfoButtons);
+        break;
+      case KeySet::man:
+        readerBar(t, kManButtons);
+        break;
+      default:
+        btnDefault(t);
+        break;
+    }
     for (int i = 0; i < t.count; ++i) {
       const ViewButton& b = t.button[i];
       labels.emplace_back(t.text + b.start, static_cast<std::size_t>(std::min<int>(b.length, t.textLength - b.start)));

@@ -263,3 +263,10 @@ int moveCursor(Session& s, int key, int n) {
   if (!linkVisible(s, result)) result = linkVisible(s, n) ? n : -1;
   return result;
 }
+
+int linkBringIntoView(Session& s, int n) {
+  LinkRec r{};
+  if (n < 0 || dbGetLink(s.kernel, n, &r) != dbOk) return -1;
+  if (!linkVisible(s, n)) setTopLine(s, std::min<int>(r.line, s.winLayout.lastTopLine));
+  return linkVisible(s, n) ? n : -1;
+}

@@ -36,6 +36,11 @@ void linkRect(Session& s, int n, VidRect* out);
 // own look back. Nothing when link n is not visible.
 void drawLinkCursor(Session& s, int n, int on);
 
+// The cursor put on link n: when the link is not visible its line becomes
+// the top line (at most the last top line) and the page is drawn again.
+// Returns n, or -1 when it still cannot be shown.
+int linkBringIntoView(Session& s, int n);
+
 // One movement key on the page with the cursor on link n: the new cursor
 // (-1 for none). Scrolls and redraws the page as the key asks; beeps on keys
 // it does not know and on letters no link begins with.

@@ -15,6 +15,7 @@
 #include "ui/mou.h"
 #include "ui/tmr.h"
 #include "viewer/window/pagewin.h"
+#include "viewer/loop/cmd.h"
 #include "viewer/loop/session.h"
 #include "viewer/window/winlayout.h"
 
@@ -327,7 +328,7 @@ class PageWaiter : public ZoneWaiter {
     drawLinkCursor(view_, current_, 1);
   }
   void idle(int col, int row) override {
-    if ((winFlags(s_.ui) & cfgFlagTrackOff) == 0 && vidInRect(s_.winLayout.text, col, row) &&
+    if (viewTracksLinks(s_) && vidInRect(s_.winLayout.text, col, row) &&
         (col != lastCol_ || row != lastRow_)) {
       zoneTrackLink(s_, view_, col, row, current_);
       lastCol_ = col;

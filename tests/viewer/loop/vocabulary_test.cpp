@@ -56,7 +56,7 @@ std::set<int> issuedCommands() {
     if (!(m.flags & (menuSubmenu | menuSetting))) issued.insert(m.cmd);
   for (const KeyMap& map : keymapAll())
     for (const KeyBind& b : map.binds)
-      if (b.act == KeyAct::command) issued.insert(b.cmd);
+      if (b.act == KeyAct::command || b.act == KeyAct::pageOn) issued.insert(b.cmd);
   const ViewButtons buttons = defaultButtons();
   for (int i = 0; i < buttons.count; ++i) issued.insert(buttons.button[i].command);
   return issued;
@@ -115,9 +115,10 @@ TEST(Vocabulary, EveryKeyOfEveryKeySetResolves) {
       SCOPED_TRACE(b.key);
       EXPECT_TRUE(keys.insert(b.key).second) << "each key once in a set";
       EXPECT_EQ(keymapFind(map.set, b.key), &b);
-      if (b.act == KeyAct::command) {
+      if (b.act == KeyAct::command || b.act == KeyAct::pageOn) {
         EXPECT_NE(cmdFind(b.cmd), nullptr) << "command " << b.cmd;
       }
+      if (b.act == KeyAct::topic) EXPECT_TRUE(isTopic(b.cmd)) << "topic " << b.cmd;
     }
   }
 }
