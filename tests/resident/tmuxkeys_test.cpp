@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/tmux_session.h"
@@ -141,7 +144,14 @@ TEST_F(TmuxKeysServer, ANewServerUnderTheSameSocketHasNothingOfOursToPutBack) {
   // The server ends and another one starts under the same name, with a
   // binding of its own on one of the keys.
   t_->tmux("kill-server");
-  runCapture("tmux -S " + tsupport::shellQuote(socket_) + " -f /dev/null new-session -d -s again 'sleep 600'");
+  // The old server is gone before the new one starts under its name (a
+  // busy machine may take a moment to end it).
+  const std::string tmux = "tmux -S " + tsupport::shellQuote(socket_) + " -f /dev/null ";
+  for (int i = 0; i < 100 && std::system((tmux + "has-session 2>/dev/null").c_str()) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  runCapture(tmux + "new-session -d -s again 'sleep 600'");
+  for (int i = 0; i < 100 && std::system((tmux + "has-session -t again 2>/dev/null").c_str()) != 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   t_->tmux("bind-key -T root M-h display-message theirs");
   ASSERT_NE(binding("M-h").find("theirs"), std::string::npos);
   EXPECT_EQ(tmuxKeysRestore(keys, tmuxDefaultRunner()), 0);

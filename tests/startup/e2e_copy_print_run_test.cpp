@@ -270,7 +270,10 @@ TEST_F(FeaturesEndToEnd, ACommandGetsNoDescriptorOfTheViewer) {
     const std::string line((std::istreambuf_iterator<char>(in)), {});
     return processor > 0 && line.find("read line") != std::string::npos;
   })) << t.screen();
-  EXPECT_EQ(tsupport::openDescriptors(processor), (std::vector<int>{0, 1, 2}));
+  // Just after the exec the kernel may show the new command line while it
+  // still closes the descriptors marked close-on-exec: a leak stays open.
+  EXPECT_TRUE(t.waitUntil([&] { return tsupport::openDescriptors(processor) == std::vector<int>{0, 1, 2}; }))
+      << ::testing::PrintToString(tsupport::openDescriptors(processor));
   t.keys("Enter");
   ASSERT_TRUE(t.waitFor("Run the listing")) << t.screen();
   t.keys("F10");
