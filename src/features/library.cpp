@@ -177,7 +177,8 @@ bool readInfoEntries(const std::string& path, std::vector<LibIndexEntry>& entrie
 }
 
 // What a man page's NAME section says; a page that includes another
-// (".so man1/other.1") says what that one says.
+// (".so man1/other.1") has that one's description (and no names of its
+// own: the page is listed under its file's name).
 LibManName readManName(const Source& page, const std::string& root) {
   std::string text;
   if (!readText(page.path, kManTextMax, text)) return {};
@@ -188,7 +189,10 @@ LibManName readManName(const Source& page, const std::string& root) {
   if (!readText(root + target, kManTextMax, text) && !readText(root + target + ".gz", kManTextMax, text))
     return {};
   name = libParseManName(text);
-  name.include.clear();
+  // The page stands under its own name only, with the included page's
+  // description: the names listed there are that page's.
+  name.names.clear();
+  name.include = target;
   return name;
 }
 

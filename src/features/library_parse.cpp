@@ -354,11 +354,11 @@ LibManName libParseManName(std::string_view text) {
     if (line.substr(0, 3) == ".SH" || line.substr(0, 3) == ".Sh" || line.substr(0, 3) == ".SS") break;
     if (mdoc && line.substr(0, 4) == ".Nd ") {
       joined += " - ";
-      joined += roffLineText(line).substr(3);
+      joined += roffLineText(line);
       continue;
     }
     if (mdoc && line.substr(0, 4) == ".Nm ") {
-      std::string name = collapse(roffLineText(line).substr(3));
+      std::string name = collapse(roffLineText(line));
       if (!name.empty() && name.back() == ',') name.pop_back();
       if (!name.empty()) joined += (joined.empty() ? "" : ", ") + name;
       continue;

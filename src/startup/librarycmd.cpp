@@ -1,6 +1,8 @@
 // --apropos and --index.
 #include "startup/librarycmd.h"
 
+#include <set>
+
 #include "dos/dos.h"
 #include "dos/dos_socket.h"
 #include "features/library.h"
@@ -56,12 +58,12 @@ int apropos(Session& s, const std::string& word) {
   }
   // An entry repeated in an index (at another line of the same node) is
   // listed once.
-  std::string out, last;
+  std::string out;
+  std::set<std::string> listed;
   for (const LibHit& h : *hits) {
-    std::string line = libHitLine(h);
-    if (line == last) continue;
+    const std::string line = libHitLine(h);
+    if (!listed.insert(line).second) continue;
     out += line + "\n";
-    last = std::move(line);
   }
   conWriteOut(out.c_str());
   return startExitOk;
