@@ -419,6 +419,16 @@ std::string phrase(const std::string& word) {
   return out + "\"";
 }
 
+// "%word%" for LIKE, its own '%', '_' and '\\' taken as themselves.
+std::string likePattern(const std::string& word) {
+  std::string out = "%";
+  for (const char c : word) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "%";
+}
+
 }  // namespace
 
 int libOpen(LibIndex& lib, const std::string& storePath, const LibPaths& paths, LibFreshness fresh,
@@ -484,12 +494,12 @@ std::optional<std::vector<LibHit>> libSearch(LibIndex& lib, const std::string& w
           ? std::string(kColumns) +
                 "item_fts f JOIN item i ON i.id = f.rowid JOIN manual m ON m.id = i.manual WHERE item_fts MATCH ?"
           : std::string(kColumns) +
-                "item i JOIN manual m ON m.id = i.manual WHERE instr(lower(i.term), ?) > 0 OR instr(lower(i.text), ?) > 0";
+                "item i JOIN manual m ON m.id = i.manual WHERE i.term LIKE ? ESCAPE '\\' OR i.text LIKE ? ESCAPE '\\'";
   DosStoreQuery q(*lib.store, sql.c_str());
   if (word.size() >= 3)
     q.bind(1, phrase(word));
   else
-    q.bind(1, want).bind(2, want);
+    q.bind(1, likePattern(word)).bind(2, likePattern(word));
   int rc = 0;
   while ((rc = q.step()) == 1) {
     LibHit h;

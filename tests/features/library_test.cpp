@@ -162,6 +162,13 @@ TEST_F(LibraryTest, ShortWordsAndTheLimit) {
   const auto hits = libSearch(lib_, "q", 1000);
   ASSERT_TRUE(hits);
   EXPECT_EQ(hits->size(), 9u);  // every index entry but "other manual entry", four man page names
+  // The wildcards of the scan are no wildcards in a word.
+  for (const char* word : {"%", "_", "q%", "\\"}) {
+    SCOPED_TRACE(word);
+    const auto none = libSearch(lib_, word, 1000);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->size(), 0u);
+  }
   const auto two = libSearch(lib_, "zq", 3);
   ASSERT_TRUE(two);
   EXPECT_EQ(two->size(), 3u);
