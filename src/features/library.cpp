@@ -480,6 +480,13 @@ int libOpen(LibIndex& lib, const std::string& storePath, const LibPaths& paths, 
   return buildNew(lib, storePath, paths, error, progress);
 }
 
+int libRebuild(LibIndex& lib, const std::string& why, std::string* note, std::string* error) {
+  lib.store.reset();
+  if (note) *note = "the library index '" + lib.path + "' is damaged (" + why + "); building it again";
+  dosDelete(lib.path.c_str());
+  return buildNew(lib, lib.path, lib.paths, error, nullptr);
+}
+
 std::optional<std::vector<LibHit>> libSearch(LibIndex& lib, const std::string& word, int max) {
   std::vector<LibHit> hits;
   if (!lib.store) return std::nullopt;

@@ -124,6 +124,10 @@ int libOpen(LibIndex& lib, const std::string& storePath, const LibPaths& paths, 
             std::string* note, std::string* error,
             const std::function<void(const std::string&)>& progress = nullptr);
 
+// Builds the open index anew (after a look-up found its store damaged),
+// with the note that says so in *note. 0, or -1 with *error.
+int libRebuild(LibIndex& lib, const std::string& why, std::string* note, std::string* error);
+
 // The matches of word (substring, letter case ignored) in the index
 // entries of every Info manual and in the names and descriptions of every
 // man page, best first: exact entry or name, then prefix, then substring,

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr std::string_view kIndexMarker("\0\b[index\0\b]", 11);
+constexpr std::size_t kEntryMax = 1000;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -150,7 +151,8 @@ void indexEntries(std::string_view body, std::vector<LibIndexEntry>& out,
     ++at;
     std::string node = entryNode(text, at);
     std::string term = withoutRepeat(collapse(label));
-    if (term.empty() || node.empty()) continue;
+    // A term or node longer than any index has is damage, not an entry.
+    if (term.empty() || node.empty() || term.size() > kEntryMax || node.size() > kEntryMax) continue;
     LibIndexEntry e{std::move(term), std::move(node), lineMark(text.substr(at))};
     if (!seen.insert({e.term, e.node, e.line}).second) continue;
     out.push_back(std::move(e));

@@ -47,7 +47,15 @@ int apropos(Session& s, const std::string& word) {
   }
   LibIndex lib;
   if (!openIndex(s, lib, LibFreshness::folders)) return startExitFail;
-  const auto hits = libSearch(lib, word, kAllHits);
+  auto hits = libSearch(lib, word, kAllHits);
+  if (!hits) {
+    // Damage only a look-up meets: the index is built again once.
+    std::string note, error;
+    const int rc = libRebuild(lib, "a look-up failed", &note, &error);
+    say(s, note);
+    if (rc != 0) say(s, error);
+    if (rc == 0) hits = libSearch(lib, word, kAllHits);
+  }
   if (!hits) {
     say(s, "the library index '" + lib.path + "' cannot be read");
     return startExitFail;

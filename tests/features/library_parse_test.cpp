@@ -46,6 +46,8 @@ TEST(LibParseInfoIndex, EntriesOfIndexNodes) {
        indexNode("* no colon here\n* :  Empty.\n* empty node:   \n* ok:  Node.\n"), {{"ok", "Node", 0}}},
       {"a line mark that is not one", indexNode("* a:  N.  (line x)\n* b:  N.  (line 12\n"),
        {{"a", "N", 0}, {"b", "N", 0}}},
+      {"a huge term is no entry", indexNode("* " + std::string(5000, 'x') + ":  N.\n* ok:  " + std::string(999, 'n') + ".\n"),
+       {{"ok", std::string(999, 'n'), 0}}},
       {"control bytes in a term are dropped", indexNode("* a\x1b[31mb:  N.\n"), {{"a[31mb", "N", 0}}},
       {"a node without the index marker is no index",
        "\x1f\nFile: m.info,  Node: Menu,  Up: Top\n\n* Menu:\n\n* foo:  Bar.  (line 2)\n", {}},
