@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/program_pane.h"
@@ -71,6 +72,31 @@ TEST_F(EndToEndLibrary, IndexThenApropos) {
     // Nothing more than those lines.
     EXPECT_EQ(t.row(static_cast<int>(c.rows.size())), "") << t.screen();
   }
+}
+
+// A store whose second half is damaged: the look-up that meets it says so
+// in one line, builds the index again and answers.
+TEST_F(EndToEndLibrary, ADamagedIndexIsBuiltAgain) {
+  {
+    TmuxSession t(100, 25, command("--index"));
+    ASSERT_TRUE(t.waitFor("man pages (", std::chrono::milliseconds(60000))) << t.screen();
+    ASSERT_EQ(exitCode(), 0);
+  }
+  const std::string store = dir_ + "cache/tambo/library.sqlite";
+  const auto size = std::filesystem::file_size(store);
+  ASSERT_GT(size, 8192u);
+  {
+    std::fstream f(store, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(size / 2));
+    f << std::string(size - size / 2, 'Z');
+  }
+  std::filesystem::remove(dir_ + "exit-code");
+  TmuxSession t(100, 25, command("--apropos zqbetaword"));
+  ASSERT_TRUE(t.waitFor("\"(beta)Top\" -- zqbetaword", std::chrono::milliseconds(60000))) << t.screen();
+  EXPECT_EQ(exitCode(), 0);
+  EXPECT_NE(t.screen().find("tambo: the library index '" + store + "' is damaged"), std::string::npos)
+      << t.screen();
+  EXPECT_NE(t.screen().find("building it again"), std::string::npos) << t.screen();
 }
 
 }  // namespace
