@@ -480,6 +480,19 @@ int libOpen(LibIndex& lib, const std::string& storePath, const LibPaths& paths, 
   return buildNew(lib, storePath, paths, error, progress);
 }
 
+int libOpenUser(LibIndex& lib, LibFreshness fresh, std::string* note, std::string* error,
+                const std::function<void(const std::string&)>& progress) {
+  std::string xdg, home;
+  envGet("XDG_CACHE_HOME", xdg);
+  envGet("HOME", home);
+  const std::string cache = libCacheDir(xdg, home);
+  if (cache.empty()) {
+    *error = "no cache directory for the library index (HOME is not set)";
+    return -1;
+  }
+  return libOpen(lib, libStorePath(cache), libPathsFromEnv(), fresh, note, error, progress);
+}
+
 int libRebuild(LibIndex& lib, const std::string& why, std::string* note, std::string* error) {
   lib.store.reset();
   if (note) *note = "the library index '" + lib.path + "' is damaged (" + why + "); building it again";
@@ -551,6 +564,25 @@ std::optional<LibManual> libFindManual(LibIndex& lib, const std::string& name) {
   m.path = q.text(3);
   m.description = q.text(4);
   return m;
+}
+
+std::vector<LibManual> libListManuals(LibIndex& lib, LibKind kind) {
+  std::vector<LibManual> out;
+  if (!lib.store) return out;
+  DosStoreQuery q(*lib.store,
+                  "SELECT name, section, path, description FROM manual WHERE kind = ?"
+                  " ORDER BY CASE WHEN kind = 1 THEN section ELSE '' END, name, id");
+  q.bind(1, static_cast<std::int64_t>(kind));
+  while (q.step() == 1) {
+    LibManual m;
+    m.kind = kind;
+    m.name = q.text(0);
+    m.section = q.text(1);
+    m.path = q.text(2);
+    m.description = q.text(3);
+    out.push_back(std::move(m));
+  }
+  return out;
 }
 
 LibCounts libCount(LibIndex& lib) {

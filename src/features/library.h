@@ -124,6 +124,12 @@ int libOpen(LibIndex& lib, const std::string& storePath, const LibPaths& paths, 
             std::string* note, std::string* error,
             const std::function<void(const std::string&)>& progress = nullptr);
 
+// The same for this user's index: the store in the cache folder
+// ($XDG_CACHE_HOME/tambo/, else ~/.cache/tambo/) for the search paths of
+// INFOPATH and MANPATH. -1 with *error also when there is no cache folder.
+int libOpenUser(LibIndex& lib, LibFreshness fresh, std::string* note, std::string* error,
+                const std::function<void(const std::string&)>& progress = nullptr);
+
 // Builds the open index anew (after a look-up found its store damaged),
 // with the note that says so in *note. 0, or -1 with *error.
 int libRebuild(LibIndex& lib, const std::string& why, std::string* note, std::string* error);
@@ -138,6 +144,10 @@ std::optional<std::vector<LibHit>> libSearch(LibIndex& lib, const std::string& w
 // The manual of that name: an Info manual first, else a man page (a
 // "name(section)" picks the section).
 std::optional<LibManual> libFindManual(LibIndex& lib, const std::string& name);
+
+// Every manual of a kind the index holds: Info manuals by name, man pages
+// by section, then name. Empty when the store cannot be read.
+std::vector<LibManual> libListManuals(LibIndex& lib, LibKind kind);
 
 // What the index holds.
 LibCounts libCount(LibIndex& lib);

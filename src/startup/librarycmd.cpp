@@ -15,26 +15,15 @@ namespace {
 // More matches than any word has on a machine: every one is listed.
 constexpr int kAllHits = 1000000;
 
-std::string envValue(const char* name) {
-  std::string value;
-  return envGet(name, value) ? value : std::string();
-}
-
 void say(Session& s, const std::string& text) { conWriteErr((s.progName + ": " + strShowable(text) + "\n").c_str()); }
 
 // Opens the library index of this user's cache folder.
 bool openIndex(Session& s, LibIndex& lib, LibFreshness fresh) {
-  const std::string cache = libCacheDir(envValue("XDG_CACHE_HOME"), envValue("HOME"));
-  if (cache.empty()) {
-    say(s, "no cache directory for the library index (HOME is not set)");
-    return false;
-  }
   std::string note, error;
   const bool terminal = dosIsTerminal(2) != 0;
-  const int rc = libOpen(lib, libStorePath(cache), libPathsFromEnv(), fresh, &note, &error,
-                         [&](const std::string& line) {
-                           if (terminal) say(s, line);
-                         });
+  const int rc = libOpenUser(lib, fresh, &note, &error, [&](const std::string& line) {
+    if (terminal) say(s, line);
+  });
   if (!note.empty()) say(s, note);
   if (rc != 0) say(s, error);
   return rc == 0;

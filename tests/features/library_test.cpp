@@ -102,6 +102,15 @@ TEST_F(LibraryTest, HoldsEveryManualAndEntry) {
   EXPECT_EQ(beta->path, scratch_.file("man/man5/zqbeta.5.gz"));
   EXPECT_FALSE(libFindManual(lib_, "zqbeta(1)"));
   EXPECT_FALSE(libFindManual(lib_, "nosuch"));
+  // The lists a directory of every manual is made from.
+  std::vector<std::string> info, man;
+  for (const LibManual& m : libListManuals(lib_, LibKind::info)) info.push_back(m.name + ": " + m.description);
+  for (const LibManual& m : libListManuals(lib_, LibKind::man))
+    man.push_back(m.name + "(" + m.section + "): " + m.description);
+  EXPECT_EQ(info, (std::vector<std::string>{"alpha: A tiny manual for the library tests.", "beta: The split one."}));
+  EXPECT_EQ(man, (std::vector<std::string>{"zqalias(1): frob widgets from the zqcommand line",
+                                           "zqalpha(1): frob widgets from the zqcommand line",
+                                           "zqbeta(5): format of zqbeta files"}));
   // Nothing but the store is left in the cache folder.
   std::vector<std::string> files;
   for (const auto& e : fs::directory_iterator(scratch_.file("cache"))) files.push_back(e.path().filename());
