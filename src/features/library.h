@@ -77,7 +77,8 @@ struct LibHit {
   std::string manual;    // Info manual name, or the man page's name
   std::string section;   // man section ("1", "3p"); "" for Info
   std::string node;      // Info node ("" for a man page)
-  int line = 0;          // line in the node, from 1; 0 when unknown
+  int line = 0;          // the "(line N)" the Info index gives for the entry
+                         // (counted in the node as texinfo counts); 0 when none
   std::string term;      // the index entry, or the page name
   std::string text;      // the man page's description ("" for Info)
   std::string path;      // the manual's file

@@ -13,7 +13,7 @@
 struct LibIndexEntry {
   std::string term;  // "--color" (a " <2>" repeat mark taken off)
   std::string node;  // the node it points at ("(other)Node" when outside)
-  int line = 0;      // the line the index gives, from 1; 0 when none
+  int line = 0;      // the "(line N)" the index gives; 0 when none
 };
 
 // The index entries of every index node (those carrying the index marker)
