@@ -6,6 +6,8 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libncurses-dev libpng-dev libvterm-dev zlib1g-dev
+  # The library index of every manual: SQLite with its full-text search.
+  libsqlite3-dev
   tmux
   # The shell line-editor tests of the hot keys (bash comes with the system).
   zsh

@@ -6,7 +6,7 @@ build=$(cd "$1" && pwd); seconds=$2
 top=$(cd "$(dirname "$0")/.." && pwd)
 status=0
 # Targets that must be in the build: one missing is a failure, not a skip.
-required=(fuzz_db fuzz_ini fuzz_source fuzz_termdecode fuzz_info fuzz_panecapture fuzz_request fuzz_psf fuzz_picture)
+required=(fuzz_db fuzz_ini fuzz_source fuzz_termdecode fuzz_info fuzz_panecapture fuzz_request fuzz_psf fuzz_picture fuzz_library)
 for name in "${required[@]}"; do
   if [ ! -x "$build/tests/fuzz/$name" ]; then echo "$name: not built"; status=1; fi
 done

@@ -33,7 +33,7 @@ _tambo() {
   fi
   case $cur in
     -*)
-      COMPREPLY=($(compgen -W "--help --version --man --pop-up --api --shell-init -h" -- "$cur"))
+      COMPREPLY=($(compgen -W "--help --version --man --apropos --index --pop-up --api --shell-init -h" -- "$cur"))
       return ;;
     /*)
       # A path, or one of the viewer's own options.

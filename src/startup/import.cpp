@@ -7,6 +7,7 @@
 
 #include "dos/dos.h"
 #include "dos/dos_socket.h"
+#include "features/library.h"
 #include "startup/manname.h"
 #include "startup/startup.h"
 #include "text/str.h"
@@ -14,30 +15,10 @@
 
 namespace {
 
-constexpr const char* kSystemInfoDir = "/usr/share/info/";
-constexpr const char* kSystemManDir = "/usr/share/man";
 constexpr const char* kImporterName = "tambo-build";
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::string withSlash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::vector<std::string> splitList(const std::string& list) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (start <= list.size()) {
-    const std::size_t colon = list.find(':', start);
-    const std::size_t end = colon == std::string::npos ? list.size() : colon;
-    if (end > start) out.push_back(list.substr(start, end - start));
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
-  return out;
 }
 
 std::string envValue(const char* name) {
@@ -100,18 +81,7 @@ void fail(Session& s, const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> startInfoDirs(const std::string& infoPath) {
-  std::vector<std::string> dirs;
-  auto add = [&dirs](const std::string& dir) {
-    const std::string d = withSlash(dir);
-    for (const std::string& have : dirs)
-      if (have == d) return;
-    dirs.push_back(d);
-  };
-  for (const std::string& entry : splitList(infoPath)) add(entry);
-  add(kSystemInfoDir);
-  return dirs;
-}
+std::vector<std::string> startInfoDirs(const std::string& infoPath) { return libInfoDirs(infoPath); }
 
 bool startLooksLikeInfo(const std::string& word) {
   return endsWith(word, ".info") || endsWith(word, ".info.gz");
@@ -119,55 +89,16 @@ bool startLooksLikeInfo(const std::string& word) {
 
 std::string startFindInfo(const std::string& word, const std::vector<std::string>& dirs,
                           const StartFileTest& isFile) {
-  if (word.empty()) return {};
-  if (isFile(word)) return word;
-  // A path: the file itself, or (as the Info reader does) the compressed
-  // one beside it.
-  if (word.find('/') != std::string::npos) return !endsWith(word, ".gz") && isFile(word + ".gz") ? word + ".gz" : std::string();
-  // The names tried in each folder, in order: the word as written, then
-  // with and without ".info", each also compressed.
-  std::string stem = endsWith(word, ".gz") ? word.substr(0, word.size() - 3) : word;
-  if (endsWith(stem, ".info") && stem.size() > 5) stem.resize(stem.size() - 5);
-  std::vector<std::string> names;
-  for (const std::string& name : {word, stem + ".info", stem + ".info.gz", stem, stem + ".gz"})
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-  for (const std::string& dir : dirs)
-    for (const std::string& name : names)
-      if (isFile(dir + name)) return dir + name;
-  return {};
+  return libFindInfo(word, dirs, isFile);
 }
 
 std::string startFindManFile(const std::string& name, const std::string& manPath,
                              const StartFileTest& isFile) {
-  if (name.empty() || name.find('/') != std::string::npos) return {};
-  std::vector<std::string> roots = splitList(manPath);
-  roots.push_back(kSystemManDir);
-  // NAME(SECTION): that section's folder only (its page file may carry a
-  // suffix after the section, as in "printf.3p").
-  std::string page;
-  const std::string wanted = startManSectionOf(name, &page);
-  static constexpr const char* kSections[] = {"1", "8", "6", "2", "3", "4", "5", "7", "9", "n", "l"};
-  for (const std::string& root : roots) {
-    if (!wanted.empty()) {
-      const std::string base =
-          withSlash(root) + "man" + wanted.substr(0, 1) + "/" + page + "." + wanted;
-      if (isFile(base)) return base;
-      if (isFile(base + ".gz")) return base + ".gz";
-      continue;
-    }
-    for (const char* section : kSections) {
-      const std::string base = withSlash(root) + "man" + section + "/" + page + "." + section;
-      if (isFile(base)) return base;
-      if (isFile(base + ".gz")) return base + ".gz";
-    }
-  }
-  return {};
+  return libFindManFile(name, manPath, isFile);
 }
 
 std::string startCacheDir(const std::string& xdgCacheHome, const std::string& home) {
-  if (!xdgCacheHome.empty() && xdgCacheHome[0] == '/') return withSlash(xdgCacheHome) + "tambo/";
-  if (!home.empty()) return withSlash(home) + ".cache/tambo/";
-  return {};
+  return libCacheDir(xdgCacheHome, home);
 }
 
 std::string startCacheName(const std::string& cacheDir, const std::string& base,

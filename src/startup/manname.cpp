@@ -3,11 +3,9 @@
 
 #include <cstdlib>
 
-namespace {
+#include "features/library.h"
 
-bool isLetterOrDigit(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+namespace {
 
 bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -15,14 +13,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-bool startIsManSection(const std::string& word) {
-  if (word == "n" || word == "l") return true;
-  if (word.empty() || word.size() > 4) return false;
-  if (!(word[0] >= '0' && word[0] <= '9')) return false;
-  for (char c : word)
-    if (!isLetterOrDigit(c)) return false;
-  return true;
-}
+bool startIsManSection(const std::string& word) { return libIsManSection(word); }
 
 bool startReadManPage(const std::vector<std::string>& words, std::size_t* i, std::string* page,
                       std::string* error) {
@@ -66,16 +57,7 @@ std::string startManPageOfFileName(const std::string& page) {
 }
 
 std::string startManSectionOf(const std::string& page, std::string* name) {
-  const std::size_t open = page.find('(');
-  if (open != std::string::npos && open > 0 && endsWith(page, ")")) {
-    const std::string section = page.substr(open + 1, page.size() - open - 2);
-    if (startIsManSection(section)) {
-      *name = page.substr(0, open);
-      return section;
-    }
-  }
-  *name = page;
-  return std::string();
+  return libManSectionOf(page, name);
 }
 
 int startManWidthFrom(const std::string& manWidth, int fallback) {

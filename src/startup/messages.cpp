@@ -27,7 +27,7 @@ constexpr const char* kUsageLines[] = {
 // resident copy as a program that stays in the background.
 constexpr const char* kHelpLines[] = {
     "Usage: %1 [lookup] [/M=file] [/B] [/Q] [FILE]",
-    "       %1 MANUAL.info[.gz] | --man PAGE",
+    "       %1 MANUAL.info[.gz] | --man PAGE | --apropos WORD | --index",
     "       %1 /I[C|D|E|X] [/K=key1,key2] [/L=\"left\",\"right\"] [/Q]",
     "       %1 --pop-up | --api FUNCTION [ARGUMENTS] | /U",
     "",
@@ -46,6 +46,8 @@ constexpr const char* kHelpLines[] = {
     "    /L=  The two sets of characters that end the word at the cursor.",
     "    /U   Ends the resident copy and puts the hot keys back.",
     "  --man PAGE        a man page (\"5 passwd\", \"passwd(5)\" or a file).",
+    "  --apropos WORD    lists the Info index entries and man pages holding WORD.",
+    "  --index           builds the library index of every manual ahead.",
     "  --pop-up          shows the resident copy's viewer on this terminal.",
     "  --api FUNCTION    asks the resident copy (check, lookup TEXT, topic CODE,",
     "                    open FILE [TOPIC], cursor, popup, result).",

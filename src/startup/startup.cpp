@@ -29,6 +29,7 @@
 #include "startup/cmdline.h"
 #include "startup/hotkeycmd.h"
 #include "startup/import.h"
+#include "startup/librarycmd.h"
 #include "startup/messages.h"
 #include "startup/plainname.h"
 #include "text/str.h"
@@ -622,6 +623,8 @@ int startMain(Session& s, const StartEnv& given) {
   if (!given.words.empty() && given.words[0] == "--pop-up") return startPopUp(s, given.words);
   if (!given.words.empty() && given.words[0] == "--api")
     return resApiClient(std::vector<std::string>(given.words.begin() + 1, given.words.end()));
+  // The library of every manual: --apropos WORD, --index.
+  if (auto rc = startLibraryCommand(s, given.words)) return *rc;
   // Info manuals and man pages named on the command line become databases
   // in the cache, named in their place; both are laid out for the
   // terminal's width.

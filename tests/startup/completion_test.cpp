@@ -62,6 +62,8 @@ TEST_F(Completion, BashCompletesOptionsManualsAndArguments) {
     const char* not_;  // a word that must not be offered
   } cases[] = {
       {"_tambo", "tambo --ma", "--man\n", "--api\n"},
+      {"_tambo", "tambo --apr", "--apropos\n", "--api\n"},
+      {"_tambo", "tambo --in", "--index\n", "--man\n"},
       {"_tambo", "tambo --api o", "open\n", "check\n"},
       {"_tambo", "tambo --shell-init ''", "zsh\n", "open\n"},
       {"_tambo", "tambo ze", "zebrafish\n", "zeta.info-1\n"},
