@@ -464,6 +464,8 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
   // Tables wider than the formatter's width carry the viewer's mark at the
   // window's edge.
   db.settings.push_back({"MarkWideLines", "1"});
+  // The page has no help of its own: F1 shows the viewer's.
+  db.settings.push_back({"ViewerHelp", "1"});
   db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
                                    : "Manual pages (" + std::to_string(pages.size()) + ")",
                  40);
