@@ -17,6 +17,7 @@
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/viewer.h"
 #include "viewer/loop/viewstate.h"
+#include "viewer/pages/othermanual.h"
 
 namespace {
 
@@ -82,6 +83,9 @@ int cmdLoop(Session& s, int code) {
   // history, past command pages, to the page the user came from (out of
   // the viewer when the start is reached).
   bool goingBack = false;
+  // The page to show was reached by a step into another manual: a page
+  // there that leads into a manual again is not followed (a loop).
+  bool crossed = false;
   for (;;) {
     // A resize that came while a box or a pop-up page was open: the window
     // follows the screen before anything is drawn in it again.
@@ -115,6 +119,12 @@ int cmdLoop(Session& s, int code) {
         continue;
       }
     }
+    if (const OtherStep other = viewOtherManual(s, code, crossed); other.kind != OtherStep::none) {
+      crossed = other.kind == OtherStep::opened;
+      code = other.next;
+      continue;
+    }
+    crossed = false;
     const bool commandPage = commandPageLoaded(s);
     code = showPage(s, code);
     refused = commandPage && code == runNotRun;

@@ -1,0 +1,112 @@
+// The real program on a small library of its own (an INFOPATH folder with a
+// dir file and two Info manuals that refer to each other): following a
+// reference into the other manual imports and opens it there, Esc comes
+// back, and references that cannot be followed say why.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "support/program_pane.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+using tsupport::shellQuote;
+using tsupport::TmuxSession;
+
+constexpr auto kImportWait = std::chrono::milliseconds(15000);
+
+class EndToEndLibrary : public tsupport::ProgramPaneTest {
+ protected:
+  EndToEndLibrary() : ProgramPaneTest("te2el") {}
+
+  // The pane's command: the program with the test library as INFOPATH and a
+  // cache of the test's own.
+  std::string command(const std::string& args) const {
+    return paneCommand("", "INFOPATH=" + shellQuote(std::string(TAMBO_FIXTURES) + "/library") +
+                               " XDG_CACHE_HOME=" + shellQuote(dir_ + "cache") + " ",
+                       args);
+  }
+
+  // The number of databases of a manual in the cache.
+  int cached(const std::string& manual) const {
+    int n = 0;
+    const std::filesystem::path cache = dir_ + "cache/tambo";
+    if (!std::filesystem::exists(cache)) return 0;
+    for (const auto& e : std::filesystem::directory_iterator(cache))
+      if (e.path().extension() == ".tmb" && e.path().filename().string().rfind(manual + "-", 0) == 0) ++n;
+    return n;
+  }
+};
+
+// The links of alpha's Top node in order: Greek (Next), (dir) (Up), The
+// Second Letter, Rules, Nothing, Escape, Greek (the menu).
+TEST_F(EndToEndLibrary, AReferenceOpensTheOtherManualAtItsNode) {
+  TmuxSession t(80, 25, command("alpha.info"));
+  ASSERT_TRUE(t.waitFor("┤Top├", kImportWait)) << t.screen();
+  EXPECT_EQ(cached("beta"), 0);
+  t.keys("Tab Tab");
+  t.keys("Enter");
+  // beta is imported on the way and shown at the node the reference names.
+  ASSERT_TRUE(t.waitFor("┤Second Letter├", kImportWait)) << t.screen();
+  EXPECT_NE(t.row(0).find("beta"), std::string::npos) << t.row(0);
+  EXPECT_NE(t.screen().find("Beta is the second letter."), std::string::npos) << t.screen();
+  EXPECT_EQ(cached("beta"), 1);
+  // Esc: back in alpha, on the page the reference was followed from.
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("┤Top├")) << t.screen();
+  EXPECT_NE(t.row(0).find("alpha"), std::string::npos) << t.row(0);
+  EXPECT_NE(t.screen().find("The first manual."), std::string::npos) << t.screen();
+  // And into beta again, now from the cache; from there back into alpha.
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("┤Second Letter├", kImportWait)) << t.screen();
+  t.keys("Tab Tab Tab");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("┤Greek├", kImportWait)) << t.screen();
+  EXPECT_NE(t.screen().find("first letter of the Greek alphabet"), std::string::npos) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("┤Second Letter├")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("┤Top├")) << t.screen();
+  EXPECT_NE(t.row(0).find("alpha"), std::string::npos) << t.row(0);
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  EXPECT_EQ(cached("beta"), 1);
+}
+
+// References that cannot be followed: each shows a page that says why, and
+// Esc comes back. Nothing outside the Info directories is opened.
+TEST_F(EndToEndLibrary, ReferencesThatCannotBeFollowedSayWhy) {
+  const struct {
+    const char* tabs;   // from the page's first link
+    const char* title;  // of the page shown
+    const char* line;   // a line of it
+  } cases[] = {
+      {"Tab Tab Tab", "Manual Not Installed", "On Debian it comes with the package make-doc."},
+      {"Tab Tab Tab Tab", "Manual Not Installed", "To read it, install the manual 'nosuch'."},
+      {"Tab Tab Tab Tab Tab", "Reference Not Followed", "which is not the name of a manual"},
+  };
+  TmuxSession t(80, 25, command("alpha.info"));
+  ASSERT_TRUE(t.waitFor("┤Top├", kImportWait)) << t.screen();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    t.keys("Home");  // the first link again
+    t.keys(c.tabs);
+    t.keys("Enter");
+    ASSERT_TRUE(t.waitFor(c.title, kImportWait)) << t.screen();
+    EXPECT_NE(t.screen().find(c.line), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor("┤Top├")) << t.screen();
+  }
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
+  // Only alpha was imported.
+  int databases = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_ + "cache/tambo"))
+    databases += e.path().extension() == ".tmb";
+  EXPECT_EQ(databases, 1);
+}
+
+}  // namespace
