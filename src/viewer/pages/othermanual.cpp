@@ -93,7 +93,7 @@ int viewFindNodePage(Session& s, const std::string& node) {
   if (dbGetInfo(s.kernel, &info) != dbOk) return -1;
   const std::string want = folded(node);
   int caseless = -1;
-  char other[2];
+  char other[kValueRoom];
   for (int p = 0; p < info.pageCount; ++p) {
     PageInfo pi{};
     if (dbLoadPage(s.kernel, p) != dbOk || dbGetPageInfo(s.kernel, &pi) != dbOk || pi.title == nullptr)
