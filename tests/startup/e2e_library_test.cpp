@@ -109,4 +109,37 @@ TEST_F(EndToEndLibrary, ReferencesThatCannotBeFollowedSayWhy) {
   EXPECT_EQ(databases, 1);
 }
 
+// F1 and the Help menu's first item in an imported manual show the viewer's
+// own help, as in the bundled manual; Esc comes back to the manual.
+TEST_F(EndToEndLibrary, HelpInAnImportedManualIsTheViewersOwn) {
+  if (!tsupport::bundledManualBuilt()) GTEST_SKIP() << "the bundled manual is not built";
+  const bool man = std::filesystem::exists("/usr/bin/man") &&
+                   std::filesystem::exists("/usr/share/man/man1/ls.1.gz");
+  const struct {
+    const char* args;
+    const char* first;  // the page the manual opens on
+    const char* keys;   // asking for help
+    bool needsMan;
+  } cases[] = {
+      {"alpha.info", "┤Top├", "F1", false},
+      {"alpha.info", "┤Top├", "M-h Enter", false},
+      {"--man ls", "SYNOPSIS", "F1", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.args) + " " + c.keys);
+    if (c.needsMan && !man) continue;
+    std::filesystem::remove(dir_ + "exit-code");
+    TmuxSession t(80, 25, command(c.args));
+    ASSERT_TRUE(t.waitFor(c.first, kImportWait)) << t.screen();
+    t.keys(c.keys);
+    ASSERT_TRUE(t.waitFor("┤Using this Viewer├")) << t.screen();
+    EXPECT_NE(t.screen().find("Following links"), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitFor(c.first)) << t.screen();
+    EXPECT_EQ(t.screen().find("Using this Viewer├"), std::string::npos) << t.screen();
+    t.keys("F10");
+    EXPECT_EQ(exitCode(), 0);
+  }
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "viewer/loop/viewer.h"
 #include "viewer/loop/viewstate.h"
 #include "viewer/pages/othermanual.h"
+#include "viewer/pages/viewerhelp.h"
 
 namespace {
 
@@ -100,6 +101,8 @@ int cmdLoop(Session& s, int code) {
       code = *next;
       continue;
     }
+    // A manual without help of its own shows the viewer's.
+    if (const std::optional<int> help = viewHelpElsewhere(s, code)) code = *help;
     const bool loaded = cmdLoadCode(s, code) == dbOk;
     if (loaded && goingBack && refused && commandPageLoaded(s)) {
       code = viewCmdBack;
