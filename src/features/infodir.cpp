@@ -87,15 +87,14 @@ void infoDirParse(std::string_view text, const std::string& where, InfoDirectory
       continue;
     }
     if (line.size() > kInfoDirLineMax) {
-      dir.problems.push_back(where + ": line " + std::to_string(lineNo) + " is longer than " +
-                             std::to_string(kInfoDirLineMax) + " characters, skipped");
+      dir.problems.push_back({where, "line " + std::to_string(lineNo) + " is longer than " +
+                                         std::to_string(kInfoDirLineMax) + " characters, skipped"});
       last = nullptr;
       continue;
     }
     if (line.size() == 1 && line[0] == '\x1f') break;  // another node of the file: the menu ended
     if (hasControl(line)) {
-      dir.problems.push_back(where + ": line " + std::to_string(lineNo) +
-                             " holds control characters, skipped");
+      dir.problems.push_back({where, "line " + std::to_string(lineNo) + " holds control characters, skipped"});
       last = nullptr;
       continue;
     }
@@ -136,8 +135,7 @@ InfoDirectory infoDirRead(const std::vector<std::string>& dirs) {
     const std::uint32_t size = dosFileSize(h);
     if (size > kInfoDirFileMax) {
       dosClose(h);
-      dir.problems.push_back(path + ": larger than " + std::to_string(kInfoDirFileMax / 1024) +
-                             " KB, skipped");
+      dir.problems.push_back({path, "larger than " + std::to_string(kInfoDirFileMax / 1024) + " KB, skipped"});
       continue;
     }
     std::string text(size, '\0');

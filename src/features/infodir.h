@@ -31,9 +31,15 @@ struct InfoDirSection {
   std::vector<InfoDirEntry> entries;
 };
 
+// What was left out of a dir file.
+struct InfoDirProblem {
+  std::string where;  // the dir file
+  std::string what;   // "line 12 holds control characters, skipped"
+};
+
 struct InfoDirectory {
   std::vector<InfoDirSection> sections;
-  std::vector<std::string> problems;  // "dir file: line 12 holds control characters, skipped"
+  std::vector<InfoDirProblem> problems;
 };
 
 // Adds the menu of one dir file's text to dir; where names the file in the

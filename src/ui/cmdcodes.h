@@ -31,6 +31,7 @@ enum : int {
   viewCmdColors = -27,
   viewCmdPasteView = -28,
   viewCmdPasteCopy = -29,
+  viewCmdDirectory = -30,     // the directory of every manual of the machine
 };
 
 // The commands of the settings items (menuSetting): carried out over the

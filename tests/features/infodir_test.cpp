@@ -73,11 +73,11 @@ TEST(InfoDir, HostileLinesAreSkippedWithAMessage) {
   infoDirParse(kHead + menu, "/i/dir", d);
   EXPECT_EQ(entriesOf(d), "[One] {A|a|Top|First.} {B|b|Top|Second.}\n");
   ASSERT_EQ(d.problems.size(), 2u);
-  EXPECT_NE(d.problems[0].find("/i/dir: line"), std::string::npos) << d.problems[0];
-  EXPECT_NE(d.problems[0].find("control characters, skipped"), std::string::npos) << d.problems[0];
-  EXPECT_NE(d.problems[1].find("longer than 400 characters, skipped"), std::string::npos) << d.problems[1];
-  for (const std::string& p : d.problems)
-    for (const char c : p) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << p;
+  EXPECT_EQ(d.problems[0].where, "/i/dir");
+  EXPECT_EQ(d.problems[0].what, "line 12 holds control characters, skipped");
+  EXPECT_EQ(d.problems[1].what, "line 13 is longer than 400 characters, skipped");
+  for (const InfoDirProblem& p : d.problems)
+    for (const char c : p.what) EXPECT_GE(static_cast<unsigned char>(c), 0x20) << p.what;
 }
 
 TEST(InfoDir, SectionsOfSeveralFilesBecomeOne) {

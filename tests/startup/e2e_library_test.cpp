@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/program_pane.h"
@@ -107,6 +108,60 @@ TEST_F(EndToEndLibrary, ReferencesThatCannotBeFollowedSayWhy) {
   for (const auto& e : std::filesystem::directory_iterator(dir_ + "cache/tambo"))
     databases += e.path().extension() == ".tmb";
   EXPECT_EQ(databases, 1);
+}
+
+// The (dir) reference of a Top node and the file list's new entry lead to
+// the directory of every manual, read from the dir files of the Info
+// directories; choosing an entry imports and opens that manual. A hostile
+// dir file in front is named, its bad lines left out.
+TEST_F(EndToEndLibrary, TheDirectoryOfEveryManual) {
+  const std::string hostile = dir_ + "hostile/";
+  std::filesystem::create_directories(hostile);
+  {
+    std::ofstream dir(hostile + "dir", std::ios::binary);
+    dir << "\x1f\nFile: dir,\tNode: Top\n\n* Menu:\n\nHostile\n"
+        << "* Evil: (evil).    \x1b]2;owned\x07\x1b[2J\n"
+        << "* Huge: (huge).    " << std::string(5000, 'x') << "\n";
+  }
+  const std::string env = "INFOPATH=" + shellQuote(hostile + ":" + std::string(TAMBO_FIXTURES) + "/library") +
+                          " XDG_CACHE_HOME=" + shellQuote(dir_ + "cache") + " ";
+  TmuxSession t(80, 40, paneCommand("", env, "alpha.info"));
+  ASSERT_TRUE(t.waitFor("┤Top├", kImportWait)) << t.screen();
+  t.keys("Tab");  // Up: (dir)
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Directory of Manuals")) << t.screen();
+  EXPECT_NE(t.screen().find("Test manuals"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("The second test manual. Its descript"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("Greek letters"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("Evil"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("Huge"), std::string::npos) << t.screen();
+  EXPECT_EQ(t.screen().find("owned"), std::string::npos) << t.screen();
+  // Beta: the second entry; imported on the way.
+  t.keys("Down");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("The second manual.", kImportWait)) << t.screen();
+  EXPECT_NE(t.row(0).find("beta"), std::string::npos) << t.row(0);
+  EXPECT_EQ(cached("beta"), 1);
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("Directory of Manuals")) << t.screen();
+  // What was left out of the hostile file is named at the page's end.
+  t.keys("End");  // the last link, << Go Back >>
+  ASSERT_TRUE(t.waitFor("Left out of the dir files:")) << t.screen();
+  EXPECT_NE(t.screen().find("holds control characters, skipped"), std::string::npos) << t.screen();
+  EXPECT_NE(t.screen().find("is longer than 400 characters, skipped"), std::string::npos) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("┤Top├")) << t.screen();
+  // The file list's entry: the link above << Go Back >>.
+  t.keys("F9");
+  ASSERT_TRUE(t.waitFor("Directory of every manual")) << t.screen();
+  t.keys("End");
+  t.keys("Up");
+  t.keys("Enter");
+  ASSERT_TRUE(t.waitFor("Directory of Manuals")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(t.waitFor("<< File List >>")) << t.screen();
+  t.keys("F10");
+  EXPECT_EQ(exitCode(), 0);
 }
 
 // F1 and the Help menu's first item in an imported manual show the viewer's

@@ -8,6 +8,7 @@
 #include "viewer/commands/menu_settings.h"
 #include "viewer/commands/print.h"
 #include "viewer/commands/search.h"
+#include "viewer/pages/directory.h"
 #include "viewer/pages/ownpages.h"
 #include "viewer/loop/viewer.h"
 #include "viewer/loop/viewstate.h"
@@ -38,6 +39,8 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdColors, true, viewKindPlain, cmdColors, true},
     {viewCmdPasteView, true, viewKindPlain, viewPasteCommand},
     {viewCmdPasteCopy, true, viewKindPlain, copyTextCommand},
+    // Issued by the file list's link and the (dir) references of manuals.
+    {viewCmdDirectory, true, viewKindPlain, cmdDirectory, true},
 };
 
 }  // namespace

@@ -110,14 +110,20 @@ OtherStep viewOtherManual(Session& s, int code, bool crossed) {
   if (manual.empty()) return {};
   std::string node = pageValue(s, "OtherNode");
   if (node.empty()) node = "Top";
-  const std::string shown = strShowable(manual);
   if (crossed)
     return {OtherStep::shown,
             showWhy(s, code, "<< Reference Not Followed >>",
                     {"This page was reached by a reference from another manual,",
-                     "and it leads on into the manual '" + shown + "'.",
+                     "and it leads on into the manual '" + strShowable(manual) + "'.",
                      "A reference that goes on from manual to manual is not",
                      "followed further: it could lead round in a loop."})};
+  return viewOpenManual(s, code, manual, node);
+}
+
+OtherStep viewOpenManual(Session& s, int code, const std::string& manual, const std::string& node) {
+  const std::string shown = strShowable(manual);
+  // The directory of every manual is the viewer's own page.
+  if (folded(manual) == "dir") return {OtherStep::shown, viewCmdDirectory};
   StartImportJob job;
   std::string error;
   switch (manualInfoJob(manual, startInfoWidth(vidCols(s.ui)), &job, &error)) {
@@ -133,7 +139,7 @@ OtherStep viewOtherManual(Session& s, int code, bool crossed) {
       const std::string package = manualDebianPackage(manual);
       return {OtherStep::shown,
               showWhy(s, code, "<< Manual Not Installed >>",
-                      {"This reference leads to the node", "  " + strShowable(node),
+                      {"This leads to the node", "  " + strShowable(node),
                        "of the Info manual '" + shown + "',",
                        "which is not installed on this machine.", "",
                        package.empty() ? "To read it, install the manual '" + shown + "'."

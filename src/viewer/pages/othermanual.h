@@ -28,6 +28,12 @@ struct OtherStep {
 // loop between manuals and is refused.
 OtherStep viewOtherManual(Session& s, int code, bool crossed);
 
+// Opens the Info manual at its node (its Top when it has no such node),
+// importing it when needed: opened with the node's page as next; "dir" gives
+// the directory page's command; otherwise the page saying why not is shown
+// under code, and next is the user's choice there.
+OtherStep viewOpenManual(Session& s, int code, const std::string& manual, const std::string& node);
+
 // The page of the open database whose title is the node's name (letter
 // case counting, else ignored), pages of other manuals passed over; -1 when
 // none has it.
