@@ -4,7 +4,10 @@
 // whose only hit is on the last page, each the first time and repeated,
 // as medians of several rounds.
 // The search runs as Find Again runs it, with the "Find Text" box open and
-// its progress line drawn for every page; no hit is flashed. The ratio to
+// its progress line drawn for every page; no hit is flashed. The same
+// searches also run through the real program on a pseudo-terminal
+// (BM_FindThroughTheTerminal, driven by peer_drive): F4, the word, Enter,
+// timed to the frame that shows the search's end. The ratio to
 // grep's time is a counter of each search; the peak resident memory of a
 // process that opens the database and runs both searches is measured in a
 // child process (this program started again).
@@ -167,6 +170,67 @@ BENCHMARK(BM_FindNothing)->UseManualTime()->Iterations(9)->Unit(benchmark::kMill
 
 void BM_FindOnTheLastPage(benchmark::State& state) { searchBench(state, kLastOnly, true); }
 BENCHMARK(BM_FindOnTheLastPage)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// The program on a pseudo-terminal of 80 x 25 (peer_drive): F4, the word,
+// Enter, to the frame that ends the search ("Text not found", or the last
+// page's title for the hit); then F4 and Enter again for the word the dialog
+// proposes. Milliseconds of the first and the repeated search; false when
+// the run failed.
+bool terminalSearch(const char* word, bool expectHit, double& first, double& repeated) {
+  const std::string cfg = dir() + "cfg/";
+  std::filesystem::create_directories(cfg);
+  const std::string mark = expectHit ? "Page " + std::to_string(kPages - 1) + " of" : "Text not found";
+  // After a hit, Esc leaves the page; after a miss, Enter closes the box.
+  const std::string close = expectHit ? "\\e" : "\\r";
+  const std::string cmd = std::string("cd '") + dir() + "' && TERM=xterm-256color TAMBOINIT='" + cfg + "' '" +
+                          TAMBO_PEER_DRIVE + "' --rows 25 --cols 80 --quiet 150 --step '_f4=\\eOS' --step '_type=" +
+                          word + "' --step 'first=\\r' --mark 'first=" + mark + "' --step '_close=" + close +
+                          "' --step '_f4again=\\eOS' --step 'repeated=\\r' --mark 'repeated=" + mark +
+                          "' --quit '\\e\\e\\e' -- '" + TAMBO_PROGRAM + "' /M=find.tmb 2>/dev/null";
+  std::FILE* out = ::popen(cmd.c_str(), "r");
+  if (!out) return false;
+  char line[256];
+  first = repeated = -1;
+  while (std::fgets(line, sizeof line, out)) {
+    const char* at = std::strstr(line, " mark=");
+    if (!at) continue;
+    const double ms = std::atof(at + 6);
+    if (std::strncmp(line, "STEP first ", 11) == 0) first = ms;
+    if (std::strncmp(line, "STEP repeated ", 14) == 0) repeated = ms;
+  }
+  ::pclose(out);
+  return first >= 0 && repeated >= 0;
+}
+
+void terminalBench(benchmark::State& state, const char* word, bool expectHit) {
+  ensureFiles();
+  const double grep = grepSeconds(word);
+  std::vector<double> firsts, repeats;
+  for (auto _ : state) {
+    double first = 0, repeated = 0;
+    if (!terminalSearch(word, expectHit, first, repeated)) {
+      state.SkipWithError("the search through the terminal did not end as expected");
+      break;
+    }
+    firsts.push_back(first / 1e3);
+    repeats.push_back(repeated / 1e3);
+    state.SetIterationTime(repeats.back());
+  }
+  const double first = median(firsts), repeated = median(repeats);
+  state.counters["first_ms"] = first * 1e3;
+  state.counters["repeated_ms"] = repeated * 1e3;
+  state.counters["grep_ms"] = grep * 1e3;
+  state.counters["first_x_grep"] = grep > 0 ? first / grep : 0;
+  state.counters["repeated_x_grep"] = grep > 0 ? repeated / grep : 0;
+}
+
+void BM_FindThroughTheTerminal(benchmark::State& state) {
+  if (state.range(0) == 0)
+    terminalBench(state, kMissing, false);
+  else
+    terminalBench(state, kLastOnly, true);
+}
+BENCHMARK(BM_FindThroughTheTerminal)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Where the time of a full scan goes: loading (reading and decoding) every
 // page alone, and loading every page with each line expanded.

@@ -12,8 +12,11 @@
 // the write of its keys to the last byte before MS milliseconds of quiet
 // (the launch's from the fork). Steps whose name starts with '_' are sent
 // but not reported (keys that only bring the program to where a measured
-// step begins). Output, one line a step:
-//   STEP NAME ms=F bytes=N min=N
+// step begins). --mark NAME=TEXT times step NAME also to the first output
+// after which the screen shows TEXT (mark=F, -1 when it never did: a step
+// whose output goes on after its result is shown, as a flashing hit).
+// Output, one line a step:
+//   STEP NAME ms=F bytes=N min=N [mark=F]
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -312,6 +315,7 @@ int main(int argc, char** argv) {
   int rows = 25, cols = 80, quietMs = 150;
   std::vector<std::pair<std::string, std::string>> steps;
   std::string quit;
+  std::vector<std::pair<std::string, std::string>> marks;
   int i = 1;
   for (; i < argc; ++i) {
     std::string a = argv[i];
@@ -324,7 +328,12 @@ int main(int argc, char** argv) {
     else if (a == "--cols") cols = std::atoi(argv[++i]);
     else if (a == "--quiet") quietMs = std::atoi(argv[++i]);
     else if (a == "--quit") quit = unescape(argv[++i]);
-    else if (a == "--step") {
+    else if (a == "--mark") {
+      std::string m = argv[++i];
+      size_t eq = m.find('=');
+      if (eq == std::string::npos) return 2;
+      marks.emplace_back(m.substr(0, eq), m.substr(eq + 1));
+    } else if (a == "--step") {
       std::string s = argv[++i];
       size_t eq = s.find('=');
       if (eq == std::string::npos) return 2;
@@ -350,6 +359,21 @@ int main(int argc, char** argv) {
   emu.masterFd = master;
   size_t total = 0;
   bool ended = false;
+  // The text the current step waits to see, and when it was first seen.
+  std::string markText;
+  uint64_t markAt = 0;
+  auto shows = [&](const std::string& text) {
+    const Screen sc = emu.snapshot();
+    for (int r = 0; r < sc.rows; ++r) {
+      std::string line;
+      for (int c = 0; c < sc.cols; ++c) {
+        uint32_t ch = sc.at(r, c).ch;
+        line += ch < 0x80 ? static_cast<char>(ch) : '?';
+      }
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  };
   // Reads until quietMs pass without output; returns the time of the last byte.
   auto drain = [&](uint64_t since) {
     uint64_t last = since;
@@ -376,6 +400,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "RAW +%.3f ms %zd: %s\n", (last - since) / 1e6, got, esc.c_str());
       }
       emu.feed(buf, static_cast<size_t>(got));
+      if (!markText.empty() && markAt == 0 && shows(markText)) markAt = last;
     }
     return last;
   };
@@ -388,13 +413,20 @@ int main(int argc, char** argv) {
     if (ended) break;
     before = after;
     mark = total;
+    markText.clear();
+    markAt = 0;
+    for (const auto& [step, text] : marks)
+      if (step == name) markText = text;
     const uint64_t t = nowNs();
     (void)!write(master, keys.data(), keys.size());
     last = drain(t);
     after = emu.snapshot();
-    if (name.empty() || name[0] != '_')
-      std::printf("STEP %s ms=%.3f bytes=%zu min=%d\n", name.c_str(), (last - t) / 1e6, total - mark,
+    if (name.empty() || name[0] != '_') {
+      std::printf("STEP %s ms=%.3f bytes=%zu min=%d", name.c_str(), (last - t) / 1e6, total - mark,
                   minCost(before, after));
+      if (!markText.empty()) std::printf(" mark=%.3f", markAt ? (markAt - t) / 1e6 : -1.0);
+      std::printf("\n");
+    }
   }
   if (std::getenv("PEER_DRIVE_DUMP")) {
     for (int r = 0; r < after.rows; ++r) {

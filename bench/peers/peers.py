@@ -9,6 +9,13 @@ the programs interleaved in every round, and prints the medians as a table
 with ratios. Also: the database's size against gzip -9 and xz -9 of its text
 (tambo-build --text), its decompiling against its compiling, and page decoding
 (peer_decode: every page loaded; and with every line expanded) against gunzip.
+And the goals of speed and size through the real program: Find Text over the
+database against grep -c -i -F on its text; the first open of an Info manual
+and of a man page not imported yet against info and man; the first frame's
+and a one-line scroll's bytes on every TERM against the fewest for that
+change; a picture page's bytes (peer_picture) against chafa's and
+img2sixel's for the same image; importing one manual repeated 1, 4 and 16
+times, and the peak memory of every Info manual's import.
 
   bench/peers/peers.py --build BUILD_DIR [--rounds N] [--work DIR] [--tambo BIN]
 
@@ -156,18 +163,96 @@ def node_text(manual, node, out):
     run(["info", "-f", manual, "-n", node, "-o", out])
 
 
-def drive(tools, steps, cmd, env, cwd):
-    args = [tools["drive"], "--rows", str(ROWS), "--cols", str(COLS), "--quiet", str(QUIET_MS)]
+def drive(tools, steps, cmd, env, cwd, marks=(), quiet_ms=QUIET_MS):
+    """Runs cmd under peer_drive; per step (ms, bytes, minimum bytes, ms to
+    the mark or None)."""
+    args = [tools["drive"], "--rows", str(ROWS), "--cols", str(COLS), "--quiet", str(quiet_ms)]
     for name, keys in steps:
         args += ["--step", "%s=%s" % (name, keys)]
+    for name, text in marks:
+        args += ["--mark", "%s=%s" % (name, text)]
     args += ["--quit", "\\e\\e\\e", "--"] + cmd
-    res = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, cwd=cwd, timeout=60)
+    res = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, cwd=cwd, timeout=120)
     got = {}
     for line in res.stdout.decode().splitlines():
-        m = re.match(r"STEP (\S+) ms=([\d.]+) bytes=(\d+) min=(\d+)", line)
+        m = re.match(r"STEP (\S+) ms=([\d.]+) bytes=(\d+) min=(\d+)(?: mark=(-?[\d.]+))?", line)
         if m:
-            got[m.group(1)] = (float(m.group(2)), int(m.group(3)), int(m.group(4)))
+            mark = float(m.group(5)) if m.group(5) is not None and float(m.group(5)) >= 0 else None
+            got[m.group(1)] = (float(m.group(2)), int(m.group(3)), int(m.group(4)), mark)
     return got
+
+
+# Find Text through the terminal: F4, a word on no page, Enter (the first
+# search, timed to the frame that says so); Enter closes that box; F4 and
+# Enter search again for the word the dialog proposes (repeated).
+FIND_WORD = "zygotexq"
+FIND_STEPS = [("_f4", "\\eOS"), ("_type", FIND_WORD), ("find_first", "\\r"), ("_ok", "\\r"),
+              ("_f4again", "\\eOS"), ("find_repeated", "\\r")]
+FIND_MARKS = [("find_first", "Text not found"), ("find_repeated", "Text not found")]
+
+
+def grep_ms(text_path):
+    """One run of grep -c -i -F over the text, as a process; ms."""
+    t = time.perf_counter()
+    subprocess.run(["grep", "-c", "-i", "-F", FIND_WORD, text_path], stdout=subprocess.DEVNULL)
+    return (time.perf_counter() - t) * 1e3
+
+
+def timed_child(cmd):
+    """Runs cmd to its end; (seconds, peak resident kB or None, exit code).
+    The peak is GNU time's (%M) where it is installed: the resource usage
+    of a child of this process would count the memory of the fork that
+    started it."""
+    peak_file = None
+    if os.access("/usr/bin/time", os.X_OK):
+        peak_file = "/tmp/peers-peak-%d" % os.getpid()
+        cmd = ["/usr/bin/time", "-o", peak_file, "-f", "%M"] + cmd
+    t = time.perf_counter()
+    rc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode
+    seconds = time.perf_counter() - t
+    peak = None
+    if peak_file:
+        try:
+            peak = int(open(peak_file).read().split()[-1])
+        except (OSError, ValueError, IndexError):
+            peak = None
+        if os.path.exists(peak_file):
+            os.remove(peak_file)
+    return seconds, peak, rc
+
+
+# The quiet that ends a first open: an import shows nothing until it is done.
+FIRST_OPEN_QUIET_MS = 2500
+
+# The terminals whose first frame and one-line scroll are weighed against
+# the fewest bytes for the same change.
+TERMS = ["xterm-256color", "xterm", "tmux-256color", "screen", "linux", "vt100"]
+
+
+def term_bytes(tools, db, env, cwd):
+    """Per TERM: (first-frame bytes, its minimum, scroll bytes, its minimum)."""
+    out = {}
+    for term in TERMS:
+        got = drive(tools, [("scroll", "\\e[B")], [tools["tambo"], "/M=" + db], dict(env, TERM=term), cwd)
+        if "launch" in got and "scroll" in got:
+            out[term] = (got["launch"][1], got["launch"][2], got["scroll"][1], got["scroll"][2])
+    return out
+
+
+def first_open(tools, cmd, env, cwd, fresh_cache):
+    """The launch of cmd to its first complete frame, ms (None if it failed);
+    with fresh_cache, in a cache folder of its own (nothing imported yet)."""
+    penv = dict(env)
+    cache = None
+    if fresh_cache:
+        cache = os.path.join(cwd, "..", "cache-%d" % time.monotonic_ns())
+        os.makedirs(cache)
+        penv["XDG_CACHE_HOME"] = os.path.abspath(cache)
+    # An import writes nothing until its first frame: a long quiet.
+    got = drive(tools, [], cmd, penv, cwd, quiet_ms=FIRST_OPEN_QUIET_MS)
+    if cache:
+        shutil.rmtree(cache, ignore_errors=True)
+    return got["launch"][0] if "launch" in got else None
 
 
 def main():
@@ -183,6 +268,7 @@ def main():
         "build": os.path.abspath(a.tambo_build or os.path.join(a.build, "tools/tambo-build/tambo-build")),
         "drive": os.path.abspath(os.path.join(a.build, "bench/peer_drive")),
         "decode": os.path.abspath(os.path.join(a.build, "bench/peer_decode")),
+        "picture": os.path.abspath(os.path.join(a.build, "bench/peer_picture")),
     }
     for k, v in tools.items():
         if not os.access(v, os.X_OK):
@@ -245,13 +331,50 @@ def main():
         if shutil.which("pinfo"):
             programs.append(("pinfo", [("link", "\\r")], ["pinfo", "-f", START_MANUAL], env))
 
+    # The text of the database, for grep (and the size row below).
+    text_path = os.path.join(work, "text.txt")
+    run([tools["build"], "--text", db, "-o", text_path])
+    find_cfg = os.path.join(work, "cfg-find")
+    os.makedirs(find_cfg, exist_ok=True)
+    find_env = dict(env, TAMBOINIT=find_cfg + "/")
+
+    # First opens: an Info manual and a man page not imported yet (a cache
+    # of their own each time) against info and man on the same one.
+    first_opens = []
+    open_pairs = []
+    for manual in ("grep", "coreutils"):
+        if have_info and os.path.exists("/usr/share/info/%s.info.gz" % manual):
+            first_opens.append(("tambo " + manual, [tools["tambo"], "/usr/share/info/%s.info.gz" % manual], True))
+            first_opens.append(("info " + manual, ["info", "-f", manual], False))
+            open_pairs.append(("Info manual %s" % manual, "tambo " + manual, "info " + manual, 2.0))
+    if shutil.which("man"):
+        for page in ("ls", "bash"):
+            first_opens.append(("tambo man " + page, [tools["tambo"], "--man", page], True))
+            first_opens.append(("man " + page, ["man", page], False))
+            open_pairs.append(("man page %s" % page, "tambo man " + page, "man " + page, 1.5))
+    opens = {}
+    terms = {}
+
     results = {name: {} for name, _, _, _ in programs}
+    finds = {"first": [], "repeated": [], "grep": []}
     for r in range(a.rounds):
         print("Round %d of %d ..." % (r + 1, a.rounds), file=sys.stderr)
         for name, steps, cmd, penv in programs:
             got = drive(tools, steps, cmd, penv, run_dir)
             for step, v in got.items():
                 results[name].setdefault(step, []).append(v)
+        got = drive(tools, FIND_STEPS, [tools["tambo"], "/M=" + db], find_env, run_dir, FIND_MARKS)
+        for key in ("first", "repeated"):
+            v = got.get("find_" + key)
+            if v and v[3] is not None:
+                finds[key].append(v[3])
+        finds["grep"].append(grep_ms(text_path))
+        for key, cmd, fresh in first_opens:
+            v = first_open(tools, cmd, env, run_dir, fresh)
+            if v is not None:
+                opens.setdefault(key, []).append(v)
+        for term, v in term_bytes(tools, db, dict(env, TAMBOINIT=cfg_nozoom + "/"), run_dir).items():
+            terms.setdefault(term, []).append(v)
 
     def med(name, step, i):
         vals = [v[i] for v in results.get(name, {}).get(step, [])]
@@ -263,8 +386,6 @@ def main():
 
     # The other rows: size, decompiling, decoding.
     db_size = os.path.getsize(db)
-    text_path = os.path.join(work, "text.txt")
-    run([tools["build"], "--text", db, "-o", text_path])
     decode = run([tools["decode"], db, "3"]).stdout.decode()
     m = re.search(r" mbps=([\d.]+)", decode)
     decode_mbps = float(m.group(1)) if m else 0.0
@@ -331,6 +452,15 @@ def main():
     print()
     print("| figure | tambo | peer | ratio | goal |")
     print("|---|---|---|---|---|")
+    grep_med = statistics.median(finds["grep"]) if finds["grep"] else None
+    for key, goal in (("first", 3.0), ("repeated", 1.5)):
+        t = statistics.median(finds[key]) if finds[key] else None
+        print("| Find Text, a word on no page, %s search (to the frame that says so) | %s | grep -c -i -F %s | %s | ≤ %.1f × |"
+              % (key, ms(t), ms(grep_med), rx(div(t, grep_med)), goal))
+    for label, mine, peer, goal in open_pairs:
+        t, p = (statistics.median(opens[k]) if opens.get(k) else None for k in (mine, peer))
+        print("| first open of the %s, not imported | %s | %s %s | %s | ≤ %.1f × |"
+              % (label, ms(t), peer.split(" ")[0], ms(p), rx(div(t, p)), goal))
     print("| decompiling that database | %.2f s | compiling it %.2f s | %s | ≤ 1.0 × compile |"
           % (decompile_s, compile_s, rx(decompile_s / compile_s)))
     print("| database size | %s bytes | gzip -9 of the text %s, xz -9 %s | %s | ≤ 1.5 × gzip -9 |"
@@ -340,6 +470,70 @@ def main():
           % (load_mbps, gunzip_mbps, rx(div(load_mbps, gunzip_mbps))))
     print("| every page loaded and every line expanded | %.0f MB/s | | %s | |"
           % (decode_mbps, rx(div(decode_mbps, gunzip_mbps))))
+    # Bytes on every TERM, against the fewest for the same change.
+    print()
+    print("| TERM (tambo zoom off) | first frame bytes | minimum | ratio (goal ≤ 1.05 ×) | one-line scroll bytes | minimum | ratio (goal ≤ 1.2 ×) |")
+    print("|---|---|---|---|---|---|---|")
+    for term in TERMS:
+        vals = terms.get(term)
+        if not vals:
+            print("| %s | — | — | — | — | — | — |" % term)
+            continue
+        ff, ffm, sc, scm = (statistics.median([v[i] for v in vals]) for i in range(4))
+        print("| %s | %s | %s | %s | %s | %s | %s |" % (term, num(ff), num(ffm), rx(div(ff, ffm)), num(sc), num(scm),
+                                                     rx(div(sc, scm))))
+
+    # A picture page's bytes against chafa's own and img2sixel's for the
+    # same image and size.
+    print()
+    png = os.path.join(work, "picture.png")
+    pic = run([tools["picture"], png, str(ROWS), str(COLS)]).stdout.decode()
+    mine = {k: int(v) for k, v in re.findall(r"(\w+)=(\d+)", pic)}
+    print("| picture page (a 16-colour drawing, 80 x 25) | tambo bytes | peer bytes | ratio | goal |")
+    print("|---|---|---|---|---|")
+    for kind, colours in (("symbols_direct", "full"), ("symbols_256", "256"), ("symbols_16", "16")):
+        peer = None
+        if shutil.which("chafa"):
+            peer = len(run(["chafa", "--format", "symbols", "--size", "%dx%d" % (COLS, ROWS), "--colors", colours,
+                            "--symbols", "block+space+solid", "--dither", "none", png]).stdout)
+        print("| %s | %s | chafa --colors %s: %s | %s | ≤ 1.2 × |" % (kind.replace("_", ", "), num(mine.get(kind)),
+                                                                  colours, num(peer), rx(div(mine.get(kind), peer))))
+    peer = len(run(["img2sixel", png]).stdout) if shutil.which("img2sixel") else None
+    print("| sixel, 640 x 480 | %s | img2sixel: %s | %s | ≤ 1.2 × |" % (num(mine.get("sixel")), num(peer),
+                                                                      rx(div(mine.get("sixel"), peer))))
+
+    # Importing: the same manual repeated (time linear in the text), and the
+    # peak memory of every Info manual's import.
+    print()
+    bash_info = "/usr/share/info/bash.info.gz"
+    if os.path.exists(bash_info):
+        text = gzip.open(bash_info).read()
+        print("| import of bash.info repeated | tambo-build --from-info | its ratio to × 1 | gzip -9 of the same | goal |")
+        print("|---|---|---|---|---|")
+        base = None
+        for k in (1, 4, 16):
+            path = os.path.join(work, "bash-x%d.info" % k)
+            with open(path, "wb") as f:
+                f.write(text * k)
+            runs = [timed_child([tools["build"], "--from-info", path, "-o", os.path.join(work, "bash-x.tmb")])
+                    for _ in range(3)]
+            t = statistics.median(r[0] for r in runs)
+            gz = statistics.median(timed_child(["gzip", "-9", "-k", "-f", path])[0] for _ in range(3))
+            base = base or t
+            peaks_k = [r[1] for r in runs if r[1] is not None]
+            print("| × %d (%s bytes) | %.2f s, peak %s kB | %s | %.2f s | %s |"
+                  % (k, num(len(text) * k), t, num(max(peaks_k)) if peaks_k else "—", rx(t / base), gz,
+                     "× 16 ≤ 18 ×" if k == 16 else ""))
+    peaks = []
+    for f in manuals():
+        t, peak, rc = timed_child([tools["build"], "--from-info", f, "-o", os.path.join(work, "peak.tmb")])
+        if rc == 0 and peak is not None:
+            peaks.append((peak, os.path.basename(f)))
+    if peaks:
+        top = max(peaks)
+        print("| peak memory of an Info manual's import, the largest of %d | %s kB (%s) | | | ≤ 64 MB |"
+              % (len(peaks), num(top[0]), top[1]))
+
     print()
     print("Keys: tambo Enter follows the first link, Down scrolls; less :n shows the linked page's")
     print("text (its next file), Down scrolls; info Tab and Enter follow the first link, Down to the")

@@ -139,8 +139,20 @@ int dosWildMatch(const char* pattern, const char* name);
 // error. (crit)
 int dosFindFirst(const char* pattern);
 int dosFindNext();  // (crit)
-// 1 when a find-first for name succeeds; the current DTA is left alone.
+// The names of a folder that a find-first there may give (those that do not
+// start with '.'), in name order, before any test of what they are: a
+// caller that looks for several patterns reads the folder once and matches
+// them with dosWildMatch, then keeps the regular files (dosFileNamed).
+// 0, or -1 when the folder cannot be read. (crit)
+int dosFolderNames(const char* directory, std::vector<std::string>& names);
+// 1 when a find-first for name succeeds; the current DTA is left alone. A
+// name without wildcards that is a regular file as written is found by that
+// name alone; only another one (which may exist in another letter case)
+// reads its folder.
 int dosFileExists(const char* name);
+// 1 when name, exactly as written (letter case too), is a regular file
+// (links followed); one look at that name, never a read of its folder.
+int dosFileNamed(const char* name);
 // 1 when name is an existing directory, else 0.
 int dosDirExists(const char* name);
 // 1 when name exists and is neither a regular file nor a directory (a FIFO,

@@ -127,6 +127,28 @@ int dosFindFirst(const char* pattern) {
   return rc < 0 ? -1 : 0;
 }
 
+int dosFolderNames(const char* directory, std::vector<std::string>& names) {
+  names.clear();
+  const std::string dir = directory ? directory : "";
+  const long rc = dosimpl::critCall(DosOp::FindFirst, -1, [&]() -> long {
+    names.clear();
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return -1;
+    errno = 0;
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    const int err = errno;
+    ::closedir(d);
+    if (err != 0) {
+      errno = err;
+      return -1;
+    }
+    std::sort(names.begin(), names.end());
+    return 0;
+  });
+  return rc < 0 ? -1 : 0;
+}
+
 int dosFindNext() {
   DosDta* dta = g_dta;
   const long rc = dosimpl::critCall(DosOp::FindNext, -1, [&]() -> long { return fillNext(dta); });
@@ -144,7 +166,21 @@ int dosIsSpecialFile(const char* name) {
   return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : 1;
 }
 
+int dosFileNamed(const char* name) {
+  struct stat st {};
+  return name && ::stat(name, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
 int dosFileExists(const char* name) {
+  // A name the find would match only as itself: no wildcards, and not
+  // hidden (names that start with '.' are never found).
+  if (name) {
+    const std::string_view n(name);
+    const std::size_t slash = n.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? n : n.substr(slash + 1);
+    const bool plain = !file.empty() && file[0] != '.' && file.find_first_of("*?") == std::string_view::npos;
+    if (plain && dosFileNamed(name)) return 1;
+  }
   DosDta own;
   DosDta* saved = g_dta;
   g_dta = &own;

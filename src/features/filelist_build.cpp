@@ -4,6 +4,8 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "config/settings.h"
 #include "dos/dos.h"
@@ -79,8 +81,8 @@ int textFromHead(const std::uint8_t* head, std::size_t want, std::uint32_t size,
 
 // Tests one found file and adds it when it is a database or a text file.
 // The file is opened once and its first bytes read: only a file that begins
-// with a database's magic is probed as one (read again by the kernel); the
-// text test needs no more than those bytes.
+// with a database's magic is probed as one (by the kernel, on the same
+// open file); the text test needs no more than those bytes.
 void considerFile(FileList& fl, Heap& heap, const char* path) {
   const int h = dosOpen(path, 0);
   if (h < 0) return;
@@ -88,19 +90,70 @@ void considerFile(FileList& fl, Heap& heap, const char* path) {
   std::uint8_t head[kTextProbeBytes];
   const std::size_t want = size < kTextProbeBytes ? size : kTextProbeBytes;
   const bool read = readProbe(h, head, want);
+  std::uint16_t need = 0;
+  char name[dbNameRoom] = "";
+  const bool database =
+      read && dbHasMagic(std::span<const std::uint8_t>(head, want)) && dbProbeOpen(h, &need, name) == dbOk;
   dosClose(h);
   if (!read) return;
-  std::uint16_t need = 0;
-  if (dbHasMagic(std::span<const std::uint8_t>(head, want))) {
-    char name[dbNameRoom] = "";
-    if (dbProbe(path, &need, name) == dbOk) {
-      fileListAdd(fl, heap, name, path, need, fileKindDatabase);
-      return;
-    }
+  if (database) {
+    fileListAdd(fl, heap, name, path, need, fileKindDatabase);
+    return;
   }
   char title[kTextTitleRoom + 1];
   if (textFromHead(head, want, size, path, &need, title) == 0)
     fileListAdd(fl, heap, title, path, need, fileKindText);
+}
+
+// The names of the folders one build looks in, each read once however
+// many extensions are looked for there.
+struct FolderNames {
+  std::vector<std::pair<std::string, std::vector<std::string>>> folders;
+  const std::vector<std::string>* of(const std::string& dir) {
+    for (const auto& [name, names] : folders)
+      if (name == dir) return &names;
+    std::vector<std::string> names;
+    if (dosFolderNames(dir.c_str(), names) != 0) names.clear();
+    folders.emplace_back(dir, std::move(names));
+    return &folders.back().second;
+  }
+};
+
+// fileSearchDir on the names of the folder as read once: the same files in
+// the same order (the regular files whose names match "*." + extension).
+void searchFolder(FileList& fl, Heap& heap, const char* directory, const char* extension, FolderNames& cache) {
+  if (fileListCount(fl) >= kFileListMax) return;
+  while (*directory != '\0' && static_cast<unsigned char>(*directory) <= ' ') ++directory;
+  if (*directory == '\0' || *extension == '\0') return;
+  const std::size_t dirLen = std::strlen(directory);
+  const std::size_t extLen = std::strlen(extension);
+  if (dirLen + 2 + extLen + 1 > kDosPathMax) return;
+  const std::string namePattern = std::string("*.") + extension;
+  char path[kDosPathMax];
+  for (const std::string& name : *cache.of(directory)) {
+    if (fileListCount(fl) >= kFileListMax) break;
+    if (!dosWildMatch(namePattern.c_str(), name.c_str())) continue;
+    if (dirLen + name.size() + 1 > sizeof path) continue;
+    std::memcpy(path, directory, dirLen);
+    std::memcpy(path + dirLen, name.c_str(), name.size() + 1);
+    if (!dosFileNamed(path)) continue;  // a folder, a device: no normal file
+    considerFile(fl, heap, path);
+  }
+}
+
+void searchFolders(FileList& fl, Heap& heap, const char* list, const char* extension, FolderNames& cache) {
+  char dir[kDosPathMax];
+  for (const char* p = list; *p != '\0';) {
+    p += pathListNext(dir, p, sizeof dir - 2);
+    std::size_t n = std::strlen(dir);
+    // An empty entry would otherwise become the root directory.
+    if (n == 0) continue;
+    if (dir[n - 1] != '/') {
+      dir[n++] = '/';
+      dir[n] = '\0';
+    }
+    searchFolder(fl, heap, dir, extension, cache);
+  }
 }
 
 }  // namespace
@@ -150,18 +203,8 @@ void fileSearchDir(FileList& fl, Heap& heap, const char* directory, const char* 
 }
 
 void fileSearchDirs(FileList& fl, Heap& heap, const char* list, const char* extension) {
-  char dir[kDosPathMax];
-  for (const char* p = list; *p != '\0';) {
-    p += pathListNext(dir, p, sizeof dir - 2);
-    std::size_t n = std::strlen(dir);
-    // An empty entry would otherwise become the root directory.
-    if (n == 0) continue;
-    if (dir[n - 1] != '/') {
-      dir[n++] = '/';
-      dir[n] = '\0';
-    }
-    fileSearchDir(fl, heap, dir, extension);
-  }
+  FolderNames cache;
+  searchFolders(fl, heap, list, extension, cache);
 }
 
 void fileListBuild(FileList& fl, Config& config, Heap& heap, Ui& ui, bool showMessage) {
@@ -178,16 +221,18 @@ void fileListBuild(FileList& fl, Config& config, Heap& heap, Ui& ui, bool showMe
     }
   }
 
+  // Every folder is read once for all the extensions.
+  FolderNames cache;
   const char* extensions = config.strings.manExtensions;
   char ext[kExtensionMax + 1];
   for (const char* p = extensions; *p != '\0';) {
     const std::size_t used = nextExtension(p, ext);
     p += used > 0 ? used : 1;
     if (ext[0] == '\0') continue;
-    fileSearchDirs(fl, heap, fileSearchList(fl), ext);
+    searchFolders(fl, heap, fileSearchList(fl), ext, cache);
     if (fileListCount(fl) == 0) {
       std::string pathVar;
-      if (envGet("PATH", pathVar)) fileSearchDirs(fl, heap, pathVar.c_str(), ext);
+      if (envGet("PATH", pathVar)) searchFolders(fl, heap, pathVar.c_str(), ext, cache);
     }
   }
 

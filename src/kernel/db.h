@@ -132,6 +132,9 @@ struct PictureInfo {
 // be opened or is refused, else 0. Needs no Kernel: the probe reads with a
 // reader of its own, so no open database is disturbed.
 int dbProbe(const char* path, std::uint16_t* heapNeed, char* name);
+// dbProbe on a file already open (a DOS handle), read from its start; the
+// handle stays open, at an unknown position.
+int dbProbeOpen(int handle, std::uint16_t* heapNeed, char* name);
 // True when the first bytes of a file begin as a database's do (its magic):
 // a file without them is never a database, so its probe can be skipped.
 bool dbHasMagic(std::span<const std::uint8_t> head);

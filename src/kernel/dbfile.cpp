@@ -283,6 +283,14 @@ int dbProbe(const char* path, std::uint16_t* heapNeed, char* name) {
   return need == 0 ? dbFileError : dbOk;
 }
 
+int dbProbeOpen(int handle, std::uint16_t* heapNeed, char* name) {
+  if (name) name[0] = 0;
+  ReaderState r;
+  const std::uint16_t need = rdSeek(r, handle, 0) == 0 ? dbProbeScan(r, handle, name) : 0;
+  if (heapNeed) *heapNeed = need;
+  return need == 0 ? dbFileError : dbOk;
+}
+
 namespace {
 
 int failOpen(Kernel& k, int code) {

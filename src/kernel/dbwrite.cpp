@@ -421,6 +421,9 @@ int computeHeapNeed(const DbwDatabase& db, Build& b, DbwError& err) {
   const std::uint32_t floorNeed = dbfmt::heapNeedBase + 4 * static_cast<std::uint32_t>(b.dict.words.size());
   const std::uint32_t need = dbwHeapSize(b.tables, opt.pathRoom, loads, floorNeed);
   if (need == 0 || need > dbfmt::heapNeedMax) {
+    // What it would need, for the statistics of a build that failed so.
+    b.need = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(dbwHeapSizeUnbounded(b.tables, opt.pathRoom, loads, floorNeed), 0xFFFFFFFFu));
     std::string what = need ? std::to_string(need) + " bytes" : "more than 65535 bytes";
     std::string page = db.pages.empty() ? std::string()
                                         : " (largest page: " + std::to_string(largest) + ", " +
@@ -491,6 +494,11 @@ void fillStats(const Build& b, DbwStats& stats) {
   stats.recordBytes = static_cast<std::uint32_t>(b.recordBytes);
   stats.storedBytes = static_cast<std::uint32_t>(b.storedBytes);
   stats.pageOffsets = b.offsets;
+  for (std::size_t i = 0; i < b.records.size(); ++i)
+    if (b.records[i].size() > stats.largestRecord) {
+      stats.largestRecord = static_cast<std::uint32_t>(b.records[i].size());
+      stats.largestPage = static_cast<std::uint32_t>(i);
+    }
 }
 
 }  // namespace
@@ -507,7 +515,12 @@ int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& er
   if (int rc = makeHeaderChunks(db, b, err)) return rc;
   layOutHeader(db, b);
   if (int rc = placePages(db, b, err)) return rc;
-  if (int rc = computeHeapNeed(db, b, err)) return rc;
+  if (int rc = computeHeapNeed(db, b, err)) {
+    // Too large for the heap: what it would need and its largest record,
+    // so that the maker can lay it out smaller by as much.
+    if (stats && rc == dbwHeapTooLarge) fillStats(b, *stats);
+    return rc;
+  }
   emitFile(db, b, out);
   if (stats) fillStats(b, *stats);
   return dbwOk;

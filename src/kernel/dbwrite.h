@@ -132,10 +132,14 @@ struct DbwStats {
   std::uint32_t recordBytes = 0;        // sum of the decoded page records
   std::uint32_t storedBytes = 0;        // sum of the page records as stored
   std::vector<std::uint32_t> pageOffsets;  // file offset of each page record
+  std::uint32_t largestRecord = 0;      // the largest decoded page record
+  std::uint32_t largestPage = 0;        // its page (the first of that size)
 };
 
 // Builds the file. On success returns dbwOk and fills `out` (and `stats`
 // when given); otherwise returns the code, fills `err` and leaves `out` empty.
+// A database whose heap need passes the limit (dbwHeapTooLarge) fills
+// `stats` too: heapNeed is then what it would need.
 int dbwBuild(const DbwDatabase& db, std::vector<std::uint8_t>& out, DbwError& err,
              DbwStats* stats = nullptr);
 

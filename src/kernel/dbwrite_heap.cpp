@@ -68,6 +68,12 @@ bool dbwHeapFits(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoo
 
 std::uint32_t dbwHeapSize(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoom,
                           const std::vector<DbwPageLoad>& pages, std::uint32_t floor) {
+  const std::uint64_t size = dbwHeapSizeUnbounded(tables, pathRoom, pages, floor);
+  return size > maxHeap ? 0 : static_cast<std::uint32_t>(size);
+}
+
+std::uint64_t dbwHeapSizeUnbounded(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoom,
+                                   const std::vector<DbwPageLoad>& pages, std::uint32_t floor) {
   // A heap of H bytes offers H - 1; every requirement below is "H at least
   // used + 1" at the allocation's peak.
   std::uint32_t used = take(0, dbHeaderRecordBytes);
@@ -87,7 +93,6 @@ std::uint32_t dbwHeapSize(const std::vector<std::uint32_t>& tables, std::uint32_
   for (const DbwPageLoad& p : pages) {
     std::uint64_t u = take(mark, dbPageDescBytes);
     u = take(static_cast<std::uint32_t>(u), p.recordBytes);
-    if (u > maxHeap) return 0;
     low = std::max<std::uint64_t>(low, u + 1);
     std::uint64_t rest = u;
     if (p.titleBytes) rest = take(static_cast<std::uint32_t>(rest), p.titleBytes);
@@ -112,6 +117,5 @@ std::uint32_t dbwHeapSize(const std::vector<std::uint32_t>& tables, std::uint32_
     if (w.from > size) break;
     if (size < w.to) size = w.to;
   }
-  if (size > maxHeap) return 0;
-  return static_cast<std::uint32_t>(size);
+  return size;
 }

@@ -29,6 +29,10 @@ struct DbwPageLoad {
 // exactly H bytes; 0 when no size up to 65,535 works.
 std::uint32_t dbwHeapSize(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoom,
                           const std::vector<DbwPageLoad>& pages, std::uint32_t floor);
+// The same size without the bound of 65,535: what a database too large for
+// any heap would need, so that its maker knows by how much it is too large.
+std::uint64_t dbwHeapSizeUnbounded(const std::vector<std::uint32_t>& tables, std::uint32_t pathRoom,
+                                   const std::vector<DbwPageLoad>& pages, std::uint32_t floor);
 
 // Replays the open and the load of `page` in a heap of `size` bytes; true
 // when every allocation succeeds. The search above relies on it; tests use it

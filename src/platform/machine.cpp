@@ -440,6 +440,22 @@ PcMouState pcMouGetState(Pc& pc) {
   return s;
 }
 
+int pcCheckInput(Pc& pc, PcMouState* mouse) {
+  // As pump without wait, with the backend's glance for its pump.
+  bool changed = false;
+  drainInput(pc, Take::Mouse, &changed);
+  if (!changed) {
+    pcBackend(pc).glance();
+    drainInput(pc, Take::Mouse);
+  }
+  const PcMachine& m = pcMachine(pc);
+  if (mouse != nullptr) {
+    *mouse = PcMouState{};
+    if (m.mouInstalled) *mouse = PcMouState{m.mouButtons, m.mouX, m.mouY};
+  }
+  return m.head != m.tail ? 1 : 0;
+}
+
 void pcMouSetPos(Pc& pc, int x, int y) {
   PcMachine& m = pcMachine(pc);
   if (!m.mouInstalled) return;

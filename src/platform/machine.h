@@ -35,6 +35,16 @@ class PcBackend {
   virtual uint64_t nowNs() = 0;
   // One look at the machine by the program (ticks, keyboard, mouse).
   virtual void look() {}
+  // A look between two units of work (pcCheckInput): moves what input has
+  // arrived into the machine as pump without wait does, and is never idle.
+  // The terminal backend shows the screen only when its last showing is
+  // kPcCheckShowMs old, and reads the terminal at most every
+  // kPcCheckReadUs microseconds (a read is a system call; a search looks
+  // between pages that take a few microseconds each).
+  virtual void glance() {
+    look();
+    pump(false, kPcNoDeadline);
+  }
   // A look at the keyboard (peek) or the mouse that found nothing new: the
   // program is polling for input. The terminal backend naps after a run of
   // them; the headless one ends the wait when its script is used up.

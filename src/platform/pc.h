@@ -250,6 +250,16 @@ struct PcMouState {
   int y = 0;        // virtual pixels: row * 8
 };
 PcMouState pcMouGetState(Pc& pc);            // function 3
+// A look for input between two units of work (a search between its pages):
+// takes what has arrived as pcMouGetState does, gives the mouse state, and
+// returns 1 when a key is waiting. It is not a program polling while it
+// waits, so it never sleeps (the terminal backend naps in a run of empty
+// polls, see pcKeyPeek and pcMouGetState), and since the work goes on at
+// once it brings the terminal's screen up to date at most every
+// kPcCheckShowMs milliseconds instead of at every look.
+inline constexpr int kPcCheckShowMs = 30;
+inline constexpr int kPcCheckReadUs = 1000;
+int pcCheckInput(Pc& pc, PcMouState* mouse);
 void pcMouSetPos(Pc& pc, int x, int y);        // function 4
 void pcMouSetXLimits(Pc& pc, int min, int max);  // function 7
 void pcMouSetYLimits(Pc& pc, int min, int max);  // function 8

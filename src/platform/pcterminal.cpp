@@ -37,6 +37,13 @@ class TerminalBackend : public PcBackend {
   uint64_t nowNs() override { return termNowNs() - start_; }
   void bell() override { term_->bell(); }
   void look() override { flush(); }
+  void glance() override {
+    const uint64_t now = termNowNs();
+    if (now - shownAt_ >= kPcCheckShowMs * 1000000ULL) flush();
+    if (now - readAt_ < kPcCheckReadUs * 1000ULL) return;
+    readAt_ = now;
+    take(0, false);
+  }
 
   void handBack() override {
     flush();
@@ -66,6 +73,7 @@ class TerminalBackend : public PcBackend {
   }
 
   void flush() override {
+    shownAt_ = termNowNs();
     const PcMachine& m = pcMachine(pc_);
     if (m.gfx.mode != 0) {
       // A graphics mode: the adapter's screen instead of the cells.
@@ -82,6 +90,9 @@ class TerminalBackend : public PcBackend {
   }
 
   void pump(bool wait, uint64_t deadlineNs) override {
+    // A program that waits is not spinning: the polls that follow count
+    // afresh before the backend naps again (a scroll paced by a delay).
+    if (wait) idleLooks_ = 0;
     if (wait) flush();
     term_->setTextEntry(pcMachine(pc_).textEntry);
     uint64_t until = 0;  // no wait: only what has arrived
@@ -128,6 +139,8 @@ class TerminalBackend : public PcBackend {
   int idleLooks_ = 0;
   unsigned sourceSerial_ = 0;  // the machine's source the terminal was given last
   int deadReads_ = 0;
+  uint64_t shownAt_ = 0;  // termNowNs of the last showing of the screen
+  uint64_t readAt_ = 0;   // and of the last read of the terminal by a glance
 };
 
 }  // namespace

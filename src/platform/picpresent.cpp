@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text/cp437.h"
 
@@ -62,7 +64,14 @@ void appendf(std::string& out, const char* fmt, int a, int b = 0, int c = 0) {
   out += buf;
 }
 
-void appendColour(std::string& out, bool fg, uint32_t rgb, PicTarget::Colours colours) {
+// The colours last sent, as their sequences (empty: not known, after a
+// reset): a colour goes out only when it changes.
+struct Pen {
+  std::string fg, bg;
+};
+
+std::string colourSequence(bool fg, uint32_t rgb, PicTarget::Colours colours) {
+  std::string out;
   switch (colours) {
     case PicTarget::Colours::Direct:
       appendf(out, fg ? "\x1b[38;2;%d;%d;%dm" : "\x1b[48;2;%d;%d;%dm", static_cast<int>(rgb >> 16 & 0xFF),
@@ -79,6 +88,15 @@ void appendColour(std::string& out, bool fg, uint32_t rgb, PicTarget::Colours co
       break;
     }
   }
+  return out;
+}
+
+void appendColour(std::string& out, bool fg, uint32_t rgb, PicTarget::Colours colours, Pen& pen) {
+  std::string seq = colourSequence(fg, rgb, colours);
+  std::string& now = fg ? pen.fg : pen.bg;
+  if (seq == now) return;
+  out += seq;
+  now = std::move(seq);
 }
 
 // The screen as RGBA pixels of width x height, each the colour of the
@@ -139,6 +157,61 @@ std::unique_ptr<ChafaTermInfo, TermInfoFree> termInfoFor(PicProtocol p) {
       chafa_term_db_detect(db.get(), p == PicProtocol::Kitty ? kittyEnv : sixelEnv));
 }
 
+// A sixel colour introducer at `at` ('#'): its number, the end of its
+// parameters, and whether it defines the colour (parameters after the
+// number) or only selects it.
+struct SixelColour {
+  int number = -1;
+  size_t end = 0;
+  bool defines = false;
+};
+
+SixelColour sixelColourAt(std::string_view s, size_t at) {
+  SixelColour c;
+  size_t i = at + 1;
+  int n = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9' && n < 100000) n = n * 10 + (s[i++] - '0');
+  if (i == at + 1) return c;
+  c.number = n;
+  c.defines = i < s.size() && s[i] == ';';
+  while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+  c.end = i;
+  return c;
+}
+
+// The palette of a sixel image cut to the colours its pixels use: the
+// image is drawn in a fixed palette of 240 entries, and every entry is
+// defined before the pixels whether any pixel has it or not. An entry is
+// used when it is selected, or when its definition (which selects it too)
+// is followed by pixels.
+std::string sixelUsedPalette(std::string_view s) {
+  const size_t start = s.find("\x1bP");
+  if (start == std::string_view::npos) return std::string(s);
+  std::vector<bool> used;
+  auto mark = [&](int n) {
+    if (n >= static_cast<int>(used.size())) used.resize(static_cast<size_t>(n) + 1);
+    used[static_cast<size_t>(n)] = true;
+  };
+  for (size_t at = s.find('#', start); at != std::string_view::npos; at = s.find('#', at + 1)) {
+    const SixelColour c = sixelColourAt(s, at);
+    if (c.number < 0) continue;
+    const bool pixelsFollow = c.end < s.size() && s[c.end] != '#' && s[c.end] != '\x1b';
+    if (!c.defines || pixelsFollow) mark(c.number);
+  }
+  std::string out(s.substr(0, start));
+  out.reserve(s.size());
+  size_t from = start;
+  for (size_t at = s.find('#', start); at != std::string_view::npos; at = s.find('#', at + 1)) {
+    const SixelColour c = sixelColourAt(s, at);
+    if (c.number < 0 || !c.defines) continue;
+    if (static_cast<size_t>(c.number) < used.size() && used[static_cast<size_t>(c.number)]) continue;
+    out.append(s.substr(from, at - from));
+    from = c.end;
+  }
+  out.append(s.substr(from));
+  return out;
+}
+
 std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
   const PicPlace place = picPlace(t);
   std::string out = std::string(kStart);
@@ -159,7 +232,8 @@ std::string presentImage(const GfxAdapter& g, const PicTarget& t) {
   auto info = termInfoFor(t.protocol);
   appendf(out, "\x1b[%d;%dH", place.row + 1, place.col + 1);
   GString* s = chafa_canvas_print(canvas.get(), info.get());
-  out.append(s->str, s->len);
+  const std::string_view image(s->str, s->len);
+  out += t.protocol == PicProtocol::Sixel ? sixelUsedPalette(image) : std::string(image);
   g_string_free(s, TRUE);
   return out;
 }
@@ -289,7 +363,7 @@ std::string presentSixel(const GfxAdapter& g, const PicTarget& t) {
   // Cleared in colour 0, so that no frame of the terminal's own background
   // shows around the image.
   std::string out = "\x1b[?25l\x1b[0m";
-  appendColour(out, false, gfxRgb(g, 0), t.colours);
+  out += colourSequence(false, gfxRgb(g, 0), t.colours);
   out += "\x1b[2J\x1b[0m";
   appendf(out, "\x1b[%d;%dH", place.row + 1, place.col + 1);
   out += sixelEncode(sixelIndices(g, place), place.width, place.height, g.palette);
@@ -378,6 +452,7 @@ std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
   const bool twoColours = g.mode == gfxModeVga2;
   const bool anyPicture = std::any_of(g.cells.begin(), g.cells.end(), [](const GfxCell& c) { return c.picture; });
   CanvasPtr canvas;
+  Pen pen;  // kStart reset it
   if (!twoColours && (anyPicture || !textAsText))
     canvas = drawCanvas(gfxRgba(g), gfxWidth, g.height, CHAFA_PIXEL_MODE_SYMBOLS, vw, vh, 8, g.charHeight);
   for (int r = 0; r < vh; ++r) {
@@ -407,8 +482,9 @@ std::string presentSymbols(const GfxAdapter& g, const PicTarget& t) {
         }
         sc = solidAsSpace(sc);
       }
-      appendColour(out, true, sc.fg, t.colours);
-      appendColour(out, false, sc.bg, t.colours);
+      // A space shows only its background.
+      if (sc.ch != U' ') appendColour(out, true, sc.fg, t.colours, pen);
+      appendColour(out, false, sc.bg, t.colours, pen);
       utf8Append(out, sc.ch);
     }
   }

@@ -518,8 +518,11 @@ bool TermWriter::erasable(uint32_t key) const {
   if (key & kSourceKey) return false;  // its look is the source's
   const uint8_t ch = charOf(key);
   if (config_.utf8 ? cp437Unicode[ch] != U' ' : cp437Ascii(ch) != ' ') return false;
+  // A space shows only its background: bold (the bright pen of a terminal
+  // with eight colours) changes nothing on it. Blink, reverse and underline
+  // do, or may.
   const Look l = lookOf(key & 0x1FF00, config_);
-  if (l.bold || l.blink || l.reverse || l.underline) return false;
+  if (l.blink || l.reverse || l.underline) return false;
   return !usesColor(config_) || config_.backColorErase;
 }
 

@@ -57,6 +57,9 @@ std::string folderOf(const std::string& path) {
 }
 
 bool isRealFile(const std::string& name) { return dosFileExists(name.c_str()) != 0; }
+// A man page's file by its exact name: one look each, no read of the
+// section's folder (some 20,000 names).
+bool isNamedFile(const std::string& name) { return dosFileNamed(name.c_str()) != 0; }
 
 // A failure on standard error. The names in it come from the command line
 // and the file system: their control characters are shown, not sent.
@@ -117,7 +120,7 @@ std::optional<int> startImportWords(Session& s, std::vector<std::string>& words,
       job.man = true;
       job.width = startManWidthFrom(envValue("MANWIDTH"), manWidth);
       job.source = name;
-      job.sourceFile = isRealFile(name) ? name : startFindManFile(name, envValue("MANPATH"), isRealFile);
+      job.sourceFile = isRealFile(name) ? name : startFindManFile(name, envValue("MANPATH"), isNamedFile);
     } else if (startLooksLikeInfo(word)) {
       const std::string found = startFindInfo(word, infoDirs, isRealFile);
       if (found.empty()) {

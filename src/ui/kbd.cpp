@@ -23,6 +23,14 @@ int kbdPeek(Ui& ui) {
 
 int kbdWaiting(Ui& ui) { return pcKeyWaiting(ui.pc); }
 
+int kbdCheckInput(Ui& ui) {
+  PcMouState m;
+  const int key = pcCheckInput(ui.pc, &m);
+  if (!mouPresent(ui)) return key;
+  mouTake(ui, m);
+  return key || mouButtons(ui) != 0 ? 1 : 0;
+}
+
 int kbdWaitKeyOrClick(Ui& ui) {
   if (!mouPresent(ui)) return kbdRead(ui);
   for (;;) {

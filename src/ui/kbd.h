@@ -20,6 +20,12 @@ int kbdRead(Ui& ui);
 int kbdPeek(Ui& ui);
 // 1 when the keyboard buffer's head and tail differ.
 int kbdWaiting(Ui& ui);
+// Between two units of work (a search between its pages): 1 when a key
+// waits or, with the mouse present, a button is down (the mouse state read
+// into the module as mouPoll reads it), else 0. A check, never a wait: it
+// does not sleep, and it shows the screen at most every few tens of
+// milliseconds, so that the work runs at full speed.
+int kbdCheckInput(Ui& ui);
 // Waits for a key (returns kbdRead) or a mouse press (waits until all
 // buttons are up and returns 0).
 int kbdWaitKeyOrClick(Ui& ui);

@@ -30,12 +30,15 @@ void mouInit(Ui& ui) {
   ui.mou.present = taken ? 1 : 0;
 }
 
-void mouPoll(Ui& ui) {
-  if (!ui.mou.present) return;
-  PcMouState s = pcMouGetState(ui.pc);
+void mouTake(Ui& ui, const PcMouState& s) {
   ui.mou.col = s.x / 8;
   ui.mou.row = s.y / 8;
   ui.mou.buttons = s.buttons & 7;
+}
+
+void mouPoll(Ui& ui) {
+  if (!ui.mou.present) return;
+  mouTake(ui, pcMouGetState(ui.pc));
 }
 
 void mouHide(Ui& ui) {

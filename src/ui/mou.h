@@ -2,6 +2,7 @@
 #pragma once
 
 struct Ui;
+struct PcMouState;
 
 // The mouse module's state (Ui::mou).
 struct MouModule {
@@ -19,6 +20,9 @@ int mouDetect(Ui& ui);
 void mouInit(Ui& ui);
 // Reads position (cells) and buttons (bits 0-2) into the module state.
 void mouPoll(Ui& ui);
+// Puts a state the driver gave (pcMouGetState, pcCheckInput) into the
+// module state, as mouPoll does.
+void mouTake(Ui& ui, const PcMouState& s);
 void mouHide(Ui& ui);
 void mouShow(Ui& ui);
 void mouReset(Ui& ui);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/dos.h"
+#include "dos/fault.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -67,6 +68,34 @@ TEST(DosFind, OwnDtaAndFileExists) {
   EXPECT_EQ(dosFindNext(), -1);
   dosSetDta(nullptr);
   EXPECT_NE(dosGetDta(), &mine);
+}
+
+// A file looked for by its own name is one look at that name, not a read of
+// its folder (a man page section holds some 20,000 names): dosFileExists
+// reads the folder only for a name not there as written (another case may
+// be), and dosFileNamed never.
+TEST(DosFind, ANameAsWrittenIsLookedAtWithoutReadingItsFolder) {
+  tsupport::ScratchDir tmp;
+  tmp.write("page.1.gz", "1");
+  tmp.write(".hidden", "1");
+  std::filesystem::create_directory(tmp.file("dir.1"));
+  struct Case {
+    const char* name;
+    int exists, named;  // dosFileExists, dosFileNamed
+    int folderReads;    // of dosFileExists
+  } cases[] = {
+      {"page.1.gz", 1, 1, 0}, {"PAGE.1.GZ", 1, 0, 1}, {"page.1", 0, 0, 1},
+      {"dir.1", 0, 0, 1},     {".hidden", 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp.dir() + c.name;
+    DosFaultScope faults;
+    EXPECT_EQ(dosFileExists(path.c_str()), c.exists);
+    EXPECT_EQ(dosFaultCalls(DosOp::FindFirst), c.folderReads);
+    EXPECT_EQ(dosFileNamed(path.c_str()), c.named);
+    EXPECT_EQ(dosFaultCalls(DosOp::FindFirst), c.folderReads) << "dosFileNamed reads no folder";
+  }
 }
 
 }  // namespace

@@ -137,11 +137,10 @@ TEST_F(FeatureTest, SearchFindsDatabasesAndTextFilesWithTheExtensionInAnyCase) {
   EXPECT_EQ(fileListNeed(f_.fileList, 1), need);
 }
 
-// A found file is opened once to tell what it is: only one that begins with
-// a database's magic is opened again (by the database probe). With every
-// open after a file's first one failing, a text file is still listed and a
-// database is not.
-TEST_F(FeatureTest, FoundFilesAreOpenedOnceUnlessTheyBeginAsADatabase) {
+// A found file is opened once to tell what it is, a database too (the
+// database probe reads the file already open). With every open after a
+// file's first one failing, a text file and a database are still listed.
+TEST_F(FeatureTest, FoundFilesAreOpenedOnce) {
   struct Case {
     const char* file;
     std::string bytes;        // empty: a database named "Guide"
@@ -151,7 +150,7 @@ TEST_F(FeatureTest, FoundFilesAreOpenedOnceUnlessTheyBeginAsADatabase) {
       {"notes.txt", "Hello\r\nworld\r\n", "notes.txt (text)", "notes.txt (text)"},
       // Begins as a database, is none: text, from the bytes first read.
       {"magic.txt", "YqK!\r\nnot a database after all\r\n", "magic.txt (text)", "magic.txt (text)"},
-      {"guide.txt", "", nullptr, "Guide"},
+      {"guide.txt", "", "Guide", "Guide"},
       {"binary.txt", std::string("ab\0\r\n", 5), nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -192,6 +191,24 @@ TEST_F(FeatureTest, BuildFollowsTheExtensionOrderThenTheDirectoryOrder) {
   strCopy(config_.strings.manExtensions, "TXT,Tmb");
   fileListBuild(f_.fileList, config_, heap_, ui_, false);
   EXPECT_EQ(titles(), (Titles{"list.txt (text)", "notes.txt (text)", "One guide", "Two guide"}));
+}
+
+// One build reads each folder of the search list once, whatever the
+// number of extensions looked for, and opens each file it lists once.
+TEST_F(FeatureTest, ABuildReadsEachFolderOnceAndOpensEachFileOnce) {
+  const std::string one = dir("reads-one");
+  const std::string two = dir("reads-two");
+  writeDb(one, "g.tmb", "One guide");
+  writeText(one, "list.txt");
+  writeDb(two, "h.hlp", "Help file");
+  writeDb(two, "k.tmb", "Two guide");
+  fileSearchListSet(f_.fileList, (one + ";" + two).c_str());
+  strCopy(config_.strings.manExtensions, "TMB,HLP,TXT,DOC");
+  DosFaultScope faults;
+  fileListBuild(f_.fileList, config_, heap_, ui_, false);
+  EXPECT_EQ(titles(), (Titles{"One guide", "Two guide", "Help file", "list.txt (text)"}));
+  EXPECT_EQ(dosFaultCalls(DosOp::FindFirst), 2) << "folder reads";
+  EXPECT_EQ(dosFaultCalls(DosOp::Open), 4) << "file opens";
 }
 
 TEST_F(FeatureTest, SameDatabaseOrSameNameIsListedOnceUnderTheFirstPath) {

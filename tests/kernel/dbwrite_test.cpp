@@ -446,8 +446,15 @@ TEST(DbWrite, HeapNeedAbove65500IsAClearError) {
   db.pages = {p};
   Bytes out;
   DbwError err;
-  EXPECT_EQ(dbwBuild(db, out, err), dbwHeapTooLarge);
+  DbwStats over;
+  EXPECT_EQ(dbwBuild(db, out, err, &over), dbwHeapTooLarge);
   EXPECT_NE(err.message.find("65,500"), std::string::npos) << err.message;
+  EXPECT_TRUE(out.empty());
+  // What it would need, beyond what any heap holds, and its largest record.
+  EXPECT_GT(over.heapNeed, 500u * 129);
+  EXPECT_GT(over.largestRecord, 500u * 128);
+  EXPECT_LT(over.largestRecord, over.heapNeed);
+  EXPECT_EQ(over.largestPage, 0u);
   // Fewer lines fit, and the need says so.
   db.pages[0].lines.resize(400);
   DbwStats stats;

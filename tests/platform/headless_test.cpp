@@ -75,6 +75,28 @@ TEST(Headless, APollingLoopWithTheScriptUsedUpEnds) {
   EXPECT_EQ(headlessExhaustedReads(pc), 1);
 }
 
+// A check for input between units of work is no poll of a program that
+// waits: a long run of them with the script used up ends no wait (a run of
+// mouse polls does), and they see a key and a held button as they come.
+TEST(Headless, AnInputCheckBetweenUnitsOfWorkIsNoIdlePoll) {
+  Pc pc;
+  headlessStart(pc);
+  PcMouState m;
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(pcCheckInput(pc, &m), 0) << i;
+  EXPECT_EQ(headlessExhaustedReads(pc), 0);
+  for (int i = 0; i < 1500; ++i) pcMouGetState(pc);
+  EXPECT_EQ(headlessExhaustedReads(pc), 1) << "the same number of polls is taken for a wait";
+  EXPECT_EQ(pcKeyRead(pc), 0x011B);
+
+  headlessPushMouse(pc, 3, 2, 1);
+  EXPECT_EQ(pcCheckInput(pc, &m), 0);
+  EXPECT_EQ(m.buttons, 1);
+  EXPECT_EQ(m.x, 3 * 8);
+  headlessPushKey(pc, 'k');
+  EXPECT_EQ(pcCheckInput(pc, &m), 1);
+  EXPECT_EQ(pcKeyRead(pc) & 0xFF, 'k');
+}
+
 TEST(Headless, PausesPassWithTimeAndReadsPassThem) {
   Pc pc;
   headlessStart(pc);

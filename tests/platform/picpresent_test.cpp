@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -339,6 +341,32 @@ TEST(PicPresent, SixelKeepsColoursThatFewPixelsHave) {
   expectScreen(img, g, 0.0);
 }
 
+// The palette of a sixel image holds only the colours its pixels use: each
+// entry defined is selected for some pixels, and each selected one defined.
+TEST(PicPresent, SixelDefinesOnlyThePaletteEntriesItUses) {
+  PicTarget t;
+  t.protocol = PicProtocol::Sixel;
+  t.termRows = 30;
+  t.termCols = 80;
+  const std::string out = picPresent(blocks(), t);
+  const size_t dcs = out.find("\x1bP");
+  ASSERT_NE(dcs, std::string::npos);
+  std::vector<int> defined, selected;
+  for (size_t at = out.find('#', dcs); at != std::string::npos; at = out.find('#', at + 1)) {
+    size_t end = at + 1;
+    while (end < out.size() && std::isdigit(static_cast<unsigned char>(out[end]))) ++end;
+    if (end == at + 1) continue;
+    const int n = std::atoi(out.c_str() + at + 1);
+    std::vector<int>& into = end < out.size() && out[end] == ';' ? defined : selected;
+    if (std::find(into.begin(), into.end(), n) == into.end()) into.push_back(n);
+  }
+  std::sort(defined.begin(), defined.end());
+  std::sort(selected.begin(), selected.end());
+  EXPECT_FALSE(selected.empty());
+  EXPECT_EQ(defined, selected);
+  EXPECT_LE(defined.size(), 16u);
+}
+
 // ---- Kitty --------------------------------------------------------------------------
 
 std::vector<uint8_t> base64(const std::string& in) {
@@ -575,6 +603,43 @@ TEST(PicPresent, SymbolsShowTextAsTextAndPicturesAsBlocks) {
       EXPECT_EQ(top, colour(0x5555FF));
       EXPECT_EQ(bottom, colour(0x5555FF));
     }
+  }
+}
+
+// The colours of a symbols page are sent only where they change: no
+// foreground or background sequence sets the colour the terminal already
+// has. Counted over the escape sequences of the output, in every colour
+// kind.
+TEST(PicPresent, SymbolsSendAColourOnlyWhenItChanges) {
+  for (PicTarget::Colours colours :
+       {PicTarget::Colours::Direct, PicTarget::Colours::Palette256, PicTarget::Colours::Ansi16}) {
+    SCOPED_TRACE(static_cast<int>(colours));
+    PicTarget t;
+    t.protocol = PicProtocol::Symbols;
+    t.colours = colours;
+    t.termRows = 30;
+    t.termCols = 80;
+    const std::string out = picPresent(page(), t);
+    std::string fg, bg;  // as last set; empty: the default after a reset
+    int sent = 0, again = 0;
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+      size_t end = at + 2;
+      while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';')) ++end;
+      if (end >= out.size() || out[end] != 'm') continue;
+      const std::string p = out.substr(at + 2, end - at - 2);
+      if (p == "0" || p.empty()) {
+        fg.clear(), bg.clear();
+        continue;
+      }
+      const int first = std::atoi(p.c_str());
+      const bool isFg = first == 38 || (first >= 30 && first <= 37) || (first >= 90 && first <= 97);
+      std::string& now = isFg ? fg : bg;
+      ++sent;
+      if (now == p) ++again;
+      now = p;
+    }
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(again, 0) << "of " << sent << " colour sequences";
   }
 }
 

@@ -320,6 +320,27 @@ TEST(Terminal, OurPcRunsOnAGivenTerminal) {
   EXPECT_NE(pty.drain().find("\x1b[?1006l"), std::string::npos);
 }
 
+// The check between units of work sees what the terminal sends: a key, and
+// a button held down (an SGR mouse report), however many checks come first.
+TEST(Terminal, AnInputCheckSeesKeysAndButtons) {
+  Pty pty(10, 40);
+  Pc pc;
+  ASSERT_EQ(pcStartTerminal(pc, pty.slave, pty.slave), 0);
+  pty.drain();
+  PcMouState m;
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(pcCheckInput(pc, &m), 0);
+  pty.send("x");
+  int seen = 0;
+  for (int i = 0; i < 50000000 && !seen; ++i) seen = pcCheckInput(pc, &m);
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(pcKeyRead(pc) & 0xFF, 'x');
+  pty.send("\x1b[<0;5;3M");  // the left button down at column 5, row 3
+  for (int i = 0; i < 50000000 && m.buttons == 0; ++i) pcCheckInput(pc, &m);
+  EXPECT_EQ(m.buttons, 1);
+  EXPECT_EQ(m.x, 4 * 8);
+  pcStop(pc);
+}
+
 // A foreground program gets the terminal as it was (line input, main
 // screen, mouse off) and the viewer takes it back whole, at the size the
 // program left it.

@@ -453,6 +453,50 @@ TEST(TermOut, ErasesWhereThatIsShorter) {
   }
 }
 
+// Blanks under a bright pen (bright white on blue, the page text's colours):
+// a space shows only its background, so it is erased like any other blank,
+// on an eight-colour terminal (where bright is bold) as on the others.
+TEST(TermOut, BlanksUnderABrightPenAreErased) {
+  const int rows = 25, cols = 80;
+  struct Case {
+    TermColor color;
+    const char* what;
+    const char* seq;
+  } cases[] = {
+      {TermColor::Ansi8, "screen", "\x1b[2J"},  {TermColor::Ansi8, "row end", "\x1b[K"},
+      {TermColor::Ansi8, "run", "\x1b[30X"},    {TermColor::Ansi16, "screen", "\x1b[2J"},
+      {TermColor::Ansi16, "row end", "\x1b[K"}, {TermColor::Ansi16, "run", "\x1b[30X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.what << " colour " << int(c.color));
+    TermOutConfig config;
+    config.color = c.color;
+    config.backColorErase = true;
+    TermWriter writer(config);
+    writer.resize(rows, cols);
+    Emulator emu(rows, cols, true);
+    std::vector<uint16_t> cells(rows * cols, 0x1F41);  // 'A' everywhere
+    std::string out;
+    writer.update(cells, 0, false, true, out);
+    emu.feed(out);
+    const std::string what = c.what;
+    if (what == "screen") {
+      std::fill(cells.begin(), cells.end(), 0x1F20);
+      for (int i = 0; i < 10; ++i) cells[5 * cols + i] = 0x1F42;
+    } else if (what == "row end") {
+      for (int i = 20; i < cols; ++i) cells[7 * cols + i] = 0x1F20;
+    } else {
+      for (int i = 20; i < 50; ++i) cells[7 * cols + i] = 0x1F20;
+    }
+    out.clear();
+    writer.update(cells, 0, false, true, out);
+    emu.feed(out);
+    EXPECT_EQ(compare(emu, cells, true, config), "");
+    EXPECT_NE(out.find(c.seq), std::string::npos) << out;
+    EXPECT_LT(out.size(), 60u);
+  }
+}
+
 // Scrolled blocks: with a scroll region the writer scrolls (and the screen
 // stays right); without one it never sets a region.
 TEST(TermOut, ScrolledBlocksMatchAnEmulator) {

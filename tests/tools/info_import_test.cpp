@@ -237,6 +237,34 @@ TEST(InfoImport, IndexTooLargeForOnePageGoesOnOverSeveral) {
   for (int p = 0; p < o.pageCount; ++p) ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk) << p;
 }
 
+// An index too large for the viewer's kernel block at the first layout (a
+// large manual: many pages, so large tables beside it) is laid out smaller
+// by as much as it is too large: one more build, not a build for every
+// small step (each build tunes the dictionary and codes every page again),
+// whatever the manual's size.
+TEST(InfoImport, AnIndexTooLargeIsSizedInOneMoreBuild) {
+  for (int nodes : {4000, 6000, 8000}) {
+    SCOPED_TRACE(nodes);
+    std::string index = "\0\b[index\0\b]\n* Menu:\n\n"s, text;
+    for (int i = 0; i < nodes; ++i) {
+      const std::string name = "Section " + std::to_string(i);
+      text += node(name, "", "The text of " + name + ".\n");
+      index += "* term number " + std::to_string(100000 + i) + " of a long index:   " + name + ".   (line 1)\n";
+      index += "* another term " + std::to_string(100000 + i) + " of the index:   " + name + ".   (line 1)\n";
+    }
+    const tb::InfoManual m = parse(kPreamble + node("Top", ",  Next: Index", "Top text.\n") + text +
+                                   node("Index", ",  Prev: Top", index));
+    Opened o;
+    tb::InfoStats st;
+    buildAndOpen(m, o, &st);
+    EXPECT_EQ(st.indexTerms, static_cast<std::size_t>(2 * nodes));
+    EXPECT_LT(st.layout.indexBytes, tb::InfoLayout{}.indexBytes) << "the first layout was too large";
+    EXPECT_LE(st.builds, 2u);
+    EXPECT_LE(o.heap.size(), 65280u);
+    for (int p = 0; p < o.pageCount; ++p) ASSERT_EQ(dbLoadPage(o.kernel, p), dbOk) << p;
+  }
+}
+
 TEST(InfoImport, Latin1ManualsAndAnchors) {
   const std::string text = kPreamble + node("Top", ",  Next: Second", "Caf\xe9 *note the place: spot.\n") +
                            node("Second", ",  Prev: Top", "Text.\n") +

@@ -408,6 +408,7 @@ bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t
                std::string& error, std::size_t width) {
   InfoLayout layout;
   layout.width = width;
+  std::size_t builds = 0;
   for (;;) {
     DbwDatabase db;
     InfoStats st;
@@ -416,21 +417,26 @@ bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t
     DbwError werr;
     DbwStats built;
     int rc = dbwBuild(db, bytes, werr, &built);
+    ++builds;
     if (rc == dbwOk && built.heapNeed <= kHeapTarget) {
+      st.builds = builds;
       if (stats) *stats = st;
       return true;
     }
+    // By how much the largest page record must shrink, when known.
+    std::size_t record = 0, excess = 0;
+    if (rc == dbwHeapTooLarge && built.heapNeed > kHeapTarget) {
+      record = built.largestRecord;
+      excess = built.heapNeed - kHeapTarget;
+    }
     if (rc == dbwOk) {
       // Opens in the writer's limit but not in the viewer's kernel block:
-      // the page stored largest is the one to make smaller.
-      std::size_t largest = 0, largestSize = 0;
-      for (std::size_t i = 0; i < built.pageOffsets.size(); ++i) {
-        const std::size_t end = i + 1 < built.pageOffsets.size() ? built.pageOffsets[i + 1] : bytes.size();
-        if (end - built.pageOffsets[i] > largestSize) largestSize = end - built.pageOffsets[i], largest = i;
-      }
+      // the page whose record is largest is the one to make smaller.
       rc = dbwHeapTooLarge;
+      record = built.largestRecord;
+      excess = built.heapNeed - kHeapTarget;
       werr.message = "the heap need of " + std::to_string(built.heapNeed) + " bytes passes " +
-                     std::to_string(kHeapTarget) + " (largest page: " + std::to_string(largest) + ")";
+                     std::to_string(kHeapTarget) + " (largest page: " + std::to_string(built.largestPage) + ")";
       bytes.clear();
     }
     if (rc != dbwHeapTooLarge && rc != dbwTooLarge) {
@@ -455,7 +461,17 @@ bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t
     }
     // The index page is the one a topic look-up reads: it shrinks in finer
     // steps, so that it keeps as many terms as fit.
-    budget = index ? budget * 15 / 16 : budget * 3 / 4;
+    std::size_t smaller = index ? budget * 15 / 16 : budget * 3 / 4;
+    if (record > excess && excess > 0) {
+      // A page's record follows its text nearly in proportion: the budget
+      // at which the largest record loses the excess, and a little more for
+      // the pages the smaller layout adds (their table entries and
+      // descriptors). Never less of a step than 1/64, so that the builds
+      // come to an end.
+      const std::size_t keep = record - excess - std::min(record / 64 + 64, record - excess);
+      smaller = std::min(budget * keep / record, budget - budget / 64 - 1);
+    }
+    budget = smaller;
   }
 }
 

@@ -33,6 +33,7 @@ struct InfoStats {
   std::size_t otherPages = 0;      // pages for nodes of other manuals or missing nodes
   std::size_t pictures = 0;        // images left out
   InfoLayout layout;               // what the written database was laid out with
+  std::size_t builds = 0;          // layouts written by the writer to get there
 };
 
 // Fills `db` (pages, topics -8 and -7, name). False with a message when the
@@ -43,8 +44,9 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
 // infoToDatabase and the writer: while the writer finds a page too large for
 // the kernel's heap, or the heap need passes the viewer's kernel block of
 // 65,280 bytes, the kind of page that is largest (node pages or index
-// pages) is laid out smaller and built again.
-// `width` is the layout's width.
+// pages) is laid out smaller and built again: as much smaller as the heap
+// need is above the block, when the writer says by how much, so that one
+// more build is mostly enough. `width` is the layout's width.
 bool infoBuild(const InfoManual& manual, bool compress, std::vector<std::uint8_t>& bytes,
                InfoStats* stats, std::string& error, std::size_t width = 0);
 

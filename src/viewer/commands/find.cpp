@@ -69,9 +69,8 @@ int searchPage(Session& s, const DbFindText& text, int line, int* column) {
 // A key or a press waiting between pages: Esc or Enter (a right click and
 // the [Cancel] button give these through the dialog's wait) stop the search.
 bool userStops(Session& s) {
-  const bool mouse = mouPresent(s.ui) != 0;
-  if (mouse) mouPoll(s.ui);
-  if (!kbdWaiting(s.ui) && (!mouse || mouButtons(s.ui) == 0)) return false;
+  // A check between pages, not a wait: it never sleeps.
+  if (!kbdCheckInput(s.ui)) return false;
   const int key = dlgWait(s.ui);
   return key == dlgCodeCancel || key == dlgCodeOk;
 }

@@ -34,12 +34,31 @@ Point along(Point a, Point b, int s) {
 
 int steps(Point a, Point b) { return std::max(std::abs(b.x - a.x), std::abs(b.y - a.y)); }
 
-void outline(Session& s, const VidRect& r, uint16_t blank) {
-  if (r.left > r.right || r.top > r.bottom) return;
+// True when a cell of the row from left to right (or of the column from
+// top to bottom) is not yet the blank: a step that changes nothing on the
+// screen has nothing to show, and is not waited for.
+bool rowWants(Session& s, int row, int left, int right, uint16_t blank) {
+  for (int c = left; c <= right; ++c)
+    if (vidGetCell(s.ui, row, c) != blank) return true;
+  return false;
+}
+
+bool colWants(Session& s, int col, int top, int bottom, uint16_t blank) {
+  for (int r = top; r <= bottom; ++r)
+    if (vidGetCell(s.ui, r, col) != blank) return true;
+  return false;
+}
+
+// Draws the outline; true when that changed a cell.
+bool outline(Session& s, const VidRect& r, uint16_t blank) {
+  if (r.left > r.right || r.top > r.bottom) return false;
+  const bool changes = rowWants(s, r.top, r.left, r.right, blank) || rowWants(s, r.bottom, r.left, r.right, blank) ||
+                       colWants(s, r.left, r.top, r.bottom, blank) || colWants(s, r.right, r.top, r.bottom, blank);
   vidFillRow(s.ui, r.top, r.left, r.right, blank);
   vidFillRow(s.ui, r.bottom, r.left, r.right, blank);
   vidFillCol(s.ui, r.left, r.top, r.bottom, blank);
   vidFillCol(s.ui, r.right, r.top, r.bottom, blank);
+  return changes;
 }
 
 void pause(Session& s, int ms) {
@@ -70,8 +89,9 @@ void zoomEffect(Session& s, int kind, VidRect from, VidRect to, uint8_t colour) 
       const int delay = zoomStepDelay(s);
       for (int i = 0; i <= text.right - text.left; ++i) {
         const int col = kind == 1 ? text.left + i : text.right - i;
+        const bool changes = colWants(s, col, text.top, text.bottom, blank);
         vidFillCol(s.ui, col, text.top, text.bottom, blank);
-        pause(s, delay);
+        if (changes) pause(s, delay);
       }
       return;
     }
@@ -88,8 +108,7 @@ void zoomEffect(Session& s, int kind, VidRect from, VidRect to, uint8_t colour) 
         const Point p1 = along(a1, b1, step), p2 = along(a2, b2, step);
         const VidRect r{static_cast<uint8_t>(p1.x), static_cast<uint8_t>(p1.y),
                         static_cast<uint8_t>(p2.x), static_cast<uint8_t>(p2.y)};
-        outline(s, r, blank);
-        pause(s, delay);
+        if (outline(s, r, blank)) pause(s, delay);
       }
       const VidRect& wider = vidRectWidth(to) >= vidRectWidth(from) ? to : from;
       if (wider.left <= wider.right && wider.top <= wider.bottom) vidFillRect(s.ui, wider, blank);

@@ -12,6 +12,7 @@
 
 #include "features/filelist.h"
 #include "platform/pc.h"
+#include "ui/mou.h"
 #include "ui/tmr.h"
 #include "viewer/commands/search.h"
 
@@ -373,6 +374,26 @@ TEST_F(FindPages, OtherKeysBetweenPagesAreDropped) {
   EXPECT_EQ(hit.page, 6);
   EXPECT_EQ(hit.line, 40);
   EXPECT_EQ(headlessPending(s.pc), 0);
+}
+
+// The look for a key or a click between pages is a check between units of
+// work, never a program polling while it waits for input: a terminal would
+// nap in such a poll (every page), and the headless machine, with its script
+// used up, takes a long run of them for a wait and presses Esc. So a search
+// over many pages with no input at all runs to its hit on the last page.
+TEST_F(FindPages, TheLookBetweenPagesIsNoIdlePoll) {
+  DbwDatabase db;
+  constexpr int kPages = 1500;
+  for (int p = 0; p < kPages; ++p)
+    db.pages.push_back(Page("Page " + std::to_string(p)).line(p == kPages - 1 ? "the needle" : "hay").page);
+  db.topics.push_back({dbTopicHome, 0});
+  write(db);
+  ASSERT_EQ(init(), 0);
+  mouSetPresent(s.ui, 1);  // a terminal with a mouse, as most have
+  const SearchHit hit = search("needle", 0, 0);
+  EXPECT_TRUE(hit.found);
+  EXPECT_EQ(hit.page, kPages - 1);
+  EXPECT_EQ(headlessExhaustedReads(s.pc), 0);
 }
 
 TEST_F(FindPages, TheSearchDoesNotWrapToTheFirstPage) {

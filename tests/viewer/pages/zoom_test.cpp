@@ -104,6 +104,38 @@ TEST_F(Zoom, StepsWaitWithoutSnowControl) {
   EXPECT_GT(tmrTicks(s.ui) - before, 1u);
 }
 
+// A step that changes no cell (the window already shows the blanks it
+// draws: an empty window, a page left blank) has nothing to show and is not
+// waited for; the steps that do draw still wait.
+TEST_F(Zoom, StepsWithNothingToDrawAreNotWaitedFor) {
+  tmrCalibrate(s.ui);
+  ASSERT_EQ(zoomStepDelay(s), 4);
+  const VidRect text = s.winLayout.text;
+  const VidRect link{10, 5, 20, 7};
+  struct {
+    const char* name;
+    int kind;
+    VidRect from, to;
+  } cases[] = {
+      {"wipe left to right", 1, {}, text},
+      {"wipe right to left", 2, {}, text},
+      {"zoom out of a link", 3, link, text},
+      {"zoom into a link", 3, text, link},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vidFillRect(s.ui, text, vidCell(' ', kBlank));
+    uint32_t before = tmrTicks(s.ui);
+    zoomEffect(s, c.kind, c.from, c.to, kBlank);
+    EXPECT_EQ(tmrTicks(s.ui), before) << "nothing to draw";
+    EXPECT_EQ(screen.chars(), expectedChars());
+    vidFillRect(s.ui, text, vidCell('x', 0x07));
+    before = tmrTicks(s.ui);
+    zoomEffect(s, c.kind, c.from, c.to, kBlank);
+    EXPECT_GT(tmrTicks(s.ui) - before, 0u) << "every step draws";
+  }
+}
+
 TEST_F(Zoom, StepDelayFollowsTheCalibration) {
   // One keyboard look costs this many nanoseconds; the calibration counts
   // looks per millisecond.
