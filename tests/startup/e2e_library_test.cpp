@@ -136,6 +136,9 @@ TEST_F(EndToEndLibrary, TheDirectoryOfEveryManual) {
   EXPECT_EQ(t.screen().find("Evil"), std::string::npos) << t.screen();
   EXPECT_EQ(t.screen().find("Huge"), std::string::npos) << t.screen();
   EXPECT_EQ(t.screen().find("owned"), std::string::npos) << t.screen();
+  // The panel is cut at the window's edge, without the wide-line marks the
+  // manual asks for on its own pages.
+  EXPECT_EQ(t.screen().find("→"), std::string::npos) << t.screen();
   // Beta: the second entry; imported on the way.
   t.keys("Down");
   t.keys("Enter");
