@@ -1,6 +1,7 @@
 // The directory page.
 #include "viewer/pages/directory.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 
 // The widest a title column gets before the description.
 constexpr std::size_t kTitleColumn = 24;
+// The entries one page holds: the page is built in the kernel's memory
+// block, some 64 KB for its text and links together.
+constexpr std::size_t kEntriesMax = 400;
 
 std::string entryLine(const InfoDirEntry& e, int width) {
   std::string title = e.title;
@@ -61,9 +65,10 @@ std::optional<int> cmdDirectory(Session& s) {
   const InfoDirectory dir = infoDirRead(startInfoDirs(infoPath));
   const std::size_t count = infoDirCount(dir);
   GenPage g;
-  const std::size_t lines = count + dir.sections.size() * 2 + dir.problems.size() * 4 + 12;
-  if (genStart(s, g, static_cast<int>(count) + 1, static_cast<int>(dir.sections.size()) + 1, 140 * lines) !=
-      dbOk)
+  const std::size_t shownCount = std::min(count, kEntriesMax);
+  const std::size_t lines = shownCount + dir.sections.size() * 2 + dir.problems.size() * 4 + 14;
+  if (genStart(s, g, static_cast<int>(shownCount) + 1, static_cast<int>(dir.sections.size()) + 1,
+               140 * lines) != dbOk)
     return viewCmdBack;
   genLine(g, "", genLeft);
   genHighlight(g, "Info manuals of this machine", genCentre, 1);
@@ -77,9 +82,16 @@ std::optional<int> cmdDirectory(Session& s) {
     genLine(g, "", genLeft);
     genHighlight(g, (" " + (sec.name.empty() ? std::string("Miscellaneous") : sec.name)).c_str(), genLeft, 1);
     for (const InfoDirEntry& e : sec.entries) {
+      if (entries.size() == kEntriesMax) break;
       genLink(g, entryLine(e, g.w).c_str(), genLeft, static_cast<int>(entries.size()));
       entries.push_back(&e);
     }
+    if (entries.size() == kEntriesMax) break;
+  }
+  if (count > entries.size()) {
+    genLine(g, "", genLeft);
+    genLine(g, (" " + std::to_string(count - entries.size()) + " more entries are not shown.").c_str(),
+            genLeft);
   }
   if (!dir.problems.empty()) {
     genLine(g, "", genLeft);
