@@ -24,6 +24,8 @@ constexpr std::size_t kTitleColumn = 24;
 // The entries one page holds: the page is built in the kernel's memory
 // block, some 64 KB for its text and links together.
 constexpr std::size_t kEntriesMax = 400;
+// What was left out of the dir files is named for this many lines at most.
+constexpr std::size_t kProblemsMax = 20;
 
 std::string entryLine(const InfoDirEntry& e, int width) {
   std::string title = e.title;
@@ -66,7 +68,7 @@ std::optional<int> cmdDirectory(Session& s) {
   const std::size_t count = infoDirCount(dir);
   GenPage g;
   const std::size_t shownCount = std::min(count, kEntriesMax);
-  const std::size_t lines = shownCount + dir.sections.size() * 2 + dir.problems.size() * 4 + 14;
+  const std::size_t lines = shownCount + dir.sections.size() * 2 + std::min(dir.problems.size(), kProblemsMax) * 4 + 16;
   if (genStart(s, g, static_cast<int>(shownCount) + 1, static_cast<int>(dir.sections.size()) + 1,
                140 * lines) != dbOk)
     return viewCmdBack;
@@ -98,10 +100,14 @@ std::optional<int> cmdDirectory(Session& s) {
     genLine(g, "-", genLeft);
     genLine(g, " Left out of the dir files:", genLeft);
     const auto width = static_cast<std::size_t>(g.w > 6 ? g.w - 6 : 1);
-    for (const InfoDirProblem& p : dir.problems) {
+    const std::size_t named = std::min(dir.problems.size(), kProblemsMax);
+    for (std::size_t i = 0; i < named; ++i) {
+      const InfoDirProblem& p = dir.problems[i];
       for (const std::string& l : wrapped(strShowable(p.where) + ":", width)) genLine(g, (" " + l).c_str(), genLeft);
       for (const std::string& l : wrapped(strShowable(p.what), width)) genLine(g, ("   " + l).c_str(), genLeft);
     }
+    if (dir.problems.size() > named)
+      genLine(g, (" and " + std::to_string(dir.problems.size() - named) + " more.").c_str(), genLeft);
   }
   genLine(g, "", genLeft);
   genLine(g, "-", genLeft);

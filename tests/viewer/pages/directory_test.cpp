@@ -81,4 +81,21 @@ TEST_F(Directory, ADirFileTooLargeIsNamedAndSkipped) {
   EXPECT_FALSE(screenHas("Never shown.")) << screen.chars();
 }
 
+// A dir file of nothing but escape sequences: the page still comes, naming
+// the first of them and counting the rest.
+TEST_F(Directory, AFileOfEscapeSequencesIsCountedNotListed) {
+  {
+    std::ofstream dir(info_.file("one/dir"), std::ios::binary);
+    dir << head() << "Bad\n";
+    for (int i = 0; i < 5000; ++i) dir << "* E" << i << ": (e).  \x1b[31mred\x1b[0m\n";
+  }
+  screen.key(keyEnter);
+  screen.key(keyEnd);
+  screen.key(keyF10);
+  run(dbTopicHome);
+  EXPECT_NE(titleRow().find("Directory of Manuals"), std::string::npos) << titleRow();
+  EXPECT_TRUE(screenHas("and 4980 more.")) << screen.chars();
+  EXPECT_FALSE(screenHas("red")) << screen.chars();
+}
+
 }  // namespace
