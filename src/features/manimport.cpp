@@ -218,6 +218,10 @@ bool startImport(const std::string& importer, const StartImportJob& job, std::st
 
 void startNameDatabase(StartImportJob& job, const std::string& cacheDir) {
   std::string identity = job.sourceFile.empty() ? job.source : absolute(job.sourceFile);
+  // The databases' make-up the viewer relies on (the pages of other
+  // manuals naming them, the request for the viewer's help): a database
+  // made before it is another database, never taken for this one.
+  identity += "\nmade-up 2";
   // A manual fitted to another width is another database.
   if (job.width > 0) identity += "\n" + std::to_string(job.width);
   job.database = startCacheName(cacheDir, job.man ? job.source : job.sourceFile, identity, job.man);

@@ -84,7 +84,8 @@ bool startImport(const std::string& importer, const StartImportJob& job, std::st
 // job.sourceFile, job.man and job.width set): the source's full path (the
 // page's name for a man page whose file is not known) and the width make
 // its identity, so that a manual fitted to another width is another
-// database.
+// database; so does the make-up of the databases the viewer relies on, so
+// that one made by an earlier importer is not reused but made again.
 void startNameDatabase(StartImportJob& job, const std::string& cacheDir);
 
 // ---- a manual that a reference leads into ---------------------------------

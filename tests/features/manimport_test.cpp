@@ -114,4 +114,19 @@ TEST_F(ManualJob, WithoutACacheDirectoryNothingIsImported) {
   EXPECT_NE(error.find("no cache directory"), std::string::npos) << error;
 }
 
+// A database named before the viewer relied on the make-up it has now
+// (its identity the source and the width alone) is never the one used.
+TEST(ManualJobName, ADatabaseOfAnEarlierMakeUpIsNotReused) {
+  StartImportJob job;
+  job.source = job.sourceFile = "/usr/share/info/grep.info.gz";
+  job.width = 76;
+  startNameDatabase(job, "/c/");
+  EXPECT_EQ(job.database.rfind("/c/grep-", 0), 0u) << job.database;
+  EXPECT_NE(job.database, startCacheName("/c/", job.sourceFile, job.sourceFile + "\n76", false));
+  StartImportJob wider = job;
+  wider.width = 100;
+  startNameDatabase(wider, "/c/");
+  EXPECT_NE(wider.database, job.database);
+}
+
 }  // namespace
