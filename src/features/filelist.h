@@ -69,6 +69,10 @@ void fileSearchListBuild(FileList& fl, const char* initialDatabase);
 // Replaces the search list (tests, and callers that build it otherwise).
 void fileSearchListSet(FileList& fl, const char* list);
 const char* fileSearchList(const FileList& fl);
+// The full path of the program's own manual ("tambo.tmb" in the program's
+// data directory, as the search list finds it) in out; false when it is not
+// there or does not fit in room.
+bool fileBundledManual(char* out, std::size_t room);
 // The data directory the build was configured to install into (with its
 // final '/'), the last resort of the search list.
 const char* fileDataDir();

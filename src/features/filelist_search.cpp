@@ -119,3 +119,12 @@ void fileSearchListBuild(FileList& fl, const char* initialDatabase) {
   programDataDir(data, sizeof data);
   addDir(fl, data);
 }
+
+bool fileBundledManual(char* out, std::size_t room) {
+  char dir[kDosPathMax];
+  programDataDir(dir, sizeof dir);
+  if (!hasManual(dir) || std::strlen(dir) + sizeof kBundledManual > room) return false;
+  strCopy(out, dir);
+  std::strcat(out, kBundledManual);
+  return true;
+}

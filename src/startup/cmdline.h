@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dos/path_room.h"
+#include "features/manimport.h"
 
 inline constexpr int startMaxArgs = 7;
 inline constexpr int startTopicRoom = 63;   // characters of the topic text
@@ -68,8 +69,8 @@ enum StartOptResult : int {
   startOptAlready = 5,    // /I with a resident copy present: "already installed"
 };
 
-// Says whether a word names an existing file (not a directory).
-using StartFileTest = std::function<bool(const std::string& word)>;
+// StartFileTest (features/manimport.h) says whether a word names an
+// existing file (not a directory).
 
 // Splits the words after the program name into arguments. Sets *version when
 // a "--version" word was met (it is not an argument). isDir says whether a

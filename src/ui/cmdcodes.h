@@ -31,6 +31,7 @@ enum : int {
   viewCmdColors = -27,
   viewCmdPasteView = -28,
   viewCmdPasteCopy = -29,
+  viewCmdDirectory = -30,     // the directory of every manual of the machine
   // The reader keys' commands (after a gap left to topic codes).
   viewCmdNodeNext = -41,       // the page the current page's value Next names
   viewCmdNodePrev = -42,       // ... Prev

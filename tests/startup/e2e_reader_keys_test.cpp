@@ -153,6 +153,11 @@ TEST_F(ReaderKeys, TheInfoKeysWalkTheGrepManual) {
     EXPECT_TRUE(t.waitGone(c.field)) << t.screen();
   }
   EXPECT_TRUE(t.waitUntil([&] { return title(t) == "Context Line Control"; })) << t.screen();
+  // d: the directory of every manual; Esc comes back.
+  t.keys("d");
+  EXPECT_TRUE(t.waitFor("Directory of Manuals")) << t.screen();
+  t.keys("Escape");
+  EXPECT_TRUE(t.waitUntil([&] { return title(t) == "Context Line Control"; })) << t.screen();
   // A letter the set does not bind does not jump to a link beginning with
   // it: the page stays.
   t.keys("h");
@@ -356,8 +361,8 @@ TEST_F(ReaderKeys, TheButtonBarAndF1NameTheKeys) {
     const char* bar;
     const char* help;   // a line of the page F1 shows
   } cases[] = {
-      {"an Info manual", shellQuote(kGrep), "┤Top├", "n:Next│p:Prev│u:Up│l:Back", "n  p  u           the next, previous and up node"},
-      {"a man page", "--man ls", "list directory contents", "Space:Page│b:Back│/:Search│n:Again", "j  Enter  k       a line on, a line back"},
+      {"an Info manual", shellQuote(kGrep), "┤Top├", "n:Next│p:Prev│u:Up│l:Back", "Info:  n p u  next, previous, up node"},
+      {"a man page", "--man ls", "list directory contents", "Space:Page│b:Back│/:Search│n:Again", "man:   Space f b  pages    j k Enter  lines"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -368,8 +373,11 @@ TEST_F(ReaderKeys, TheButtonBarAndF1NameTheKeys) {
     ASSERT_TRUE(t.waitFor(c.first, kImport)) << t.screen();
     EXPECT_NE(t.row(24).find(c.bar), std::string::npos) << t.screen();
     t.keys("F1");
+    // The viewer's own help, which names the reader keys too (further down).
+    ASSERT_TRUE(t.waitFor("Using this Viewer")) << t.screen();
+    EXPECT_EQ(title(t), "Using this Viewer") << t.screen();
+    t.keys("End");
     EXPECT_TRUE(t.waitFor(c.help)) << t.screen();
-    EXPECT_EQ(title(t), "<< Keys >>") << t.screen();
     t.keys("Escape");
     EXPECT_TRUE(t.waitFor(c.first)) << t.screen();
     t.keys("q");

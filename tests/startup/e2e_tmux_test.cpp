@@ -112,7 +112,7 @@ TEST_F(EndToEnd, TheFileListIsLaidOutAgainAfterAResize) {
   ASSERT_TRUE(t.waitFor("<< File List >>")) << t.screen();
   // The panel's top edge: the window's width less 12 columns.
   EXPECT_EQ(countOf(t.row(3), "\u2580"), 80 - 12) << t.row(3);
-  t.keys("Down");  // the cursor onto << Go Back >>
+  t.keys("Down Down");  // the cursor past the directory's entry onto << Go Back >>
   t.resize(100, 30);
   ASSERT_TRUE(t.waitUntil([&] { return countOf(t.row(3), "\u2580") == 100 - 12; })) << t.screen();
   // Shade fills the window's new lines down to its bottom frame.

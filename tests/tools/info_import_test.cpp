@@ -521,3 +521,43 @@ TEST(InfoImport, TheManualsNameIsTheShortName) {
   buildAndOpen(m, o);
   EXPECT_EQ(tbtest::fileValue(o.kernel, "ShortName"), "t");
 }
+
+// A page standing for another manual's node names that manual and node in
+// its page values, for the viewer to open it there; a missing node of this
+// manual names none. An imported manual asks for the viewer's own help.
+TEST(InfoImport, PagesOfOtherManualsNameTheirManualAndNode) {
+  const std::string body =
+      "See *note Process Substitution: (bash)Process Substitution. and\n"
+      "*note (grep)::, and *note Gone::.\n";
+  const tb::InfoManual m = parse(kPreamble + node("Top", ",  Up: (dir)", body));
+  Opened o;
+  buildAndOpen(m, o);
+  EXPECT_EQ(tbtest::fileValue(o.kernel, "ViewerHelp"), "1");
+  int home = -1;
+  ASSERT_EQ(dbMapTopic(o.kernel, dbTopicHome, &home), dbOk);
+  ASSERT_EQ(dbLoadPage(o.kernel, home), dbOk);
+  std::map<std::string, int> byText;
+  for (int i = 0; i < static_cast<int>(tb::dbrLinks(o.kernel).size()); ++i) {
+    char text[200];
+    LinkRec l{};
+    dbGetLinkText(o.kernel, i, text, sizeof text);
+    dbGetLink(o.kernel, i, &l);
+    byText[text] = l.target;
+  }
+  const struct {
+    const char* link;
+    const char* manual;  // "<missing>": no such value
+    const char* node;
+  } cases[] = {
+      {"Process Substitution", "bash", "Process Substitution"},
+      {"(grep)", "grep", "Top"},
+      {"(dir)", "dir", "Top"},
+      {"Gone", "<missing>", "<missing>"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(byText.count(c.link)) << c.link;
+    ASSERT_EQ(dbLoadPage(o.kernel, byText[c.link]), dbOk) << c.link;
+    EXPECT_EQ(tbtest::pageValue(o.kernel, "OtherManual"), c.manual) << c.link;
+    EXPECT_EQ(tbtest::pageValue(o.kernel, "OtherNode"), c.node) << c.link;
+  }
+}

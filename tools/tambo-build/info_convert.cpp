@@ -49,6 +49,7 @@ struct Builder {
   struct OtherPage {
     std::string title;
     std::vector<std::string> lines;
+    std::vector<DbwKeyValue> values;  // where a page of another manual leads
   };
   std::vector<OtherPage> others;
   std::vector<DbwPage> pages;
@@ -102,6 +103,8 @@ struct Builder {
       p.title = cp(key).substr(0, kLineWidth);
       p.lines = {"", "This node is in another manual:", "", "  Manual: " + cp(file),
                  "  Node:   " + cp(node), "", "Open that manual to read it."};
+      // The viewer opens the other manual at that node in this page's place.
+      p.values = {{"OtherManual", file.substr(0, 200)}, {"OtherNode", cp(node).substr(0, 200)}};
     }
     for (std::string& l : p.lines) l = l.substr(0, kLineWidth);
     const int n = static_cast<int>(others.size());
@@ -441,6 +444,7 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
     std::vector<Line> lines;
     for (std::string& l : o.lines) lines.push_back({std::move(l), {}});
     b.addPage(o.title, std::move(lines));
+    b.pages.back().values = std::move(o.values);
   }
   b.stats.otherPages = b.others.size();
   if (b.pages.size() > kMaxPages) {
@@ -461,6 +465,8 @@ bool infoToDatabase(const InfoManual& manual, const InfoLayout& layout, DbwDatab
   db.settings.push_back({"DisableZoom", "1"});
   for (const Builder::NavValue& v : b.navValues)
     b.pages[v.page].values.push_back({v.key, std::to_string(b.number(v.target, otherBase))});
+  // The manual has no help of its own: F1 shows the viewer's.
+  db.settings.push_back({"ViewerHelp", "1"});
   for (std::size_t p = 0; p < b.pages.size(); ++p)
     for (const PendingLink& l : b.links[p])
       b.pages[p].links.push_back(DbwLink{l.line, l.column, l.length, b.number(l.target, otherBase), 0});

@@ -467,6 +467,8 @@ DbwDatabase manBuildDatabase(std::span<const ManPage> pages, const ManOptions& o
   // A man page reader's keys, and pages that change at once.
   db.settings.push_back({"Keys", "man"});
   db.settings.push_back({"DisableZoom", "1"});
+  // The page has no help of its own: F1 shows the viewer's.
+  db.settings.push_back({"ViewerHelp", "1"});
   db.name = clip(pages.size() == 1 ? "Manual page " + laid[0].key
                                    : "Manual pages (" + std::to_string(pages.size()) + ")",
                  40);

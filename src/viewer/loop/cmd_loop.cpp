@@ -18,6 +18,8 @@
 #include "viewer/window/pagewin.h"
 #include "viewer/loop/viewer.h"
 #include "viewer/loop/viewstate.h"
+#include "viewer/pages/othermanual.h"
+#include "viewer/pages/viewerhelp.h"
 
 namespace {
 
@@ -83,6 +85,9 @@ int cmdLoop(Session& s, int code) {
   // history, past command pages, to the page the user came from (out of
   // the viewer when the start is reached).
   bool goingBack = false;
+  // The page to show was reached by a step into another manual: a page
+  // there that leads into a manual again is not followed (a loop).
+  bool crossed = false;
   for (;;) {
     // A resize that came while a box or a pop-up page was open: the window
     // follows the screen before anything is drawn in it again.
@@ -97,8 +102,12 @@ int cmdLoop(Session& s, int code) {
       code = *next;
       continue;
     }
-    if (code == dbTopicHelp && keyHelpWanted(s)) {
-      // No help page of the database's own: the keys it reads with.
+    // A manual without help of its own shows the viewer's (whose help page
+    // names the reader keys too); a native one that asks for reader keys
+    // and has no help shows a page of those keys.
+    if (const std::optional<int> help = viewHelpElsewhere(s, code)) {
+      code = *help;
+    } else if (code == dbTopicHelp && keyHelpWanted(s)) {
       code = keyHelpPage(s);
       continue;
     }
@@ -121,6 +130,12 @@ int cmdLoop(Session& s, int code) {
         continue;
       }
     }
+    if (const OtherStep other = viewOtherManual(s, code, crossed); other.kind != OtherStep::none) {
+      crossed = other.kind == OtherStep::opened;
+      code = other.next;
+      continue;
+    }
+    crossed = false;
     const bool commandPage = commandPageLoaded(s);
     code = showPage(s, code);
     refused = commandPage && code == runNotRun;

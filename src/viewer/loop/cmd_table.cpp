@@ -9,6 +9,7 @@
 #include "viewer/commands/print.h"
 #include "viewer/commands/reader.h"
 #include "viewer/commands/search.h"
+#include "viewer/pages/directory.h"
 #include "viewer/pages/ownpages.h"
 #include "viewer/loop/viewer.h"
 #include "viewer/loop/viewstate.h"
@@ -47,6 +48,8 @@ constexpr CmdEntry kCommands[] = {
     {viewCmdIndexNext, true, viewKindPlain, cmdIndexNext},
     {viewCmdMenuItem, true, viewKindPlain, cmdMenuItem},
     {viewCmdGoNode, true, viewKindPlain, cmdGoNode},
+    // Issued by the file list's link, the (dir) references of manuals and d.
+    {viewCmdDirectory, true, viewKindPlain, cmdDirectory},
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ constexpr KeyBind kInfoKeys[] = {
     {']', KeyAct::command, viewCmdBrowseNext},
     {'[', KeyAct::command, viewCmdBrowsePrev},
     {'l', KeyAct::command, viewCmdBack},
-    {'d', KeyAct::command, viewCmdFileList},
+    {'d', KeyAct::command, viewCmdDirectory},  // the directory of every manual
     {'i', KeyAct::command, viewCmdIndexLookup},
     {',', KeyAct::command, viewCmdIndexNext},
     {'m', KeyAct::command, viewCmdMenuItem},

@@ -269,7 +269,7 @@ void startCursor(Session& s, ViewState& vs) {
 // they are built again.
 bool panelPage(int code) {
   return code == viewCmdFileList || code == viewCmdHistoryList || code == viewCmdAbout ||
-         code == viewCmdTextFile;
+         code == viewCmdTextFile || code == viewCmdDirectory;
 }
 
 // The code that builds the page again, with its top line and the cursor's

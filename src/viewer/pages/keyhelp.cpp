@@ -26,7 +26,7 @@ constexpr KeyLine kInfoLines[] = {
     {"]  [", "the next and previous node in reading order"},
     {"t", "the top node"},
     {"l", "back to the node read before"},
-    {"d", "the list of manuals"},
+    {"d", "the directory of every manual"},
     {"Space  Backspace", "a page on and back, on into the next node"},
     {"b  e", "the beginning and the end of the node"},
     {"Tab  Enter", "the next link, follow it"},

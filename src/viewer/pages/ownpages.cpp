@@ -262,7 +262,7 @@ std::optional<int> cmdFileList(Session& s) {
   const int open = fileCurrentIndex(s.features.current, fl, s.heap);
   const int count = fileListCount(fl);
   GenPage g;
-  if (genStart(s, g, count + 1, 0, 133 * static_cast<std::size_t>(count) + 685) != dbOk)
+  if (genStart(s, g, count + 2, 0, 133 * static_cast<std::size_t>(count + 2) + 685) != dbOk)
     return viewCmdBack;
   genLine(g, "", genCentre);
   const bool spaced = 2 * count + 3 < s.winLayout.visibleLines - 5;
@@ -271,6 +271,9 @@ std::optional<int> cmdFileList(Session& s) {
     genLink(g, text.c_str(), genLeft, i);
     if (spaced) genLine(g, "", genLeft);
   }
+  // Beside the files found: every manual of the machine.
+  genLink(g, "    Directory of every manual", genLeft, viewCmdDirectory);
+  if (spaced) genLine(g, "", genLeft);
   genLine(g, "-", genLeft);
   genLink(g, "<< Go Back >>", genCentre, viewCmdBack);
   if (genFinish(s, g, viewCmdFileList, "<< File List >>", true) != dbOk) {

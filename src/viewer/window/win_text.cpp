@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/db.h"
+#include "ui/cmdcodes.h"
 #include "ui/vid.h"
 #include "viewer/window/pagewin.h"
 #include "viewer/window/pageview_viewer.h"
@@ -17,8 +18,13 @@ namespace {
 constexpr int kLineCellsMax = 133;
 
 // Whether the database asks for the mark on lines wider than the text area
-// (the importers of manuals fitted to a width do).
+// (the importers of manuals fitted to a width do). The viewer's own panel
+// pages are laid out for the window and cut at its edge: they never carry it.
 bool wideMarks(Session& s) {
+  const int code = s.view.code;
+  if (code == viewCmdFileList || code == viewCmdHistoryList || code == viewCmdAbout ||
+      code == viewCmdDirectory)
+    return false;
   char value[8] = "";
   return dbGetFileValue(s.kernel, value, "MarkWideLines", sizeof value) == dbOk && value[0] == '1';
 }

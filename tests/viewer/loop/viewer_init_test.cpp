@@ -109,13 +109,13 @@ TEST_F(ViewerLoop, TheLiveRecordIsACopyOfTheStartRecord) {
 
 TEST(CommandCodes, CommandsAndTopicCodes) {
   for (int code : {-2, -3, -4, -5, -6, -16, -17, -18, -19, -20, -21, -22, -23, -24, -26, -27, -28,
-                   -29})
+                   -29, -30})
     EXPECT_TRUE(cmdIsCommand(code)) << code;
-  for (int code : {0, 5, -1, -7, -8, -9, -10, -11, -12, -13, -14, -15, -25, -30})
+  for (int code : {0, 5, -1, -7, -8, -9, -10, -11, -12, -13, -14, -15, -25, -31})
     EXPECT_FALSE(cmdIsCommand(code)) << code;
   for (int code : {-3})
     EXPECT_TRUE(cmdIsUnimplemented(code)) << code;
-  for (int code : {-2, -4, -5, -6, -16, -17, -18, -19, -20, -21, -22, -23, -24, -26, -27, -28, -29, -8})
+  for (int code : {-2, -4, -5, -6, -16, -17, -18, -19, -20, -21, -22, -23, -24, -26, -27, -28, -29, -30, -8})
     EXPECT_FALSE(cmdIsUnimplemented(code)) << code;
 }
 

@@ -186,8 +186,8 @@ TEST_F(Special, ChoosingTheDatabaseGivesItsHomePage) {
 }
 
 TEST_F(Special, GoBackOnTheFileListIsTheBackCommand) {
-  // Down from the only entry to << Go Back >>.
-  EXPECT_EQ(runKeys({keyF9, keyDown, keyEnter}), 0);
+  // Down from the only entry past the directory's to << Go Back >>.
+  EXPECT_EQ(runKeys({keyF9, keyDown, keyDown, keyEnter}), 0);
   EXPECT_NE(titleRow().find("Home"), std::string::npos) << titleRow();
   EXPECT_EQ(historyCodes(), (std::vector<int>{-2, -8, -8}));
 }
