@@ -2,6 +2,7 @@
 #include "viewer/loop/keymap.h"
 
 #include <algorithm>
+#include <array>
 
 #include "config/settings.h"
 #include "kernel/db.h"
@@ -35,7 +36,7 @@ constexpr KeyBind kPageKeys[] = {
 
 // The keys of an Info reader. Tab and the arrows still move between links;
 // Enter follows one.
-constexpr KeyBind kInfoKeys[] = {
+constexpr KeyBind kInfoOwnKeys[] = {
     {'n', KeyAct::command, viewCmdNodeNext},
     {'p', KeyAct::command, viewCmdNodePrev},
     {'u', KeyAct::command, viewCmdNodeUp},
@@ -56,10 +57,34 @@ constexpr KeyBind kInfoKeys[] = {
     {'b', KeyAct::moveAs, keyHome},
     {'e', KeyAct::moveAs, keyEnd},
     {'q', KeyAct::command, viewCmdLeave},
+    {keyEnter, KeyAct::followLink},
+};
+
+// The keys of a man page pager.
+constexpr KeyBind kManOwnKeys[] = {
+    {'q', KeyAct::command, viewCmdLeave},
+    {'/', KeyAct::command, viewCmdFind},
+    {'n', KeyAct::command, viewCmdFindAgain},
+    {' ', KeyAct::moveAs, keyPgDn},
+    {'f', KeyAct::moveAs, keyPgDn},
+    {kCtrlF, KeyAct::moveAs, keyPgDn},
+    {'b', KeyAct::moveAs, keyPgUp},
+    {kCtrlB, KeyAct::moveAs, keyPgUp},
+    {'j', KeyAct::line, -1},
+    {keyEnter, KeyAct::line, -1},
+    {'k', KeyAct::line, 1},
+    {'g', KeyAct::moveAs, keyHome},
+    {'G', KeyAct::moveAs, keyEnd},
+    {keyBackspace, KeyAct::command, viewCmdBack},
+};
+
+// The rows both readers share: leaving, stopping, going back, browsing,
+// the function keys of the viewer's own bar (which the reader bars leave
+// out to name their own keys) and the wheel.
+constexpr KeyBind kReaderKeys[] = {
     {kCtrlC, KeyAct::command, viewCmdLeave},
     {kCtrlZ, KeyAct::suspend},
     {keyEsc, KeyAct::command, viewCmdBack},
-    {keyEnter, KeyAct::followLink},
     {keyPlus, KeyAct::command, viewCmdBrowseNext},
     {keyMinus, KeyAct::command, viewCmdBrowsePrev},
     // The function keys of the viewer's own bar, which the reader bars
@@ -74,38 +99,17 @@ constexpr KeyBind kInfoKeys[] = {
     {viewCmdLeave, KeyAct::leave},
 };
 
-// The keys of a man page pager.
-constexpr KeyBind kManKeys[] = {
-    {'q', KeyAct::command, viewCmdLeave},
-    {kCtrlC, KeyAct::command, viewCmdLeave},
-    {kCtrlZ, KeyAct::suspend},
-    {'/', KeyAct::command, viewCmdFind},
-    {'n', KeyAct::command, viewCmdFindAgain},
-    {' ', KeyAct::moveAs, keyPgDn},
-    {'f', KeyAct::moveAs, keyPgDn},
-    {kCtrlF, KeyAct::moveAs, keyPgDn},
-    {'b', KeyAct::moveAs, keyPgUp},
-    {kCtrlB, KeyAct::moveAs, keyPgUp},
-    {'j', KeyAct::line, -1},
-    {keyEnter, KeyAct::line, -1},
-    {'k', KeyAct::line, 1},
-    {'g', KeyAct::moveAs, keyHome},
-    {'G', KeyAct::moveAs, keyEnd},
-    {keyEsc, KeyAct::command, viewCmdBack},
-    {keyBackspace, KeyAct::command, viewCmdBack},
-    {keyPlus, KeyAct::command, viewCmdBrowseNext},
-    {keyMinus, KeyAct::command, viewCmdBrowsePrev},
-    // The function keys of the viewer's own bar, which the reader bars
-    // leave out to name their own keys.
-    {keyF2, KeyAct::topic, dbTopicHome},
-    {keyF3, KeyAct::topic, dbTopicIndex},
-    {keyF4, KeyAct::command, viewCmdFind},
-    {keyF9, KeyAct::command, viewCmdFileList},
-    {keyF10, KeyAct::command, viewCmdLeave},
-    {keyWheelUp, KeyAct::line, kWheelLines},
-    {keyWheelDown, KeyAct::line, -kWheelLines},
-    {viewCmdLeave, KeyAct::leave},
-};
+// A reader's own rows, then the shared ones.
+template <std::size_t A, std::size_t B>
+constexpr std::array<KeyBind, A + B> joined(const KeyBind (&own)[A], const KeyBind (&shared)[B]) {
+  std::array<KeyBind, A + B> out{};
+  for (std::size_t i = 0; i < A; ++i) out[i] = own[i];
+  for (std::size_t i = 0; i < B; ++i) out[A + i] = shared[i];
+  return out;
+}
+
+constexpr auto kInfoKeys = joined(kInfoOwnKeys, kReaderKeys);
+constexpr auto kManKeys = joined(kManOwnKeys, kReaderKeys);
 
 constexpr KeyMap kMaps[] = {
     {KeySet::page, "page", kPageKeys, true},
