@@ -2,7 +2,8 @@
 // times taken from the data, with polls in between. Nothing may read
 // outside a buffer, and:
 //  - every key is a PC key word (a scan code a PC keyboard has, or a
-//    character with scan code 0), never 0 and never the resize word;
+//    character with scan code 0) or one of the wheel's two words, never 0
+//    and never the resize word;
 //  - every mouse report has a cell position of 0 or more and buttons 0..7;
 //  - no byte gives more than one event (Esc Esc, two keys, is two bytes);
 //  - the deadline is kept: a poll before it gives nothing, a poll at it
@@ -40,6 +41,8 @@ using Events = std::vector<PcInputEvent>;
 bool validKeyWord(std::uint16_t word) {
   const unsigned scan = word >> 8, ch = word & 0xFF;
   if (word == 0 || word == pcResizeKeyWord) return false;
+  // A notch of the mouse wheel arrives as one of its two words.
+  if (word == pcWheelUpKeyWord || word == pcWheelDownKeyWord) return true;
   if (scan == 0) return ch != 0;  // a character no key types directly
   return scan <= 0xA6 || scan == 0xE0;
 }
