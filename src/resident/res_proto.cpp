@@ -128,14 +128,22 @@ void readSource(Reader& in, ScreenImage& s) {
   const std::size_t count = in.u16();
   if (count > kMaxLooks) in.fail();
   std::vector<std::string> looks;
-  for (std::size_t k = 0; k < count && in.ok(); ++k) looks.push_back(in.str(kSgrRoom, true));
+  for (std::size_t k = 0; k < count && in.ok(); ++k) {
+    looks.push_back(in.str(kSgrRoom, true));
+    // Each look once: the list is as the writer makes it.
+    if (std::find(looks.begin(), looks.end() - 1, looks.back()) != looks.end() - 1) in.fail();
+  }
   s.source.resize(s.cells.size());
+  // The looks are listed in the order the cells first use them, and every
+  // one is used (the one way the writer lists them).
+  std::size_t firstUnused = 0;
   for (std::size_t i = 0; i < s.cells.size() && in.ok(); ++i) {
     TermSourceCell& cell = s.source[i];
     const std::size_t look = in.u16();
     const std::uint8_t flags = in.u8();
     cell.text = in.str(kCellTextRoom);
-    if (look >= looks.size() || flags > 3) {
+    if (look == firstUnused) ++firstUnused;
+    if (look >= looks.size() || look > firstUnused || flags > 3) {
       in.fail();
       break;
     }
@@ -146,6 +154,7 @@ void readSource(Reader& in, ScreenImage& s) {
     // What goes to a terminal from here must be fit for it.
     if (!termSourceCellValid(cell)) in.fail();
   }
+  if (in.ok() && firstUnused != looks.size()) in.fail();
   if (!in.ok()) s.source.clear();
 }
 
