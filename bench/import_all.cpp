@@ -9,6 +9,8 @@
 // The tool defaults to the tambo-build of the same build tree. What is
 // missing (the tool, the folders, a formatter for man pages) is skipped with
 // a message; an import that fails is reported and left out of the totals.
+#include "bench_child.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,33 +37,11 @@ struct Run {
   long peakKb = 0;  // ru_maxrss of the child
 };
 
-// Runs the argument vector as a child process with its standard output and
-// error sent to /dev/null (kept when `quiet` is false).
+// Runs the argument vector as a child process (its standard output and
+// error to /dev/null when quiet).
 Run runChild(const std::vector<std::string>& args, bool quiet = true) {
-  Run r;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return r;
-  if (pid == 0) {
-    if (quiet) {
-      if (FILE* null = std::fopen("/dev/null", "w")) {
-        dup2(fileno(null), 1);
-        dup2(fileno(null), 2);
-      }
-    }
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  r.peakKb = usage.ru_maxrss;
-  r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return r;
+  const BenchChild c = benchRunChild(args, {}, quiet);
+  return Run{c.ended && c.exitCode == 0, c.seconds, c.peakKb};
 }
 
 bool readFile(const fs::path& p, std::string& out) {

@@ -14,6 +14,8 @@
 //     ratio, and the median of the look-up alone (libSearch in this process).
 //
 //   library_all [--runs N] [--no-mandb] [--work DIR] [WORD...]
+#include "bench_child.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,32 +46,11 @@ double since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Runs args (args[0] a path, or a name looked up along PATH) with env added,
-// its output to /dev/null.
+// Runs args with env added, its output to /dev/null; an answer of "nothing
+// found" (apropos's 1) counts as a run.
 Run runChild(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  Run r;
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return r;
-  if (pid == 0) {
-    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    if (FILE* null = std::fopen("/dev/null", "w")) {
-      dup2(fileno(null), 1);
-      dup2(fileno(null), 2);
-    }
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return r;
-  r.seconds = since(start);
-  r.peakKb = usage.ru_maxrss;
-  r.ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
-  return r;
+  const BenchChild c = benchRunChild(args, env);
+  return Run{c.ended && (c.exitCode == 0 || c.exitCode == 1), c.seconds, c.peakKb};
 }
 
 // The library built in a child: its time and peak memory.

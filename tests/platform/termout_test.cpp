@@ -408,10 +408,38 @@ TEST(TermOut, ErasedBlanksMatchAnEmulator) {
   }
 }
 
+// An 80 x 25 screen of 'A', then blanks of attribute attr: the whole screen
+// but a word ("screen"), the end of a row ("row end") or a run inside one
+// ("run"). What the writer sends for the change, after checking that an
+// emulator fed all of it shows the new cells.
+std::string blankChange(const TermOutConfig& config, const std::string& what, uint8_t attr) {
+  const int rows = 25, cols = 80;
+  TermWriter writer(config);
+  writer.resize(rows, cols);
+  Emulator emu(rows, cols, true);
+  std::vector<uint16_t> cells(rows * cols, 0x1F41);  // 'A' everywhere
+  std::string out;
+  writer.update(cells, 0, false, true, out);
+  emu.feed(out);
+  const uint16_t blank = static_cast<uint16_t>(attr << 8 | ' ');
+  if (what == "screen") {
+    std::fill(cells.begin(), cells.end(), blank);
+    for (int i = 0; i < 10; ++i) cells[5 * cols + i] = static_cast<uint16_t>(attr << 8 | 'B');
+  } else if (what == "row end") {
+    for (int i = 20; i < cols; ++i) cells[7 * cols + i] = blank;
+  } else {
+    for (int i = 20; i < 50; ++i) cells[7 * cols + i] = blank;
+  }
+  out.clear();
+  writer.update(cells, 0, false, true, out);
+  emu.feed(out);
+  EXPECT_EQ(compare(emu, cells, true, config), "");
+  return out;
+}
+
 // What each erase is chosen for, and that a terminal without back colour
 // erase never gets one on a colour screen.
 TEST(TermOut, ErasesWhereThatIsShorter) {
-  const int rows = 25, cols = 80;
   struct Case {
     const char* what;
     bool backColorErase;
@@ -424,26 +452,7 @@ TEST(TermOut, ErasesWhereThatIsShorter) {
     SCOPED_TRACE(testing::Message() << c.what << " bce " << c.backColorErase);
     TermOutConfig config;
     config.backColorErase = c.backColorErase;
-    TermWriter writer(config);
-    writer.resize(rows, cols);
-    Emulator emu(rows, cols, true);
-    std::vector<uint16_t> cells(rows * cols, 0x1F41);  // 'A' everywhere
-    std::string out;
-    writer.update(cells, 0, false, true, out);
-    emu.feed(out);
-    const std::string what = c.what;
-    if (what == "screen") {
-      std::fill(cells.begin(), cells.end(), 0x1720);
-      for (int i = 0; i < 10; ++i) cells[5 * cols + i] = 0x1742;
-    } else if (what == "row end") {
-      for (int i = 20; i < cols; ++i) cells[7 * cols + i] = 0x1720;
-    } else {
-      for (int i = 20; i < 50; ++i) cells[7 * cols + i] = 0x1720;
-    }
-    out.clear();
-    writer.update(cells, 0, false, true, out);
-    emu.feed(out);
-    EXPECT_EQ(compare(emu, cells, true, config), "");
+    const std::string out = blankChange(config, c.what, 0x17);
     if (c.seq) {
       EXPECT_NE(out.find(c.seq), std::string::npos) << out;
       EXPECT_LT(out.size(), 60u);
@@ -457,7 +466,6 @@ TEST(TermOut, ErasesWhereThatIsShorter) {
 // a space shows only its background, so it is erased like any other blank,
 // on an eight-colour terminal (where bright is bold) as on the others.
 TEST(TermOut, BlanksUnderABrightPenAreErased) {
-  const int rows = 25, cols = 80;
   struct Case {
     TermColor color;
     const char* what;
@@ -472,26 +480,7 @@ TEST(TermOut, BlanksUnderABrightPenAreErased) {
     TermOutConfig config;
     config.color = c.color;
     config.backColorErase = true;
-    TermWriter writer(config);
-    writer.resize(rows, cols);
-    Emulator emu(rows, cols, true);
-    std::vector<uint16_t> cells(rows * cols, 0x1F41);  // 'A' everywhere
-    std::string out;
-    writer.update(cells, 0, false, true, out);
-    emu.feed(out);
-    const std::string what = c.what;
-    if (what == "screen") {
-      std::fill(cells.begin(), cells.end(), 0x1F20);
-      for (int i = 0; i < 10; ++i) cells[5 * cols + i] = 0x1F42;
-    } else if (what == "row end") {
-      for (int i = 20; i < cols; ++i) cells[7 * cols + i] = 0x1F20;
-    } else {
-      for (int i = 20; i < 50; ++i) cells[7 * cols + i] = 0x1F20;
-    }
-    out.clear();
-    writer.update(cells, 0, false, true, out);
-    emu.feed(out);
-    EXPECT_EQ(compare(emu, cells, true, config), "");
+    const std::string out = blankChange(config, c.what, 0x1F);
     EXPECT_NE(out.find(c.seq), std::string::npos) << out;
     EXPECT_LT(out.size(), 60u);
   }

@@ -15,11 +15,20 @@
 #include "kernel/db.h"
 #include "kernel/dbwrite.h"
 #include "support/descriptors.h"
+#include "support/command_home.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 using tsupport::TmuxSession;
+
+// The processes whose parent is pid.
+std::vector<int> childrenOf(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<int> out;
+  for (int c; in >> c;) out.push_back(c);
+  return out;
+}
 
 class ResidentE2E : public rtest::CopyFixture {
  protected:
@@ -120,12 +129,7 @@ TEST_F(ResidentE2E, ATerminalsStateGoesWhenItsSessionEnds) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   const int copy = copyPid();
   ASSERT_GT(copy, 0);
-  const auto children = [copy] {
-    std::ifstream in("/proc/" + std::to_string(copy) + "/task/" + std::to_string(copy) + "/children");
-    std::vector<int> pids;
-    for (int pid; in >> pid;) pids.push_back(pid);
-    return pids;
-  };
+  const auto children = [copy] { return childrenOf(copy); };
   // Two terminals outside any multiplexer, each with a pop-up state.
   auto a = pane();
   const auto b = pane();
@@ -154,12 +158,7 @@ TEST_F(ResidentE2E, AKilledTmuxSessionsStateGoesWhileItsServerGoesOn) {
   ASSERT_EQ(tambo("/I /Q").rc, 0);
   const int copy = copyPid();
   ASSERT_GT(copy, 0);
-  const auto children = [copy] {
-    std::ifstream in("/proc/" + std::to_string(copy) + "/task/" + std::to_string(copy) + "/children");
-    std::vector<int> pids;
-    for (int pid; in >> pid;) pids.push_back(pid);
-    return pids;
-  };
+  const auto children = [copy] { return childrenOf(copy); };
   const auto t = pane();
   type(*t, "clear; " + command("--pop-up") + "; echo RC=$?");
   ASSERT_TRUE(t->waitFor("Copy Guide home")) << t->screen();
@@ -274,15 +273,7 @@ TEST_F(ResidentE2E, AViewerThatCannotStartSaysSoInItsBox) {
 // ends by itself (nothing else to show) instead of going round the page
 // for ever; the copy answers afterwards.
 TEST_F(ResidentE2E, AHomePageThatRunsCommandsEndsThePopUp) {
-  DbwDatabase db;
-  db.name = "Home runs";
-  DbwPage home;
-  home.title = "Runs";
-  home.flags = dbwPageCommand;
-  home.lines = {"not shown"};
-  home.values = {{"_rA", "Necho YOU-RAN-IT"}};
-  db.pages.push_back(home);
-  db.topics = {{-8, 0}};
+  const DbwDatabase db = tsupport::commandHomeDatabase();
   DbwError err;
   ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/home.tmb").c_str(), err), dbwOk) << err.message;
   ASSERT_EQ(tambo("/I /Q docs/home.tmb").rc, 0);
@@ -395,14 +386,6 @@ TEST_F(ResidentE2E, APopUpFollowsItsTerminalsSize) {
       << t->screen();
   t->keys("F10");
   ASSERT_TRUE(t->waitFor("POPUP-RC=0")) << t->screen();
-}
-
-// The processes whose parent is pid.
-std::vector<int> childrenOf(int pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-  std::vector<int> out;
-  for (int c; in >> c;) out.push_back(c);
-  return out;
 }
 
 TEST_F(ResidentE2E, AKilledPopUpOrCopyLeavesTheTerminalRestored) {

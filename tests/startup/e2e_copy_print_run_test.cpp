@@ -16,6 +16,7 @@
 #include "kernel/dbwrite.h"
 #include "support/descriptors.h"
 #include "support/program_pane.h"
+#include "support/command_home.h"
 #include "support/tmux_session.h"
 
 namespace {
@@ -202,15 +203,7 @@ TEST_F(FeaturesEndToEnd, ACommandPageAsksRunsAndComesBack) {
 // else to show, so out of the viewer as Esc on a first page) and F10 both
 // leave, and nothing runs.
 TEST_F(FeaturesEndToEnd, AHomePageThatRunsCommandsIsAskedOnceAndLeft) {
-  DbwDatabase db;
-  db.name = "Home runs";
-  DbwPage home;
-  home.title = "Runs";
-  home.flags = dbwPageCommand;
-  home.lines = {"not shown"};
-  home.values = {{"_rA", "Necho YOU-RAN-IT"}};
-  db.pages.push_back(home);
-  db.topics = {{-8, 0}};
+  const DbwDatabase db = tsupport::commandHomeDatabase();
   DbwError err;
   ASSERT_EQ(dbwWriteFile(db, (dir_ + "docs/home.tmb").c_str(), err), dbwOk) << err.message;
   for (const char* key : {"Escape", "F10"}) {
